@@ -1,0 +1,31 @@
+# halvane: set up, build, test, demo, bench. `make test` and `make demo` each
+# work alone on a fresh machine.
+BUILD ?= build
+PYTHON := /usr/bin/python3
+JOBS ?= $(shell nproc)
+
+.PHONY: setup configure build test demo bench clean
+
+setup:
+	@scripts/setup
+
+$(BUILD)/build.ninja: CMakeLists.txt
+	cmake -S . -B $(BUILD) -G Ninja -DPython3_EXECUTABLE=$(PYTHON) -DPYTHON_EXECUTABLE=$(PYTHON)
+
+configure: setup $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	PYTHONPATH=$(BUILD)/module $(PYTHON) -m pytest -q tests
+
+demo: build
+	PYTHONPATH=$(BUILD)/module $(PYTHON) examples/demo.py
+
+bench: build
+	$(BUILD)/bench/hv_json_bench
+
+clean:
+	rm -rf $(BUILD)

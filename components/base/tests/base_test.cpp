@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "hv/base/assert.hpp"
+#include "hv/base/sha256.hpp"
+#include "hv/base/try.hpp"
+
+#include <expected>
+#include <string>
+
+namespace {
+
+TEST(Sha256, KnownDigests)
+{
+    struct Case {
+        const char* input;
+        const char* hex;
+    };
+    static constexpr Case cases[] = {
+        { "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855" },
+        { "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(hv::to_hex(hv::sha256(std::string_view(c.input))), c.hex);
+    }
+}
+
+TEST(Sha256, IncrementalMatchesOneShot)
+{
+    hv::Sha256 hasher;
+    hasher.update(std::string_view("ab"));
+    hasher.update(std::string_view("c"));
+    EXPECT_EQ(hasher.finish(), hv::sha256(std::string_view("abc")));
+}
+
+std::expected<int, std::string> half(int n)
+{
+    if (n % 2)
+        return std::unexpected("odd");
+    return n / 2;
+}
+
+std::expected<int, std::string> quarter(int n)
+{
+    int h = HV_TRY(half(n));
+    return HV_TRY(half(h));
+}
+
+TEST(Try, PropagatesTheFirstError)
+{
+    EXPECT_EQ(quarter(8).value(), 2);
+    EXPECT_EQ(quarter(6).error(), "odd");
+    EXPECT_EQ(HV_MUST(half(4)), 2);
+    EXPECT_THROW(HV_MUST(half(3)), hv::Panic);
+}
+
+TEST(Assert, RaisesPanicWithItsReason)
+{
+    try {
+        HV_ASSERT(1 + 1 == 3, "arithmetic is broken");
+        FAIL();
+    } catch (const hv::Panic& panic) {
+        EXPECT_NE(std::string(panic.what()).find("arithmetic is broken"), std::string::npos);
+    }
+}
+
+} // namespace
