@@ -1,0 +1,107 @@
+// The streaming JSON text reader. Codecs read records straight from the text with it,
+// so every failure carries the line and column where it was found. Failures are thrown
+// as json::Error inside the JSON component only; the entry points of json.hpp turn
+// them into returned errors.
+//
+// Positions: a failure found at the reader's place reports the column of the last
+// byte consumed; one found on looking at the next byte reports that byte's column.
+// Arrays and objects nested more than 127 deep fail with "recursion limit exceeded".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "hv/json/error.hpp"
+
+namespace hv::json {
+
+class Value;
+
+// A JSON number as read: a non-negative integer, a negative integer or a float.
+struct Number {
+    enum class Kind : std::uint8_t { Unsigned, Signed, Float };
+    Kind kind;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    double f = 0;
+};
+
+// Throws a failure without a position (reading from an in-memory value).
+[[noreturn]] void fail(std::string message);
+
+class TextReader {
+public:
+    static constexpr int end_of_input = -1;
+    static constexpr int max_depth = 127;
+
+    explicit TextReader(std::string_view text) : m_text(text) { }
+
+    // The next byte after white space (not consumed), or end_of_input.
+    int peek();
+    void advance() { ++m_pos; }
+
+    // Scalars; each is called with the reader at the value's first byte.
+    // A string's content: a view into the text, or into scratch when it had escapes.
+    std::string_view read_string(std::string& scratch);
+    Number read_number();
+    bool read_bool();
+    void read_null();
+
+    // Consumes the scalar at the reader and fails with "invalid type: <found>, expected
+    // <expected>"; at an array or object nothing is consumed. At anything that is no
+    // value, fails with the syntax error instead.
+    [[noreturn]] void fail_invalid_type(std::string_view expected);
+
+    // Containers. enter() consumes the opening bracket (checking the nesting limit);
+    // leave() is called after the closing one.
+    void enter();
+    void leave() { --m_depth; }
+    // Steps to the next member of an object; false once the closing brace is consumed.
+    // The key is left before its colon: call colon() before reading the member's value.
+    bool next_key(bool& first, std::string_view& key, std::string& scratch);
+    void colon();
+    // Steps to the next element of an array; false once the closing bracket is consumed.
+    bool next_element(bool& first);
+    // After the last element a fixed-size form can take: the closing bracket must follow.
+    void end_fixed_array();
+
+    // Reads and discards one value.
+    void skip_value();
+    // Reads one value; objects sorted by key, the last of repeated keys kept.
+    Value parse_value();
+    // Reads one value keeping every object's members in order, repeats included
+    // (the buffered form that tagged unions are read from).
+    Value parse_content();
+
+    // Only white space may follow the document.
+    void finish();
+
+    [[noreturn]] void fail_here(std::string message) const;
+    [[noreturn]] void fail_peek(std::string message) const;
+    // The position of the reader, as fail_here() would report it.
+    Error positioned(std::string message) const { return error_at(m_pos, std::move(message)); }
+
+private:
+    Error error_at(std::size_t index, std::string message) const;
+    Value parse(bool sorted);
+    void read_literal(std::string_view rest);
+    std::string_view read_string_slow(std::string& scratch, std::size_t start);
+    std::uint32_t read_hex4();
+
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    int m_depth = 0;
+};
+
+// How a value is named in "invalid type" messages: null, boolean `true`, integer `5`,
+// floating point `2.5`, string "x", sequence, map.
+std::string describe(const Value& value);
+std::string describe(const Number& number);
+std::string describe_string(std::string_view s);
+
+// The list of accepted tags in "unknown variant" messages: `a`; `a` or `b`; one of `a`, `b`, `c`.
+std::string expected_variants(const std::string_view* tags, std::size_t count);
+
+} // namespace hv::json

@@ -1,0 +1,661 @@
+// The record layer: one field list per record, from which every JSON form and the
+// equality derive. Include only in the .cpp that holds the declarations; headers use
+// the light macros of forward.hpp.
+//
+// Records (HV_JSON_RECORD): written as an object of the fields in declaration order;
+// read from an object (keys in any order, unknown keys skipped, a repeated key refused,
+// the first missing required field in declaration order named) or from an array of the
+// fields in declaration order (trailing fields with defaults may be left off).
+// Field options:
+//   .or_default()       a missing key reads as the default-constructed record's value
+//   .null_as_default()  a JSON null reads as that default too
+//   .omit_if_absent()   an empty std::optional is left out instead of written as null
+//   .omit_if_empty()    an empty container or text is left out
+//   .omit_if(pred)      left out when pred(value) holds
+// std::optional fields are never required; a null reads as absent.
+//
+// Tagged unions (HV_JSON_TAGGED_UNION): a struct holding a std::variant of
+// alternatives, each declared with HV_JSON_VARIANT; written as an object whose tag key
+// comes first, followed by the alternative's fields. Read through a buffered form, so
+// the tag may stand anywhere; errors found in the buffered part are reported at the
+// end of the union's value.
+//
+// Enumerations (HV_JSON_ENUM): written as their tag text; read from the text or from
+// an object holding the tag as its only key with a null value.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "hv/base/assert.hpp"
+#include "hv/json/codec.hpp"
+
+namespace hv::json {
+
+template <typename T>
+struct IsOptional : std::false_type { };
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type { };
+
+enum class Omit : std::uint8_t { Never, IfAbsent, IfEmpty, IfPredicate };
+
+template <typename Owner, typename M>
+struct Field {
+    using Member = M;
+
+    std::string_view name;
+    M Owner::*member;
+    bool required = !IsOptional<M>::value;
+    bool null_is_default = false;
+    Omit omit = Omit::Never;
+    bool (*omit_predicate)(const M&) = nullptr;
+
+    Field or_default() const
+    {
+        Field f = *this;
+        f.required = false;
+        return f;
+    }
+    Field null_as_default() const
+    {
+        Field f = or_default();
+        f.null_is_default = true;
+        return f;
+    }
+    Field omit_if_absent() const
+    {
+        static_assert(IsOptional<M>::value, "omit_if_absent needs a std::optional field");
+        Field f = *this;
+        f.omit = Omit::IfAbsent;
+        return f;
+    }
+    Field omit_if_empty() const
+    {
+        Field f = *this;
+        f.omit = Omit::IfEmpty;
+        return f;
+    }
+    Field omit_if(bool (*predicate)(const M&)) const
+    {
+        Field f = *this;
+        f.omit = Omit::IfPredicate;
+        f.omit_predicate = predicate;
+        return f;
+    }
+
+    bool omitted(const M& value) const
+    {
+        switch (omit) {
+        case Omit::Never: return false;
+        case Omit::IfAbsent:
+            if constexpr (IsOptional<M>::value)
+                return !value.has_value();
+            return false;
+        case Omit::IfEmpty:
+            if constexpr (requires { value.empty(); })
+                return value.empty();
+            return false;
+        case Omit::IfPredicate: return omit_predicate(value);
+        }
+        return false;
+    }
+};
+
+template <typename T, typename... Fields>
+struct Record {
+    static constexpr std::size_t count = sizeof...(Fields);
+    static_assert(count <= 64, "a record has at most 64 fields");
+
+    std::string_view name;
+    std::string_view kind; // "struct" or "struct variant"
+    std::tuple<Fields...> fields;
+
+    std::string description() const { return std::string(kind) + " " + std::string(name); }
+    std::string with_elements() const
+    {
+        return description() + " with " + std::to_string(count) + (count == 1 ? " element" : " elements");
+    }
+
+    template <typename F>
+    void each(F&& f) const
+    {
+        std::apply([&](const auto&... field) { (f(field), ...); }, fields);
+    }
+    // Calls f with the field of the given index.
+    template <typename F>
+    void at(std::size_t index, F&& f) const
+    {
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((I == index ? (f(std::get<I>(fields)), 0) : 0), ...);
+        }(std::index_sequence_for<Fields...> {});
+    }
+    int find(std::string_view key) const
+    {
+        int found = -1;
+        int index = 0;
+        each([&](const auto& field) {
+            if (found < 0 && field.name == key)
+                found = index;
+            ++index;
+        });
+        return found;
+    }
+};
+
+namespace declare {
+
+template <typename Owner, typename M>
+Field<Owner, M> field(std::string_view name, M Owner::*member)
+{
+    return Field<Owner, M> { name, member };
+}
+
+} // namespace declare
+
+template <typename T, typename... Fields>
+Record<T, Fields...> make_record(std::string_view name, std::string_view kind, Fields... fields)
+{
+    return Record<T, Fields...> { name, kind, std::tuple<Fields...>(fields...) };
+}
+
+// ---- records ---------------------------------------------------------------------
+
+template <typename T, typename R>
+void write_fields(Writer& w, const T& v, const R& record)
+{
+    record.each([&](const auto& field) {
+        const auto& value = v.*field.member;
+        if (field.omitted(value))
+            return;
+        w.key(field.name);
+        Codec<std::remove_cvref_t<decltype(value)>>::write(w, value);
+    });
+}
+
+template <typename T, typename R>
+void write_record(Writer& w, const T& v, const R& record)
+{
+    w.begin_object();
+    write_fields(w, v, record);
+    w.end_object();
+}
+
+template <typename T, typename R>
+void add_field_members(std::vector<Member>& members, const T& v, const R& record)
+{
+    record.each([&](const auto& field) {
+        const auto& value = v.*field.member;
+        if (!field.omitted(value))
+            members.push_back(Member { std::string(field.name), Codec<std::remove_cvref_t<decltype(value)>>::to_value(value) });
+    });
+}
+
+template <typename T, typename R>
+Value record_value(const T& v, const R& record)
+{
+    std::vector<Member> members;
+    members.reserve(R::count);
+    add_field_members(members, v, record);
+    return Value(Object::from_members(std::move(members)));
+}
+
+template <typename T, typename R>
+bool records_equal(const T& a, const T& b, const R& record)
+{
+    bool equal = true;
+    record.each([&](const auto& field) { equal = equal && a.*field.member == b.*field.member; });
+    return equal;
+}
+
+template <typename Source, typename T, typename F>
+void read_field(Source& source, T& out, const F& field)
+{
+    using M = typename F::Member;
+    if constexpr (std::is_same_v<Source, TextReader>) {
+        if (field.null_is_default && source.peek() == 'n') {
+            source.read_null(); // the member still holds its default
+            return;
+        }
+    } else {
+        if (field.null_is_default && source.is_null())
+            return;
+    }
+    Codec<M>::read(source, out.*field.member);
+}
+
+template <typename T, typename R>
+void read_record(TextReader& r, T& out, const R& record)
+{
+    int c = r.peek();
+    if (c != '{' && c != '[')
+        r.fail_invalid_type(record.description());
+    out = T {};
+    r.enter();
+    if (c == '{') {
+        // 1. Members in any order; unknown keys skipped, repeated ones refused.
+        std::uint64_t seen = 0;
+        bool first = true;
+        std::string_view key;
+        std::string scratch;
+        while (r.next_key(first, key, scratch)) {
+            int index = record.find(key);
+            if (index < 0) {
+                r.colon();
+                r.skip_value();
+                continue;
+            }
+            std::uint64_t bit = std::uint64_t(1) << index;
+            if (seen & bit)
+                r.fail_here("duplicate field `" + std::string(key) + "`");
+            seen |= bit;
+            r.colon();
+            record.at(index, [&](const auto& field) { read_field(r, out, field); });
+        }
+
+        // 2. The first required field that did not come, in declaration order.
+        int index = 0;
+        record.each([&](const auto& field) {
+            if (field.required && !(seen & (std::uint64_t(1) << index)))
+                r.fail_here("missing field `" + std::string(field.name) + "`");
+            ++index;
+        });
+    } else {
+        // The fields in declaration order; trailing ones with defaults may be left off.
+        bool first = true;
+        bool ended = false;
+        std::size_t given = 0;
+        record.each([&](const auto& field) {
+            if (!ended && r.next_element(first)) {
+                read_field(r, out, field);
+                ++given;
+                return;
+            }
+            ended = true;
+            if (field.required)
+                r.fail_here("invalid length " + std::to_string(given) + ", expected " + record.with_elements());
+        });
+        if (!ended)
+            r.end_fixed_array();
+    }
+    r.leave();
+}
+
+template <typename T, typename R>
+void read_record(const Value& j, T& out, const R& record)
+{
+    out = T {};
+    if (auto* object = j.if_object()) {
+        std::uint64_t seen = 0;
+        for (auto& member : *object) {
+            int index = record.find(member.key);
+            if (index < 0)
+                continue;
+            std::uint64_t bit = std::uint64_t(1) << index;
+            if (seen & bit)
+                fail("duplicate field `" + member.key + "`");
+            seen |= bit;
+            record.at(index, [&](const auto& field) { read_field(member.value, out, field); });
+        }
+        int index = 0;
+        record.each([&](const auto& field) {
+            if (field.required && !(seen & (std::uint64_t(1) << index)))
+                fail("missing field `" + std::string(field.name) + "`");
+            ++index;
+        });
+        return;
+    }
+    if (auto* array = j.if_array()) {
+        std::size_t index = 0;
+        record.each([&](const auto& field) {
+            if (index < array->size())
+                read_field((*array)[index], out, field);
+            else if (field.required)
+                fail("invalid length " + std::to_string(array->size()) + ", expected " + record.with_elements());
+            ++index;
+        });
+        if (array->size() > R::count)
+            fail("invalid length " + std::to_string(array->size()) + ", expected " + std::to_string(R::count)
+                + (R::count == 1 ? " element in sequence" : " elements in sequence"));
+        return;
+    }
+    fail("invalid type: " + describe(j) + ", expected " + record.description());
+}
+
+// ---- tagged unions ---------------------------------------------------------------
+
+template <typename Alt>
+struct Alternative {
+    using Type = Alt;
+    std::string_view tag;
+};
+
+namespace declare {
+
+template <typename Alt>
+Alternative<Alt> alternative(std::string_view tag)
+{
+    return Alternative<Alt> { tag };
+}
+
+} // namespace declare
+
+template <typename U, typename V, typename... Alts>
+struct TaggedUnion {
+    std::string_view name;
+    std::string_view tag_key;
+    V U::*member;
+    std::tuple<Alternative<Alts>...> alternatives;
+    std::vector<std::string_view> tags;
+
+    int find(std::string_view tag) const
+    {
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            if (tags[i] == tag)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+    std::string unknown(std::string_view tag) const
+    {
+        return "unknown variant `" + std::string(tag) + "`, expected " + expected_variants(tags.data(), tags.size());
+    }
+};
+
+template <typename U, typename V, typename... Alts>
+TaggedUnion<U, V, Alts...> make_tagged_union(std::string_view name, std::string_view tag_key, V U::*member, Alternative<Alts>... alternatives)
+{
+    static_assert(std::is_same_v<V, std::variant<Alts...>>, "alternatives must list the variant's types in order");
+    return TaggedUnion<U, V, Alts...> { name, tag_key, member, std::tuple(alternatives...), { alternatives.tag... } };
+}
+
+template <typename U, typename D>
+void write_tagged_union(Writer& w, const U& v, const D& d)
+{
+    const auto& variant = v.*d.member;
+    w.begin_object();
+    w.key(d.tag_key);
+    w.string(d.tags[variant.index()]);
+    std::visit([&](const auto& alt) { write_fields(w, alt, hv_json_record_of(&alt)); }, variant);
+    w.end_object();
+}
+
+template <typename U, typename D>
+Value tagged_union_value(const U& v, const D& d)
+{
+    const auto& variant = v.*d.member;
+    std::vector<Member> members;
+    members.push_back(Member { std::string(d.tag_key), Value(d.tags[variant.index()]) });
+    std::visit([&](const auto& alt) { add_field_members(members, alt, hv_json_record_of(&alt)); }, variant);
+    return Value(Object::from_members(std::move(members)));
+}
+
+// Reads the alternative of the given index from its buffered content.
+template <typename U, typename D>
+void read_alternative(const Value& content, U& out, const D& d, int index)
+{
+    auto& variant = out.*d.member;
+    using V = std::remove_cvref_t<decltype(variant)>;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((I == static_cast<std::size_t>(index)
+                 ? (read_record(content, variant.template emplace<I>(),
+                        hv_json_record_of(static_cast<const std::variant_alternative_t<I, V>*>(nullptr))),
+                       0)
+                 : 0),
+            ...);
+    }(std::make_index_sequence<std::variant_size_v<V>> {});
+}
+
+template <typename U, typename D>
+void read_tagged_union(TextReader& r, U& out, const D& d)
+{
+    int c = r.peek();
+    if (c != '{' && c != '[')
+        r.fail_invalid_type("internally tagged enum " + std::string(d.name));
+    std::string scratch;
+    auto read_tag = [&]() {
+        if (r.peek() != '"')
+            r.fail_invalid_type("variant identifier");
+        auto tag = r.read_string(scratch);
+        int index = d.find(tag);
+        if (index < 0)
+            r.fail_here(d.unknown(tag));
+        return index;
+    };
+
+    // 1. Find the tag, setting everything else aside in its order.
+    int index = -1;
+    Value content;
+    r.enter();
+    if (c == '{') {
+        std::vector<Member> aside;
+        bool first = true;
+        std::string_view key;
+        while (r.next_key(first, key, scratch)) {
+            if (key == d.tag_key) {
+                if (index >= 0)
+                    r.fail_here("duplicate field `" + std::string(d.tag_key) + "`");
+                r.colon();
+                index = read_tag();
+                continue;
+            }
+            std::string owned(key);
+            r.colon();
+            aside.push_back(Member { std::move(owned), r.parse_content() });
+        }
+        if (index < 0)
+            r.fail_here("missing field `" + std::string(d.tag_key) + "`");
+        content = Value(Object::unsorted(std::move(aside)));
+    } else {
+        bool first = true;
+        if (!r.next_element(first))
+            r.fail_here("missing field `" + std::string(d.tag_key) + "`");
+        index = read_tag();
+        Array aside;
+        while (r.next_element(first))
+            aside.push_back(r.parse_content());
+        content = Value(std::move(aside));
+    }
+    r.leave();
+
+    // 2. Read the alternative from what was set aside.
+    try {
+        read_alternative(content, out, d, index);
+    } catch (Error& error) {
+        if (error.line == 0)
+            throw r.positioned(std::move(error.message));
+        throw;
+    }
+}
+
+template <typename U, typename D>
+void read_tagged_union(const Value& j, U& out, const D& d)
+{
+    if (auto* object = j.if_object()) {
+        const Value* tag = nullptr;
+        // A buffered object may repeat keys: the first tag decides, a second is refused.
+        int tags_seen = 0;
+        for (auto& member : *object) {
+            if (member.key == d.tag_key && ++tags_seen == 1)
+                tag = &member.value;
+        }
+        if (tags_seen > 1)
+            fail("duplicate field `" + std::string(d.tag_key) + "`");
+        if (!tag)
+            fail("missing field `" + std::string(d.tag_key) + "`");
+        auto* text = tag->if_string();
+        if (!text)
+            fail("invalid type: " + describe(*tag) + ", expected variant identifier");
+        int index = d.find(*text);
+        if (index < 0)
+            fail(d.unknown(*text));
+        return read_alternative(j, out, d, index);
+    }
+    if (auto* array = j.if_array()) {
+        if (array->empty())
+            fail("missing field `" + std::string(d.tag_key) + "`");
+        auto* text = (*array)[0].if_string();
+        if (!text)
+            fail("invalid type: " + describe((*array)[0]) + ", expected variant identifier");
+        int index = d.find(*text);
+        if (index < 0)
+            fail(d.unknown(*text));
+        return read_alternative(Value(Array(array->begin() + 1, array->end())), out, d, index);
+    }
+    fail("invalid type: " + describe(j) + ", expected internally tagged enum " + std::string(d.name));
+}
+
+// ---- enumerations ----------------------------------------------------------------
+
+template <typename E>
+struct EnumTable {
+    std::vector<std::pair<E, std::string_view>> entries;
+    std::vector<std::string_view> tags;
+
+    EnumTable(std::initializer_list<std::pair<E, std::string_view>> list)
+        : entries(list)
+    {
+        for (auto& entry : entries)
+            tags.push_back(entry.second);
+    }
+    std::string_view tag(E e) const
+    {
+        for (auto& entry : entries) {
+            if (entry.first == e)
+                return entry.second;
+        }
+        HV_UNREACHABLE("enumeration value without a tag");
+    }
+    const E* find(std::string_view tag) const
+    {
+        for (auto& entry : entries) {
+            if (entry.second == tag)
+                return &entry.first;
+        }
+        return nullptr;
+    }
+    std::string unknown(std::string_view tag) const
+    {
+        return "unknown variant `" + std::string(tag) + "`, expected " + expected_variants(tags.data(), tags.size());
+    }
+};
+
+template <typename E>
+void read_enum(TextReader& r, E& out, const EnumTable<E>& table)
+{
+    std::string scratch;
+    int c = r.peek();
+    if (c == '"') {
+        auto tag = r.read_string(scratch);
+        auto* e = table.find(tag);
+        if (!e)
+            r.fail_here(table.unknown(tag));
+        out = *e;
+        return;
+    }
+    if (c != '{')
+        r.fail_peek(c == TextReader::end_of_input ? "EOF while parsing a value" : "expected value");
+    r.enter();
+    if (r.peek() != '"')
+        r.fail_invalid_type("variant identifier");
+    auto tag = r.read_string(scratch);
+    auto* e = table.find(tag);
+    if (!e)
+        r.fail_here(table.unknown(tag));
+    r.colon();
+    if (r.peek() != 'n')
+        r.fail_invalid_type("unit");
+    r.read_null();
+    int end = r.peek();
+    if (end == TextReader::end_of_input)
+        r.fail_peek("EOF while parsing an object");
+    if (end != '}')
+        r.fail_here("expected value");
+    r.advance();
+    r.leave();
+    out = *e;
+}
+
+template <typename E>
+void read_enum(const Value& j, E& out, const EnumTable<E>& table)
+{
+    const std::string* tag = j.if_string();
+    if (!tag) {
+        auto* object = j.if_object();
+        if (!object)
+            fail("invalid type: " + describe(j) + ", expected string or map");
+        if (object->size() != 1)
+            fail("invalid value: map, expected map with a single key");
+        tag = &object->begin()->key;
+        auto* e = table.find(*tag);
+        if (!e)
+            fail(table.unknown(*tag));
+        if (!object->begin()->value.is_null())
+            fail("invalid type: " + describe(object->begin()->value) + ", expected unit");
+        out = *e;
+        return;
+    }
+    auto* e = table.find(*tag);
+    if (!e)
+        fail(table.unknown(*tag));
+    out = *e;
+}
+
+} // namespace hv::json
+
+// The field list of a record, in declaration order: `field(name, &Type::member)`
+// with its options. Defines the hooks of HV_JSON_DECLARE. Use in the type's namespace.
+#define HV_JSON_RECORD(Type, Name, ...)                                                          \
+    HV_JSON_FIELDS_(Type, Name, "struct", __VA_ARGS__)                                           \
+    void json_write(::hv::json::Writer& w, const Type& v) { ::hv::json::write_record(w, v, hv_json_record_of(&v)); } \
+    void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_record(r, v, hv_json_record_of(&v)); } \
+    void json_read_value(const ::hv::json::Value& j, Type& v) { ::hv::json::read_record(j, v, hv_json_record_of(&v)); } \
+    ::hv::json::Value json_value(const Type& v) { return ::hv::json::record_value(v, hv_json_record_of(&v)); }
+
+// An alternative of a tagged union: Name is "Union::Alternative".
+#define HV_JSON_VARIANT(Type, Name, ...) HV_JSON_FIELDS_(Type, Name, "struct variant", __VA_ARGS__)
+
+#define HV_JSON_FIELDS_(Type, Name, Kind, ...)                                                   \
+    [[maybe_unused]] static const auto& hv_json_record_of(const Type*)                           \
+    {                                                                                            \
+        static const auto record = [] {                                                          \
+            using namespace ::hv::json::declare;                                                 \
+            return ::hv::json::make_record<Type>(Name, Kind __VA_OPT__(,) __VA_ARGS__);                     \
+        }();                                                                                     \
+        return record;                                                                           \
+    }                                                                                            \
+    bool operator==(const Type& a, const Type& b) { return ::hv::json::records_equal(a, b, hv_json_record_of(&a)); }
+
+// A union tagged by a key: `alternative<Alt>(tag)` for each type of the variant
+// member, in the variant's order.
+#define HV_JSON_TAGGED_UNION(Type, Name, TagKey, Member, ...)                                    \
+    [[maybe_unused]] static const auto& hv_json_union_of(const Type*)                            \
+    {                                                                                            \
+        static const auto d = [] {                                                               \
+            using namespace ::hv::json::declare;                                                 \
+            return ::hv::json::make_tagged_union(Name, TagKey, Member, __VA_ARGS__);             \
+        }();                                                                                     \
+        return d;                                                                                \
+    }                                                                                            \
+    void json_write(::hv::json::Writer& w, const Type& v) { ::hv::json::write_tagged_union(w, v, hv_json_union_of(&v)); } \
+    void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_tagged_union(r, v, hv_json_union_of(&v)); } \
+    void json_read_value(const ::hv::json::Value& j, Type& v) { ::hv::json::read_tagged_union(j, v, hv_json_union_of(&v)); } \
+    ::hv::json::Value json_value(const Type& v) { return ::hv::json::tagged_union_value(v, hv_json_union_of(&v)); } \
+    bool operator==(const Type& a, const Type& b) { return a.*hv_json_union_of(&a).member == b.*hv_json_union_of(&b).member; }
+
+// An enumeration's tags: `{Type::Value, "tag"}, ...`.
+#define HV_JSON_ENUM(Type, ...)                                                                  \
+    [[maybe_unused]] static const ::hv::json::EnumTable<Type>& hv_json_enum_of(const Type*)      \
+    {                                                                                            \
+        static const ::hv::json::EnumTable<Type> table { __VA_ARGS__ };                          \
+        return table;                                                                            \
+    }                                                                                            \
+    void json_write(::hv::json::Writer& w, const Type& v) { w.string(hv_json_enum_of(&v).tag(v)); } \
+    void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_enum(r, v, hv_json_enum_of(&v)); } \
+    void json_read_value(const ::hv::json::Value& j, Type& v) { ::hv::json::read_enum(j, v, hv_json_enum_of(&v)); } \
+    ::hv::json::Value json_value(const Type& v) { return ::hv::json::Value(hv_json_enum_of(&v).tag(v)); }

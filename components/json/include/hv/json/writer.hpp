@@ -1,0 +1,86 @@
+// The compact JSON text writer: no blanks or line breaks, strings escaped exactly
+// (quotation mark, backslash, \b \t \n \f \r, other control characters as \u00xx,
+// everything else as it is), integers in decimal, floats in their shortest form that
+// reads back to the same double. It writes into a string, or through a buffer into
+// any byte sink (a hashing writer, say).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace hv::json {
+
+class Value;
+
+// A destination for written bytes.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual void write(std::string_view bytes) = 0;
+};
+
+class Writer {
+public:
+    // Writes into an internal string, taken with take().
+    Writer() = default;
+    // Writes into the sink, in chunks; flush() hands over what is still buffered.
+    explicit Writer(Sink& sink) : m_sink(&sink) { }
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void null();
+    void boolean(bool b);
+    void number(std::uint64_t n);
+    void number(std::int64_t n);
+    void number(double d); // non-finite numbers have no JSON form and are written as null
+    void string(std::string_view s);
+
+    // Objects and arrays. Commas are placed by the writer.
+    void begin_object();
+    void key(std::string_view k);
+    void end_object();
+    void begin_array();
+    void end_array();
+
+    // Writes a whole value (objects in key order).
+    void value(const Value& v);
+
+    // Appends text that is already valid JSON for one value.
+    void raw_value(std::string_view json);
+
+    std::string take();
+    void flush();
+
+private:
+    void separate()
+    {
+        if (m_need_comma)
+            m_out.push_back(',');
+    }
+    void wrote_value()
+    {
+        m_need_comma = true;
+        if (m_sink && m_out.size() >= flush_threshold)
+            flush();
+    }
+
+    static constexpr std::size_t flush_threshold = 16384;
+    std::string m_out;
+    Sink* m_sink = nullptr;
+    bool m_need_comma = false;
+};
+
+// Shortest text that reads back to the same double, always with a decimal point or
+// an exponent ("1.0", "0.001", "1e16", "1.5e-7"); returns the length written into
+// buffer (at least 32 bytes). Only finite numbers.
+std::size_t format_float(double d, char* buffer);
+
+// Writes a string's JSON form (with quotes) onto out.
+void append_escaped(std::string& out, std::string_view s);
+
+// The compact text of a value.
+std::string to_text(const Value& v);
+
+} // namespace hv::json

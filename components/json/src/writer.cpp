@@ -1,0 +1,274 @@
+#include "hv/json/writer.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "hv/base/assert.hpp"
+#include "hv/json/error.hpp"
+#include "hv/json/value.hpp"
+
+namespace hv::json {
+
+std::string Error::display() const
+{
+    if (line == 0)
+        return message;
+    return message + " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+namespace {
+
+// 0: the byte is written as it is; otherwise the letter of its short escape, or 'u'.
+constexpr std::array<char, 256> escape_table = [] {
+    std::array<char, 256> table {};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = 'u';
+    table['\b'] = 'b';
+    table['\t'] = 't';
+    table['\n'] = 'n';
+    table['\f'] = 'f';
+    table['\r'] = 'r';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    return table;
+}();
+
+} // namespace
+
+void append_escaped(std::string& out, std::string_view s)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    std::size_t run_start = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char escape = escape_table[static_cast<unsigned char>(s[i])];
+        if (escape == 0) [[likely]]
+            continue;
+        out.append(s.data() + run_start, i - run_start);
+        run_start = i + 1;
+        out.push_back('\\');
+        out.push_back(escape);
+        if (escape == 'u') {
+            auto byte = static_cast<unsigned char>(s[i]);
+            out.append("00");
+            out.push_back(hex[byte >> 4]);
+            out.push_back(hex[byte & 15]);
+        }
+    }
+    out.append(s.data() + run_start, s.size() - run_start);
+    out.push_back('"');
+}
+
+std::size_t format_float(double d, char* buffer)
+{
+    char* out = buffer;
+    if (std::signbit(d)) {
+        *out++ = '-';
+        d = -d;
+    }
+    if (d == 0) {
+        std::memcpy(out, "0.0", 3);
+        return out + 3 - buffer;
+    }
+
+    // 1. The shortest round-trip digits and their decimal exponent.
+    char scientific[32];
+    auto [end, ec] = std::to_chars(scientific, scientific + sizeof scientific, d, std::chars_format::scientific);
+    HV_ASSERT(ec == std::errc(), "float formatting failed");
+    char digits[20];
+    int count = 0;
+    const char* p = scientific;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p != '.')
+            digits[count++] = *p;
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+
+    // 2. Lay them out: plain decimals for moderate magnitudes, an exponent otherwise.
+    int point = exponent + 1; // digits before the decimal point
+    int last = exponent - (count - 1); // decimal exponent of the last digit
+    if (last >= 0 && point <= 16) {
+        std::memcpy(out, digits, count);
+        out += count;
+        std::memset(out, '0', last);
+        out += last;
+        std::memcpy(out, ".0", 2);
+        out += 2;
+    } else if (point > 0 && point <= 16) {
+        std::memcpy(out, digits, point);
+        out += point;
+        *out++ = '.';
+        std::memcpy(out, digits + point, count - point);
+        out += count - point;
+    } else if (point > -5 && point <= 0) {
+        *out++ = '0';
+        *out++ = '.';
+        std::memset(out, '0', -point);
+        out += -point;
+        std::memcpy(out, digits, count);
+        out += count;
+    } else {
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = '.';
+            std::memcpy(out, digits + 1, count - 1);
+            out += count - 1;
+        }
+        *out++ = 'e';
+        out = std::to_chars(out, out + 8, point - 1).ptr;
+    }
+    return out - buffer;
+}
+
+Writer::~Writer()
+{
+    if (m_sink)
+        flush();
+}
+
+void Writer::null()
+{
+    separate();
+    m_out.append("null");
+    wrote_value();
+}
+
+void Writer::boolean(bool b)
+{
+    separate();
+    m_out.append(b ? "true" : "false");
+    wrote_value();
+}
+
+void Writer::number(std::uint64_t n)
+{
+    separate();
+    char buffer[24];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
+    m_out.append(buffer, end);
+    wrote_value();
+}
+
+void Writer::number(std::int64_t n)
+{
+    separate();
+    char buffer[24];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
+    m_out.append(buffer, end);
+    wrote_value();
+}
+
+void Writer::number(double d)
+{
+    if (!std::isfinite(d))
+        return null();
+    separate();
+    char buffer[40];
+    m_out.append(buffer, format_float(d, buffer));
+    wrote_value();
+}
+
+void Writer::string(std::string_view s)
+{
+    separate();
+    append_escaped(m_out, s);
+    wrote_value();
+}
+
+void Writer::begin_object()
+{
+    separate();
+    m_out.push_back('{');
+    m_need_comma = false;
+}
+
+void Writer::key(std::string_view k)
+{
+    separate();
+    append_escaped(m_out, k);
+    m_out.push_back(':');
+    m_need_comma = false;
+}
+
+void Writer::end_object()
+{
+    m_out.push_back('}');
+    wrote_value();
+}
+
+void Writer::begin_array()
+{
+    separate();
+    m_out.push_back('[');
+    m_need_comma = false;
+}
+
+void Writer::end_array()
+{
+    m_out.push_back(']');
+    wrote_value();
+}
+
+void Writer::raw_value(std::string_view json)
+{
+    separate();
+    m_out.append(json);
+    wrote_value();
+}
+
+void Writer::value(const Value& v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Null:
+        return null();
+    case Value::Kind::Bool:
+        return boolean(v.as_bool());
+    case Value::Kind::Unsigned:
+        return number(v.as_unsigned());
+    case Value::Kind::Signed:
+        return number(v.as_signed());
+    case Value::Kind::Float:
+        return number(v.as_float());
+    case Value::Kind::String:
+        return string(v.as_string());
+    case Value::Kind::Array:
+        begin_array();
+        for (auto& element : v.as_array())
+            value(element);
+        return end_array();
+    case Value::Kind::Object:
+        begin_object();
+        for (auto& member : v.as_object()) {
+            key(member.key);
+            value(member.value);
+        }
+        return end_object();
+    }
+    HV_UNREACHABLE("unknown JSON value kind");
+}
+
+std::string Writer::take()
+{
+    m_need_comma = false;
+    return std::exchange(m_out, {});
+}
+
+void Writer::flush()
+{
+    if (m_sink && !m_out.empty()) {
+        m_sink->write(m_out);
+        m_out.clear();
+    }
+}
+
+std::string to_text(const Value& v)
+{
+    Writer writer;
+    writer.value(v);
+    return writer.take();
+}
+
+} // namespace hv::json

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "hv/json/codec.hpp"
+
+namespace {
+
+using hv::json::Value;
+
+TEST(Value, ObjectsSortByBytesAndKeepTheLastRepeat)
+{
+    auto value = hv::json::parse(R"({"b":1,"A":2,"a":3,"b":4,"\u00e9":5})");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(hv::json::to_text(*value), "{\"A\":2,\"a\":3,\"b\":4,\"\xc3\xa9\":5}");
+}
+
+TEST(Value, NumberKindsDiffer)
+{
+    auto one = *hv::json::parse("1");
+    auto one_float = *hv::json::parse("1.0");
+    auto minus = *hv::json::parse("-1");
+    EXPECT_EQ(one.kind(), Value::Kind::Unsigned);
+    EXPECT_EQ(one_float.kind(), Value::Kind::Float);
+    EXPECT_EQ(minus.kind(), Value::Kind::Signed);
+    EXPECT_NE(one, one_float);
+    EXPECT_EQ(one, Value(1));
+    EXPECT_EQ(Value(-1), minus);
+}
+
+TEST(Value, NumberClassification)
+{
+    struct Case {
+        const char* text;
+        Value::Kind kind;
+        const char* written;
+    };
+    static const Case cases[] = {
+        { "0", Value::Kind::Unsigned, "0" },
+        { "18446744073709551615", Value::Kind::Unsigned, "18446744073709551615" },
+        { "18446744073709551616", Value::Kind::Float, "1.8446744073709552e19" },
+        { "-9223372036854775808", Value::Kind::Signed, "-9223372036854775808" },
+        { "-9223372036854775809", Value::Kind::Float, "-9.223372036854776e18" },
+        { "-0", Value::Kind::Float, "-0.0" },
+        { "1e2", Value::Kind::Float, "100.0" },
+        { "1e-400", Value::Kind::Float, "0.0" },
+        { "2.5E+3", Value::Kind::Float, "2500.0" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto value = hv::json::parse(c.text);
+        ASSERT_TRUE(value) << value.error().display();
+        EXPECT_EQ(value->kind(), c.kind);
+        EXPECT_EQ(hv::json::to_text(*value), c.written);
+    }
+}
+
+TEST(Writer, ShortestFloats)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    static const Case cases[] = {
+        { 1.0, "1.0" },
+        { 0.1, "0.1" },
+        { -2.5, "-2.5" },
+        { 0.0001, "0.0001" },
+        { 0.00001, "0.00001" },
+        { 0.000001, "1e-6" },
+        { 1.5e-7, "1.5e-7" },
+        { 123456.789, "123456.789" },
+        { 1e15, "1000000000000000.0" },
+        { 1e16, "1e16" },
+        { 1.7976931348623157e308, "1.7976931348623157e308" },
+        { 5e-324, "5e-324" },
+        { 0.30000000000000004, "0.30000000000000004" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(hv::json::to_text(Value(c.value)), c.text);
+        auto back = hv::json::parse(c.text);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->as_float(), c.value);
+    }
+    EXPECT_EQ(hv::json::to_text(Value(std::numeric_limits<double>::quiet_NaN())), "null");
+    EXPECT_EQ(hv::json::to_text(Value(-std::numeric_limits<double>::infinity())), "null");
+}
+
+TEST(Writer, Escapes)
+{
+    std::string text = "q\" b\\ \b\t\n\f\r \x01\x1f \x7f \xc3\xa9 /";
+    EXPECT_EQ(hv::json::to_text(Value(text)), "\"q\\\" b\\\\ \\b\\t\\n\\f\\r \\u0001\\u001f \x7f \xc3\xa9 /\"");
+    auto back = hv::json::parse(hv::json::to_text(Value(text)));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->as_string(), text);
+}
+
+TEST(Writer, CompactNesting)
+{
+    auto value = hv::json::parse(" { \"a\" : [ 1 , { } , [ ] , null , true ] , \"b\" : { \"c\" : \"d\" } } ");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(hv::json::to_text(*value), R"({"a":[1,{},[],null,true],"b":{"c":"d"}})");
+}
+
+TEST(Writer, StreamsIntoASink)
+{
+    struct Collect : hv::json::Sink {
+        std::string bytes;
+        int calls = 0;
+        void write(std::string_view b) override
+        {
+            bytes.append(b);
+            ++calls;
+        }
+    } sink;
+    hv::json::Array big(5000, Value("0123456789"));
+    {
+        hv::json::Writer writer(sink);
+        writer.value(Value(big));
+    }
+    EXPECT_GT(sink.calls, 1);
+    EXPECT_EQ(sink.bytes, hv::json::to_text(Value(big)));
+}
+
+TEST(Object, InsertFindErase)
+{
+    hv::json::Object object;
+    object.insert_or_assign("b", 1);
+    object.insert_or_assign("a", 2);
+    object.insert_or_assign("b", 3);
+    ASSERT_EQ(object.size(), 2u);
+    EXPECT_EQ(object.begin()->key, "a");
+    EXPECT_EQ(*object.find("b"), Value(3));
+    EXPECT_TRUE(object.erase("a"));
+    EXPECT_FALSE(object.erase("a"));
+    EXPECT_EQ(object.find("a"), nullptr);
+}
+
+TEST(Strings, EscapesAndUnicode)
+{
+    struct Case {
+        const char* text;
+        const char* content;
+    };
+    static const Case cases[] = {
+        { R"("a\/b")", "a/b" },
+        { R"("\u00e9")", "\xc3\xa9" },
+        { R"("\ud83d\ude00")", "\xf0\x9f\x98\x80" },
+        { "\"\xe2\x82\xac\"", "\xe2\x82\xac" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto value = hv::json::parse(c.text);
+        ASSERT_TRUE(value) << value.error().display();
+        EXPECT_EQ(value->as_string(), c.content);
+    }
+}
+
+} // namespace
