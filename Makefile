@@ -25,7 +25,7 @@ demo: build
 	PYTHONPATH=$(BUILD)/module $(PYTHON) examples/demo.py
 
 bench: build
-	$(BUILD)/bench/hv_json_bench
+	@for benchmark in $(BUILD)/bench/hv_*_bench; do echo "== $$benchmark"; $$benchmark || exit 1; done
 
 clean:
 	rm -rf $(BUILD)
