@@ -142,4 +142,23 @@ bool Object::erase(std::string_view key)
     return true;
 }
 
+Value canonical(const Value& value)
+{
+    if (auto* array = value.if_array()) {
+        Array copy;
+        copy.reserve(array->size());
+        for (auto& element : *array)
+            copy.push_back(canonical(element));
+        return Value(std::move(copy));
+    }
+    if (auto* object = value.if_object()) {
+        std::vector<Member> members;
+        members.reserve(object->size());
+        for (auto& member : *object)
+            members.push_back(Member { member.key, canonical(member.value) });
+        return Value(Object::from_members(std::move(members)));
+    }
+    return value;
+}
+
 } // namespace hv::json

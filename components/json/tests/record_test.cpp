@@ -168,6 +168,7 @@ TEST(TaggedUnion, ReadsWritesAndReportsLikeTheBufferedForm)
         { "tag last", R"({"to":[4,5],"kind":"moved"})", R"({"kind":"moved","to":{"x":4,"y":5}})" },
         { "unit alternative", R"({"kind":"reset","other":1})", R"({"kind":"reset"})" },
         { "null data", R"({"kind":"note","data":null})", R"({"kind":"note","data":null})" },
+        { "buffered data in key order", R"({"data":{"b":1,"a":[{"d":0,"c":1}],"b":3},"kind":"note"})", R"({"kind":"note","data":{"a":[{"c":1,"d":0}],"b":3}})" },
         { "array form", R"(["note",{"n":1}])", R"({"kind":"note","data":{"n":1}})" },
         { "not a union", "5", "invalid type: integer `5`, expected internally tagged enum Event at line 1 column 1" },
         { "no tag", R"({"data":1})", "missing field `kind` at line 1 column 10" },

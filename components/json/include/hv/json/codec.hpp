@@ -212,7 +212,9 @@ template <>
 struct Codec<Value> {
     static void write(Writer& w, const Value& v) { w.value(v); }
     static void read(TextReader& r, Value& v) { v = r.parse_value(); }
-    static void read(const Value& j, Value& v) { v = j; }
+    // A buffered value may hold objects in input order with repeated keys: the copy
+    // restores key order and keeps the last of repeated keys.
+    static void read(const Value& j, Value& v) { v = canonical(j); }
     static Value to_value(const Value& v) { return v; }
 };
 

@@ -117,6 +117,10 @@ struct Member {
 };
 
 inline bool operator==(const Object& a, const Object& b) { return a.m_members == b.m_members; }
+
+// A deep copy whose objects are in key order with each key once (the last of repeated
+// keys kept), whatever order the original's objects were built in.
+Value canonical(const Value& value);
 inline std::size_t Object::size() const { return m_members.size(); }
 inline bool Object::empty() const { return m_members.empty(); }
 inline Object::const_iterator Object::begin() const { return m_members.begin(); }
