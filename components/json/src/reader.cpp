@@ -1,5 +1,6 @@
 #include "hv/json/reader.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -289,6 +290,29 @@ std::string_view TextReader::read_string_slow(std::string& scratch, std::size_t 
     }
 }
 
+void TextReader::require_digits()
+{
+    if (m_pos >= m_text.size())
+        fail_here("EOF while parsing a value");
+    if (!is_digit(static_cast<unsigned char>(m_text[m_pos]))) {
+        ++m_pos;
+        fail_here("invalid number");
+    }
+    while (m_pos < m_text.size() && is_digit(static_cast<unsigned char>(m_text[m_pos])))
+        ++m_pos;
+}
+
+void TextReader::end_variant_object()
+{
+    int c = peek();
+    if (c == end_of_input)
+        fail_peek("EOF while parsing an object");
+    if (c != '}')
+        fail_here("expected value");
+    ++m_pos;
+    leave();
+}
+
 Number TextReader::read_number()
 {
     std::size_t start = m_pos;
@@ -326,28 +350,14 @@ Number TextReader::read_number()
     if (at(m_pos) == '.') {
         is_float = true;
         ++m_pos;
-        if (at(m_pos) == end_of_input)
-            fail_here("EOF while parsing a value");
-        if (!is_digit(at(m_pos))) {
-            ++m_pos;
-            fail_here("invalid number");
-        }
-        while (is_digit(at(m_pos)))
-            ++m_pos;
+        require_digits();
     }
     if (at(m_pos) == 'e' || at(m_pos) == 'E') {
         is_float = true;
         ++m_pos;
         if (at(m_pos) == '+' || at(m_pos) == '-')
             ++m_pos;
-        if (at(m_pos) == end_of_input)
-            fail_here("EOF while parsing a value");
-        if (!is_digit(at(m_pos))) {
-            ++m_pos;
-            fail_here("invalid number");
-        }
-        while (is_digit(at(m_pos)))
-            ++m_pos;
+        require_digits();
     }
 
     // 3. Integers keep their sign class; -0 and integers beyond 64 bits become floats.
@@ -416,9 +426,16 @@ void TextReader::fail_invalid_type(std::string_view expected)
     fail_here("invalid type: " + found + ", expected " + std::string(expected));
 }
 
+int TextReader::allow_nesting(int levels)
+{
+    int previous = m_max_depth;
+    m_max_depth = std::max(m_max_depth, m_depth + levels);
+    return previous;
+}
+
 void TextReader::enter()
 {
-    if (++m_depth > max_depth)
+    if (++m_depth > m_max_depth)
         fail_peek("recursion limit exceeded");
     ++m_pos;
 }

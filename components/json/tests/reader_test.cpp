@@ -150,3 +150,32 @@ TEST(Reader, ExpectedOkErr)
 }
 
 } // namespace
+
+TEST(Reader, AllowNestingGivesAValueRoomBelowTheCurrentDepth)
+{
+    auto nest = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    // Inside two arrays, a value allowed 140 levels may reach depth 142, not 143.
+    for (int inner : { 140, 141 }) {
+        SCOPED_TRACE(inner);
+        const std::string text = "[[" + nest(inner) + "]]";
+        hv::json::TextReader reader(text);
+        try {
+            reader.enter();
+            reader.enter();
+            int limit = reader.allow_nesting(140);
+            reader.skip_value();
+            reader.restore_depth_limit(limit);
+            EXPECT_EQ(inner, 140);
+        } catch (const hv::json::Error& error) {
+            EXPECT_EQ(inner, 141);
+            EXPECT_EQ(error.message, "recursion limit exceeded");
+        }
+    }
+    // The allowance never lowers the limit, and once restored the old one holds again.
+    const std::string text = "[" + nest(127) + "]";
+    hv::json::TextReader reader(text);
+    int limit = reader.allow_nesting(1);
+    EXPECT_EQ(limit, hv::json::TextReader::max_depth);
+    reader.restore_depth_limit(limit);
+    EXPECT_THROW(reader.skip_value(), hv::json::Error);
+}

@@ -44,7 +44,37 @@ HV_JSON_DECLARE_VARIANT(Event::Note);
 HV_JSON_DECLARE_VARIANT(Event::Reset);
 HV_JSON_DECLARE(Event);
 
+// A record whose leading field has a default, and a union that nests in itself.
+struct Titled {
+    std::uint32_t version = 1;
+    std::string title;
+};
+HV_JSON_DECLARE(Titled);
+
+struct Tree {
+    struct Leaf {
+        std::string id;
+    };
+    struct Branch {
+        std::vector<Tree> children;
+    };
+    std::variant<Leaf, Branch> value;
+};
+HV_JSON_DECLARE_VARIANT(Tree::Leaf);
+HV_JSON_DECLARE_VARIANT(Tree::Branch);
+HV_JSON_DECLARE(Tree);
+
 HV_JSON_ENUM(Colour, { Colour::Red, "red" }, { Colour::Green, "green" }, { Colour::Blue, "blue" })
+
+HV_JSON_RECORD(Titled, "Titled",
+    field("version", &Titled::version).or_default(),
+    field("title", &Titled::title))
+
+HV_JSON_VARIANT(Tree::Leaf, "Tree::Leaf", field("id", &Tree::Leaf::id))
+HV_JSON_VARIANT(Tree::Branch, "Tree::Branch", field("children", &Tree::Branch::children))
+HV_JSON_TAGGED_UNION(Tree, "Tree", "kind", &Tree::value,
+    alternative<Tree::Leaf>("leaf"),
+    alternative<Tree::Branch>("branch"))
 
 HV_JSON_RECORD(Point, "Point",
     field("x", &Point::x),
@@ -146,7 +176,7 @@ TEST(Record, ValueReadingMessagesHaveNoPosition)
     const Case cases[] = {
         { "missing", R"({"label":"x"})", "missing field `id`" },
         { "short array", R"(["a"])", R"({"id":"a","label":null,"points":[],"colour":"green","extra":null})" },
-        { "long array", R"(["a",null,[],"red",null,[],null,1])", "invalid length 8, expected 7 elements in sequence" },
+        { "long array", R"(["a",null,[],"red",null,[],null,1])", "invalid length 8, expected fewer elements in array" },
         { "wrong type", "[1]", "invalid type: integer `1`, expected a string" },
         { "whole", "true", "invalid type: boolean `true`, expected struct Shape" },
         { "enum", R"({"id":"a","colour":{"red":null,"blue":null}})", "invalid value: map, expected map with a single key" },
@@ -199,6 +229,61 @@ TEST(TaggedUnion, ValueFormAndEquality)
     EXPECT_EQ(*back, note);
     EXPECT_FALSE(note == moved);
     EXPECT_FALSE(note == (Event { Event::Note { hv::json::Value(1.0) } }));
+}
+
+TEST(TaggedUnion, ArraysTooLongNameTheirSourceRules)
+{
+    // Inside a union's buffered content an array is a sequence of its record's fields;
+    // read straight from a value tree it is an array that should have been shorter.
+    auto within_union = hv::json::from_value<Event>(*hv::json::parse(R"(["moved",[1,2,3]])"));
+    ASSERT_FALSE(within_union);
+    EXPECT_EQ(within_union.error().display(), "invalid length 3, expected 2 elements in sequence");
+    auto plain = hv::json::from_value<Point>(*hv::json::parse("[1,2,3]"));
+    ASSERT_FALSE(plain);
+    EXPECT_EQ(plain.error().display(), "invalid length 3, expected fewer elements in array");
+}
+
+TEST(Record, ShortArrayNamesThePositionOfTheMissingField)
+{
+    // The defaulted version is passed over; the title is the second field.
+    EXPECT_EQ(round_trip<fixture::Titled>("[]"), "invalid length 1, expected struct Titled with 2 elements at line 1 column 2");
+    EXPECT_EQ(round_trip<fixture::Titled>("[3]"), "invalid length 1, expected struct Titled with 2 elements at line 1 column 3");
+    auto value = hv::json::parse("[]");
+    ASSERT_TRUE(value);
+    auto read = hv::json::from_value<fixture::Titled>(*value);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().display(), "invalid length 1, expected struct Titled with 2 elements");
+}
+
+// A union buffered inside another may name its alternative by index; one read straight
+// from text or from a value tree may not.
+TEST(TaggedUnion, IndexTagsOnlyInsideBufferedContent)
+{
+    const Case text_cases[] = {
+        { "string tag nested", R"({"kind":"branch","children":[{"kind":"leaf","id":"a"}]})", R"({"kind":"branch","children":[{"kind":"leaf","id":"a"}]})" },
+        { "index tag nested", R"({"kind":"branch","children":[{"kind":0,"id":"a"},[1,[[0,"b"]]]]})",
+            R"({"kind":"branch","children":[{"kind":"leaf","id":"a"},{"kind":"branch","children":[{"kind":"leaf","id":"b"}]}]})" },
+        { "index too large", R"({"kind":"branch","children":[{"kind":2}]})", "invalid value: integer `2`, expected variant index 0 <= i < 2 at line 1 column 41" },
+        { "negative index", R"({"children":[{"kind":-1}],"kind":"branch"})", "invalid type: integer `-1`, expected variant identifier at line 1 column 42" },
+        { "fractional index", R"({"kind":"branch","children":[[1.0]]})", "invalid type: floating point `1.0`, expected variant identifier at line 1 column 36" },
+        { "index at the top", R"({"kind":0,"id":"a"})", "invalid type: integer `0`, expected variant identifier at line 1 column 9" },
+        { "index at the top of an array", R"([0,"a"])", "invalid type: integer `0`, expected variant identifier at line 1 column 2" },
+    };
+    for (const auto& c : text_cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(round_trip<fixture::Tree>(c.text), c.result);
+    }
+    const Case value_cases[] = {
+        { "index tag nested", R"({"kind":"branch","children":[{"kind":0,"id":"a"}]})", R"({"kind":"branch","children":[{"kind":"leaf","id":"a"}]})" },
+        { "index at the top", R"({"kind":0,"id":"a"})", "invalid type: integer `0`, expected variant identifier" },
+    };
+    for (const auto& c : value_cases) {
+        SCOPED_TRACE(c.name);
+        auto value = hv::json::parse(c.text);
+        ASSERT_TRUE(value);
+        auto read = hv::json::from_value<fixture::Tree>(*value);
+        EXPECT_EQ(read ? hv::json::to_text(*read) : read.error().display(), c.result);
+    }
 }
 
 } // namespace

@@ -27,6 +27,28 @@
 
 namespace hv::json {
 
+// How many tagged unions are being read from their buffered content right now. Below
+// such a union the content rules apply: a nested union may name its alternative by
+// index, and an array longer than its record is "N elements in sequence" rather than
+// the value tree's "fewer elements in array". The simulation is single-threaded; the
+// counter is per thread all the same, so readers on two threads never mix.
+inline thread_local int buffered_content_depth = 0;
+
+struct BufferedContentScope {
+    BufferedContentScope() { ++buffered_content_depth; }
+    ~BufferedContentScope() { --buffered_content_depth; }
+    BufferedContentScope(const BufferedContentScope&) = delete;
+    BufferedContentScope& operator=(const BufferedContentScope&) = delete;
+};
+
+// The expectation named when an array read from a value holds more than `count` items.
+inline std::string too_long_expectation(std::size_t count)
+{
+    if (buffered_content_depth == 0)
+        return "fewer elements in array";
+    return std::to_string(count) + (count == 1 ? " element in sequence" : " elements in sequence");
+}
+
 // Declared types: the hooks of HV_JSON_DECLARE and HV_JSON_DECLARE_ENUM.
 template <typename T>
 concept Declared = requires(Writer& w, const T& c, TextReader& r, T& m, const Value& v) {
@@ -415,7 +437,7 @@ struct Codec<std::pair<A, B>> {
         if (array->size() < 2)
             fail("invalid length " + std::to_string(array->size()) + ", expected " + std::string(expecting));
         if (array->size() > 2)
-            fail("invalid length " + std::to_string(array->size()) + ", expected 2 elements in sequence");
+            fail("invalid length " + std::to_string(array->size()) + ", expected " + too_long_expectation(2));
         Codec<A>::read((*array)[0], v.first);
         Codec<B>::read((*array)[1], v.second);
     }
@@ -471,13 +493,7 @@ struct Codec<std::expected<T, E>> {
             r.fail_here(unknown(tag));
         r.colon();
         read_payload(r, v, index);
-        int end = r.peek();
-        if (end == TextReader::end_of_input)
-            r.fail_peek("EOF while parsing an object");
-        if (end != '}')
-            r.fail_here("expected value");
-        r.advance();
-        r.leave();
+        r.end_variant_object();
     }
     template <typename Source>
     static void read_payload(Source& source, std::expected<T, E>& v, int index)

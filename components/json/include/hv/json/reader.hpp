@@ -54,6 +54,13 @@ public:
     // value, fails with the syntax error instead.
     [[noreturn]] void fail_invalid_type(std::string_view expected);
 
+    // Lets the value about to be read nest `levels` arrays and objects deep, counted from
+    // the reader's current depth, even where that passes the document's limit of 127:
+    // a record whose valid values nest deeper than that asks for the room it needs.
+    // Returns the limit to hand back to restore_depth_limit() after the value.
+    int allow_nesting(int levels);
+    void restore_depth_limit(int limit) { m_max_depth = limit; }
+
     // Containers. enter() consumes the opening bracket (checking the nesting limit);
     // leave() is called after the closing one.
     void enter();
@@ -66,6 +73,10 @@ public:
     bool next_element(bool& first);
     // After the last element a fixed-size form can take: the closing bracket must follow.
     void end_fixed_array();
+
+    // After the one member of an object that names an enumeration's variant: the
+    // closing brace must follow; it is consumed and the object left.
+    void end_variant_object();
 
     // Reads and discards one value.
     void skip_value();
@@ -89,10 +100,12 @@ private:
     void read_literal(std::string_view rest);
     std::string_view read_string_slow(std::string& scratch, std::size_t start);
     std::uint32_t read_hex4();
+    void require_digits();
 
     std::string_view m_text;
     std::size_t m_pos = 0;
     int m_depth = 0;
+    int m_max_depth = max_depth;
 };
 
 // How a value is named in "invalid type" messages: null, boolean `true`, integer `5`,

@@ -18,7 +18,8 @@
 // alternatives, each declared with HV_JSON_VARIANT; written as an object whose tag key
 // comes first, followed by the alternative's fields. Read through a buffered form, so
 // the tag may stand anywhere; errors found in the buffered part are reported at the
-// end of the union's value.
+// end of the union's value. A union read inside another union's buffered content may
+// also name its alternative by index (0, 1, ...) instead of by tag.
 //
 // Enumerations (HV_JSON_ENUM): written as their tag text; read from the text or from
 // an object holding the tag as its only key with a null value.
@@ -267,18 +268,20 @@ void read_record(TextReader& r, T& out, const R& record)
         });
     } else {
         // The fields in declaration order; trailing ones with defaults may be left off.
+        // A short array names the position of the first required field it lacks.
         bool first = true;
         bool ended = false;
-        std::size_t given = 0;
+        std::size_t position = 0;
         record.each([&](const auto& field) {
             if (!ended && r.next_element(first)) {
                 read_field(r, out, field);
-                ++given;
+                ++position;
                 return;
             }
             ended = true;
             if (field.required)
-                r.fail_here("invalid length " + std::to_string(given) + ", expected " + record.with_elements());
+                r.fail_here("invalid length " + std::to_string(position) + ", expected " + record.with_elements());
+            ++position;
         });
         if (!ended)
             r.end_fixed_array();
@@ -316,12 +319,11 @@ void read_record(const Value& j, T& out, const R& record)
             if (index < array->size())
                 read_field((*array)[index], out, field);
             else if (field.required)
-                fail("invalid length " + std::to_string(array->size()) + ", expected " + record.with_elements());
+                fail("invalid length " + std::to_string(index) + ", expected " + record.with_elements());
             ++index;
         });
         if (array->size() > R::count)
-            fail("invalid length " + std::to_string(array->size()) + ", expected " + std::to_string(R::count)
-                + (R::count == 1 ? " element in sequence" : " elements in sequence"));
+            fail("invalid length " + std::to_string(array->size()) + ", expected " + too_long_expectation(R::count));
         return;
     }
     fail("invalid type: " + describe(j) + ", expected " + record.description());
@@ -367,6 +369,25 @@ struct TaggedUnion {
     }
 };
 
+// The alternative a tag value names, for a union read from a json::Value.
+template <typename D>
+int find_tag(const Value& tag, const D& d)
+{
+    if (auto* text = tag.if_string()) {
+        int index = d.find(*text);
+        if (index < 0)
+            fail(d.unknown(*text));
+        return index;
+    }
+    if (buffered_content_depth > 0 && tag.kind() == Value::Kind::Unsigned) {
+        if (tag.as_unsigned() >= d.tags.size())
+            fail("invalid value: integer `" + std::to_string(tag.as_unsigned()) + "`, expected variant index 0 <= i < "
+                + std::to_string(d.tags.size()));
+        return static_cast<int>(tag.as_unsigned());
+    }
+    fail("invalid type: " + describe(tag) + ", expected variant identifier");
+}
+
 template <typename U, typename V, typename... Alts>
 TaggedUnion<U, V, Alts...> make_tagged_union(std::string_view name, std::string_view tag_key, V U::*member, Alternative<Alts>... alternatives)
 {
@@ -399,6 +420,7 @@ Value tagged_union_value(const U& v, const D& d)
 template <typename U, typename D>
 void read_alternative(const Value& content, U& out, const D& d, int index)
 {
+    BufferedContentScope buffered;
     auto& variant = out.*d.member;
     using V = std::remove_cvref_t<decltype(variant)>;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -477,34 +499,24 @@ template <typename U, typename D>
 void read_tagged_union(const Value& j, U& out, const D& d)
 {
     if (auto* object = j.if_object()) {
-        const Value* tag = nullptr;
-        // A buffered object may repeat keys: the first tag decides, a second is refused.
-        int tags_seen = 0;
+        // A buffered object may repeat keys. As in text, the first tag is read when met,
+        // and a second one is refused when met.
+        int index = -1;
         for (auto& member : *object) {
-            if (member.key == d.tag_key && ++tags_seen == 1)
-                tag = &member.value;
+            if (member.key != d.tag_key)
+                continue;
+            if (index >= 0)
+                fail("duplicate field `" + std::string(d.tag_key) + "`");
+            index = find_tag(member.value, d);
         }
-        if (tags_seen > 1)
-            fail("duplicate field `" + std::string(d.tag_key) + "`");
-        if (!tag)
-            fail("missing field `" + std::string(d.tag_key) + "`");
-        auto* text = tag->if_string();
-        if (!text)
-            fail("invalid type: " + describe(*tag) + ", expected variant identifier");
-        int index = d.find(*text);
         if (index < 0)
-            fail(d.unknown(*text));
+            fail("missing field `" + std::string(d.tag_key) + "`");
         return read_alternative(j, out, d, index);
     }
     if (auto* array = j.if_array()) {
         if (array->empty())
             fail("missing field `" + std::string(d.tag_key) + "`");
-        auto* text = (*array)[0].if_string();
-        if (!text)
-            fail("invalid type: " + describe((*array)[0]) + ", expected variant identifier");
-        int index = d.find(*text);
-        if (index < 0)
-            fail(d.unknown(*text));
+        int index = find_tag((*array)[0], d);
         return read_alternative(Value(Array(array->begin() + 1, array->end())), out, d, index);
     }
     fail("invalid type: " + describe(j) + ", expected internally tagged enum " + std::string(d.name));
@@ -571,13 +583,7 @@ void read_enum(TextReader& r, E& out, const EnumTable<E>& table)
     if (r.peek() != 'n')
         r.fail_invalid_type("unit");
     r.read_null();
-    int end = r.peek();
-    if (end == TextReader::end_of_input)
-        r.fail_peek("EOF while parsing an object");
-    if (end != '}')
-        r.fail_here("expected value");
-    r.advance();
-    r.leave();
+    r.end_variant_object();
     out = *e;
 }
 

@@ -33,12 +33,37 @@ struct HttpRequest {
 };
 HV_JSON_DECLARE(HttpRequest);
 
+struct Page;
+
 struct HttpResponse {
     std::uint16_t status = 0;
     Headers headers;
     Bytes body;
 
     std::optional<std::string_view> header(std::string_view name) const;
+
+    // Builders of finished answers: the status, exactly one header, "content-type", and
+    // the body, in one step.
+
+    // Data: "application/json" and the compact JSON text of the value, which may be of
+    // any type with a JSON form (a record, a json::Value, a list, a map); callers include
+    // hv/json/codec.hpp. Returns a "serialization" SimError should the writer fail.
+    template <typename T>
+    static Result<HttpResponse> json(std::uint16_t status, const T& value)
+    {
+        return json_written(status, &value, [](::hv::json::Writer& writer, const void* v) {
+            ::hv::json::Codec<T>::write(writer, *static_cast<const T*>(v));
+        });
+    }
+    // Plain text: "text/plain; charset=utf-8" and the text's bytes unchanged. Cannot fail.
+    static HttpResponse text(std::uint16_t status, std::string_view text);
+    // A native page: status 200, "application/vnd.halvane.page+json" and the page's
+    // compact JSON text. The page is not validated here.
+    static Result<HttpResponse> page(const Page& page);
+
+    // The body of json(): what write() writes, given the value.
+    static Result<HttpResponse> json_written(std::uint16_t status, const void* value,
+        void (*write)(::hv::json::Writer&, const void*));
 };
 HV_JSON_DECLARE(HttpResponse);
 

@@ -1,0 +1,224 @@
+#include "hv/protocol/address_text.hpp"
+
+#include <vector>
+
+namespace hv::protocol {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+std::string_view without_trailing_dots(std::string_view text)
+{
+    while (!text.empty() && text.back() == '.')
+        text.remove_suffix(1);
+    return text;
+}
+
+// Decodes the UTF-8 sequence at text[i], advancing i; nothing for a malformed one.
+std::optional<char32_t> next_code_point(std::string_view text, std::size_t& i)
+{
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    int length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || i + length > text.size())
+        return std::nullopt;
+    char32_t c = lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return std::nullopt;
+        c = (c << 6) | (byte(i + k) & 0x3F);
+    }
+    i += length;
+    return c;
+}
+
+bool is_white_space(char32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
+        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
+        || c == 0x3000;
+}
+
+bool is_label(std::string_view label)
+{
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+        return false;
+    for (char c : label) {
+        if (!is_digit(c) && !(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && c != '-')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<Ipv4Bytes> parse_ipv4(std::string_view text)
+{
+    Ipv4Bytes bytes {};
+    std::size_t i = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (i >= text.size() || text[i] != '.')
+                return std::nullopt;
+            ++i;
+        }
+        std::size_t start = i;
+        unsigned value = 0;
+        while (i < text.size() && is_digit(text[i]) && i - start < 3)
+            value = value * 10 + static_cast<unsigned>(text[i++] - '0');
+        std::size_t digits = i - start;
+        if (digits == 0 || value > 255 || (digits > 1 && text[start] == '0'))
+            return std::nullopt;
+        bytes[part] = static_cast<std::uint8_t>(value);
+    }
+    if (i != text.size())
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<Ipv6Bytes> parse_ipv6(std::string_view text)
+{
+    // 1. Groups before and after the "::", if there is one.
+    std::vector<std::uint16_t> head;
+    std::vector<std::uint16_t> tail;
+    bool compressed = false;
+    std::size_t i = 0;
+    if (text.starts_with("::")) {
+        compressed = true;
+        i = 2;
+    }
+    auto* groups = compressed ? &tail : &head;
+
+    // 2. Each group: hexadecimal digits, or a dotted IPv4 address ending the text.
+    while (i < text.size()) {
+        std::size_t end = text.find(':', i);
+        std::string_view segment = text.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+        if (segment.find('.') != std::string_view::npos) {
+            if (end != std::string_view::npos)
+                return std::nullopt;
+            auto v4 = parse_ipv4(segment);
+            if (!v4)
+                return std::nullopt;
+            groups->push_back(static_cast<std::uint16_t>((*v4)[0] << 8 | (*v4)[1]));
+            groups->push_back(static_cast<std::uint16_t>((*v4)[2] << 8 | (*v4)[3]));
+            i = text.size();
+            break;
+        }
+        if (segment.empty() || segment.size() > 4)
+            return std::nullopt;
+        unsigned value = 0;
+        for (char c : segment) {
+            int digit = hex_value(c);
+            if (digit < 0)
+                return std::nullopt;
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        groups->push_back(static_cast<std::uint16_t>(value));
+        if (end == std::string_view::npos) {
+            i = text.size();
+            break;
+        }
+        i = end + 1;
+        if (i == text.size())
+            return std::nullopt; // a single trailing colon
+        if (text[i] == ':') {
+            if (compressed)
+                return std::nullopt; // a second "::"
+            compressed = true;
+            groups = &tail;
+            ++i;
+        }
+    }
+
+    // 3. Without "::" exactly eight groups; with it at most seven, the rest zeros.
+    std::size_t given = head.size() + tail.size();
+    if (compressed ? given > 7 : given != 8)
+        return std::nullopt;
+    Ipv6Bytes bytes {};
+    auto put = [&](std::size_t index, std::uint16_t group) {
+        bytes[index * 2] = static_cast<std::uint8_t>(group >> 8);
+        bytes[index * 2 + 1] = static_cast<std::uint8_t>(group & 0xFF);
+    };
+    for (std::size_t k = 0; k < head.size(); ++k)
+        put(k, head[k]);
+    for (std::size_t k = 0; k < tail.size(); ++k)
+        put(8 - tail.size() + k, tail[k]);
+    return bytes;
+}
+
+bool is_ip_address_text(std::string_view text)
+{
+    return parse_ipv4(text).has_value() || parse_ipv6(text).has_value();
+}
+
+bool is_blank(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto c = next_code_point(text, i);
+        if (!c || !is_white_space(*c))
+            return false;
+    }
+    return true;
+}
+
+std::string domain_form(std::string_view text)
+{
+    std::string out(without_trailing_dots(text));
+    for (char& c : out)
+        c = ascii_lower(c);
+    return out;
+}
+
+bool is_valid_dns_target(std::string_view text)
+{
+    if (is_ip_address_text(text))
+        return true;
+    std::string_view name = text;
+    if (name.ends_with('.'))
+        name.remove_suffix(1);
+    if (name.empty() || name.size() > 253)
+        return false;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t dot = name.find('.', start);
+        if (!is_label(name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start)))
+            return false;
+        if (dot == std::string_view::npos)
+            return true;
+        start = dot + 1;
+    }
+}
+
+bool same_domain(std::string_view a, std::string_view b)
+{
+    a = without_trailing_dots(a);
+    b = without_trailing_dots(b);
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (ascii_lower(a[i]) != ascii_lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace hv::protocol
