@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hv/json/record.hpp"
+#include "hv/json/testing.hpp"
 
 namespace fixture {
 
@@ -106,12 +107,7 @@ using fixture::Event;
 using fixture::Point;
 using fixture::Shape;
 
-template <typename T>
-std::string round_trip(const std::string& text)
-{
-    auto read = hv::json::from_text<T>(text);
-    return read ? hv::json::to_text(*read) : read.error().display();
-}
+using hv::json::testing::round_trip;
 
 struct Case {
     const char* name;

@@ -3,19 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "hv/json/codec.hpp"
+#include "hv/json/testing.hpp"
 #include "hv/protocol/agent.hpp"
 
 namespace {
 
 using namespace hv::protocol;
 
-template <typename T>
-std::string round_trip(const std::string& text)
-{
-    auto read = hv::json::from_text<T>(text);
-    return read ? hv::json::to_text(*read) : read.error().display();
-}
+using hv::json::testing::round_trip;
 
 struct Case {
     const char* name;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "hv/json/codec.hpp"
+#include "hv/json/testing.hpp"
 #include "hv/protocol/computer_definition.hpp"
 #include "hv/protocol/os_profile.hpp"
 #include "hv/protocol/service_definition.hpp"
@@ -11,12 +11,7 @@ namespace {
 
 using namespace hv::protocol;
 
-template <typename T>
-std::string round_trip(const std::string& text)
-{
-    auto read = hv::json::from_text<T>(text);
-    return read ? hv::json::to_text(*read) : read.error().display();
-}
+using hv::json::testing::round_trip;
 
 template <typename T>
 T read(const std::string& text)

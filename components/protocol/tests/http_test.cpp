@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "hv/json/codec.hpp"
+#include "hv/json/testing.hpp"
 #include "hv/protocol/http.hpp"
 
 namespace {
@@ -10,12 +10,7 @@ using hv::protocol::HttpRequest;
 using hv::protocol::HttpResponse;
 using hv::protocol::Responses;
 
-template <typename T>
-std::string round_trip(const std::string& text)
-{
-    auto read = hv::json::from_text<T>(text);
-    return read ? hv::json::to_text(*read) : read.error().display();
-}
+using hv::json::testing::round_trip;
 
 struct Case {
     const char* text;
