@@ -83,6 +83,7 @@ TEST(Reader, TypedValues)
     auto map = [](const std::string& t) { auto r = hv::json::from_text<std::map<std::string, std::string>>(t); return r ? std::string("ok") : r.error().display(); };
     auto pair = [](const std::string& t) { auto r = hv::json::from_text<std::pair<std::string, bool>>(t); return r ? std::string("ok") : r.error().display(); };
     auto f64 = [](const std::string& t) { auto r = hv::json::from_text<double>(t); return r ? std::string("ok") : r.error().display(); };
+    auto set = [](const std::string& t) { auto r = hv::json::from_text<std::set<std::string>>(t); return r ? hv::json::to_text(*r) : r.error().display(); };
     auto keyed = [](const std::string& t) { auto r = hv::json::from_text<std::map<std::uint64_t, int>>(t); return r ? std::string("ok") : r.error().display(); };
     const TypedCase cases[] = {
         { "u8 max", u8, "255", "ok" },
@@ -108,6 +109,8 @@ TEST(Reader, TypedValues)
         { "pair long", pair, R"(["a",true,1])", "trailing characters at line 1 column 11" },
         { "float from integer", f64, "3", "ok" },
         { "float from string", f64, R"("3")", "invalid type: string \"3\", expected f64 at line 1 column 3" },
+        { "set in order, repeats once", set, R"(["b","a","b"])", R"(["a","b"])" },
+        { "set of the wrong type", set, R"({"a":1})", "invalid type: map, expected a sequence at line 1 column 0" },
         { "unsigned keys", keyed, R"({"10":1,"9":2})", "ok" },
         { "unsigned keys text", keyed, R"({"x":1})", "invalid type: string \"x\", expected u64 at line 1 column 4" },
     };

@@ -52,6 +52,12 @@ struct Titled {
 };
 HV_JSON_DECLARE(Titled);
 
+struct Pinned {
+    std::string id;
+    std::optional<std::string> note;
+};
+HV_JSON_DECLARE(Pinned);
+
 struct Tree {
     struct Leaf {
         std::string id;
@@ -70,6 +76,10 @@ HV_JSON_ENUM(Colour, { Colour::Red, "red" }, { Colour::Green, "green" }, { Colou
 HV_JSON_RECORD(Titled, "Titled",
     field("version", &Titled::version).or_default(),
     field("title", &Titled::title))
+
+HV_JSON_RECORD(Pinned, "Pinned",
+    field("id", &Pinned::id),
+    field("note", &Pinned::note).required_in_array())
 
 HV_JSON_VARIANT(Tree::Leaf, "Tree::Leaf", field("id", &Tree::Leaf::id))
 HV_JSON_VARIANT(Tree::Branch, "Tree::Branch", field("children", &Tree::Branch::children))
@@ -249,6 +259,13 @@ TEST(Record, ShortArrayNamesThePositionOfTheMissingField)
     auto read = hv::json::from_value<fixture::Titled>(*value);
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().display(), "invalid length 1, expected struct Titled with 2 elements");
+}
+
+TEST(Record, AnOptionalFieldCanBeRequiredInTheArrayForm)
+{
+    EXPECT_EQ(round_trip<fixture::Pinned>(R"({"id":"a"})"), R"({"id":"a","note":null})");
+    EXPECT_EQ(round_trip<fixture::Pinned>(R"(["a",null])"), R"({"id":"a","note":null})");
+    EXPECT_EQ(round_trip<fixture::Pinned>(R"(["a"])"), "invalid length 1, expected struct Pinned with 2 elements at line 1 column 5");
 }
 
 // A union buffered inside another may name its alternative by index; one read straight

@@ -23,6 +23,6 @@ SimError SimError::from_json(const json::Error& error)
 HV_JSON_RECORD(SimError, "SimError",
     field("code", &SimError::code),
     field("message", &SimError::message),
-    field("reason", &SimError::reason).omit_if_absent())
+    field("reason", &SimError::reason).or_default().omit_if_absent())
 
 } // namespace hv::protocol

@@ -1,6 +1,7 @@
 // Codecs: how each C++ type is written, read from text, read from a json::Value and
 // turned into a json::Value. Built in: bool, integers (checked against their width),
-// floating point, std::string, std::vector, std::optional (null is absent),
+// floating point, std::string, std::vector, std::set (an array in ascending order, read
+// in any order with repeats kept once), std::optional (null is absent),
 // std::map with text keys or unsigned keys (written as decimal text), std::pair
 // (a two-element array), std::expected (an object with the single key "Ok" or "Err"),
 // and json::Value itself. Records, enumerations and unions get theirs from
@@ -13,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -302,6 +304,51 @@ struct Codec<std::vector<T>> {
             Codec<T>::read(element, v.emplace_back());
     }
     static Value to_value(const std::vector<T>& v)
+    {
+        Array array;
+        array.reserve(v.size());
+        for (auto& element : v)
+            array.push_back(Codec<T>::to_value(element));
+        return Value(std::move(array));
+    }
+};
+
+template <typename T>
+struct Codec<std::set<T>> {
+    static void write(Writer& w, const std::set<T>& v)
+    {
+        w.begin_array();
+        for (auto& element : v)
+            Codec<T>::write(w, element);
+        w.end_array();
+    }
+    static void read(TextReader& r, std::set<T>& v)
+    {
+        if (r.peek() != '[')
+            r.fail_invalid_type("a sequence");
+        v.clear();
+        r.enter();
+        bool first = true;
+        while (r.next_element(first)) {
+            T element {};
+            Codec<T>::read(r, element);
+            v.insert(std::move(element));
+        }
+        r.leave();
+    }
+    static void read(const Value& j, std::set<T>& v)
+    {
+        auto* array = j.if_array();
+        if (!array)
+            fail("invalid type: " + describe(j) + ", expected a sequence");
+        v.clear();
+        for (auto& item : *array) {
+            T element {};
+            Codec<T>::read(item, element);
+            v.insert(std::move(element));
+        }
+    }
+    static Value to_value(const std::set<T>& v)
     {
         Array array;
         array.reserve(v.size());

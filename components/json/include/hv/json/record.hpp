@@ -12,7 +12,8 @@
 //   .omit_if_absent()   an empty std::optional is left out instead of written as null
 //   .omit_if_empty()    an empty container or text is left out
 //   .omit_if(pred)      left out when pred(value) holds
-// std::optional fields are never required; a null reads as absent.
+//   .required_in_array() a std::optional field that the array form must still hold
+// A std::optional field may be missing (it reads as absent), and a null reads as absent.
 //
 // Tagged unions (HV_JSON_TAGGED_UNION): a struct holding a std::variant of
 // alternatives, each declared with HV_JSON_VARIANT; written as an object whose tag key
@@ -52,7 +53,8 @@ struct Field {
 
     std::string_view name;
     M Owner::*member;
-    bool required = !IsOptional<M>::value;
+    bool required = !IsOptional<M>::value; // must be present in the object form
+    bool defaulted = IsOptional<M>::value; // may be left off the end of the array form
     bool null_is_default = false;
     Omit omit = Omit::Never;
     bool (*omit_predicate)(const M&) = nullptr;
@@ -61,6 +63,14 @@ struct Field {
     {
         Field f = *this;
         f.required = false;
+        f.defaulted = true;
+        return f;
+    }
+    Field required_in_array() const
+    {
+        static_assert(IsOptional<M>::value, "required_in_array is for std::optional fields");
+        Field f = *this;
+        f.defaulted = false;
         return f;
     }
     Field null_as_default() const
@@ -268,7 +278,7 @@ void read_record(TextReader& r, T& out, const R& record)
         });
     } else {
         // The fields in declaration order; trailing ones with defaults may be left off.
-        // A short array names the position of the first required field it lacks.
+        // A short array names the position of the first field it lacks that has no default.
         bool first = true;
         bool ended = false;
         std::size_t position = 0;
@@ -279,7 +289,7 @@ void read_record(TextReader& r, T& out, const R& record)
                 return;
             }
             ended = true;
-            if (field.required)
+            if (!field.defaulted)
                 r.fail_here("invalid length " + std::to_string(position) + ", expected " + record.with_elements());
             ++position;
         });
@@ -318,7 +328,7 @@ void read_record(const Value& j, T& out, const R& record)
         record.each([&](const auto& field) {
             if (index < array->size())
                 read_field((*array)[index], out, field);
-            else if (field.required)
+            else if (!field.defaulted)
                 fail("invalid length " + std::to_string(index) + ", expected " + record.with_elements());
             ++index;
         });

@@ -1,0 +1,85 @@
+// InodeTable: the file system's map from inode number to inode, ordered by number,
+// persistent and copy-on-write. A copy shares every node of the table; a change
+// copies only the path from the root to the changed inode (a few small nodes of a
+// 64-way radix tree) and the inode itself, never the rest of the table nor any file
+// contents. So snapshots cost one reference count, and the first write after one
+// costs the same in a table of ten inodes as in one of a million.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "hv/computer/inode.hpp"
+#include "hv/json/forward.hpp"
+
+namespace hv::computer {
+
+class InodeTable {
+public:
+    InodeTable() = default;
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    bool contains(std::uint64_t id) const { return find(id) != nullptr; }
+
+    // The inode of that number, or null.
+    const Inode* find(std::uint64_t id) const;
+
+    // The inode of that number for changing, or null. The inode and the path to it
+    // become this table's own first (copied when shared with another table).
+    Inode* find_mut(std::uint64_t id);
+
+    // Stores the inode under the number, replacing one stored there. The number is
+    // normally the inode's own `id`; a table read from JSON keeps what it was given.
+    void insert(std::uint64_t id, Inode inode);
+
+    // Removes the inode of that number; false when there was none.
+    bool erase(std::uint64_t id);
+
+    // Calls f(number, const Inode&) for every inode in ascending number order.
+    template <typename F>
+    void for_each(F&& f) const
+    {
+        if (m_root)
+            visit(*m_root, m_levels, 0, f);
+    }
+
+    friend bool operator==(const InodeTable& a, const InodeTable& b);
+
+private:
+    static constexpr unsigned bits = 6;
+    static constexpr std::size_t fanout = std::size_t(1) << bits;
+
+    // One radix node: at the lowest level its slots hold inodes, above it nodes.
+    struct Node {
+        std::array<std::shared_ptr<const void>, fanout> slots;
+    };
+
+    template <typename F>
+    static void visit(const Node& node, unsigned level, std::uint64_t prefix, F& f)
+    {
+        for (std::size_t i = 0; i < fanout; ++i) {
+            auto& slot = node.slots[i];
+            if (!slot)
+                continue;
+            std::uint64_t id = prefix | (std::uint64_t(i) << (bits * level));
+            if (level == 0)
+                f(id, *static_cast<const Inode*>(slot.get()));
+            else
+                visit(*static_cast<const Node*>(slot.get()), level - 1, id, f);
+        }
+    }
+
+    static std::size_t slot_of(std::uint64_t id, unsigned level) { return (id >> (bits * level)) & (fanout - 1); }
+    bool fits(std::uint64_t id) const;
+
+    std::shared_ptr<const Node> m_root;
+    unsigned m_levels = 0; // radix levels above the inodes' level
+    std::size_t m_size = 0;
+};
+// Written as an object from inode number (decimal text, ascending) to inode.
+HV_JSON_DECLARE(InodeTable);
+
+} // namespace hv::computer

@@ -1,0 +1,129 @@
+// Vfs: the in-memory inode file system of one computer. Directories, files and
+// symbolic links with owners, groups, modes and times; paths normalised against "/"
+// and resolved through symbolic links (at most 40 hops) under an optional
+// case-insensitive name rule. The file system reads no clock: operations that stamp
+// a time take it as `now`.
+//
+// Plain operations check no permission. Operations whose names end in `_as` act for
+// a named user and run the permission checks first ("root" passes every one of them);
+// a refused check changes nothing. Copies are cheap and share the inode table and all
+// file contents until one of them changes (see InodeTable).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "hv/base/bytes.hpp"
+#include "hv/computer/inode.hpp"
+#include "hv/computer/inode_table.hpp"
+#include "hv/computer/path.hpp"
+#include "hv/computer/vfs_error.hpp"
+#include "hv/json/forward.hpp"
+
+namespace hv::computer {
+
+// Symbolic links one path resolution may follow.
+inline constexpr std::uint32_t max_symlink_hops = 40;
+
+// The superuser's name.
+inline constexpr std::string_view root_user = "root";
+
+struct Vfs {
+    bool case_sensitive = true;
+    std::uint64_t next_inode = 2; // numbers are never reused
+    InodeTable nodes;
+    std::uint16_t umask = 0022;
+
+    // A file system holding only the root directory (inode 1, owner and group "root",
+    // mode 0o755, times 0).
+    static Vfs create(bool case_sensitive);
+
+    // ---- lookup and reading (no permission checks, no changes) ----
+
+    // The entry of `name` in directory `directory` under the case rule (the first
+    // match in name order); NotFound / NotADirectory carrying the name.
+    VfsResult<std::uint64_t> child(std::uint64_t directory, std::string_view name) const;
+
+    // The inode a path names; a final symbolic link is followed only with `follow`.
+    // `depth` counts link hops made so far (callers pass 0).
+    VfsResult<std::uint64_t> lookup(std::string_view path, bool follow, std::uint32_t depth = 0) const;
+
+    // The directory holding the path's last component, and that name. "/" fails
+    // with InvalidPath "/".
+    VfsResult<std::pair<std::uint64_t, std::string>> parent(std::string_view path) const;
+
+    VfsResult<Bytes> read(std::string_view path) const;
+    VfsResult<std::vector<std::string>> list(std::string_view path) const;
+    VfsResult<std::string> read_link(std::string_view path) const;
+    VfsResult<Metadata> metadata(std::string_view path, bool follow) const;
+
+    // Every regular file by absolute path (a file with two entries under both);
+    // directories reached twice and symbolic links are skipped.
+    std::map<std::string, Bytes> all_files() const;
+
+    // The consistency check; the first finding as InvalidPath.
+    VfsResult<void> validate() const;
+
+    // The inode of a number known to exist (a broken table is a panic).
+    const Inode& inode(std::uint64_t id) const;
+    // The same, for changing (copied out of a shared table first).
+    Inode& inode_mut(std::uint64_t id);
+
+    // ---- permissions ----
+
+    // Whether `user` may reach the path (search permission on every directory passed
+    // on the way, also inside symbolic link targets) and holds the requested bits on
+    // the node it names.
+    VfsResult<void> check_access(std::string_view path, std::string_view user, bool read, bool write, bool execute) const;
+    // Write and search permission on the directory that holds the path.
+    VfsResult<void> check_parent_write(std::string_view path, std::string_view user) const;
+
+    VfsResult<Bytes> read_as(std::string_view path, std::string_view user) const;
+    VfsResult<std::vector<std::string>> list_as(std::string_view path, std::string_view user) const;
+
+    // ---- plain changes ----
+
+    VfsResult<std::uint64_t> insert_with_mode(std::string_view path, NodeKind kind, std::string_view owner, std::uint64_t now);
+    VfsResult<void> write_inner(std::string_view path, const Bytes& data, std::string_view owner, std::uint64_t now,
+        std::uint32_t depth = 0);
+    VfsResult<void> append(std::string_view path, const Bytes& data, std::string_view owner, std::uint64_t now);
+    VfsResult<void> mkdir_all(std::string_view path, std::string_view owner, std::uint64_t now);
+    VfsResult<void> remove(std::string_view path, bool recursive);
+    // Drops one link of the inode; at zero it leaves the table with its subtree.
+    void unlink_inode(std::uint64_t id);
+    VfsResult<void> rename(std::string_view from, std::string_view to);
+    bool contains_dir(std::uint64_t directory, std::uint64_t target) const;
+    VfsResult<void> hard_link(std::string_view existing, std::string_view new_path);
+
+    // ---- checked changes ----
+
+    VfsResult<void> write_as(std::string_view path, const Bytes& data, std::string_view user, std::uint64_t now);
+    VfsResult<void> append_as(std::string_view path, const Bytes& data, std::string_view user, std::uint64_t now);
+    VfsResult<void> truncate_as(std::string_view path, std::uint64_t length, std::string_view user, std::uint64_t now);
+    VfsResult<void> mkdir_all_as(std::string_view path, std::string_view user, std::uint64_t now);
+    VfsResult<void> remove_as(std::string_view path, bool recursive, std::string_view user);
+    VfsResult<void> rename_as(std::string_view from, std::string_view to, std::string_view user);
+    VfsResult<void> copy_as(std::string_view from, std::string_view to, std::string_view user, std::uint64_t now);
+    VfsResult<void> symlink_as(std::string_view target, std::string_view link, std::string_view user, std::uint64_t now);
+    VfsResult<void> set_times_as(std::string_view path, std::optional<std::uint64_t> accessed,
+        std::optional<std::uint64_t> modified, std::string_view user, std::uint64_t now, bool follow);
+    VfsResult<void> chmod_as(std::string_view path, std::uint16_t mode, std::string_view user);
+    VfsResult<void> chown_as(std::string_view path, std::optional<std::string> owner, std::optional<std::string> group,
+        std::string_view user, std::uint64_t now, bool follow);
+    VfsResult<void> copy_attributes_as(std::string_view from, std::string_view to, std::string_view user);
+
+private:
+    VfsResult<std::uint64_t> resolve(std::string_view path, bool follow, std::uint32_t depth, std::string_view searcher) const;
+    VfsResult<void> check_write_target(std::string_view path, std::string_view user) const;
+    VfsResult<void> check_sticky(std::string_view path, std::string_view user) const;
+    VfsResult<void> mkdir_all_checked(std::string_view path, std::string_view owner, std::uint64_t now,
+        std::optional<std::string_view> user);
+};
+HV_JSON_DECLARE(Vfs);
+
+} // namespace hv::computer

@@ -1,0 +1,180 @@
+#include "hv/computer/inode_table.hpp"
+
+#include <string>
+#include <vector>
+
+#include "hv/base/assert.hpp"
+#include "hv/json/codec.hpp"
+
+namespace hv::computer {
+
+namespace {
+
+// The object in a slot, made this table's own first: copied when another table
+// shares it. Objects are created non-const, so writing through an unshared one is
+// sound.
+template <typename T>
+T& own(std::shared_ptr<const void>& slot)
+{
+    if (slot.use_count() > 1)
+        slot = std::make_shared<T>(*static_cast<const T*>(slot.get()));
+    return *const_cast<T*>(static_cast<const T*>(slot.get()));
+}
+
+} // namespace
+
+bool InodeTable::fits(std::uint64_t id) const
+{
+    unsigned covered = bits * (m_levels + 1);
+    return covered >= 64 || (id >> covered) == 0;
+}
+
+const Inode* InodeTable::find(std::uint64_t id) const
+{
+    if (!m_root || !fits(id))
+        return nullptr;
+    const Node* node = m_root.get();
+    for (unsigned level = m_levels; level > 0; --level) {
+        const auto& slot = node->slots[slot_of(id, level)];
+        if (!slot)
+            return nullptr;
+        node = static_cast<const Node*>(slot.get());
+    }
+    return static_cast<const Inode*>(node->slots[slot_of(id, 0)].get());
+}
+
+Inode* InodeTable::find_mut(std::uint64_t id)
+{
+    if (!find(id))
+        return nullptr;
+    std::shared_ptr<const void> root = std::move(m_root);
+    Node* node = &own<Node>(root);
+    m_root = std::static_pointer_cast<const Node>(std::move(root));
+    for (unsigned level = m_levels; level > 0; --level)
+        node = &own<Node>(node->slots[slot_of(id, level)]);
+    return &own<Inode>(node->slots[slot_of(id, 0)]);
+}
+
+void InodeTable::insert(std::uint64_t id, Inode inode)
+{
+    // 1. Grow the tree upwards until the number fits; the old tree becomes slot 0.
+    while (!fits(id)) {
+        if (m_root) {
+            auto grown = std::make_shared<Node>();
+            grown->slots[0] = std::move(m_root);
+            m_root = std::move(grown);
+        }
+        ++m_levels;
+    }
+
+    // 2. Walk down, owning (or creating) every node on the way.
+    std::shared_ptr<const void> root = m_root ? std::shared_ptr<const void>(std::move(m_root)) : std::make_shared<Node>();
+    Node* node = &own<Node>(root);
+    m_root = std::static_pointer_cast<const Node>(std::move(root));
+    for (unsigned level = m_levels; level > 0; --level) {
+        auto& slot = node->slots[slot_of(id, level)];
+        if (!slot)
+            slot = std::make_shared<Node>();
+        node = &own<Node>(slot);
+    }
+
+    // 3. Store the inode.
+    auto& slot = node->slots[slot_of(id, 0)];
+    if (!slot)
+        ++m_size;
+    slot = std::make_shared<Inode>(std::move(inode));
+}
+
+bool InodeTable::erase(std::uint64_t id)
+{
+    if (!find(id))
+        return false;
+    std::shared_ptr<const void> root = std::move(m_root);
+    Node* node = &own<Node>(root);
+    m_root = std::static_pointer_cast<const Node>(std::move(root));
+    for (unsigned level = m_levels; level > 0; --level)
+        node = &own<Node>(node->slots[slot_of(id, level)]);
+    node->slots[slot_of(id, 0)].reset();
+    --m_size;
+    return true;
+}
+
+bool operator==(const InodeTable& a, const InodeTable& b)
+{
+    if (a.m_size != b.m_size)
+        return false;
+    if (a.m_root == b.m_root && a.m_levels == b.m_levels)
+        return true;
+    std::vector<std::pair<std::uint64_t, const Inode*>> left;
+    std::vector<std::pair<std::uint64_t, const Inode*>> right;
+    a.for_each([&](std::uint64_t id, const Inode& inode) { left.emplace_back(id, &inode); });
+    b.for_each([&](std::uint64_t id, const Inode& inode) { right.emplace_back(id, &inode); });
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (left[i].first != right[i].first || !(*left[i].second == *right[i].second))
+            return false;
+    }
+    return true;
+}
+
+// ---- JSON: an object from inode number (decimal text) to inode ----
+
+void json_write(json::Writer& w, const InodeTable& table)
+{
+    w.begin_object();
+    table.for_each([&](std::uint64_t id, const Inode& inode) {
+        w.key(std::to_string(id));
+        json::Codec<Inode>::write(w, inode);
+    });
+    w.end_object();
+}
+
+void json_read(json::TextReader& r, InodeTable& table)
+{
+    if (r.peek() != '{')
+        r.fail_invalid_type("a map");
+    table = InodeTable {};
+    r.enter();
+    bool first = true;
+    std::string_view key;
+    std::string scratch;
+    std::string message;
+    while (r.next_key(first, key, scratch)) {
+        auto id = json::MapKey<std::uint64_t>::parse(key, message);
+        if (!message.empty())
+            r.fail_here(std::move(message));
+        r.colon();
+        Inode inode;
+        json::Codec<Inode>::read(r, inode);
+        table.insert(id, std::move(inode));
+    }
+    r.leave();
+}
+
+void json_read_value(const json::Value& j, InodeTable& table)
+{
+    auto* object = j.if_object();
+    if (!object)
+        json::fail("invalid type: " + json::describe(j) + ", expected a map");
+    table = InodeTable {};
+    std::string message;
+    for (auto& member : *object) {
+        auto id = json::MapKey<std::uint64_t>::parse(member.key, message);
+        if (!message.empty())
+            json::fail(std::move(message));
+        Inode inode;
+        json::Codec<Inode>::read(member.value, inode);
+        table.insert(id, std::move(inode));
+    }
+}
+
+json::Value json_value(const InodeTable& table)
+{
+    std::vector<json::Member> members;
+    members.reserve(table.size());
+    table.for_each([&](std::uint64_t id, const Inode& inode) {
+        members.push_back(json::Member { std::to_string(id), json::Codec<Inode>::to_value(inode) });
+    });
+    return json::Value(json::Object::from_members(std::move(members)));
+}
+
+} // namespace hv::computer

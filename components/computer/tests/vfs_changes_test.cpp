@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include "hv/computer/vfs.hpp"
+
+namespace hv::computer {
+namespace {
+
+template <typename T>
+VfsError error_of(const VfsResult<T>& result)
+{
+    EXPECT_FALSE(result.has_value());
+    return result ? VfsError {} : result.error();
+}
+
+const Inode& node(const Vfs& vfs, const char* path, bool follow = false) { return vfs.inode(*vfs.lookup(path, follow)); }
+
+TEST(VfsChanges, NewNodesModesOwnersTimesNumbers)
+{
+    auto vfs = Vfs::create(true);
+    ASSERT_TRUE(vfs.chmod_as("/", 0777, "root"));
+    ASSERT_TRUE(vfs.write_as("/f", to_bytes("x"), "ana", 7));
+    ASSERT_TRUE(vfs.mkdir_all_as("/d", "ana", 7));
+    ASSERT_TRUE(vfs.symlink_as("f", "/l", "ana", 7));
+    struct Case {
+        const char* path;
+        std::uint64_t id;
+        std::uint16_t mode;
+    };
+    static constexpr Case cases[] = { { "/f", 2, 0644 }, { "/d", 3, 0755 }, { "/l", 4, 0777 } };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto& n = node(vfs, c.path);
+        EXPECT_EQ(n.id, c.id);
+        EXPECT_EQ(n.mode, c.mode);
+        EXPECT_EQ(n.owner, "ana");
+        EXPECT_EQ(n.group, "ana");
+        EXPECT_EQ(n.links, 1u);
+        EXPECT_EQ(n.created + n.accessed + n.modified + n.changed, 28u);
+    }
+    // Under another umask files and directories change, links do not.
+    vfs.umask = 077;
+    ASSERT_TRUE(vfs.write_as("/f2", {}, "ana", 7));
+    ASSERT_TRUE(vfs.symlink_as("f", "/l2", "ana", 7));
+    EXPECT_EQ(node(vfs, "/f2").mode, 0600);
+    EXPECT_EQ(node(vfs, "/l2").mode, 0777);
+    // Numbers are never reused.
+    for (const char* path : { "/f", "/d", "/l" })
+        ASSERT_TRUE(vfs.remove(path, false));
+    ASSERT_TRUE(vfs.write_inner("/g", {}, "ana", 7));
+    EXPECT_EQ(node(vfs, "/g").id, 7u);
+    // The root's times never moved.
+    EXPECT_EQ(node(vfs, "/").modified, 0u);
+}
+
+TEST(VfsChanges, SetGroupIdDirectory)
+{
+    auto vfs = Vfs::create(true);
+    ASSERT_TRUE(vfs.mkdir_all("/s", "ana", 0));
+    auto& s = vfs.inode_mut(*vfs.lookup("/s", true));
+    s.mode = 02775;
+    s.group = "team";
+    ASSERT_TRUE(vfs.write_inner("/s/f", {}, "bob", 0));
+    ASSERT_TRUE(vfs.mkdir_all("/s/d", "bob", 0));
+    EXPECT_EQ(node(vfs, "/s/f").group, "team");
+    EXPECT_EQ(node(vfs, "/s/d").group, "team");
+    EXPECT_EQ(node(vfs, "/s/d").mode, 0755);
+}
+
+TEST(VfsChanges, CaseInsensitiveNames)
+{
+    auto vfs = Vfs::create(false);
+    ASSERT_TRUE(vfs.write_inner("/notes", to_bytes("a"), "ana", 0));
+    EXPECT_EQ(error_of(vfs.insert_with_mode("/Notes", NodeKind::file({}), "ana", 0)), VfsError::already_exists("/Notes"));
+    ASSERT_TRUE(vfs.write_as("/Notes", to_bytes("b"), "root", 1));
+    EXPECT_EQ(vfs.list("/"), std::vector<std::string> { "notes" });
+    EXPECT_EQ(vfs.read("/notes"), to_bytes("b"));
+    // A case-only rename re-spells the entry and keeps the inode.
+    auto id = *vfs.lookup("/notes", true);
+    ASSERT_TRUE(vfs.rename("/notes", "/NOTES"));
+    EXPECT_EQ(vfs.list("/"), std::vector<std::string> { "NOTES" });
+    EXPECT_EQ(*vfs.lookup("/NOTES", true), id);
+    ASSERT_TRUE(vfs.remove("/nOtEs", false));
+    EXPECT_TRUE(vfs.list("/")->empty());
+}
+
+TEST(VfsChanges, WritesAppendsTruncates)
+{
+    auto vfs = Vfs::create(true);
+    ASSERT_TRUE(vfs.mkdir_all("/a", "ana", 0));
+    EXPECT_EQ(error_of(vfs.write_inner("/a/", to_bytes("x"), "ana", 0)), VfsError::is_a_directory("/a/"));
+    EXPECT_EQ(error_of(vfs.append("/a", to_bytes("x"), "ana", 0)), VfsError::is_a_directory("/a"));
+
+    ASSERT_TRUE(vfs.append("/a/log", to_bytes("ab"), "ana", 1));
+    ASSERT_TRUE(vfs.append("/a/log", to_bytes("cde"), "bob", 2));
+    EXPECT_EQ(vfs.read("/a/log"), to_bytes("abcde"));
+    auto& log = node(vfs, "/a/log");
+    EXPECT_EQ(log.owner, "ana");
+    EXPECT_EQ(log.created, 1u);
+    EXPECT_EQ(log.modified, 2u);
+
+    ASSERT_TRUE(vfs.truncate_as("/a/log", 2, "root", 3));
+    EXPECT_EQ(vfs.read("/a/log"), to_bytes("ab"));
+    ASSERT_TRUE(vfs.truncate_as("/a/log", 5, "root", 3));
+    EXPECT_EQ(vfs.read("/a/log"), (Bytes { 'a', 'b', 0, 0, 0 }));
+    ASSERT_TRUE(vfs.truncate_as("/a/new", 3, "root", 3));
+    EXPECT_EQ(vfs.read("/a/new"), Bytes(3, 0));
+
+    // Writing through a dangling link creates its target, owned by the writer.
+    ASSERT_TRUE(vfs.insert_with_mode("/a/link", NodeKind::symlink("made"), "ana", 0));
+    ASSERT_TRUE(vfs.write_inner("/a/link", to_bytes("m"), "bob", 4));
+    EXPECT_EQ(node(vfs, "/a/made").owner, "bob");
+    EXPECT_TRUE(node(vfs, "/a/link").kind.is_symlink());
+}
+
+TEST(VfsChanges, WriteThroughLinkChains)
+{
+    for (int hops : { 40, 41 }) {
+        SCOPED_TRACE(hops);
+        auto vfs = Vfs::create(true);
+        for (int i = 0; i < hops; ++i) {
+            std::string target = i + 1 == hops ? "/end" : "/l" + std::to_string(i + 1);
+            ASSERT_TRUE(vfs.insert_with_mode("/l" + std::to_string(i), NodeKind::symlink(target), "ana", 0));
+        }
+        auto written = vfs.write_inner("/l0", to_bytes("x"), "ana", 0);
+        if (hops == 40)
+            EXPECT_EQ(vfs.read("/end"), to_bytes("x"));
+        else
+            EXPECT_EQ(error_of(written), VfsError::too_many_symlinks());
+    }
+}
+
+TEST(VfsChanges, MkdirAll)
+{
+    auto vfs = Vfs::create(true);
+    ASSERT_TRUE(vfs.mkdir_all("/p/q", "ana", 0));
+    auto next = vfs.next_inode;
+    auto before = vfs;
+    ASSERT_TRUE(vfs.mkdir_all("/p/q/", "bob", 9));
+    EXPECT_EQ(vfs.next_inode, next);
+    EXPECT_EQ(vfs, before);
+    ASSERT_TRUE(vfs.write_inner("/a", {}, "ana", 0));
+    EXPECT_EQ(error_of(vfs.mkdir_all("/a/b", "ana", 0)), VfsError::not_a_directory("/a"));
+    // A failure keeps what was made before it.
+    ASSERT_TRUE(vfs.write_inner("/m/a", {}, "ana", 0).error().kind == VfsError::Kind::NotFound);
+    ASSERT_TRUE(vfs.mkdir_all("/m", "ana", 0));
+    ASSERT_TRUE(vfs.write_inner("/m/a", {}, "ana", 0));
+    EXPECT_EQ(error_of(vfs.mkdir_all("/m/a/z", "ana", 0)), VfsError::not_a_directory("/m/a"));
+}
+
+TEST(VfsChanges, RemoveAndHardLinks)
+{
+    auto vfs = Vfs::create(true);
+    ASSERT_TRUE(vfs.mkdir_all("/d/e", "ana", 0));
+    ASSERT_TRUE(vfs.write_inner("/d/e/f", to_bytes("keep"), "ana", 0));
+    ASSERT_TRUE(vfs.hard_link("/d/e/f", "/g"));
+    EXPECT_EQ(node(vfs, "/g").links, 2u);
+    ASSERT_TRUE(vfs.write_inner("/g", to_bytes("both"), "ana", 1));
+    EXPECT_EQ(vfs.read("/d/e/f"), to_bytes("both"));
+    EXPECT_EQ(error_of(vfs.hard_link("/d", "/d2")), VfsError::is_a_directory("/d"));
+    EXPECT_EQ(error_of(vfs.hard_link("/g", "/d/e/f")), VfsError::already_exists("/d/e/f"));
+
+    EXPECT_EQ(error_of(vfs.remove("/d/", false)), VfsError::directory_not_empty("/d/"));
+    EXPECT_EQ(error_of(vfs.remove("/", true)), VfsError::invalid_path("/"));
+    auto count = vfs.nodes.size();
+    ASSERT_TRUE(vfs.remove("/d", true));
+    EXPECT_EQ(vfs.nodes.size(), count - 2); // /d and /d/e; the file lives on under /g
+    EXPECT_EQ(node(vfs, "/g").links, 1u);
+    EXPECT_EQ(vfs.read("/g"), to_bytes("both"));
+
+    ASSERT_TRUE(vfs.insert_with_mode("/l", NodeKind::symlink("/g"), "ana", 0));
+    ASSERT_TRUE(vfs.remove("/l", false));
+    EXPECT_TRUE(vfs.lookup("/g", false));
+    EXPECT_TRUE(vfs.validate());
+}
+
+TEST(VfsChanges, Rename)
+{
+    auto base = Vfs::create(true);
+    ASSERT_TRUE(base.mkdir_all("/a/sub", "ana", 0));
+    ASSERT_TRUE(base.mkdir_all("/empty", "ana", 0));
+    ASSERT_TRUE(base.mkdir_all("/full/x", "ana", 0));
+    ASSERT_TRUE(base.write_inner("/f", to_bytes("f"), "ana", 0));
+    ASSERT_TRUE(base.write_inner("/h", to_bytes("h"), "ana", 0));
+    ASSERT_TRUE(base.hard_link("/f", "/f2"));
+    ASSERT_TRUE(base.insert_with_mode("/into", NodeKind::symlink("/a/sub"), "ana", 0));
+    struct Case {
+        const char* from;
+        const char* to;
+        std::optional<VfsError> error;
+        bool changes;
+    };
+    const Case cases[] = {
+        { "/nothing", "/nothing/", {}, false },
+        { "/a", "/a/b", VfsError::invalid_path("/a/b"), false },
+        { "/a", "/into/b", VfsError::invalid_path("/into/b"), false },
+        { "/a", "/f", VfsError::invalid_path("/f"), false },
+        { "/f", "/empty", VfsError::invalid_path("/empty"), false },
+        { "/a", "/empty", {}, true },
+        { "/a", "/full", VfsError::directory_not_empty("/full"), false },
+        { "/h", "/f/x", VfsError::not_a_directory("/f/x"), false },
+        { "/f", "/f2", {}, false },
+        { "/f", "/a/f", {}, true },
+        { "/h", "/f", {}, true },
+        { "/missing", "/x", VfsError::not_found("missing"), false },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        auto vfs = base;
+        auto result = vfs.rename(c.from, c.to);
+        if (c.error)
+            EXPECT_EQ(error_of(result), *c.error);
+        else
+            EXPECT_TRUE(result.has_value());
+        EXPECT_EQ(vfs != base, c.changes);
+        EXPECT_TRUE(vfs.validate());
+    }
+    // A move keeps the inode and its attributes; a replaced file is released.
+    auto vfs = base;
+    auto h = node(vfs, "/h");
+    auto f = *vfs.lookup("/f", true);
+    ASSERT_TRUE(vfs.rename("/h", "/f"));
+    EXPECT_EQ(node(vfs, "/f"), h);
+    EXPECT_EQ(vfs.inode(f).links, 1u); // still named /f2
+    EXPECT_FALSE(vfs.lookup("/h", true));
+}
+
+TEST(VfsChanges, Copy)
+{
+    auto vfs = Vfs::create(true);
+    ASSERT_TRUE(vfs.chmod_as("/", 0777, "root"));
+    ASSERT_TRUE(vfs.mkdir_all("/d/e", "bob", 0));
+    ASSERT_TRUE(vfs.write_inner("/d/e/f", to_bytes("F"), "bob", 0));
+    ASSERT_TRUE(vfs.write_inner("/d/g", to_bytes("G"), "bob", 0));
+    vfs.inode_mut(*vfs.lookup("/d/g", true)).mode = 0604;
+    ASSERT_TRUE(vfs.insert_with_mode("/d/l", NodeKind::symlink("g"), "bob", 0));
+
+    auto copied = vfs.copy_as("/d", "/new/deep/c", "ana", 5);
+    ASSERT_TRUE(copied) << copied.error().display();
+    EXPECT_EQ(vfs.read("/new/deep/c/e/f"), to_bytes("F"));
+    EXPECT_EQ(vfs.read("/new/deep/c/l"), to_bytes("G")); // a link is copied as what it points to
+    auto& g = node(vfs, "/new/deep/c/g");
+    EXPECT_EQ(g.owner, "ana");
+    EXPECT_EQ(g.mode, 0644);
+    EXPECT_EQ(g.created, 5u);
+    EXPECT_NE(g.id, *vfs.lookup("/d/g", true));
+
+    EXPECT_EQ(error_of(vfs.copy_as("/d", "/d/e2", "ana", 5)), VfsError::invalid_path("/d/e2"));
+    EXPECT_EQ(error_of(vfs.copy_as("/", "/x", "root", 5)), VfsError::invalid_path("/x"));
+    EXPECT_EQ(error_of(vfs.copy_as("/d/g", "/d//e/f", "ana", 5)), VfsError::already_exists("/d/e/f"));
+    EXPECT_EQ(error_of(vfs.copy_as("/d/g", "/no/dir/g", "ana", 5)), VfsError::not_found("no"));
+    ASSERT_TRUE(vfs.insert_with_mode("/dl", NodeKind::symlink("/d"), "bob", 0));
+    EXPECT_EQ(error_of(vfs.copy_as("/dl", "/x", "ana", 5)), VfsError::is_a_directory("/dl"));
+}
+
+TEST(VfsChanges, Attributes)
+{
+    auto vfs = Vfs::create(true);
+    ASSERT_TRUE(vfs.write_inner("/a", {}, "ana", 1));
+    ASSERT_TRUE(vfs.write_inner("/b", {}, "bob", 2));
+    ASSERT_TRUE(vfs.chmod_as("/a", 017777, "ana"));
+    EXPECT_EQ(node(vfs, "/a").mode, 07777);
+    EXPECT_EQ(node(vfs, "/a").changed, 1u);
+
+    ASSERT_TRUE(vfs.set_times_as("/a", std::nullopt, std::nullopt, "root", 9, true));
+    EXPECT_EQ(node(vfs, "/a").changed, 9u);
+    EXPECT_EQ(node(vfs, "/a").modified, 1u);
+
+    ASSERT_TRUE(vfs.chown_as("/b", "carl", std::nullopt, "root", 10, true));
+    EXPECT_EQ(node(vfs, "/b").owner, "carl");
+    EXPECT_EQ(node(vfs, "/b").group, "bob");
+    EXPECT_EQ(node(vfs, "/b").changed, 10u);
+
+    // The destination's owner copies mode and times but keeps owner and group.
+    ASSERT_TRUE(vfs.copy_attributes_as("/a", "/b", "carl"));
+    auto& b = node(vfs, "/b");
+    EXPECT_EQ(b.mode, 07777);
+    EXPECT_EQ(b.owner, "carl");
+    EXPECT_EQ(b.modified, 1u);
+    EXPECT_EQ(b.changed, 9u);
+    EXPECT_EQ(b.created, 2u);
+    ASSERT_TRUE(vfs.copy_attributes_as("/a", "/b", "root"));
+    EXPECT_EQ(node(vfs, "/b").owner, "ana");
+}
+
+} // namespace
+} // namespace hv::computer

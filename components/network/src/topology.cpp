@@ -1,0 +1,72 @@
+// Topology changes: the configuration follows a changed world definition while the
+// running state of the nodes that remain goes on.
+#include "hv/network/network.hpp"
+
+#include <algorithm>
+#include <set>
+
+namespace hv::network {
+
+NetResult<void> Network::reconfigure_topology(const protocol::WorldDefinition& definition)
+{
+    // 1. The new configuration, built and checked as at world start.
+    auto fresh = with_seed(definition, rng);
+    if (!fresh)
+        return std::unexpected(std::move(fresh.error()));
+    NetworkConfig next = std::move(fresh->config);
+
+    // 2. The ids that remain.
+    std::set<std::string> ids;
+    for (auto& node : next.nodes)
+        ids.insert(node.id);
+    auto remains = [&](const std::string& id) { return ids.contains(id); };
+
+    // 3. Resolvers of surviving nodes, while the resolver survives too.
+    for (auto& node : next.nodes) {
+        auto old = this->node(node.id);
+        if (!old)
+            continue;
+        const auto& resolver = (*old)->resolver;
+        node.resolver = resolver && remains(*resolver) ? resolver : std::nullopt;
+    }
+
+    // 4. Links keep their switch when the same a and b were linked before.
+    for (auto& link : next.links) {
+        auto old = std::find_if(config.links.begin(), config.links.end(),
+            [&](const Link& l) { return l.a == link.a && l.b == link.b; });
+        if (old != config.links.end())
+            link.enabled = old->enabled;
+    }
+
+    // 5. The listeners the network has on surviving nodes, in their order.
+    next.listeners.clear();
+    for (auto& listener : config.listeners) {
+        if (remains(listener.node))
+            next.listeners.push_back(listener);
+    }
+
+    // 6. The zone switches as they were.
+    next.allow_local = config.allow_local;
+    next.allow_internet = config.allow_internet;
+
+    // 7. Denied pairs between surviving nodes, and every pair the changed definition
+    // names, so that removing and adding a node again never lifts a rule.
+    for (auto& pair : config.denied_pairs) {
+        if (remains(pair.first) && remains(pair.second))
+            next.denied_pairs.insert(pair);
+    }
+
+    // 8-10. Traffic between surviving nodes.
+    std::erase_if(connections, [&](const auto& entry) {
+        return !remains(entry.second.source) || !remains(entry.second.destination);
+    });
+    std::erase_if(pending_streams, [&](const PendingStream& s) { return !connections.contains(s.id); });
+    std::erase_if(datagrams, [&](const Datagram& d) { return !remains(d.source) || !remains(d.destination); });
+
+    // 11-12. The new configuration and an empty cache; trace, counters and clocks stay.
+    config = std::move(next);
+    cache.clear();
+    return {};
+}
+
+} // namespace hv::network
