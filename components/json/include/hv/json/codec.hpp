@@ -32,9 +32,10 @@ namespace hv::json {
 // How many tagged unions are being read from their buffered content right now. Below
 // such a union the content rules apply: a nested union may name its alternative by
 // index, and an array longer than its record is "N elements in sequence" rather than
-// the value tree's "fewer elements in array". The simulation is single-threaded; the
-// counter is per thread all the same, so readers on two threads never mix.
-inline thread_local int buffered_content_depth = 0;
+// the value tree's "fewer elements in array". Reading runs on one thread at a time (the
+// Python module holds the interpreter lock throughout), and the counter is back to zero
+// after every read, so a plain counter serves.
+inline int buffered_content_depth = 0;
 
 struct BufferedContentScope {
     BufferedContentScope() { ++buffered_content_depth; }
