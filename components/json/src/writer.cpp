@@ -1,5 +1,6 @@
 #include "hv/json/writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -37,28 +38,41 @@ constexpr std::array<char, 256> escape_table = [] {
 
 } // namespace
 
-void append_escaped(std::string& out, std::string_view s)
+// Writes the quoted, escaped form of s through put(text) and put(char).
+template <typename Out>
+void write_escaped(Out& out, std::string_view s)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    out.push_back('"');
+    out.put('"');
     std::size_t run_start = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         char escape = escape_table[static_cast<unsigned char>(s[i])];
         if (escape == 0) [[likely]]
             continue;
-        out.append(s.data() + run_start, i - run_start);
+        out.put(s.substr(run_start, i - run_start));
         run_start = i + 1;
-        out.push_back('\\');
-        out.push_back(escape);
+        char sequence[6] = { '\\', escape, '0', '0', 0, 0 };
         if (escape == 'u') {
             auto byte = static_cast<unsigned char>(s[i]);
-            out.append("00");
-            out.push_back(hex[byte >> 4]);
-            out.push_back(hex[byte & 15]);
+            sequence[4] = hex[byte >> 4];
+            sequence[5] = hex[byte & 15];
+            out.put(std::string_view(sequence, 6));
+        } else {
+            out.put(std::string_view(sequence, 2));
         }
     }
-    out.append(s.data() + run_start, s.size() - run_start);
-    out.push_back('"');
+    out.put(s.substr(run_start));
+    out.put('"');
+}
+
+void append_escaped(std::string& out, std::string_view s)
+{
+    struct Appender {
+        std::string& out;
+        void put(char c) { out.push_back(c); }
+        void put(std::string_view text) { out.append(text); }
+    } appender { out };
+    write_escaped(appender, s);
 }
 
 std::size_t format_float(double d, char* buffer)
@@ -129,35 +143,49 @@ Writer::~Writer()
         flush();
 }
 
+void Writer::put(std::string_view text)
+{
+    if (!text.empty())
+        std::memcpy(claim(text.size()), text.data(), text.size());
+}
+
+void Writer::put_escaped(std::string_view text)
+{
+    write_escaped(*this, text);
+}
+
+void Writer::grow(std::size_t count)
+{
+    m_out.resize(std::max(m_length + count, m_out.size() * 2 + 256));
+}
+
 void Writer::null()
 {
     separate();
-    m_out.append("null");
+    put("null");
     wrote_value();
 }
 
 void Writer::boolean(bool b)
 {
     separate();
-    m_out.append(b ? "true" : "false");
+    put(b ? std::string_view("true") : std::string_view("false"));
     wrote_value();
 }
 
 void Writer::number(std::uint64_t n)
 {
     separate();
-    char buffer[24];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
-    m_out.append(buffer, end);
+    char* at = claim(24);
+    m_length -= 24 - static_cast<std::size_t>(std::to_chars(at, at + 24, n).ptr - at);
     wrote_value();
 }
 
 void Writer::number(std::int64_t n)
 {
     separate();
-    char buffer[24];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
-    m_out.append(buffer, end);
+    char* at = claim(24);
+    m_length -= 24 - static_cast<std::size_t>(std::to_chars(at, at + 24, n).ptr - at);
     wrote_value();
 }
 
@@ -166,56 +194,67 @@ void Writer::number(double d)
     if (!std::isfinite(d))
         return null();
     separate();
-    char buffer[40];
-    m_out.append(buffer, format_float(d, buffer));
+    char* at = claim(40);
+    m_length -= 40 - format_float(d, at);
     wrote_value();
 }
 
 void Writer::string(std::string_view s)
 {
     separate();
-    append_escaped(m_out, s);
+    put_escaped(s);
     wrote_value();
 }
 
 void Writer::begin_object()
 {
     separate();
-    m_out.push_back('{');
+    put('{');
     m_need_comma = false;
 }
 
 void Writer::key(std::string_view k)
 {
     separate();
-    append_escaped(m_out, k);
-    m_out.push_back(':');
+    put_escaped(k);
+    put(':');
+    m_need_comma = false;
+}
+
+void Writer::plain_key(std::string_view k)
+{
+    separate();
+    char* at = claim(k.size() + 3);
+    at[0] = '"';
+    std::memcpy(at + 1, k.data(), k.size());
+    at[k.size() + 1] = '"';
+    at[k.size() + 2] = ':';
     m_need_comma = false;
 }
 
 void Writer::end_object()
 {
-    m_out.push_back('}');
+    put('}');
     wrote_value();
 }
 
 void Writer::begin_array()
 {
     separate();
-    m_out.push_back('[');
+    put('[');
     m_need_comma = false;
 }
 
 void Writer::end_array()
 {
-    m_out.push_back(']');
+    put(']');
     wrote_value();
 }
 
 void Writer::raw_value(std::string_view json)
 {
     separate();
-    m_out.append(json);
+    put(json);
     wrote_value();
 }
 
@@ -253,14 +292,16 @@ void Writer::value(const Value& v)
 std::string Writer::take()
 {
     m_need_comma = false;
+    m_out.resize(m_length);
+    m_length = 0;
     return std::exchange(m_out, {});
 }
 
 void Writer::flush()
 {
-    if (m_sink && !m_out.empty()) {
-        m_sink->write(m_out);
-        m_out.clear();
+    if (m_sink && m_length > 0) {
+        m_sink->write(std::string_view(m_out.data(), m_length));
+        m_length = 0;
     }
 }
 

@@ -169,9 +169,20 @@ Field<Owner, M> field(std::string_view name, M Owner::*member)
 
 } // namespace declare
 
+// Field names and tags are written without escaping, so they must need none.
+inline bool plain_name(std::string_view name)
+{
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
 template <typename T, typename... Fields>
 Record<T, Fields...> make_record(std::string_view name, std::string_view kind, Fields... fields)
 {
+    HV_ASSERT((plain_name(fields.name) && ...), "a field name that JSON text would have to escape");
     return Record<T, Fields...> { name, kind, std::tuple<Fields...>(fields...) };
 }
 
@@ -184,7 +195,7 @@ void write_fields(Writer& w, const T& v, const R& record)
         const auto& value = v.*field.member;
         if (field.omitted(value))
             return;
-        w.key(field.name);
+        w.plain_key(field.name);
         Codec<std::remove_cvref_t<decltype(value)>>::write(w, value);
     });
 }
@@ -402,6 +413,7 @@ template <typename U, typename V, typename... Alts>
 TaggedUnion<U, V, Alts...> make_tagged_union(std::string_view name, std::string_view tag_key, V U::*member, Alternative<Alts>... alternatives)
 {
     static_assert(std::is_same_v<V, std::variant<Alts...>>, "alternatives must list the variant's types in order");
+    HV_ASSERT(plain_name(tag_key), "a tag key that JSON text would have to escape");
     return TaggedUnion<U, V, Alts...> { name, tag_key, member, std::tuple(alternatives...), { alternatives.tag... } };
 }
 
@@ -410,7 +422,7 @@ void write_tagged_union(Writer& w, const U& v, const D& d)
 {
     const auto& variant = v.*d.member;
     w.begin_object();
-    w.key(d.tag_key);
+    w.plain_key(d.tag_key);
     w.string(d.tags[variant.index()]);
     std::visit([&](const auto& alt) { write_fields(w, alt, hv_json_record_of(&alt)); }, variant);
     w.end_object();

@@ -40,6 +40,8 @@ public:
     // Objects and arrays. Commas are placed by the writer.
     void begin_object();
     void key(std::string_view k);
+    // A key known to need no escapes (a field name declared in code): written as it is.
+    void plain_key(std::string_view k);
     void end_object();
     void begin_array();
     void end_array();
@@ -54,20 +56,38 @@ public:
     void flush();
 
 private:
+    // The output grows geometrically and is filled through raw pointers: appending to a
+    // std::string piece by piece costs more than the writing itself.
+    char* claim(std::size_t count)
+    {
+        if (m_length + count > m_out.size()) [[unlikely]]
+            grow(count);
+        char* at = m_out.data() + m_length;
+        m_length += count;
+        return at;
+    }
+    void put(char c) { *claim(1) = c; }
+    void put(std::string_view text);
+    template <typename Out>
+    friend void write_escaped(Out& out, std::string_view s);
+    void put_escaped(std::string_view text);
+    void grow(std::size_t count);
+
     void separate()
     {
         if (m_need_comma)
-            m_out.push_back(',');
+            put(',');
     }
     void wrote_value()
     {
         m_need_comma = true;
-        if (m_sink && m_out.size() >= flush_threshold)
+        if (m_sink && m_length >= flush_threshold)
             flush();
     }
 
     static constexpr std::size_t flush_threshold = 16384;
-    std::string m_out;
+    std::string m_out; // bytes [0, m_length) are written; the rest is room
+    std::size_t m_length = 0;
     Sink* m_sink = nullptr;
     bool m_need_comma = false;
 };
