@@ -91,6 +91,16 @@ Object::Object(std::initializer_list<Member> members)
 
 Object Object::from_members(std::vector<Member> members)
 {
+    // Members already in strict key order (as every value form writes them) are taken as they are.
+    bool ordered = true;
+    for (std::size_t i = 1; i < members.size() && ordered; ++i)
+        ordered = members[i - 1].key < members[i].key;
+    if (ordered) {
+        Object object;
+        object.m_members = std::move(members);
+        return object;
+    }
+
     // A stable sort keeps repeated keys in input order; the last of each run wins.
     std::stable_sort(members.begin(), members.end(),
         [](const Member& a, const Member& b) { return a.key < b.key; });
