@@ -52,6 +52,22 @@ struct Titled {
 };
 HV_JSON_DECLARE(Titled);
 
+struct State {
+    struct Running { };
+    struct Exited {
+        std::int32_t code = 0;
+    };
+    struct Sleeping {
+        std::uint64_t until = 0;
+        std::string reason;
+    };
+    std::variant<Running, Exited, Sleeping> value;
+};
+HV_JSON_DECLARE_VARIANT(State::Running);
+HV_JSON_DECLARE_VARIANT(State::Exited);
+HV_JSON_DECLARE_VARIANT(State::Sleeping);
+HV_JSON_DECLARE(State);
+
 struct Pinned {
     std::string id;
     std::optional<std::string> note;
@@ -76,6 +92,16 @@ HV_JSON_ENUM(Colour, { Colour::Red, "red" }, { Colour::Green, "green" }, { Colou
 HV_JSON_RECORD(Titled, "Titled",
     field("version", &Titled::version).or_default(),
     field("title", &Titled::title))
+
+HV_JSON_VARIANT(State::Running, "State::Running")
+HV_JSON_VARIANT(State::Exited, "State::Exited", field("code", &State::Exited::code))
+HV_JSON_VARIANT(State::Sleeping, "State::Sleeping",
+    field("until", &State::Sleeping::until),
+    field("reason", &State::Sleeping::reason))
+HV_JSON_EXTERNAL_UNION(State, &State::value,
+    unit_variant<State::Running>("Running"),
+    newtype_variant<State::Exited>("Exited"),
+    struct_variant<State::Sleeping>("Sleeping"))
 
 HV_JSON_RECORD(Pinned, "Pinned",
     field("id", &Pinned::id),
@@ -259,6 +285,43 @@ TEST(Record, ShortArrayNamesThePositionOfTheMissingField)
     auto read = hv::json::from_value<fixture::Titled>(*value);
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().display(), "invalid length 1, expected struct Titled with 2 elements");
+}
+
+TEST(ExternalUnion, ReadsWritesAndRefuses)
+{
+    const Case cases[] = {
+        { "bare tag", R"("Running")", R"("Running")" },
+        { "tag with null", R"({"Running":null})", R"("Running")" },
+        { "newtype", R"({"Exited":3})", R"({"Exited":3})" },
+        { "struct", R"({ "Sleeping" : {"reason":"x","until":5} })", R"({"Sleeping":{"until":5,"reason":"x"}})" },
+        { "struct as array", R"({"Sleeping":[5,"x"]})", R"({"Sleeping":{"until":5,"reason":"x"}})" },
+        { "bare newtype", R"("Exited")", "invalid type: unit variant, expected newtype variant at line 1 column 8" },
+        { "bare struct", R"("Sleeping")", "invalid type: unit variant, expected struct variant at line 1 column 10" },
+        { "unit with data", R"({"Running":1})", "invalid type: integer `1`, expected unit at line 1 column 12" },
+        { "unknown", R"({"Paused":null})", "unknown variant `Paused`, expected one of `Running`, `Exited`, `Sleeping` at line 1 column 9" },
+        { "newtype wrong", R"({"Exited":"x"})", "invalid type: string \"x\", expected i32 at line 1 column 13" },
+        { "struct wrong", R"({"Sleeping":5})", "invalid type: integer `5`, expected struct variant State::Sleeping at line 1 column 13" },
+        { "two keys", R"({"Exited":1,"Running":null})", "expected value at line 1 column 11" },
+        { "number", "5", "expected value at line 1 column 1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(round_trip<fixture::State>(c.text), c.result);
+    }
+}
+
+TEST(ExternalUnion, ValueForm)
+{
+    fixture::State sleeping { fixture::State::Sleeping { 5, "x" } };
+    EXPECT_EQ(hv::json::to_text(hv::json::to_value(sleeping)), R"({"Sleeping":{"reason":"x","until":5}})");
+    EXPECT_EQ(hv::json::from_value<fixture::State>(hv::json::to_value(sleeping)).value(), sleeping);
+    EXPECT_FALSE(sleeping == fixture::State { fixture::State::Running {} });
+    auto two = hv::json::from_value<fixture::State>(*hv::json::parse(R"({"Exited":1,"Running":null})"));
+    EXPECT_EQ(two.error().display(), "invalid value: map, expected map with a single key");
+    auto number = hv::json::from_value<fixture::State>(hv::json::Value(5));
+    EXPECT_EQ(number.error().display(), "invalid type: integer `5`, expected string or map");
+    auto bare = hv::json::from_value<fixture::State>(hv::json::Value("Exited"));
+    EXPECT_EQ(bare.error().display(), "invalid type: unit variant, expected newtype variant");
 }
 
 TEST(Record, AnOptionalFieldCanBeRequiredInTheArrayForm)

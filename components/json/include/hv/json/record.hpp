@@ -22,6 +22,9 @@
 // end of the union's value. A union read inside another union's buffered content may
 // also name its alternative by index (0, 1, ...) instead of by tag.
 //
+// Externally tagged unions (HV_JSON_EXTERNAL_UNION): {"Tag": data}, or the bare tag for
+// an alternative without data.
+//
 // Enumerations (HV_JSON_ENUM): written as their tag text; read from the text or from
 // an object holding the tag as its only key with a null value.
 #pragma once
@@ -544,6 +547,206 @@ void read_tagged_union(const Value& j, U& out, const D& d)
     fail("invalid type: " + describe(j) + ", expected internally tagged enum " + std::string(d.name));
 }
 
+// ---- externally tagged unions ----------------------------------------------------
+
+// How an alternative of an externally tagged union carries its data: not at all (the
+// bare tag text), as one value ({"Tag": value}, the alternative's single field), or as
+// a record ({"Tag": {fields}}).
+enum class Carries : std::uint8_t { Nothing, Value, Fields };
+
+template <typename Alt>
+struct ExternalAlternative {
+    using Type = Alt;
+    std::string_view tag;
+    Carries carries;
+};
+
+namespace declare {
+
+template <typename Alt>
+ExternalAlternative<Alt> unit_variant(std::string_view tag) { return { tag, Carries::Nothing }; }
+template <typename Alt>
+ExternalAlternative<Alt> newtype_variant(std::string_view tag) { return { tag, Carries::Value }; }
+template <typename Alt>
+ExternalAlternative<Alt> struct_variant(std::string_view tag) { return { tag, Carries::Fields }; }
+
+} // namespace declare
+
+template <typename U, typename V, typename... Alts>
+struct ExternalUnion {
+    V U::*member;
+    std::vector<std::string_view> tags;
+    std::vector<Carries> carries;
+
+    int find(std::string_view tag) const
+    {
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            if (tags[i] == tag)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+    std::string unknown(std::string_view tag) const
+    {
+        return "unknown variant `" + std::string(tag) + "`, expected " + expected_variants(tags.data(), tags.size());
+    }
+    // A bare tag names only alternatives without data.
+    std::string bare_tag_refused(int index) const
+    {
+        return std::string("invalid type: unit variant, expected ")
+            + (carries[index] == Carries::Value ? "newtype variant" : "struct variant");
+    }
+};
+
+template <typename U, typename V, typename... Alts>
+ExternalUnion<U, V, Alts...> make_external_union(V U::*member, ExternalAlternative<Alts>... alternatives)
+{
+    static_assert(std::is_same_v<V, std::variant<Alts...>>, "alternatives must list the variant's types in order");
+    HV_ASSERT(((alternatives.carries != Carries::Value
+                   || std::remove_cvref_t<decltype(hv_json_record_of(static_cast<const Alts*>(nullptr)))>::count == 1)
+                  && ...),
+        "a newtype alternative needs exactly one field");
+    return ExternalUnion<U, V, Alts...> { member, { alternatives.tag... }, { alternatives.carries... } };
+}
+
+// The data of alternative `alt` from a reader (text or value): nothing, the single
+// field's value, or the whole record.
+template <typename Source, typename Alt>
+void read_external_payload(Source& source, Alt& alt, Carries carries)
+{
+    const auto& record = hv_json_record_of(static_cast<const Alt*>(nullptr));
+    if (carries == Carries::Fields)
+        return read_record(source, alt, record);
+    if (carries == Carries::Value) {
+        if constexpr (std::remove_cvref_t<decltype(record)>::count == 1) {
+            const auto& field = std::get<0>(record.fields);
+            Codec<typename std::remove_cvref_t<decltype(field)>::Member>::read(source, alt.*field.member);
+        } else {
+            HV_UNREACHABLE("a newtype alternative needs exactly one field");
+        }
+        return;
+    }
+    if constexpr (std::is_same_v<Source, TextReader>) {
+        if (source.peek() != 'n')
+            source.fail_invalid_type("unit");
+        source.read_null();
+    } else {
+        if (!source.is_null())
+            fail("invalid type: " + describe(source) + ", expected unit");
+    }
+}
+
+template <typename U, typename D, typename Source>
+void emplace_external(Source& source, U& out, const D& d, int index)
+{
+    auto& variant = out.*d.member;
+    using V = std::remove_cvref_t<decltype(variant)>;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((I == static_cast<std::size_t>(index) ? (read_external_payload(source, variant.template emplace<I>(), d.carries[I]), 0) : 0), ...);
+    }(std::make_index_sequence<std::variant_size_v<V>> {});
+}
+
+template <typename U, typename D>
+void read_external_union(TextReader& r, U& out, const D& d)
+{
+    std::string scratch;
+    int c = r.peek();
+    if (c == '"') {
+        auto tag = r.read_string(scratch);
+        int index = d.find(tag);
+        if (index < 0)
+            r.fail_here(d.unknown(tag));
+        if (d.carries[index] != Carries::Nothing)
+            r.fail_here(d.bare_tag_refused(index));
+        static const Value null;
+        return emplace_external(null, out, d, index);
+    }
+    if (c != '{')
+        r.fail_peek(c == TextReader::end_of_input ? "EOF while parsing a value" : "expected value");
+    r.enter();
+    if (r.peek() != '"')
+        r.fail_invalid_type("variant identifier");
+    auto tag = r.read_string(scratch);
+    int index = d.find(tag);
+    if (index < 0)
+        r.fail_here(d.unknown(tag));
+    r.colon();
+    emplace_external(r, out, d, index);
+    r.end_variant_object();
+}
+
+template <typename U, typename D>
+void read_external_union(const Value& j, U& out, const D& d)
+{
+    if (auto* tag = j.if_string()) {
+        int index = d.find(*tag);
+        if (index < 0)
+            fail(d.unknown(*tag));
+        if (d.carries[index] != Carries::Nothing)
+            fail(d.bare_tag_refused(index));
+        return emplace_external(j, out, d, index);
+    }
+    auto* object = j.if_object();
+    if (!object)
+        fail("invalid type: " + describe(j) + ", expected string or map");
+    if (object->size() != 1)
+        fail("invalid value: map, expected map with a single key");
+    auto& member = *object->begin();
+    int index = d.find(member.key);
+    if (index < 0)
+        fail(d.unknown(member.key));
+    emplace_external(member.value, out, d, index);
+}
+
+template <typename Alt>
+void write_external_payload(Writer& w, const Alt& alt, Carries carries)
+{
+    const auto& record = hv_json_record_of(&alt);
+    if (carries == Carries::Fields)
+        return write_record(w, alt, record);
+    if constexpr (std::remove_cvref_t<decltype(record)>::count == 1) {
+        const auto& field = std::get<0>(record.fields);
+        Codec<typename std::remove_cvref_t<decltype(field)>::Member>::write(w, alt.*field.member);
+    } else {
+        HV_UNREACHABLE("a newtype alternative needs exactly one field");
+    }
+}
+
+template <typename U, typename D>
+void write_external_union(Writer& w, const U& v, const D& d)
+{
+    const auto& variant = v.*d.member;
+    std::size_t index = variant.index();
+    if (d.carries[index] == Carries::Nothing)
+        return w.string(d.tags[index]);
+    w.begin_object();
+    w.plain_key(d.tags[index]);
+    std::visit([&](const auto& alt) { write_external_payload(w, alt, d.carries[index]); }, variant);
+    w.end_object();
+}
+
+template <typename U, typename D>
+Value external_union_value(const U& v, const D& d)
+{
+    const auto& variant = v.*d.member;
+    std::size_t index = variant.index();
+    if (d.carries[index] == Carries::Nothing)
+        return Value(d.tags[index]);
+    Value payload;
+    std::visit(
+        [&](const auto& alt) {
+            const auto& record = hv_json_record_of(&alt);
+            if (d.carries[index] == Carries::Fields) {
+                payload = record_value(alt, record);
+            } else if constexpr (std::remove_cvref_t<decltype(record)>::count == 1) {
+                const auto& field = std::get<0>(record.fields);
+                payload = Codec<typename std::remove_cvref_t<decltype(field)>::Member>::to_value(alt.*field.member);
+            }
+        },
+        variant);
+    return Value(Object { Member { std::string(d.tags[index]), std::move(payload) } });
+}
+
 // ---- enumerations ----------------------------------------------------------------
 
 template <typename E>
@@ -687,3 +890,23 @@ void read_enum(const Value& j, E& out, const EnumTable<E>& table)
     void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_enum(r, v, hv_json_enum_of(&v)); } \
     void json_read_value(const ::hv::json::Value& j, Type& v) { ::hv::json::read_enum(j, v, hv_json_enum_of(&v)); } \
     ::hv::json::Value json_value(const Type& v) { return ::hv::json::Value(hv_json_enum_of(&v).tag(v)); }
+
+// A union written as a one-key object naming its alternative ({"Tag": data}), or as the
+// bare tag for alternatives without data: `unit_variant<Alt>(tag)`,
+// `newtype_variant<Alt>(tag)` (its one field is the data) or `struct_variant<Alt>(tag)`
+// for each type of the variant member, in the variant's order; each alternative is
+// declared with HV_JSON_VARIANT.
+#define HV_JSON_EXTERNAL_UNION(Type, Member, ...)                                                \
+    [[maybe_unused]] static const auto& hv_json_union_of(const Type*)                            \
+    {                                                                                            \
+        static const auto d = [] {                                                               \
+            using namespace ::hv::json::declare;                                                 \
+            return ::hv::json::make_external_union(Member, __VA_ARGS__);                         \
+        }();                                                                                     \
+        return d;                                                                                \
+    }                                                                                            \
+    void json_write(::hv::json::Writer& w, const Type& v) { ::hv::json::write_external_union(w, v, hv_json_union_of(&v)); } \
+    void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_external_union(r, v, hv_json_union_of(&v)); } \
+    void json_read_value(const ::hv::json::Value& j, Type& v) { ::hv::json::read_external_union(j, v, hv_json_union_of(&v)); } \
+    ::hv::json::Value json_value(const Type& v) { return ::hv::json::external_union_value(v, hv_json_union_of(&v)); } \
+    bool operator==(const Type& a, const Type& b) { return a.*hv_json_union_of(&a).member == b.*hv_json_union_of(&b).member; }
