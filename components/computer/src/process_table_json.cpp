@@ -4,7 +4,6 @@
 
 #include <array>
 
-#include "codecs.hpp"
 #include "external_tag.hpp"
 #include "hv/json/record.hpp"
 

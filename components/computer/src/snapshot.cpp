@@ -1,6 +1,5 @@
 #include "hv/computer/snapshot.hpp"
 
-#include "codecs.hpp"
 #include "hv/json/record.hpp"
 
 namespace hv::computer {

@@ -54,17 +54,13 @@ HV_JSON_DECLARE(Titled);
 
 struct State {
     struct Running { };
-    struct Exited {
-        std::int32_t code = 0;
-    };
     struct Sleeping {
         std::uint64_t until = 0;
         std::string reason;
     };
-    std::variant<Running, Exited, Sleeping> value;
+    std::variant<Running, std::int32_t, Sleeping> value; // running, exited with a code, sleeping
 };
 HV_JSON_DECLARE_VARIANT(State::Running);
-HV_JSON_DECLARE_VARIANT(State::Exited);
 HV_JSON_DECLARE_VARIANT(State::Sleeping);
 HV_JSON_DECLARE(State);
 
@@ -94,13 +90,12 @@ HV_JSON_RECORD(Titled, "Titled",
     field("title", &Titled::title))
 
 HV_JSON_VARIANT(State::Running, "State::Running")
-HV_JSON_VARIANT(State::Exited, "State::Exited", field("code", &State::Exited::code))
 HV_JSON_VARIANT(State::Sleeping, "State::Sleeping",
     field("until", &State::Sleeping::until),
     field("reason", &State::Sleeping::reason))
 HV_JSON_EXTERNAL_UNION(State, &State::value,
     unit_variant<State::Running>("Running"),
-    newtype_variant<State::Exited>("Exited"),
+    newtype_variant<std::int32_t>("Exited"),
     struct_variant<State::Sleeping>("Sleeping"))
 
 HV_JSON_RECORD(Pinned, "Pinned",

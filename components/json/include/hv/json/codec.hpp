@@ -4,7 +4,7 @@
 // in any order with repeats kept once), std::optional (null is absent),
 // std::map with text keys or unsigned keys (written as decimal text), std::pair
 // (a two-element array), std::expected (an object with the single key "Ok" or "Err"),
-// and json::Value itself. Records, enumerations and unions get theirs from
+// hv::Shared (the value it holds) and json::Value itself. Records, enumerations and unions get theirs from
 // declarations (forward.hpp, record.hpp) through argument-dependent hooks.
 #pragma once
 
@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "hv/base/shared.hpp"
 #include "hv/json/error.hpp"
 #include "hv/json/forward.hpp"
 #include "hv/json/reader.hpp"
@@ -357,6 +358,26 @@ struct Codec<std::set<T>> {
             array.push_back(Codec<T>::to_value(element));
         return Value(std::move(array));
     }
+};
+
+// A copy-on-write holder is written and read as the value it holds; a value read is a
+// new holder of its own.
+template <typename T>
+struct Codec<Shared<T>> {
+    static void write(Writer& w, const Shared<T>& v) { Codec<T>::write(w, *v); }
+    static void read(TextReader& r, Shared<T>& v)
+    {
+        T value {};
+        Codec<T>::read(r, value);
+        v = Shared<T>(std::move(value));
+    }
+    static void read(const Value& j, Shared<T>& v)
+    {
+        T value {};
+        Codec<T>::read(j, value);
+        v = Shared<T>(std::move(value));
+    }
+    static Value to_value(const Shared<T>& v) { return Codec<T>::to_value(*v); }
 };
 
 // Map keys: text as it is, or unsigned integers as their decimal text.

@@ -550,8 +550,8 @@ void read_tagged_union(const Value& j, U& out, const D& d)
 // ---- externally tagged unions ----------------------------------------------------
 
 // How an alternative of an externally tagged union carries its data: not at all (the
-// bare tag text), as one value ({"Tag": value}, the alternative's single field), or as
-// a record ({"Tag": {fields}}).
+// bare tag text), as one value ({"Tag": value}, the alternative in its own JSON form),
+// or as the fields of a variant record ({"Tag": {fields}}).
 enum class Carries : std::uint8_t { Nothing, Value, Fields };
 
 template <typename Alt>
@@ -571,6 +571,10 @@ template <typename Alt>
 ExternalAlternative<Alt> struct_variant(std::string_view tag) { return { tag, Carries::Fields }; }
 
 } // namespace declare
+
+// Whether T has a codec of its own (built in or declared).
+template <typename T>
+concept HasCodec = requires { sizeof(Codec<T>); };
 
 template <typename U, typename V, typename... Alts>
 struct ExternalUnion {
@@ -602,29 +606,23 @@ template <typename U, typename V, typename... Alts>
 ExternalUnion<U, V, Alts...> make_external_union(V U::*member, ExternalAlternative<Alts>... alternatives)
 {
     static_assert(std::is_same_v<V, std::variant<Alts...>>, "alternatives must list the variant's types in order");
-    HV_ASSERT(((alternatives.carries != Carries::Value
-                   || std::remove_cvref_t<decltype(hv_json_record_of(static_cast<const Alts*>(nullptr)))>::count == 1)
-                  && ...),
-        "a newtype alternative needs exactly one field");
+    HV_ASSERT(((alternatives.carries != Carries::Value || HasCodec<Alts>) && ...),
+        "a newtype alternative needs a JSON form of its own");
     return ExternalUnion<U, V, Alts...> { member, { alternatives.tag... }, { alternatives.carries... } };
 }
 
-// The data of alternative `alt` from a reader (text or value): nothing, the single
-// field's value, or the whole record.
+// The data of alternative `alt` from a reader (text or value): nothing, the value in
+// the alternative's own form, or the alternative's fields.
 template <typename Source, typename Alt>
 void read_external_payload(Source& source, Alt& alt, Carries carries)
 {
-    const auto& record = hv_json_record_of(static_cast<const Alt*>(nullptr));
-    if (carries == Carries::Fields)
-        return read_record(source, alt, record);
-    if (carries == Carries::Value) {
-        if constexpr (std::remove_cvref_t<decltype(record)>::count == 1) {
-            const auto& field = std::get<0>(record.fields);
-            Codec<typename std::remove_cvref_t<decltype(field)>::Member>::read(source, alt.*field.member);
-        } else {
-            HV_UNREACHABLE("a newtype alternative needs exactly one field");
-        }
-        return;
+    if constexpr (HasCodec<Alt>) {
+        if (carries == Carries::Value)
+            return Codec<Alt>::read(source, alt);
+    }
+    if constexpr (requires { hv_json_record_of(static_cast<const Alt*>(nullptr)); }) {
+        if (carries == Carries::Fields)
+            return read_record(source, alt, hv_json_record_of(static_cast<const Alt*>(nullptr)));
     }
     if constexpr (std::is_same_v<Source, TextReader>) {
         if (source.peek() != 'n')
@@ -701,14 +699,11 @@ void read_external_union(const Value& j, U& out, const D& d)
 template <typename Alt>
 void write_external_payload(Writer& w, const Alt& alt, Carries carries)
 {
-    const auto& record = hv_json_record_of(&alt);
-    if (carries == Carries::Fields)
-        return write_record(w, alt, record);
-    if constexpr (std::remove_cvref_t<decltype(record)>::count == 1) {
-        const auto& field = std::get<0>(record.fields);
-        Codec<typename std::remove_cvref_t<decltype(field)>::Member>::write(w, alt.*field.member);
-    } else {
-        HV_UNREACHABLE("a newtype alternative needs exactly one field");
+    if (carries == Carries::Value) {
+        if constexpr (HasCodec<Alt>)
+            Codec<Alt>::write(w, alt);
+    } else if constexpr (requires { hv_json_record_of(&alt); }) {
+        write_record(w, alt, hv_json_record_of(&alt));
     }
 }
 
@@ -735,12 +730,12 @@ Value external_union_value(const U& v, const D& d)
     Value payload;
     std::visit(
         [&](const auto& alt) {
-            const auto& record = hv_json_record_of(&alt);
-            if (d.carries[index] == Carries::Fields) {
-                payload = record_value(alt, record);
-            } else if constexpr (std::remove_cvref_t<decltype(record)>::count == 1) {
-                const auto& field = std::get<0>(record.fields);
-                payload = Codec<typename std::remove_cvref_t<decltype(field)>::Member>::to_value(alt.*field.member);
+            using Alt = std::remove_cvref_t<decltype(alt)>;
+            if (d.carries[index] == Carries::Value) {
+                if constexpr (HasCodec<Alt>)
+                    payload = Codec<Alt>::to_value(alt);
+            } else if constexpr (requires { hv_json_record_of(&alt); }) {
+                payload = record_value(alt, hv_json_record_of(&alt));
             }
         },
         variant);
@@ -860,7 +855,7 @@ void read_enum(const Value& j, E& out, const EnumTable<E>& table)
         }();                                                                                     \
         return record;                                                                           \
     }                                                                                            \
-    bool operator==(const Type& a, const Type& b) { return ::hv::json::records_equal(a, b, hv_json_record_of(&a)); }
+    [[maybe_unused]] bool operator==(const Type& a, const Type& b) { return ::hv::json::records_equal(a, b, hv_json_record_of(&a)); }
 
 // A union tagged by a key: `alternative<Alt>(tag)` for each type of the variant
 // member, in the variant's order.
@@ -877,7 +872,7 @@ void read_enum(const Value& j, E& out, const EnumTable<E>& table)
     void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_tagged_union(r, v, hv_json_union_of(&v)); } \
     void json_read_value(const ::hv::json::Value& j, Type& v) { ::hv::json::read_tagged_union(j, v, hv_json_union_of(&v)); } \
     ::hv::json::Value json_value(const Type& v) { return ::hv::json::tagged_union_value(v, hv_json_union_of(&v)); } \
-    bool operator==(const Type& a, const Type& b) { return a.*hv_json_union_of(&a).member == b.*hv_json_union_of(&b).member; }
+    [[maybe_unused]] bool operator==(const Type& a, const Type& b) { return a.*hv_json_union_of(&a).member == b.*hv_json_union_of(&b).member; }
 
 // An enumeration's tags: `{Type::Value, "tag"}, ...`.
 #define HV_JSON_ENUM(Type, ...)                                                                  \
@@ -893,9 +888,9 @@ void read_enum(const Value& j, E& out, const EnumTable<E>& table)
 
 // A union written as a one-key object naming its alternative ({"Tag": data}), or as the
 // bare tag for alternatives without data: `unit_variant<Alt>(tag)`,
-// `newtype_variant<Alt>(tag)` (its one field is the data) or `struct_variant<Alt>(tag)`
-// for each type of the variant member, in the variant's order; each alternative is
-// declared with HV_JSON_VARIANT.
+// `newtype_variant<Alt>(tag)` (Alt in its own JSON form is the data) or
+// `struct_variant<Alt>(tag)` for each type of the variant member, in the variant's order.
+// Unit and struct alternatives are declared with HV_JSON_VARIANT.
 #define HV_JSON_EXTERNAL_UNION(Type, Member, ...)                                                \
     [[maybe_unused]] static const auto& hv_json_union_of(const Type*)                            \
     {                                                                                            \
@@ -909,4 +904,4 @@ void read_enum(const Value& j, E& out, const EnumTable<E>& table)
     void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_external_union(r, v, hv_json_union_of(&v)); } \
     void json_read_value(const ::hv::json::Value& j, Type& v) { ::hv::json::read_external_union(j, v, hv_json_union_of(&v)); } \
     ::hv::json::Value json_value(const Type& v) { return ::hv::json::external_union_value(v, hv_json_union_of(&v)); } \
-    bool operator==(const Type& a, const Type& b) { return a.*hv_json_union_of(&a).member == b.*hv_json_union_of(&b).member; }
+    [[maybe_unused]] bool operator==(const Type& a, const Type& b) { return a.*hv_json_union_of(&a).member == b.*hv_json_union_of(&b).member; }

@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hv/json/record.hpp"
+#include "hv/json/testing.hpp"
+#include "hv/kernel/snapshot.hpp"
+#include "hv/protocol/computer_definition.hpp"
+#include "hv/protocol/os_profile.hpp"
+
+namespace hv::kernel {
+namespace {
+
+// The exported document around a snapshot, as far as these tests need it.
+struct Exported {
+    Snapshot kernel;
+};
+HV_JSON_DECLARE(Exported);
+HV_JSON_RECORD(Exported, "Exported", field("kernel", &Exported::kernel))
+
+computer::Computer workstation()
+{
+    protocol::ComputerDefinition definition;
+    definition.id = "ws";
+    definition.user = "ana";
+    protocol::OsProfile profile;
+    profile.family = "linux";
+    auto made = computer::Computer::from_definition(definition, profile);
+    HV_ASSERT(made.has_value(), "fixture computer builds");
+    return *made;
+}
+
+PendingHttp exchange(std::string id, std::optional<ReplyTarget> reply)
+{
+    PendingHttp pending;
+    pending.id = std::move(id);
+    pending.machine = "ws";
+    pending.actor = "agent";
+    pending.request = protocol::HttpRequest::get("http://shop.test/cart");
+    pending.resolved = network::ResolvedRequest { "ws", "shop", "10.0.0.2", 80, "shop", 12 };
+    pending.reply = std::move(reply);
+    return pending;
+}
+
+json::Value nested(int levels)
+{
+    json::Value value = 1;
+    for (int i = 0; i < levels; ++i)
+        value = json::Array { std::move(value) };
+    return value;
+}
+
+// A snapshot holding every kind of part: computers, services, all three task kinds
+// (callbacks with timer and HTTP results), answers and events.
+Snapshot full_snapshot()
+{
+    protocol::WorldDefinition definition;
+    definition.id = "shop-world";
+    definition.metadata = *json::parse(R"({"title":"Shop","tags":["a","b"]})");
+
+    State state;
+    state.clock.tick = 10;
+    state.determinism = determinism::Determinism::with_seed(42);
+    (void)state.determinism.next_u64("service/shop/initialize");
+    (void)state.determinism.next_id("http");
+    state.computers.emplace("ws", computer::Shared<computer::Computer>(workstation()));
+    state.services.emplace("shop", ServiceInstance { "shop", 7, computer::Shared<json::Value>(*json::parse(R"({"cart":[1,2],"open":true})")) });
+    state.services.emplace("Mail", ServiceInstance { "mail", 8, computer::Shared<json::Value>(json::Value()) });
+
+    protocol::HttpResponse ok;
+    ok.status = 200;
+    ok.headers["content-type"] = "text/plain";
+    ok.body = { 'h', 'i' };
+    auto refused = protocol::SimError::make("network", "connection refused").because("refused");
+    HV_ASSERT(state.scheduler.schedule(10, 12, Task::http_phase, Task { exchange("http:1", std::nullopt) }).has_value(), "scheduled");
+    HV_ASSERT(state.scheduler.schedule(10, 14, Task::delivery_phase, Task { Task::Delivery { exchange("http:2", ReplyTarget { "Mail", "m1" }), ok } })
+                  .has_value(),
+        "scheduled");
+    Task::Callback timer { "shop", "system", "timer", "tick", {} };
+    timer.result.value = sdk::ServiceEffectResult::Timer { *json::parse(R"({"round":3})") };
+    HV_ASSERT(state.scheduler.schedule(10, 12, Task::callback_phase, Task { timer }).has_value(), "scheduled");
+    Task::Callback answer { "Mail", "agent", "service", "m0", {} };
+    std::get<sdk::ServiceEffectResult::Http>(answer.result.value).result = std::unexpected(refused);
+    HV_ASSERT(state.scheduler.schedule(10, 10, Task::callback_phase, Task { answer }).has_value(), "scheduled");
+
+    state.responses.emplace("http:9", ok);
+    state.responses.emplace("http:10", std::unexpected(refused));
+    state.events = computer::Shared<EventLog>(EventLog {
+        protocol::EventRecord { 0, 3, "agent.action", "ws", "agent", *json::parse(R"({"command":"ls"})") },
+        protocol::EventRecord { 1, 9, "world.note", std::nullopt, std::nullopt, json::Value() },
+    });
+
+    Snapshot snapshot;
+    snapshot.definition = computer::Shared<protocol::WorldDefinition>(definition);
+    snapshot.baseline = snapshot.definition;
+    snapshot.modules = { { "shop", "3" }, { "mail", "1" } };
+    snapshot.state = computer::Shared<State>(std::move(state));
+    return snapshot;
+}
+
+std::string text_of(const Snapshot& snapshot)
+{
+    std::string text;
+    write_snapshot(snapshot, text);
+    return text;
+}
+
+TEST(Snapshot, WriteReadWriteIsIdentical)
+{
+    auto snapshot = full_snapshot();
+    auto text = text_of(snapshot);
+    auto read = read_snapshot(text);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(text_of(*read), text);
+    EXPECT_EQ(*read, snapshot);
+    // Every part read has a new owner of its own.
+    EXPECT_FALSE(read->state.shares_with(snapshot.state));
+    EXPECT_FALSE(read->baseline->shares_with(read->definition));
+
+    EXPECT_TRUE(text.starts_with(R"({"version":1,"engine":"halvane/0.2.0","definition":{"schema_version":1,"id":"shop-world",)")) << text;
+    EXPECT_TRUE(text.ends_with(R"(},"external_pending":false})"));
+    EXPECT_NE(text.find(R"("modules":{"mail":"1","shop":"3"},"state":{"clock":{"tick":10},"determinism":{"seed":42,)"), std::string::npos);
+    // Keys in byte order: upper case first, and http:10 before http:9.
+    EXPECT_NE(text.find(R"("services":{"Mail":{"kind":"mail","seed":8,"state":null},"shop":{"kind":"shop","seed":7,"state":{"cart":[1,2],"open":true}}})"),
+        std::string::npos);
+    EXPECT_LT(text.find(R"("http:10":{"Err":{)"), text.find(R"("http:9":{"Ok":{)"));
+    // The queue in run order: tick 10 before 12 before 14; within tick 12 the request first.
+    auto queue = text.find(R"("scheduler":{"next_sequence":4,"queue":{"10":[{"due":10,"phase":3,"sequence":3,)");
+    ASSERT_NE(queue, std::string::npos);
+    EXPECT_LT(text.find(R"("12":[{"due":12,"phase":1,"sequence":0,"value":{"Http":)", queue),
+        text.find(R"({"due":12,"phase":3,"sequence":2,"value":{"Callback":{"service":"shop","actor":"system","source":"timer","token":"tick","result":{"kind":"timer","data":{"round":3}}}}})",
+            queue));
+    EXPECT_NE(text.find(R"("events":[{"sequence":0,"tick":3,"kind":"agent.action","machine":"ws","actor":"agent","data":{"command":"ls"}},)"
+                        R"({"sequence":1,"tick":9,"kind":"world.note","machine":null,"actor":null,"data":null}]})"),
+        std::string::npos);
+}
+
+TEST(Snapshot, EmptyWorldWritesEmptyCollections)
+{
+    Snapshot snapshot;
+    snapshot.baseline = snapshot.definition;
+    auto text = text_of(snapshot);
+    EXPECT_NE(text.find(R"("modules":{},)"), std::string::npos);
+    EXPECT_NE(text.find(R"("computers":{},)"), std::string::npos);
+    EXPECT_NE(text.find(R"("services":{},"scheduler":{"next_sequence":0,"queue":{}},"responses":{},"events":[]})"), std::string::npos);
+    auto read = read_snapshot(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(text_of(*read), text);
+}
+
+// Edits of a small document, each read and written back (or the error).
+struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;
+};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    auto at = text.find(from);
+    HV_ASSERT(at != std::string::npos, "fixture text holds the part to replace");
+    return text.replace(at, from.size(), to);
+}
+
+TEST(Snapshot, Reading)
+{
+    Snapshot small;
+    small.baseline = small.definition;
+    small.modules = { { "mail", "1" } };
+    State state;
+    state.services.emplace("mail", ServiceInstance { "mail", 5, computer::Shared<json::Value>(json::Value(true)) });
+    small.state = computer::Shared<State>(std::move(state));
+    const std::string text = text_of(small);
+    const std::string definition = json::to_text(*small.definition);
+    const std::string without_baseline = replaced(text, R"("baseline":)" + definition, R"("baseline":null)");
+    const std::string instance = R"({"kind":"mail","seed":5,"state":true})";
+    const std::string computer = json::to_text(workstation());
+
+    const Case cases[] = {
+        { "baseline null", without_baseline, without_baseline },
+        { "baseline absent", replaced(text, R"("baseline":)" + definition + ",", ""), without_baseline },
+        { "external_pending absent", replaced(text, R"(,"external_pending":false)", ""), text },
+        { "unknown members skipped at every level",
+            replaced(replaced(replaced(text, R"({"version":1,)", R"({"x":{"deep":[[[{"y":[]}]]]},"version":1,)"), R"("clock":)",
+                         R"("z":[{"a":{}}],"clock":)"),
+                instance, R"({"kind":"mail","extra":{"k":[1]},"seed":5,"state":true})"),
+            text },
+        { "version 2 reads", replaced(text, R"("version":1)", R"("version":2)"), replaced(text, R"("version":1)", R"("version":2)") },
+        { "negative version", replaced(text, R"("version":1)", R"("version":-1)"), "invalid value: integer `-1`, expected u32 at line 1 column 13" },
+        { "version past 32 bits", replaced(text, R"("version":1)", R"("version":4294967296)"),
+            "invalid value: integer `4294967296`, expected u32 at line 1 column 21" },
+        { "negative seed", replaced(text, R"("seed":5)", R"("seed":-5)"), "invalid value: integer `-5`, expected u64" },
+        { "state without services", replaced(text, R"("services":{"mail":)" + instance + "},", ""), "missing field `services`" },
+        { "service instance without state", replaced(text, instance, R"({"kind":"mail","seed":5})"), "missing field `state`" },
+        { "two state members", replaced(text, R"(,"external_pending")", R"(,"state":{},"external_pending")"), "duplicate field `state`" },
+        { "missing engine", replaced(text, R"("engine":"halvane/0.2.0",)", ""), "missing field `engine`" },
+        { "short service instance", replaced(text, instance, R"(["mail",5])"), "invalid length 2, expected struct ServiceInstance with 3 elements" },
+        { "short state", replaced(text, R"("state":{"clock":{"tick":0},)", R"("state":[{"tick":0}],"ignored":{)"),
+            "invalid length 1, expected struct State with 8 elements" },
+        { "snapshot of the wrong type", R"("snapshot")", "invalid type: string \"snapshot\", expected struct Snapshot at line 1 column 10" },
+        { "short snapshot array", "[1,\"halvane/0.2.0\"," + definition + ",null]",
+            "invalid length 4, expected struct Snapshot with 7 elements" },
+        { "repeated service id", replaced(text, R"("services":{"mail":)", R"("services":{"mail":)" + instance + R"(,"mail":)"),
+            "duplicate key `mail`" },
+        { "repeated module kind", replaced(text, R"("modules":{"mail":"1"})", R"("modules":{"mail":"1","mail":"2"})"), "duplicate key `mail`" },
+        { "repeated computer id", replaced(text, R"("computers":{})", R"("computers":{"ws":)" + computer + R"(,"ws":)" + computer + "}"),
+            "duplicate key `ws`" },
+        { "repeated answer id", replaced(text, R"("responses":{})", R"("responses":{"http:0":{"Err":{"code":"a","message":"b"}},"http:0":{"Ok":{}}})"),
+            "duplicate key `http:0`" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = read_snapshot(c.text);
+        if (read) {
+            EXPECT_EQ(text_of(*read), c.expected);
+            continue;
+        }
+        EXPECT_EQ(read.error().code, "serialization");
+        // Where the position is not given, the message must begin the error.
+        if (c.expected.find(" at line ") == std::string::npos)
+            EXPECT_TRUE(read.error().message.starts_with(c.expected + " at line 1 column ")) << read.error().message;
+        else
+            EXPECT_EQ(read.error().message, c.expected);
+    }
+
+    // A snapshot array of six values leaves external_pending false.
+    auto six = json::from_text<Snapshot>("[1,\"halvane/0.2.0\"," + definition + ",null,{}," + json::to_text(*small.state) + "]");
+    ASSERT_TRUE(six) << six.error().display();
+    EXPECT_FALSE(six->external_pending);
+    EXPECT_FALSE(six->baseline.has_value());
+}
+
+TEST(Snapshot, ValueForms)
+{
+    auto snapshot = full_snapshot();
+    EXPECT_EQ(json::to_text(services_value(snapshot.state->services)),
+        R"({"Mail":{"kind":"mail","seed":8,"state":null},"shop":{"kind":"shop","seed":7,"state":{"cart":[1,2],"open":true}}})");
+    auto queue = json::to_text(scheduler_value(snapshot.state->scheduler));
+    EXPECT_TRUE(queue.starts_with(R"({"next_sequence":4,"queue":{"10":[)")) << queue;
+    EXPECT_LT(queue.find(R"("12":[)"), queue.find(R"("14":[)"));
+    EXPECT_NE(queue.find(R"({"Callback":{"actor":"agent","result":{"kind":"http","result":{"Err":{"code":"network",)"), std::string::npos);
+    EXPECT_NE(queue.find(R"("reply":{"service":"Mail","token":"m1"},"request":{)"), std::string::npos);
+    // The whole snapshot's value form reads back to the same snapshot.
+    auto read = json::from_value<Snapshot>(json::to_value(snapshot));
+    ASSERT_TRUE(read) << read.error().display();
+    EXPECT_EQ(*read, snapshot);
+}
+
+// Nesting: the reader accepts 127 levels counted from the outermost document. A
+// service state sits inside four (snapshot, state, services, instance), and one more
+// in an exported document.
+TEST(Snapshot, NestingLimitAgreesWithExport)
+{
+    struct Depth {
+        int levels;
+        bool reads_alone;
+        bool reads_exported;
+    };
+    const Depth cases[] = { { 122, true, true }, { 123, true, false }, { 124, false, false } };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.levels);
+        auto snapshot = full_snapshot();
+        snapshot.state.make_mut().services.at("shop").state = computer::Shared<json::Value>(nested(c.levels));
+        auto text = text_of(snapshot);
+
+        auto alone = read_snapshot(text);
+        EXPECT_EQ(alone.has_value(), c.reads_alone);
+        if (!alone) {
+            EXPECT_TRUE(alone.error().message.starts_with("recursion limit exceeded at line 1 column ")) << alone.error().message;
+        }
+        EXPECT_EQ(check_readable_depth(snapshot, 0).has_value(), c.reads_alone);
+
+        auto exported = json::from_text<Exported>(R"({"kernel":)" + text + "}");
+        EXPECT_EQ(exported.has_value(), c.reads_exported);
+        if (exported) {
+            EXPECT_EQ(exported->kernel, snapshot);
+        }
+        auto checked = check_readable_depth(snapshot, 1);
+        EXPECT_EQ(checked.has_value(), c.reads_exported);
+        if (!checked) {
+            EXPECT_EQ(checked.error().code, "serialization");
+            EXPECT_EQ(checked.error().message, "state of service `shop` nests more than 122 levels deep and could not be read back from a snapshot");
+        }
+    }
+}
+
+TEST(Snapshot, NestingLimitOutsideServiceStates)
+{
+    // Event data sits inside four levels too (snapshot, state, events, event).
+    auto snapshot = full_snapshot();
+    snapshot.state.make_mut().events.make_mut()[1].data = nested(124);
+    EXPECT_FALSE(read_snapshot(text_of(snapshot)));
+    auto checked = check_readable_depth(snapshot, 0);
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.error().code, "serialization");
+    EXPECT_EQ(checked.error().message, "snapshot nests 128 levels deep, more than the 127 a snapshot reader accepts");
+
+    // Brackets inside strings do not count.
+    snapshot.state.make_mut().events.make_mut()[1].data = json::Value(std::string(200, '[') + "\"\\" + std::string(200, '{'));
+    EXPECT_TRUE(check_readable_depth(snapshot, 0));
+    EXPECT_TRUE(read_snapshot(text_of(snapshot)));
+}
+
+} // namespace
+} // namespace hv::kernel
