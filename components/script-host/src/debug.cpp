@@ -1,0 +1,96 @@
+#include "hv/script_host/debug.hpp"
+
+namespace hv::script_host::debug {
+
+namespace {
+
+std::string_view trim(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\n\r\f\v";
+    auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    auto last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+// An optional "+" and one or more decimal digits that fit 64 bits.
+std::optional<std::uint64_t> parse_count(std::string_view text)
+{
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+} // namespace
+
+bool hit_condition_met(std::string_view condition, std::uint64_t hits)
+{
+    // 1. The operator, after trimming; none means "==".
+    std::string_view rest = trim(condition);
+    std::string_view op = "==";
+    if (rest.starts_with(">=") || rest.starts_with("<=") || rest.starts_with("==")) {
+        op = rest.substr(0, 2);
+        rest.remove_prefix(2);
+    } else if (!rest.empty() && std::string_view("%<>=").find(rest[0]) != std::string_view::npos) {
+        op = rest[0] == '=' ? std::string_view("==") : rest.substr(0, 1);
+        rest.remove_prefix(1);
+    }
+
+    // 2. The number; a condition that is not one holds at every count.
+    auto n = parse_count(trim(rest));
+    if (!n)
+        return true;
+
+    // 3. The comparison.
+    if (op == ">=")
+        return hits >= *n;
+    if (op == "<=")
+        return hits <= *n;
+    if (op == ">")
+        return hits > *n;
+    if (op == "<")
+        return hits < *n;
+    if (op == "%")
+        return *n != 0 && hits % *n == 0;
+    return hits == *n;
+}
+
+std::optional<std::uint64_t> DebugConfig::breakpoint_id(std::string_view path, std::uint32_t line) const
+{
+    std::uint64_t position = 0;
+    for (auto& [source, list] : breakpoints) {
+        for (auto& breakpoint : list) {
+            ++position;
+            if (source == path && breakpoint.line == line)
+                return position;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<SourceBreakpoint> DebugConfig::breakpoints_at(std::string_view path, std::uint32_t line) const
+{
+    std::vector<SourceBreakpoint> found;
+    auto it = breakpoints.find(std::string(path));
+    if (it == breakpoints.end())
+        return found;
+    for (auto& breakpoint : it->second) {
+        if (breakpoint.line == line)
+            found.push_back(breakpoint);
+    }
+    return found;
+}
+
+} // namespace hv::script_host::debug
