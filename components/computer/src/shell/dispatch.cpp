@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "hv/computer/commands/gzip.hpp"
+#include "hv/computer/commands/tar.hpp"
+#include "hv/computer/commands/zip.hpp"
 #include "hv/computer/computer.hpp"
 #include "hv/computer/shell/options.hpp"
 #include "hv/computer/shell/shell.hpp"
+#include "shell/builtins.hpp"
 #include "shell/inline_commands.hpp"
 #include "shell/utf8.hpp"
 
@@ -43,6 +47,8 @@ constexpr std::array<std::string_view, 10> data_utility_names = { "base64", "cmp
 enum class Route : std::uint8_t {
     Inline,
     Which,
+    Tar,
+    Zip, // zip and unzip
     Library, // a command library this world does not have yet
 };
 
@@ -88,7 +94,7 @@ constexpr Routing routing_table[] = {
     { "rmdir", Route::Library }, { "ln", Route::Library }, { "stat", Route::Library }, { "touch", Route::Library },
     { "chown", Route::Library }, { "chgrp", Route::Library }, { "umask", Route::Library },
     { "install", Route::Library }, { "truncate", Route::Library }, { "find", Route::Library },
-    { "tar", Route::Library }, { "zip", Route::Library }, { "unzip", Route::Library }, { "rsync", Route::Library },
+    { "tar", Route::Tar }, { "zip", Route::Zip }, { "unzip", Route::Zip }, { "rsync", Route::Library },
     { "trash", Route::Library }, { "trash-put", Route::Library }, { "trash-list", Route::Library },
     { "trash-empty", Route::Library }, { "trash-restore", Route::Library }, { "gio", Route::Library },
     { "git", Route::Library },
@@ -326,6 +332,10 @@ CommandOutcome run(Computer& computer, std::span<const std::string> words, std::
             return run_inline(computer, name, words, input, now, host, depth);
         case Route::Which:
             return cmd_which(computer, words.subspan(1));
+        case Route::Tar:
+            return commands::tar(computer, words.subspan(1), now);
+        case Route::Zip:
+            return commands::zip(computer, name, words.subspan(1), now);
         case Route::Library:
             return std::unexpected(not_available(word));
         }
@@ -385,14 +395,17 @@ std::optional<CommandResult> shell_builtin(Computer& computer, std::span<const s
 {
     (void)input, (void)ctx, (void)now, (void)host, (void)depth;
     const std::string& name = words[0];
+    if (name == "gzip" || name == "gunzip" || name == "zcat")
+        return commands::gzip_command(computer, words, now);
+    if (auto stateful = stateful_builtin(computer, words, input, ctx, now, host, depth))
+        return stateful;
     bool served = name == "source" || name == "." || name == "read" || name == "local" || name == "getopts"
-        || name == "sqlite3" || name == "gzip" || name == "gunzip" || name == "zcat" || name == "xdg-open"
+        || name == "sqlite3" || name == "xdg-open"
         || name == "kde-open" || (name == "gio" && !(words.size() > 1 && words[1] == "trash"))
         || (name == "open" && computer.os_family == "macos") || (name == "start" && is_powershell(computer));
     if (!served)
         return std::nullopt;
-    // FIXME: source, read, local, getopts, the SQL shell, the gzip commands and the
-    // open command.
+    // FIXME: the SQL shell and the open command.
     CommandResult result;
     result.stderr_text = name + ": not available in this world yet\n";
     result.exit_code = 127;

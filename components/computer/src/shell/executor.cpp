@@ -181,36 +181,6 @@ bool is_assignment(std::string_view word)
 
 } // namespace
 
-std::int32_t run_nodes(Computer& computer, std::span<const Node> nodes, Ctx& ctx, std::uint64_t now, ShellHost& host,
-    std::uint32_t depth, CommandResult& out, std::int32_t status)
-{
-    for (const auto& node : nodes) {
-        if (!ctx.flow.is_normal())
-            break;
-        status = run_node(computer, node, ctx, now, host, depth, out, status);
-    }
-    return status;
-}
-
-std::int32_t run_node(Computer& computer, const Node& node, Ctx& ctx, std::uint64_t now, ShellHost& host,
-    std::uint32_t depth, CommandResult& out, std::int32_t status)
-{
-    // 0. Nesting limit.
-    if (depth > max_nesting_depth) {
-        ctx.flow.value = Flow::Fatal { "execution nesting exceeds 32" };
-        return 2;
-    }
-
-    // 1. A run of plain commands.
-    if (const auto* command = std::get_if<CommandNode>(&node.value))
-        return run_list(computer, command->tokens, ctx, now, host, depth, out, status, {});
-
-    // FIXME: compound commands (if, for, while, until, case, functions, subshells,
-    // groups, [[ ]], pipes into them and their redirections).
-    out.stderr_text += "shell: compound commands are not available in this world yet\n";
-    return 2;
-}
-
 std::int32_t run_list(Computer& computer, std::span<const Token> tokens, Ctx& ctx, std::uint64_t now, ShellHost& host,
     std::uint32_t depth, CommandResult& out, std::int32_t status, std::string_view stdin_text)
 {
@@ -310,11 +280,10 @@ CommandResult run_simple(Computer& computer, std::span<const Token> segment, Ctx
                 return error_result(std::move(failure->message), failure->code);
             continue;
         }
-        auto fields = word_fields(token, computer, status, now, host, depth);
-        if (!fields)
-            return error_result(std::move(fields.error()), 1);
-        // FIXME: brace expansion and pathname expansion of the fields.
-        words.insert(words.end(), fields->begin(), fields->end());
+        auto items = expand_argument(token, computer, status, now, host, depth);
+        if (!items)
+            return error_result(std::move(items.error()), 1);
+        words.insert(words.end(), std::make_move_iterator(items->begin()), std::make_move_iterator(items->end()));
     }
 
     // 2. Pending input, decided on the words before assignments are taken off.
@@ -346,9 +315,9 @@ CommandResult run_simple(Computer& computer, std::span<const Token> segment, Ctx
             result = control_word(words, ctx, status);
         } else if (auto builtin = shell_builtin(computer, words, input, ctx, now, host, depth)) {
             result = std::move(*builtin);
-        } else if (ctx.functions.contains(name)) {
-            // FIXME: shell function calls.
-            result = error_result(name + ": shell functions are not available in this world yet\n", 127);
+        } else if (auto function = ctx.functions.find(name); function != ctx.functions.end()) {
+            SharedNodes body = function->second; // the call may redefine the function
+            result = call_function(computer, words, *body, ctx, now, host, depth);
         } else {
             auto outcome = run(computer, words, input, now, host, depth);
             if (outcome) {

@@ -1,58 +1,18 @@
 #include "hv/computer/shell/expansion.hpp"
 
-#include <charconv>
-#include <map>
+#include <algorithm>
 
 #include "hv/computer/computer.hpp"
+#include "hv/computer/shell/lexer.hpp"
+#include "hv/computer/shell/pattern.hpp"
+#include "hv/computer/shell/positional.hpp"
+#include "hv/computer/shell/shell.hpp"
+#include "shell/arithmetic.hpp"
 #include "shell/utf8.hpp"
 
 namespace hv::computer::shell {
 
 namespace {
-
-// An unsigned decimal with an optional "+"; none for anything else.
-std::optional<std::uint64_t> parse_count(std::string_view text)
-{
-    if (!text.empty() && text[0] == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-// The count of positional parameters and their values 1..count joined by blanks.
-// Walks the entries that exist (never the numbers up to the count), so a huge
-// "#" costs nothing.
-std::pair<std::uint64_t, std::string> positional(const Computer& computer)
-{
-    std::uint64_t count = 0;
-    if (auto found = computer.env.find("#"); found != computer.env.end())
-        count = parse_count(found->second).value_or(0);
-    std::map<std::uint64_t, const std::string*> values;
-    for (const auto& [name, value] : computer.env) {
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::uint64_t number = 0;
-        auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
-        if (error != std::errc() || number == 0 || number > count)
-            continue;
-        // "01" and "1" name different variables; the canonical spelling wins.
-        if (std::to_string(number) != name)
-            continue;
-        values[number] = &value;
-    }
-    std::string joined;
-    for (const auto& [number, value] : values) {
-        if (!joined.empty())
-            joined.push_back(' ');
-        joined += *value;
-    }
-    return { count, std::move(joined) };
-}
 
 bool is_name_character(char32_t c) { return c == U'_' || is_alphanumeric(c); }
 
@@ -109,11 +69,11 @@ std::string expand(std::string_view text, const Computer& computer, std::int32_t
                 out += std::to_string(decode_utf8(variable(computer, name)).size());
                 position = end;
             } else if (first == U'#') {
-                out += std::to_string(positional(computer).first);
+                out += std::to_string(positional(computer).count);
             } else if (first == U'?') {
                 out += std::to_string(status);
             } else {
-                out += positional(computer).second;
+                out += positional(computer).joined;
             }
             if (braced && at(position) == U'}')
                 ++position;
@@ -179,33 +139,276 @@ bool valid_name(std::string_view text)
     return true;
 }
 
+namespace {
+
+std::unexpected<std::string> too_long()
+{
+    return std::unexpected("expansion exceeds " + std::to_string(max_expansion_bytes) + " bytes");
+}
+
+// The text of one part: literal parts as written, the others expanded.
+std::expected<std::string, std::string> part_text(const WordPart& part, Computer& computer, std::int32_t status,
+    std::uint64_t now, ShellHost& host, std::uint32_t depth)
+{
+    if (part.quoting == Quoting::Literal)
+        return part.text;
+    return expand_commands(part.text, computer, status, now, host, depth);
+}
+
+// "$(( ))": the expression, then only white space.
+std::expected<std::string, std::string> arithmetic_value(std::u32string_view expression, const Computer& computer)
+{
+    arithmetic::Parser parser(expression, computer);
+    auto value = parser.expr(0);
+    if (!value)
+        return std::unexpected(std::move(value.error()));
+    if (!parser.at_end())
+        return std::unexpected(std::string("unexpected arithmetic token"));
+    return std::to_string(*value);
+}
+
+// "$( )": a nested run on the same computer whose variable and directory changes
+// are undone. A run the entry refuses (nesting, size, syntax) fails the expansion
+// rather than standing for an empty text.
+std::expected<std::string, std::string> substitution(std::u32string_view inner, Computer& computer,
+    std::uint64_t now, ShellHost& host, std::uint32_t depth)
+{
+    // 1. Save the variables and the working directory.
+    auto saved_env = computer.env;
+    auto saved_cwd = computer.cwd;
+
+    // 2. Run the text as a full nested run without input.
+    CommandResult result = execute_with_input(computer, encode_utf8(inner), now, host, depth + 1, std::nullopt);
+
+    // 3. Put the variables and the directory back.
+    computer.env = std::move(saved_env);
+    computer.cwd = std::move(saved_cwd);
+
+    if (result.pid == 0 && result.exit_code != 0) {
+        std::string message = std::move(result.stderr_text);
+        while (message.ends_with('\n'))
+            message.pop_back();
+        if (message.starts_with("shell: "))
+            message.erase(0, 7);
+        return std::unexpected("command substitution: " + message);
+    }
+
+    // 4. Its standard output without trailing line feeds.
+    std::string out = std::move(result.stdout_text);
+    while (out.ends_with('\n'))
+        out.pop_back();
+    if (out.size() > max_expansion_bytes)
+        return std::unexpected("command substitution output exceeds " + std::to_string(max_expansion_bytes) + " bytes");
+    return out;
+}
+
+bool bare_part_has(const Token& token, std::string_view characters)
+{
+    return std::ranges::any_of(token.parts, [&](const WordPart& part) {
+        return part.quoting == Quoting::Bare && part.text.find_first_of(characters) != std::string::npos;
+    });
+}
+
+} // namespace
+
+std::expected<std::string, std::string> expand_commands(std::string_view text, Computer& computer,
+    std::int32_t status, std::uint64_t now, ShellHost& host, std::uint32_t depth)
+{
+    std::u32string chars = decode_utf8(text);
+    std::string out;
+    std::u32string pending;
+    auto flush = [&] {
+        out += expand(encode_utf8(pending), computer, status);
+        pending.clear();
+    };
+
+    // 1. Character by character.
+    for (std::size_t i = 0; i < chars.size();) {
+        char32_t c = chars[i];
+
+        // 2. "$(": arithmetic or a command substitution.
+        if (c == U'$' && i + 1 < chars.size() && chars[i + 1] == U'(') {
+            flush();
+            auto end = balanced_end(chars, i + 1);
+            if (!end)
+                return std::unexpected(std::move(end.error()));
+            std::u32string_view inner = std::u32string_view(chars).substr(i + 2, *end - i - 3);
+            std::expected<std::string, std::string> value;
+            if (inner.size() >= 2 && inner.front() == U'(' && inner.back() == U')')
+                value = arithmetic_value(inner.substr(1, inner.size() - 2), computer);
+            else
+                value = substitution(inner, computer, now, host, depth);
+            if (!value)
+                return value;
+            out += *value;
+            if (out.size() > max_expansion_bytes)
+                return too_long();
+            i = *end;
+            continue;
+        }
+
+        // 3. The three escapes.
+        if (c == U'\\' && i + 1 < chars.size()
+            && (chars[i + 1] == U'"' || chars[i + 1] == U'$' || chars[i + 1] == U'\\')) {
+            flush();
+            append_utf8(out, chars[i + 1]);
+            i += 2;
+            continue;
+        }
+
+        // 4. Anything else waits for parameter expansion.
+        pending.push_back(c);
+        ++i;
+    }
+
+    // 5. The rest.
+    flush();
+    if (out.size() > max_expansion_bytes)
+        return too_long();
+    return out;
+}
+
 std::expected<std::string, std::string> word(const Token& token, Computer& computer, std::int32_t status,
     std::uint64_t now, ShellHost& host, std::uint32_t depth)
 {
-    (void)now, (void)host, (void)depth; // handed to command substitution
+    // 1. Operators are no words.
     if (token.is_op())
         return std::unexpected(std::string("expected word"));
+
+    // 2-3. The parts' texts joined.
     std::string text;
     for (const auto& part : token.parts) {
-        // FIXME: double-quoted and bare parts also take command substitution,
-        // arithmetic and backslash escapes; only dollar forms are expanded yet.
-        if (part.quoting == Quoting::Literal)
-            text += part.text;
-        else
-            text += expand(part.text, computer, status);
+        auto piece = part_text(part, computer, status, now, host, depth);
+        if (!piece)
+            return piece;
+        text += *piece;
+        if (text.size() > max_expansion_bytes)
+            return too_long();
     }
+
+    // 4. The tilde rule on the finished text.
     apply_tilde(text, computer);
+    if (text.size() > max_expansion_bytes)
+        return too_long();
     return text;
 }
 
 std::expected<std::vector<std::string>, std::string> word_fields(const Token& token, Computer& computer,
     std::int32_t status, std::uint64_t now, ShellHost& host, std::uint32_t depth)
 {
-    // FIXME: field splitting of the bare parts' results; each word is one field yet.
-    auto text = word(token, computer, status, now, host, depth);
-    if (!text)
-        return std::unexpected(std::move(text.error()));
-    return std::vector<std::string> { std::move(*text) };
+    // 1. Operators are no words.
+    if (token.is_op())
+        return std::unexpected(std::string("expected word"));
+
+    // 2. No fields yet; the one under construction is not open.
+    std::vector<std::string> fields;
+    std::string current;
+    bool open = false;
+    std::size_t total = 0;
+    auto finish = [&] {
+        total += current.size();
+        fields.push_back(std::exchange(current, {}));
+    };
+
+    // 3. Part by part.
+    for (const auto& part : token.parts) {
+        auto text = part_text(part, computer, status, now, host, depth);
+        if (!text)
+            return std::unexpected(std::move(text.error()));
+        if (total + current.size() + text->size() > max_expansion_bytes)
+            return too_long();
+
+        // Quoted text joins the field unsplit and opens it.
+        if (part.quoting != Quoting::Bare) {
+            current += *text;
+            open = true;
+            continue;
+        }
+
+        // Bare text splits at white space.
+        std::u32string chars = decode_utf8(*text);
+        bool keep = open;
+        if (open && !chars.empty() && is_white_space(chars.front())) {
+            finish();
+            keep = false;
+        }
+        bool first_run = true;
+        for (std::size_t i = 0; i < chars.size();) {
+            if (is_white_space(chars[i])) {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < chars.size() && !is_white_space(chars[end]))
+                ++end;
+            if (!first_run)
+                finish();
+            current += encode_utf8(std::u32string_view(chars).substr(i, end - i));
+            first_run = false;
+            keep = true;
+            i = end;
+        }
+        open = keep;
+        if (open && !chars.empty() && is_white_space(chars.back())) {
+            finish();
+            open = false;
+        }
+    }
+
+    // 4. The last field.
+    if (open)
+        finish();
+
+    // 5. The tilde rule on the first field only.
+    if (!fields.empty())
+        apply_tilde(fields.front(), computer);
+    return fields;
+}
+
+std::expected<std::vector<std::string>, std::string> expand_argument(const Token& token, Computer& computer,
+    std::int32_t status, std::uint64_t now, ShellHost& host, std::uint32_t depth)
+{
+    // 1. Fields.
+    auto fields = word_fields(token, computer, status, now, host, depth);
+    if (!fields)
+        return fields;
+
+    // 2. What the bare parts, as written, ask for.
+    bool braces = bare_part_has(token, "{");
+    bool globs = bare_part_has(token, "*?[");
+
+    // 3. Brace expansion of the fields holding "{".
+    std::vector<std::string> items;
+    for (auto& field : *fields) {
+        if (braces && field.find('{') != std::string::npos) {
+            auto words = brace_expand(field);
+            if (!words)
+                return std::unexpected(std::move(words.error()));
+            if (items.size() + words->size() > max_brace_words)
+                return std::unexpected("brace expansion exceeds " + std::to_string(max_brace_words) + " words or "
+                    + std::to_string(max_brace_bytes) + " bytes");
+            items.insert(items.end(), std::make_move_iterator(words->begin()), std::make_move_iterator(words->end()));
+        } else {
+            items.push_back(std::move(field));
+        }
+    }
+
+    // 4. Pathname expansion of the items holding a wildcard; no match keeps the item.
+    if (!globs)
+        return items;
+    std::vector<std::string> out;
+    for (auto& item : items) {
+        if (item.find_first_of("*?[") == std::string::npos) {
+            out.push_back(std::move(item));
+            continue;
+        }
+        auto paths = glob_paths(computer, item);
+        if (paths.empty())
+            out.push_back(std::move(item));
+        else
+            out.insert(out.end(), std::make_move_iterator(paths.begin()), std::make_move_iterator(paths.end()));
+    }
+    return out;
 }
 
 } // namespace hv::computer::shell

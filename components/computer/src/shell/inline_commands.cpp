@@ -5,8 +5,10 @@
 #include <map>
 
 #include "hv/computer/computer.hpp"
+#include "hv/computer/shell/conditions.hpp"
 #include "hv/computer/shell/context.hpp"
 #include "hv/computer/shell/dispatch.hpp"
+#include "hv/computer/shell/expansion.hpp"
 #include "hv/computer/shell/options.hpp"
 
 namespace hv::computer::shell {
@@ -90,6 +92,12 @@ CommandOutcome cmd_export(Computer& computer, Words args)
     auto parsed = options("export", args, U"", U"", {});
     if (!parsed)
         return std::unexpected(std::move(parsed.error()));
+    // Every name is checked before any is set, so a refused line changes nothing.
+    for (const auto& operand : parsed->operands) {
+        std::string name = operand.substr(0, operand.find('='));
+        if (!valid_name(name))
+            return failure("export: `" + name + "` is not a valid name", 2);
+    }
     for (const auto& operand : parsed->operands) {
         auto equals = operand.find('=');
         if (equals == std::string::npos)
@@ -177,8 +185,12 @@ CommandOutcome cmd_test(Computer& computer, std::string_view name, Words args)
         bool exists = computer.vfs.metadata(normalize_path(computer.cwd, words[0]), true).has_value();
         return std::string(exists ? "True\n" : "False\n");
     }
-    // FIXME: the test primaries of conditional expressions.
-    return std::unexpected(not_available(name));
+    auto value = test_primary(computer, words);
+    if (!value)
+        return std::unexpected(std::move(value.error()));
+    if (!*value)
+        return failure("", 1);
+    return std::string();
 }
 
 CommandOutcome cmd_write_content(Computer& computer, std::string_view name, Words args, std::uint64_t now)

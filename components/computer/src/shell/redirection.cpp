@@ -1,6 +1,7 @@
 #include "shell/redirection.hpp"
 
 #include <algorithm>
+#include <expected>
 #include <vector>
 
 #include "hv/computer/computer.hpp"
@@ -11,15 +12,50 @@ namespace hv::computer::shell {
 
 bool is_duplication(std::string_view op) { return op.size() >= 2 && (op.ends_with("&1") || op.ends_with("&2")); }
 
+namespace {
+
+// Reads the file of "<" as the computer's user; its bytes as UTF-8, invalid
+// sequences replaced. The error is the file system's text.
+std::expected<std::string, std::string> read_input_file(const Computer& computer, const std::string& path)
+{
+    if (auto access = computer.vfs.check_access(path, computer.user, true, false, false); !access)
+        return std::unexpected(access.error().display());
+    auto bytes = computer.vfs.read(path);
+    if (!bytes)
+        return std::unexpected(bytes.error().display());
+    return lossy_utf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+// Points the sinks an output operator names at the file.
+void redirect_output(std::string_view op, const std::string& path, Sinks& sinks)
+{
+    Sink sink { Sink::File { path, op.ends_with(">>") } };
+    if (op.starts_with("2")) {
+        sinks[1] = sink;
+    } else if (op.starts_with("&")) {
+        sinks[0] = sink;
+        sinks[1] = sink;
+    } else {
+        sinks[0] = sink;
+    }
+}
+
+void duplicate(std::string_view op, Sinks& sinks)
+{
+    std::size_t changed = op.size() > 2 && op[0] == '2' ? 1 : 0;
+    std::size_t source = op.back() == '2' ? 1 : 0;
+    sinks[changed] = sinks[source];
+}
+
+} // namespace
+
 std::optional<RedirectionFailure> apply_redirection(std::string_view op, const Token* target, Sinks& sinks,
     std::string& stdin_text, Computer& computer, std::int32_t status, std::uint64_t now, ShellHost& host,
     std::uint32_t depth)
 {
     // 1. Duplication: copy the named stream's current sink.
     if (is_duplication(op)) {
-        std::size_t changed = op.size() > 2 && op[0] == '2' ? 1 : 0;
-        std::size_t source = op.back() == '2' ? 1 : 0;
-        sinks[changed] = sinks[source];
+        duplicate(op, sinks);
         return std::nullopt;
     }
 
@@ -38,23 +74,42 @@ std::optional<RedirectionFailure> apply_redirection(std::string_view op, const T
     }
     std::string path = normalize_path(computer.cwd, *text);
     if (op == "<") {
-        if (auto access = computer.vfs.check_access(path, computer.user, true, false, false); !access)
-            return RedirectionFailure { access.error().display(), 1 };
-        auto bytes = computer.vfs.read(path);
-        if (!bytes)
-            return RedirectionFailure { bytes.error().display(), 1 };
-        stdin_text = lossy_utf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        auto contents = read_input_file(computer, path);
+        if (!contents)
+            return RedirectionFailure { std::move(contents.error()), 1 };
+        stdin_text = std::move(*contents);
         return std::nullopt;
     }
-    Sink sink { Sink::File { path, op.ends_with(">>") } };
-    if (op.starts_with("2")) {
-        sinks[1] = sink;
-    } else if (op.starts_with("&")) {
-        sinks[0] = sink;
-        sinks[1] = sink;
-    } else {
-        sinks[0] = sink;
+    redirect_output(op, path, sinks);
+    return std::nullopt;
+}
+
+std::optional<RedirectionFailure> apply_node_redirection(std::string_view op, const std::optional<Token>& target,
+    Sinks& sinks, std::optional<std::string>& input, Computer& computer, std::int32_t status, std::uint64_t now,
+    ShellHost& host, std::uint32_t depth)
+{
+    if (is_duplication(op)) {
+        duplicate(op, sinks);
+        return std::nullopt;
     }
+    if (!target)
+        return RedirectionFailure { "shell: missing redirection target\n", 2 };
+    auto text = word(*target, computer, status, now, host, depth);
+    if (!text)
+        return RedirectionFailure { "shell: " + text.error() + "\n", 2 };
+    if (op == "<<") {
+        input = std::move(*text);
+        return std::nullopt;
+    }
+    std::string path = normalize_path(computer.cwd, *text);
+    if (op == "<") {
+        auto contents = read_input_file(computer, path);
+        if (!contents)
+            return RedirectionFailure { contents.error() + "\n", 1 };
+        input = std::move(*contents);
+        return std::nullopt;
+    }
+    redirect_output(op, path, sinks);
     return std::nullopt;
 }
 

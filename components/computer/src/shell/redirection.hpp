@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "hv/computer/command_result.hpp"
+#include "hv/computer/shell/node.hpp"
 #include "hv/computer/shell/token.hpp"
 
 namespace hv::computer {
@@ -49,6 +50,13 @@ bool is_duplication(std::string_view op);
 std::optional<RedirectionFailure> apply_redirection(std::string_view op, const Token* target, Sinks& sinks,
     std::string& stdin_text, Computer& computer, std::int32_t status, std::uint64_t now, ShellHost& host,
     std::uint32_t depth);
+
+// Applies one redirection written after a compound command. `input` becomes set
+// by "<" and "<<". Failures: "shell: {expansion message}" (2) and the file
+// system's text for an unreadable "<" (1), each with a line feed.
+std::optional<RedirectionFailure> apply_node_redirection(std::string_view op, const std::optional<Token>& target,
+    Sinks& sinks, std::optional<std::string>& input, Computer& computer, std::int32_t status, std::uint64_t now,
+    ShellHost& host, std::uint32_t depth);
 
 // Delivers the result's two streams through the sinks; a failed write adds the
 // file system's text to standard error and makes the exit code 1.

@@ -53,7 +53,7 @@ TEST(ShellDispatch, NamesAndInlineCommands)
         { "Get-Content f", { "", "Get-Content: command not found: Get-Content\n", 127 } },
         { "grep a", { "", "grep: not available in this world yet\n", 127 } },
         { "python3 -c x", { "", "python3: not available in this world yet\n", 127 } },
-        { "read x", { "", "read: not available in this world yet\n", 127 } },
+        { "read x", { "", "", 1 } },
         { "jobs", { "", "jobs: job control is not modelled; every command runs to completion before the next one starts, "
                         "and `sleep N &` is the only background process — find it with `ps -e` and end it with `kill`\n",
                       2 } },

@@ -84,6 +84,14 @@ inline void put_file(Computer& computer, std::string_view path, std::string_view
     (void)computer.vfs.chmod_as(path, mode, "root");
 }
 
+// Runs one command line at depth 0 with an optional pending input.
+inline CommandResult run_line(Computer& computer, std::string_view text,
+    std::optional<std::string_view> input = std::nullopt)
+{
+    FakeHost host;
+    return execute_with_input(computer, text, 1000, host, 0, input);
+}
+
 // Pids of processes that are neither exited nor init.
 inline std::vector<std::uint64_t> live_shells(const Computer& computer)
 {

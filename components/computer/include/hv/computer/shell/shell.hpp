@@ -48,6 +48,12 @@ std::int32_t run_list(Computer& computer, std::span<const Token> tokens, Ctx& ct
 CommandResult run_simple(Computer& computer, std::span<const Token> segment, Ctx& ctx, std::uint64_t now,
     ShellHost& host, std::uint32_t depth, std::int32_t status, std::string_view stdin_text);
 
+// Calls a shell function: `words` after the first become "1".. and "#" for the
+// call, a local scope is pushed, the body runs at depth + 1 without the caller's
+// standard input; a `return` ends it. Refused at depth 32 or more.
+CommandResult call_function(Computer& computer, std::span<const std::string> words, const NodeList& body, Ctx& ctx,
+    std::uint64_t now, ShellHost& host, std::uint32_t depth);
+
 // A command text run as one token list in a fresh context at depth + 1, without
 // parsing (for commands that run command texts). Its budgets are its own.
 CommandResult run_piped(Computer& computer, std::string_view text, std::string_view stdin_text, std::uint64_t now,
