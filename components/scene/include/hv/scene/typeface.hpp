@@ -3,6 +3,7 @@
 // text metrics and the renderer take these same values.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string_view>
 
@@ -51,11 +52,22 @@ enum class Lang : std::uint8_t {
 };
 HV_JSON_DECLARE_ENUM(Lang);
 
-// The style argument of text measurement and of the renderer's text caches.
+// The language of a language tag such as "zh-TW" or "ja_JP": Chinese in its
+// simplified or traditional script, Japanese or Korean; `none` for every other tag.
+// Surrounding white space, letter case and "_" for "-" do not matter.
+Lang lang_from_tag(std::string_view tag);
+
+// The style argument of text measurement and of the renderer's text caches. A plain
+// `bool` converts to a style with that bold flag, upright, without a language.
 struct Style {
     bool bold = false;
     bool italic = false;
     Lang lang = Lang::none;
+
+    constexpr Style() = default;
+    constexpr Style(bool bold_, bool italic_, Lang lang_ = Lang::none) : bold(bold_), italic(italic_), lang(lang_) {}
+    template<std::same_as<bool> Bold>
+    constexpr Style(Bold bold_) : bold(bold_) {}
 
     friend bool operator==(const Style&, const Style&) = default;
 };

@@ -1,0 +1,51 @@
+// Cost of measuring interface text: the width of a typical 40-character Latin label on
+// the table path (advance and kerning tables, no shaping), beside the same measurement
+// of a 40-character line that needs the shaped layout (a Hebrew word among Latin
+// ones), and the wrapping of a paragraph into lines.
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "hv/scene/metrics/measure.hpp"
+
+namespace {
+
+using namespace hv::scene::metrics;
+
+const std::string latin_label = "Settings: Display, Network and Sound (3)"; // 40 characters
+const std::string shaped_label = "Open \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D in a new window now, please"; // 40 characters
+const std::string paragraph =
+    "The quick brown fox jumps over the lazy dog while the five boxing wizards jump quickly; "
+    "pack my box with five dozen liquor jugs and sphinx of black quartz, judge my vow.";
+
+void table_path_text_width(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text_width(Typeface::arimo, Style{}, latin_label, 14));
+}
+BENCHMARK(table_path_text_width);
+
+void table_path_text_width_interface_face(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text_width(Typeface::deja_vu, Style{}, latin_label, 14));
+}
+BENCHMARK(table_path_text_width_interface_face);
+
+void shaped_path_text_width(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text_width(Typeface::arimo, Style{}, shaped_label, 14));
+}
+BENCHMARK(shaped_path_text_width);
+
+void wrap_paragraph(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wrap(Typeface::arimo, Style{}, paragraph, 14, 240));
+}
+BENCHMARK(wrap_paragraph);
+
+} // namespace
+
+BENCHMARK_MAIN();

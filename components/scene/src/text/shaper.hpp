@@ -1,0 +1,36 @@
+// The text-shaper fonts of the fallback faces, each built once on first use from the
+// embedded font data and shared read-only afterwards, and shaping with them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <hb.h>
+
+#include "hv/scene/text/face.hpp"
+
+namespace hv::scene::text {
+
+// The shaper font of `face` (a face sharing another's data gets that one's font).
+hb_font_t* shaper(FaceId face);
+
+// One glyph of shaper output, in font units.
+struct ShapedGlyph {
+    std::uint32_t cluster; // byte offset of the glyph's cluster in the shaped text
+    std::int32_t x_advance;
+    std::int32_t x_offset;
+    std::int32_t y_offset;
+    std::uint16_t units_per_em;
+    std::uint16_t glyph_id;
+};
+
+// Shapes `text` as one run with the font's default features, right-to-left when `rtl`;
+// default-ignorable characters are removed from the output. Glyphs in visual order.
+std::vector<ShapedGlyph> shape_with(hb_font_t* font, std::string_view text, bool rtl);
+
+// Scales font units to 1/64 px at `size`, rounded half away from zero (units per em
+// below 2 count as 1).
+std::int64_t scale_shaped(std::int64_t value, std::uint16_t size, std::uint16_t units_per_em);
+
+} // namespace hv::scene::text

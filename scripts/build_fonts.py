@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Builds the fallback font faces of the text layout from the installed font packages,
+at build time, and a C++ source that embeds them (nothing here is committed).
+
+Writes into the output folder:
+- face_<id>.otf for each face that holds its own data: ids 0-13 are the full Noto
+  script fonts (Hebrew, Arabic, Thai, Devanagari, Bengali, Georgian, Armenian,
+  regular then bold), copied unchanged; the others are shaping-only fonts, whose
+  outlines are emptied while glyph ids, character map, horizontal metrics and the
+  substitution and positioning tables stay as they are:
+    14 Sc     Noto Sans CJK SC: CJK punctuation, kana, half- and full-width forms and
+              the unified Han block U+4E00-U+9FFF
+    15 Hangul Noto Sans CJK KR: Hangul compatibility jamo and syllables
+    16 Emoji  Noto Color Emoji's character map and sequences, bitmaps dropped
+    19 Tc, 21 Jp, 23 Hanja  Noto Sans CJK TC / JP / KR: the characters of Sc's set
+              whose regional glyph differs from the simplified one
+    25-32     Noto Sans Tamil, Gurmukhi, Lao, Khmer, Gujarati, Ethiopic, Myanmar, Sinhala
+- embedded_fonts.cpp: the font bytes as read-only data of the program, by face id.
+
+Usage (run by the build): python3 scripts/build_fonts.py --output DIR
+"""
+
+import argparse
+import hashlib
+import multiprocessing
+import os
+import shutil
+import sys
+
+from fontTools import subset
+from fontTools.ttLib import TTCollection, TTFont
+
+NOTO = "/usr/share/fonts/truetype/noto"
+CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
+COLOR_EMOJI = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
+
+FULL = ["Hebrew", "Arabic", "Thai", "Devanagari", "Bengali", "Georgian", "Armenian"]
+SCRIPT_STUBS = {25: "Tamil", 26: "Gurmukhi", 27: "Lao", 28: "Khmer", 29: "Gujarati", 30: "Ethiopic",
+                31: "Myanmar", 32: "Sinhala"}
+# Indices of the regional faces in the CJK collection.
+CJK_JP, CJK_KR, CJK_SC, CJK_TC = 0, 1, 2, 3
+
+SC_RANGES = [(0x3000, 0x303F), (0x3041, 0x3096), (0x3099, 0x30FF), (0x31F0, 0x31FF), (0xFF01, 0xFFEE),
+             (0x4E00, 0x9FFF)]
+HANGUL_RANGES = [(0x3131, 0x318E), (0xAC00, 0xD7A3)]
+
+
+def empty_outlines(font):
+    """Keeps everything but the drawing: TrueType glyphs become empty, CFF charstrings end at once."""
+    if "glyf" in font:
+        glyf = font["glyf"]
+        from fontTools.ttLib.tables._g_l_y_f import Glyph
+        for name in glyf.keys():
+            glyf[name] = Glyph()
+    if "CFF " in font:
+        top = font["CFF "].cff.topDictIndex[0]
+        for name in top.CharStrings.keys():
+            cs = top.CharStrings[name]
+            cs.decompile()
+            cs.program = ["endchar"]
+    for tag in ("CBDT", "CBLC", "sbix", "SVG ", "COLR", "CPAL", "hdmx", "LTSH", "VDMX", "fpgm", "prep", "cvt ",
+                "gasp", "DSIG"):
+        if tag in font:
+            del font[tag]
+
+
+def subset_font(font, unicodes):
+    options = subset.Options()
+    options.layout_features = ["*"]
+    options.name_IDs = ["*"]
+    options.notdef_outline = True
+    options.glyph_names = False
+    options.hinting = False
+    options.retain_gids = False
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(unicodes=sorted(unicodes))
+    subsetter.subset(font)
+
+
+def in_ranges(c, ranges):
+    return any(lo <= c <= hi for lo, hi in ranges)
+
+
+def build_cjk(face, index, unicodes, out):
+    font = TTFont(CJK, fontNumber=index, lazy=False)
+    subset_font(font, unicodes)
+    empty_outlines(font)
+    dest = os.path.join(out, f"face_{face}.otf")
+    font.save(dest)
+    return face, dest
+
+
+def build(out):
+    os.makedirs(out, exist_ok=True)
+    paths = {}
+
+    # Full script fonts, regular then bold.
+    for i, script in enumerate(FULL):
+        for weight, name in ((0, "Regular"), (1, "Bold")):
+            face = 2 * i + weight
+            dest = os.path.join(out, f"face_{face}.otf")
+            shutil.copyfile(os.path.join(NOTO, f"NotoSans{script}-{name}.ttf"), dest)
+            paths[face] = dest
+
+    # CJK: Sc and the regional subsets of its characters.
+    collection = TTCollection(CJK, lazy=True)
+    sc_cmap = collection.fonts[CJK_SC].getBestCmap()
+    sc_set = {c for c in sc_cmap if in_ranges(c, SC_RANGES)}
+    regional = {}
+    for face, index in ((19, CJK_TC), (21, CJK_JP), (23, CJK_KR)):
+        cmap = collection.fonts[index].getBestCmap()
+        regional[face] = {c for c in sc_set if c in cmap and cmap[c] != sc_cmap[c]}
+    kr_cmap = collection.fonts[CJK_KR].getBestCmap()
+    hangul_set = {c for c in kr_cmap if in_ranges(c, HANGUL_RANGES)}
+    jobs = [(14, CJK_SC, sc_set), (15, CJK_KR, hangul_set)] + [(f, i, regional[f]) for f, i in
+                                                                ((19, CJK_TC), (21, CJK_JP), (23, CJK_KR))]
+    # Each subset of the large collection takes a minute; they run side by side.
+    with multiprocessing.Pool(len(jobs)) as pool:
+        for face, dest in pool.starmap(build_cjk, [(face, index, unicodes, out) for face, index, unicodes in jobs]):
+            paths[face] = dest
+
+    # Emoji: the colour font's character map and sequences without its bitmaps.
+    font = TTFont(COLOR_EMOJI)
+    empty_outlines(font)
+    dest = os.path.join(out, "face_16.otf")
+    font.save(dest)
+    paths[16] = dest
+
+    # Shaping-only script fonts.
+    for face, script in SCRIPT_STUBS.items():
+        font = TTFont(os.path.join(NOTO, f"NotoSans{script}-Regular.ttf"))
+        empty_outlines(font)
+        dest = os.path.join(out, f"face_{face}.otf")
+        font.save(dest)
+        paths[face] = dest
+
+    # The embedding source: one symbol per face file, and a table by face id.
+    lines = [
+        "// Generated at build time by scripts/build_fonts.py; do not edit.",
+        "#include <cstddef>",
+        "#include <cstdint>",
+        "#include <span>",
+        "",
+    ]
+    for face, path in sorted(paths.items()):
+        symbol = f"hv_scene_face_{face}"
+        # The digest puts the font's content into this text, so that a compiler cache
+        # never reuses an object built from other font bytes.
+        with open(path, "rb") as f:
+            digest = hashlib.sha256(f.read()).hexdigest()
+        lines += [
+            f"// face {face}: {os.path.basename(path)} sha256 {digest}",
+            "asm(\".section .rodata\\n\"",
+            f"    \".balign 16\\n.global {symbol}\\n{symbol}:\\n\"",
+            f"    \".incbin \\\"{os.path.abspath(path)}\\\"\\n\"",
+            f"    \".global {symbol}_end\\n{symbol}_end:\\n\"",
+            "    \".previous\\n\");",
+            f"extern \"C\" const std::uint8_t {symbol}[];",
+            f"extern \"C\" const std::uint8_t {symbol}_end[];",
+        ]
+    lines += ["", "namespace hv::scene::text::data {", "",
+              "// The font bytes of each face id that holds its own data; empty for the others.",
+              "std::span<const std::uint8_t> face_bytes(std::size_t id)", "{", "    switch (id) {"]
+    for face in sorted(paths):
+        symbol = f"hv_scene_face_{face}"
+        lines.append(f"    case {face}: return {{{symbol}, static_cast<std::size_t>({symbol}_end - {symbol})}};")
+    lines += ["    default: return {};", "    }", "}", "", "} // namespace hv::scene::text::data", ""]
+    with open(os.path.join(out, "embedded_fonts.cpp.tmp"), "w") as f:
+        f.write("\n".join(lines))
+    os.replace(os.path.join(out, "embedded_fonts.cpp.tmp"), os.path.join(out, "embedded_fonts.cpp"))
+    for face in sorted(paths):
+        if face in regional:
+            print(f"face {face}: {len(regional[face])} characters")
+    print(f"face 14: {len(sc_set)} characters; face 15: {len(hangul_set)} characters")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--output", required=True)
+    args = parser.parse_args()
+    build(args.output)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
