@@ -1,6 +1,6 @@
-// What the archive commands share: the conversions between world ticks and Unix
-// seconds, civil date texts, the ten-character mode text, and the guards that keep
-// extraction inside its destination.
+// What the archive commands share: the minute text of listings, the size bound of
+// extraction, and the guards that keep extraction inside its destination. Tick and
+// date conversions come from the clock, mode texts from the modes.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "hv/computer/commands/mode_text.hpp"
+#include "hv/computer/commands/ticks.hpp"
+
 namespace hv::computer {
 struct Computer;
 struct Vfs;
@@ -16,32 +19,11 @@ struct Vfs;
 
 namespace hv::computer::commands {
 
-// Unix seconds of world tick 0 (2026-09-17 09:00:00 UTC).
-inline constexpr std::uint64_t epoch_unix_seconds = 1789635600;
-
 // The most bytes one archive may expand to (all its entries together).
 inline constexpr std::uint64_t max_archive_output = std::uint64_t { 1 } << 28;
 
-// Unix seconds of a tick: tick / 1,000,000 + the epoch.
-std::uint64_t unix_seconds(std::uint64_t tick);
-// The tick of Unix seconds: 0 before the epoch, the largest value on overflow.
-std::uint64_t tick_of_unix(std::uint64_t seconds);
-
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-std::int64_t days_from_civil(std::int64_t year, std::int64_t month, std::int64_t day);
-struct CivilDate {
-    std::int64_t year = 1970;
-    std::int64_t month = 1;
-    std::int64_t day = 1;
-};
-CivilDate civil_from_days(std::int64_t days);
-
 // "YYYY-MM-DD HH:MM" in UTC for a tick.
 std::string minute_text(std::uint64_t tick);
-
-// "-rw-r--r--" and the like: the type letter, then three triplets with the
-// set-id and sticky letters.
-std::string mode_string(std::uint16_t mode, bool is_dir, bool is_link);
 
 // The components of an entry name, split at "/" and "\" (the file system takes
 // both as separators), empty components dropped.

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "hv/computer/commands/file_commands.hpp"
 #include "hv/computer/commands/gzip.hpp"
+#include "hv/computer/commands/programs.hpp"
+#include "hv/computer/commands/system.hpp"
 #include "hv/computer/commands/tar.hpp"
 #include "hv/computer/commands/zip.hpp"
 #include "hv/computer/computer.hpp"
@@ -49,6 +52,7 @@ enum class Route : std::uint8_t {
     Which,
     Tar,
     Zip, // zip and unzip
+    Files, // file commands, find, the trash and rsync
     Library, // a command library this world does not have yet
 };
 
@@ -88,15 +92,15 @@ constexpr Routing routing_table[] = {
     { "grep", Route::Library }, { "select-string", Route::Library }, { "awk", Route::Library },
     { "gawk", Route::Library }, { "mawk", Route::Library }, { "nawk", Route::Library }, { "sed", Route::Library },
     // File commands, find, archives, trash, git.
-    { "ls", Route::Library }, { "dir", Route::Library }, { "get-childitem", Route::Library }, { "cp", Route::Library },
-    { "copy-item", Route::Library }, { "mv", Route::Library }, { "move-item", Route::Library },
-    { "rm", Route::Library }, { "remove-item", Route::Library }, { "mkdir", Route::Library }, { "md", Route::Library },
-    { "rmdir", Route::Library }, { "ln", Route::Library }, { "stat", Route::Library }, { "touch", Route::Library },
-    { "chown", Route::Library }, { "chgrp", Route::Library }, { "umask", Route::Library },
-    { "install", Route::Library }, { "truncate", Route::Library }, { "find", Route::Library },
-    { "tar", Route::Tar }, { "zip", Route::Zip }, { "unzip", Route::Zip }, { "rsync", Route::Library },
-    { "trash", Route::Library }, { "trash-put", Route::Library }, { "trash-list", Route::Library },
-    { "trash-empty", Route::Library }, { "trash-restore", Route::Library }, { "gio", Route::Library },
+    { "ls", Route::Files }, { "dir", Route::Files }, { "get-childitem", Route::Files }, { "cp", Route::Files },
+    { "copy-item", Route::Files }, { "mv", Route::Files }, { "move-item", Route::Files },
+    { "rm", Route::Files }, { "remove-item", Route::Files }, { "mkdir", Route::Files }, { "md", Route::Files },
+    { "rmdir", Route::Files }, { "ln", Route::Files }, { "stat", Route::Files }, { "touch", Route::Files },
+    { "chown", Route::Files }, { "chgrp", Route::Files }, { "umask", Route::Files },
+    { "install", Route::Files }, { "truncate", Route::Files }, { "find", Route::Files },
+    { "tar", Route::Tar }, { "zip", Route::Zip }, { "unzip", Route::Zip }, { "rsync", Route::Files },
+    { "trash", Route::Files }, { "trash-put", Route::Files }, { "trash-list", Route::Files },
+    { "trash-empty", Route::Files }, { "trash-restore", Route::Files }, { "gio", Route::Files },
     { "git", Route::Library },
 };
 
@@ -321,8 +325,11 @@ CommandOutcome run(Computer& computer, std::span<const std::string> words, std::
         return std::unexpected(not_available(word));
 
     // 4-5. Text and data utilities.
-    if (among(text_utility_names, name) || among(text_command_names, name) || among(data_utility_names, name))
+    if (among(text_utility_names, name) || among(text_command_names, name) || among(data_utility_names, name)) {
+        if (commands::is_system_command(name))
+            return commands::run_system(computer, name, words, input, now, host, depth);
         return std::unexpected(not_available(word));
+    }
 
     // 6. The routing table.
     auto routed = std::ranges::find(routing_table, std::string_view(name), &Routing::name);
@@ -336,7 +343,11 @@ CommandOutcome run(Computer& computer, std::span<const std::string> words, std::
             return commands::tar(computer, words.subspan(1), now);
         case Route::Zip:
             return commands::zip(computer, name, words.subspan(1), now);
+        case Route::Files:
+            return commands::file_command(computer, name, words, now, host, depth);
         case Route::Library:
+            if (commands::is_system_command(name))
+                return commands::run_system(computer, name, words, input, now, host, depth);
             return std::unexpected(not_available(word));
         }
     }
@@ -399,13 +410,15 @@ std::optional<CommandResult> shell_builtin(Computer& computer, std::span<const s
         return commands::gzip_command(computer, words, now);
     if (auto stateful = stateful_builtin(computer, words, input, ctx, now, host, depth))
         return stateful;
-    bool served = name == "source" || name == "." || name == "read" || name == "local" || name == "getopts"
-        || name == "sqlite3" || name == "xdg-open"
-        || name == "kde-open" || (name == "gio" && !(words.size() > 1 && words[1] == "trash"))
+    bool opens = name == "xdg-open" || name == "kde-open" || (name == "gio" && !(words.size() > 1 && words[1] == "trash"))
         || (name == "open" && computer.os_family == "macos") || (name == "start" && is_powershell(computer));
+    if (opens)
+        return commands::cmd_xdg_open(computer, words);
+    bool served = name == "source" || name == "." || name == "read" || name == "local" || name == "getopts"
+        || name == "sqlite3";
     if (!served)
         return std::nullopt;
-    // FIXME: the SQL shell and the open command.
+    // FIXME: the SQL shell.
     CommandResult result;
     result.stderr_text = name + ": not available in this world yet\n";
     result.exit_code = 127;

@@ -207,7 +207,7 @@ CommandOutcome cmd_write_content(Computer& computer, std::string_view name, Word
     std::string path = normalize_path(computer.cwd, args[0]);
     Bytes bytes(text.begin(), text.end());
     auto done = name == "set-content" ? computer.vfs.write_as(path, bytes, computer.user, now)
-                                      : computer.vfs.append(path, bytes, computer.user, now);
+                                      : computer.vfs.append_as(path, bytes, computer.user, now);
     if (!done)
         return std::unexpected(Fail::from(done.error()));
     return std::string();

@@ -131,10 +131,20 @@ TEST(ShellDispatch, PowershellComputer)
         { "Add-Content", { "", "Add-Content: missing operand\n", 1 } },
         { "Test-Path /tmp/n; Test-Path /nope", { "True\nFalse\n", "", 0 } },
         { "hello", { "hi\n", "", 0 } },
-        { "Get-Content x", { "", "Get-Content: not available in this world yet\n", 127 } },
+        { "Get-Content x", { "", "Get-Content: get-content: x: No such file or directory\n", 1 } },
     };
     check_all(computer, cases);
     EXPECT_EQ(*computer.vfs.read("/tmp/n"), testing::bytes_of("one two\n3\n"));
+}
+
+TEST(ShellDispatch, AddContentChecksWritePermission)
+{
+    auto computer = machine("powershell");
+    (void)computer.vfs.write_inner("/tmp/locked", testing::bytes_of("keep\n"), "root", 0);
+    auto result = run_line(computer, "Add-Content /tmp/locked more");
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find("permission denied"), std::string::npos) << result.err;
+    EXPECT_EQ(*computer.vfs.read("/tmp/locked"), testing::bytes_of("keep\n"));
 }
 
 TEST(ShellDispatch, ProgramFiles)
