@@ -99,7 +99,7 @@ struct PgrepSelection {
 [[nodiscard]] shell::CommandOutcome cmd_pkill(Computer& computer, std::span<const std::string> words,
     std::uint64_t now, shell::ShellHost& host);
 
-// The signal words `kill -l` lists, and the specifications `kill` accepts.
+// The signal words `kill -l` lists, and the signal spellings `kill` accepts.
 std::span<const std::string_view> kill_listing();
 std::span<const std::string_view> kill_accepted();
 

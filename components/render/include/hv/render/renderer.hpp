@@ -1,0 +1,103 @@
+// The software renderer: one RGBA frame (straight alpha, 4 bytes a pixel, rows top to
+// bottom) and the caches that make repeated frames cheap. A renderer paints a whole
+// scene, or only damaged rectangles of it on top of the picture of the previous scene.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <tuple>
+#include <vector>
+
+#include "hv/render/kernels.hpp"
+#include "hv/scene/scene.hpp"
+
+namespace hv::render {
+
+using scene::Rect;
+
+// Frames hold at most this many pixels.
+inline constexpr std::uint64_t max_frame_pixels = 16'777'216;
+
+// Shadow masks are kept while their bytes stay within this budget and their count
+// within the entry bound; a miss past either empties the cache.
+inline constexpr std::uint64_t shadow_cache_budget = 8'388'608;
+inline constexpr std::size_t shadow_cache_entries = 4096;
+
+// Paths are drawn through at most this many points; later points are ignored, which
+// bounds the work per pixel.
+inline constexpr std::size_t max_path_points = 16'384;
+
+// The damage list clipped to `frame`, sorted by (y, x, height, width), without
+// duplicates, and with every pair merged whose bounding box is no larger than the two
+// areas together.
+std::vector<Rect> normalize_damage(std::span<const Rect> damage, const Rect& frame);
+
+// The normalised damage grown so that every backdrop reach (a visible backdrop node's
+// bounds widened by three times its blur, within the frame) that any damage touches
+// lies entirely inside one damage rectangle: a backdrop blurs what lies around it, so
+// its whole neighbourhood is repainted together.
+std::vector<Rect> grow_damage(const scene::Scene& scene, std::span<const Rect> damage);
+
+// What changed between two scenes: nothing when the frame can be kept as it is, the
+// whole frame when the size, background, default typeface, node count or any node id
+// differs, otherwise the old and new painted areas of each changed node.
+std::vector<Rect> scene_damage(const scene::Scene& previous, const scene::Scene& next);
+
+// The per-node resources the painter draws with; absent ones make their kinds draw
+// nothing.
+struct Resources {
+    const Mask* text_mask = nullptr;
+    const Mask* shadow_mask = nullptr;
+    const BackdropPatch* backdrop = nullptr;
+};
+
+class Renderer {
+public:
+    Renderer() = default;
+
+    // Paints the whole scene into a frame of the scene's size and records its
+    // revision. A frame over 16,777,216 pixels is a caller bug (scenes are validated
+    // first) and panics.
+    void render_full(const scene::Scene& scene);
+
+    // Repaints the damage rectangles of the frame from the scene, whose size the frame
+    // must already have. Pixels outside the damage keep their bytes.
+    void paint(const scene::Scene& scene, std::span<const Rect> damage);
+
+    // Paints the next frame of a sequence: the whole scene on a new renderer, after a
+    // size change or a font change, and otherwise only what `scene_damage` finds
+    // changed since `previous` (the scene the last call painted; none on the first).
+    void render_frame(const scene::Scene* previous, const scene::Scene& scene);
+
+    // Empties the font-dependent caches when the fonts changed since the last call;
+    // tells whether they did.
+    bool pack_changed();
+
+    // Paints one node into `rect` (inside the frame and the node's clip) pixel by
+    // pixel; a path narrows `rect` to its stroked extent first.
+    void paint_pixels(const scene::Node& node, Rect& rect, const Resources& resources);
+
+    const std::vector<std::uint8_t>& frame() const { return m_frame; }
+    std::uint32_t width() const { return m_width; }
+    std::uint32_t height() const { return m_height; }
+    std::optional<std::uint64_t> last_revision() const { return m_last_revision; }
+
+private:
+    std::shared_ptr<const Mask> shadow_mask(const scene::Node& node, const scene::Shadow& shadow);
+    BackdropPatch backdrop_patch(const scene::Node& node, const scene::Backdrop& backdrop) const;
+    void paint_node(const scene::Node& node, const Rect& device);
+
+    std::optional<std::uint64_t> m_last_revision;
+    std::vector<std::uint8_t> m_frame;
+    std::uint32_t m_width = 0;
+    std::uint32_t m_height = 0;
+    // FIXME: the primary font, the further font slots and the glyph, colour glyph,
+    // text mask and asset frame caches arrive with text and image drawing.
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::shared_ptr<const Mask>>
+        m_shadow_mask_cache;
+    std::uint32_t m_pack_dirty = 0;
+};
+
+} // namespace hv::render

@@ -1,0 +1,246 @@
+#include "hv/render/kernels.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace hv::render {
+namespace {
+
+using u128 = unsigned __int128;
+
+u128 magnitude(i128 v)
+{
+    return v < 0 ? u128(0) - u128(v) : u128(v);
+}
+
+// Non-negative numbers of up to 512 bits in 64-bit limbs, least significant first:
+// enough for the product of three 128-bit magnitudes, so comparisons of squared
+// distances are exact for every input.
+using Wide = std::array<std::uint64_t, 8>;
+
+Wide widen(u128 v)
+{
+    return Wide { std::uint64_t(v), std::uint64_t(v >> 64) };
+}
+
+Wide multiply(const Wide& a, const Wide& b)
+{
+    Wide out {};
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        u128 carry = 0;
+        for (std::size_t j = 0; i + j < out.size(); ++j) {
+            const u128 cell = u128(a[i]) * b[j] + out[i + j] + carry;
+            out[i + j] = std::uint64_t(cell);
+            carry = cell >> 64;
+        }
+    }
+    return out;
+}
+
+Wide add(const Wide& a, const Wide& b)
+{
+    Wide out {};
+    u128 carry = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const u128 cell = u128(a[i]) + b[i] + carry;
+        out[i] = std::uint64_t(cell);
+        carry = cell >> 64;
+    }
+    return out;
+}
+
+bool at_most(const Wide& a, const Wide& b)
+{
+    for (std::size_t i = a.size(); i-- > 0;)
+        if (a[i] != b[i])
+            return a[i] < b[i];
+    return true;
+}
+
+Wide square(i128 v)
+{
+    const Wide m = widen(magnitude(v));
+    return multiply(m, m);
+}
+
+bool near_segment(i128 px, i128 py, i128 ax, i128 ay, i128 bx, i128 by, i128 threshold)
+{
+    const Wide limit = square(threshold);
+    const i128 dx = bx - ax, dy = by - ay;
+    const i128 wx = px - ax, wy = py - ay;
+    auto near_point = [&](i128 x, i128 y) { return at_most(add(square(x), square(y)), limit); };
+    if (dx == 0 && dy == 0)
+        return near_point(wx, wy);
+    // Segment ends are points scaled by 8 (under 2^35) and the painter's points lie in
+    // the frame, so these products stay far inside 128 bits.
+    const i128 t = wx * dx + wy * dy;
+    if (t <= 0)
+        return near_point(wx, wy);
+    const i128 length2 = dx * dx + dy * dy;
+    if (t < length2)
+        return at_most(square(wx * dy - wy * dx), multiply(limit, widen(u128(length2))));
+    return near_point(px - bx, py - by);
+}
+
+} // namespace
+
+std::uint8_t rounded_coverage(std::int64_t x, std::int64_t y, std::uint32_t width, std::uint32_t height, std::uint32_t radius)
+{
+    if (x < 0 || y < 0 || x >= std::int64_t(width) || y >= std::int64_t(height))
+        return 0;
+    const std::int64_t r = std::min({ radius, width / 2, height / 2 });
+    if (r == 0)
+        return 255;
+    const std::int64_t w = width, h = height;
+    if ((x >= r && x < w - r) || (y >= r && y < h - r))
+        return 255;
+    int inside = 0;
+    // Radii of huge rectangles reach 2^31, whose squares in eighths need 128 bits.
+    const i128 limit = i128(8 * r) * (8 * r);
+    for (int j = 1; j < 8; j += 2) {
+        const std::int64_t sy = 8 * y + j;
+        const std::int64_t dy = std::max({ std::int64_t(0), 8 * r - sy, sy - 8 * (h - r) });
+        for (int i = 1; i < 8; i += 2) {
+            const std::int64_t sx = 8 * x + i;
+            const std::int64_t dx = std::max({ std::int64_t(0), 8 * r - sx, sx - 8 * (w - r) });
+            if (i128(dx) * dx + i128(dy) * dy <= limit)
+                ++inside;
+        }
+    }
+    return std::uint8_t((inside * 255 + 8) / 16);
+}
+
+bool near_path(i128 px, i128 py, std::span<const std::pair<std::int32_t, std::int32_t>> points, bool closed, i128 threshold)
+{
+    if (points.size() < 2)
+        return false;
+    auto point = [&](std::size_t i) { return std::pair { i128(points[i].first) * 8, i128(points[i].second) * 8 }; };
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        auto [ax, ay] = point(i);
+        auto [bx, by] = point(i + 1);
+        if (near_segment(px, py, ax, ay, bx, by, threshold))
+            return true;
+    }
+    if (closed) {
+        auto [ax, ay] = point(points.size() - 1);
+        auto [bx, by] = point(0);
+        return near_segment(px, py, ax, ay, bx, by, threshold);
+    }
+    return false;
+}
+
+void box_blur_rgb(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination, std::uint32_t width,
+    std::uint32_t height, std::uint32_t radius, bool horizontal)
+{
+    if (width == 0 || height == 0)
+        return;
+    const std::int64_t r = radius;
+    const std::uint64_t divisor = 2 * std::uint64_t(radius) + 1;
+    const std::size_t row_bytes = std::size_t(width) * 3;
+    // Every window sum is at most 255 * divisor: for the radii the painter uses, a table
+    // of the averages replaces a division per byte.
+    std::vector<std::uint8_t> averages;
+    if (divisor <= 1025) {
+        averages.resize(255 * divisor + 1);
+        for (std::uint64_t sum = 0; sum < averages.size(); ++sum)
+            averages[sum] = std::uint8_t((sum + radius) / divisor);
+    }
+    auto average = [&](std::uint64_t sum) {
+        return averages.empty() ? std::uint8_t((sum + radius) / divisor) : averages[sum];
+    };
+    if (horizontal) {
+        const std::int64_t last = std::int64_t(width) - 1;
+        for (std::size_t row = 0; row < height; ++row) {
+            const std::uint8_t* in = source.data() + row * row_bytes;
+            std::uint8_t* out = destination.data() + row * row_bytes;
+            auto at = [&](std::int64_t k, int channel) {
+                return std::uint64_t(in[std::size_t(std::clamp<std::int64_t>(k, 0, last)) * 3 + channel]);
+            };
+            std::uint64_t sum[3] = {};
+            for (std::int64_t k = -r; k <= r; ++k)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += at(k, c);
+            for (std::int64_t k = 0; k <= last; ++k)
+                for (int c = 0; c < 3; ++c) {
+                    out[std::size_t(k) * 3 + c] = average(sum[c]);
+                    sum[c] += at(k + r + 1, c);
+                    sum[c] -= at(k - r, c);
+                }
+        }
+        return;
+    }
+    // Columns run down every byte position of a row at once, so memory is read row by row.
+    const std::int64_t last = std::int64_t(height) - 1;
+    auto row_at = [&](std::int64_t k) { return source.data() + std::size_t(std::clamp<std::int64_t>(k, 0, last)) * row_bytes; };
+    std::vector<std::uint64_t> sums(row_bytes, 0);
+    for (std::int64_t k = -r; k <= r; ++k) {
+        const std::uint8_t* in = row_at(k);
+        for (std::size_t i = 0; i < row_bytes; ++i)
+            sums[i] += in[i];
+    }
+    for (std::int64_t k = 0; k <= last; ++k) {
+        std::uint8_t* out = destination.data() + std::size_t(k) * row_bytes;
+        const std::uint8_t* entering = row_at(k + r + 1);
+        const std::uint8_t* leaving = row_at(k - r);
+        for (std::size_t i = 0; i < row_bytes; ++i) {
+            out[i] = average(sums[i]);
+            sums[i] += entering[i];
+            sums[i] -= leaving[i];
+        }
+    }
+}
+
+namespace {
+
+// One moving-average pass over a single-channel picture where positions outside a line
+// count as 0.
+void fading_pass(const std::vector<std::uint8_t>& source, std::vector<std::uint8_t>& destination, std::uint32_t width,
+    std::uint32_t height, std::uint32_t r, bool horizontal)
+{
+    const std::size_t lines = horizontal ? height : width;
+    const std::int64_t n = horizontal ? width : height;
+    const std::size_t step = horizontal ? 1 : width;
+    const std::size_t line_step = horizontal ? width : 1;
+    const std::uint64_t divisor = 2 * std::uint64_t(r) + 1;
+    for (std::size_t line = 0; line < lines; ++line) {
+        const std::size_t base = line * line_step;
+        auto at = [&](std::int64_t k) -> std::uint64_t {
+            return k < 0 || k >= n ? 0 : source[base + std::size_t(k) * step];
+        };
+        std::uint64_t sum = 0;
+        for (std::int64_t k = -std::int64_t(r); k <= std::int64_t(r); ++k)
+            sum += at(k);
+        for (std::int64_t k = 0; k < n; ++k) {
+            destination[base + std::size_t(k) * step] = std::uint8_t((sum + r) / divisor);
+            sum += at(k + r + 1);
+            sum -= at(k - r);
+        }
+    }
+}
+
+} // namespace
+
+Mask build_shadow_mask(std::uint32_t width, std::uint32_t height, std::uint32_t radius, std::uint32_t blur)
+{
+    Mask mask;
+    mask.width = width;
+    mask.height = height;
+    mask.coverage.resize(std::size_t(width) * height);
+    const std::uint32_t inner_width = width > 2 * std::uint64_t(blur) ? width - 2 * blur : 0;
+    const std::uint32_t inner_height = height > 2 * std::uint64_t(blur) ? height - 2 * blur : 0;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            mask.coverage[std::size_t(y) * width + x] = rounded_coverage(
+                std::int64_t(x) - blur, std::int64_t(y) - blur, inner_width, inner_height, radius);
+    if (blur > 0 && width > 0 && height > 0) {
+        const std::uint32_t r = (blur + 2) / 3;
+        std::vector<std::uint8_t> scratch(mask.coverage.size());
+        for (int repetition = 0; repetition < 3; ++repetition) {
+            fading_pass(mask.coverage, scratch, width, height, r, true);
+            fading_pass(scratch, mask.coverage, width, height, r, false);
+        }
+    }
+    return mask;
+}
+
+} // namespace hv::render

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "hv/render/kernels.hpp"
+
+namespace hv::render {
+namespace {
+
+TEST(RoundedCoverage, Table)
+{
+    struct Case {
+        const char* name;
+        std::int64_t x, y;
+        std::uint32_t width, height, radius;
+        int expected;
+    };
+    static constexpr Case cases[] = {
+        { "radius 0 is square", 0, 0, 10, 10, 0, 255 },
+        { "left of the rectangle", -1, 0, 10, 10, 3, 0 },
+        { "below the rectangle", 0, 10, 10, 10, 3, 0 },
+        { "vertical band", 5, 0, 10, 10, 3, 255 },
+        { "horizontal band", 0, 5, 10, 10, 3, 255 },
+        // Corner pixel of radius 5: samples (i, j) with (40 - i)^2 + (40 - j)^2 <= 1600
+        // for i, j in {1, 3, 5, 7}: none, since the closest is 33^2 * 2 = 2178.
+        { "outermost corner pixel", 0, 0, 10, 10, 5, 0 },
+        // Pixel (1, 1): 10 of its samples lie within the arc, such as (40-15)^2 * 2 = 1250;
+        // (40-9)^2 * 2 = 1922 does not.
+        { "partly covered corner pixel", 1, 1, 10, 10, 5, (10 * 255 + 8) / 16 },
+        // Radius 100 clamps to 2: 6 of the corner pixel's samples lie within 16 eighths.
+        { "radius clamped to half the width", 0, 0, 4, 10, 100, (6 * 255 + 8) / 16 },
+        { "clamped radius keeps the band", 1, 2, 4, 10, 100, 255 },
+        { "empty rectangle", 0, 0, 0, 0, 0, 0 },
+        { "huge radius corner stays exact", 0, 0, 4'000'000'000u, 4'000'000'000u, 2'000'000'000u, 0 },
+        { "huge radius inside the arc", 600'000'000, 600'000'000, 4'000'000'000u, 4'000'000'000u, 2'000'000'000u, 255 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rounded_coverage(c.x, c.y, c.width, c.height, c.radius), c.expected);
+    }
+}
+
+TEST(RoundedCoverage, PartialCornerCountsSamples)
+{
+    // Pixel (1, 1) of radius 5: count the samples by the rule directly.
+    int inside = 0;
+    for (int j : { 1, 3, 5, 7 })
+        for (int i : { 1, 3, 5, 7 }) {
+            const int dx = 40 - (8 + i), dy = 40 - (8 + j);
+            inside += dx * dx + dy * dy <= 1600;
+        }
+    EXPECT_EQ(inside, 10);
+    // Radius 2 of a 4-wide box clamps exactly like radius 100.
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(rounded_coverage(x, y, 4, 10, 100), rounded_coverage(x, y, 4, 10, 2));
+}
+
+using Points = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+TEST(NearPath, Table)
+{
+    struct Case {
+        const char* name;
+        Points points;
+        bool closed;
+        i128 px, py, threshold;
+        bool expected;
+    };
+    const Case cases[] = {
+        { "one point never near", { { 1, 1 } }, false, 8, 8, 100, false },
+        { "equal points measure to the point", { { 1, 1 }, { 1, 1 } }, false, 8 + 3, 8 + 4, 5, true },
+        { "equal points just too far", { { 1, 1 }, { 1, 1 } }, false, 8 + 3, 8 + 4, 4, false },
+        { "perpendicular distance", { { 0, 0 }, { 10, 0 } }, false, 40, 6, 6, true },
+        { "perpendicular just too far", { { 0, 0 }, { 10, 0 } }, false, 40, 7, 6, false },
+        { "before the start measures to A", { { 0, 0 }, { 10, 0 } }, false, -3, 4, 5, true },
+        { "past the end measures to B", { { 0, 0 }, { 10, 0 } }, false, 83, 4, 4, false },
+        { "open polyline skips the closing segment", { { 0, 0 }, { 10, 0 }, { 10, 10 } }, false, 40, 40, 2, false },
+        { "closed polyline tests it", { { 0, 0 }, { 10, 0 }, { 10, 10 } }, true, 40, 40, 2, true },
+        { "huge coordinates stay exact", { { -2'000'000'000, 0 }, { 2'000'000'000, 1 } }, false, 0, 4, 4, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(near_path(c.px, c.py, c.points, c.closed, c.threshold), c.expected);
+    }
+}
+
+std::vector<std::uint8_t> blur(const std::vector<std::uint8_t>& source, std::uint32_t w, std::uint32_t h, std::uint32_t r, bool horizontal)
+{
+    std::vector<std::uint8_t> out(source.size(), 0xAA);
+    box_blur_rgb(source, out, w, h, r, horizontal);
+    return out;
+}
+
+TEST(BoxBlur, RadiusZeroCopiesAndSinglePixelStays)
+{
+    std::vector<std::uint8_t> image;
+    for (int i = 0; i < 4 * 3 * 3; ++i)
+        image.push_back(std::uint8_t(i * 7));
+    EXPECT_EQ(blur(image, 4, 3, 0, true), image);
+    EXPECT_EQ(blur(image, 4, 3, 0, false), image);
+    const std::vector<std::uint8_t> pixel { 10, 200, 33 };
+    EXPECT_EQ(blur(pixel, 1, 1, 5, true), pixel);
+    EXPECT_EQ(blur(pixel, 1, 1, 7, false), pixel);
+}
+
+TEST(BoxBlur, ClampsAtTheEnds)
+{
+    // One row of values 0, 30, 90 (red only), radius 1: windows [0,0,30], [0,30,90], [30,90,90].
+    const std::vector<std::uint8_t> row { 0, 1, 2, 30, 1, 2, 90, 1, 2 };
+    const auto out = blur(row, 3, 1, 1, true);
+    EXPECT_EQ(out[0], (0 + 0 + 30 + 1) / 3);
+    EXPECT_EQ(out[3], (0 + 30 + 90 + 1) / 3);
+    EXPECT_EQ(out[6], (30 + 90 + 90 + 1) / 3);
+    EXPECT_EQ(out[1], 1);
+    EXPECT_EQ(out[8], 2);
+    // The same values down a column blur the same way.
+    const auto column = blur(row, 1, 3, 1, false);
+    EXPECT_EQ(column, out);
+}
+
+TEST(BoxBlur, MatchesTheMovingAverageOnEveryChannel)
+{
+    const std::uint32_t w = 7, h = 5;
+    std::vector<std::uint8_t> image(w * h * 3);
+    std::uint32_t state = 12345;
+    for (auto& byte : image) {
+        state = state * 1'103'515'245u + 12'345u;
+        byte = std::uint8_t(state >> 24);
+    }
+    for (std::uint32_t radius : { 1u, 2u, 4u, 9u })
+        for (bool horizontal : { true, false }) {
+            SCOPED_TRACE(radius * 2 + horizontal);
+            const auto got = blur(image, w, h, radius, horizontal);
+            for (std::uint32_t y = 0; y < h; ++y)
+                for (std::uint32_t x = 0; x < w; ++x)
+                    for (std::uint32_t c = 0; c < 3; ++c) {
+                        std::uint32_t sum = 0;
+                        for (int k = -int(radius); k <= int(radius); ++k) {
+                            const int xx = horizontal ? std::clamp(int(x) + k, 0, int(w) - 1) : int(x);
+                            const int yy = horizontal ? int(y) : std::clamp(int(y) + k, 0, int(h) - 1);
+                            sum += image[(yy * w + xx) * 3 + c];
+                        }
+                        EXPECT_EQ(got[(y * w + x) * 3 + c], (sum + radius) / (2 * radius + 1));
+                    }
+        }
+}
+
+TEST(ShadowMask, BlurZeroIsThePlainShape)
+{
+    const Mask mask = build_shadow_mask(6, 4, 2, 0);
+    ASSERT_EQ(mask.coverage.size(), 24u);
+    EXPECT_TRUE(mask.color_layer.empty());
+    EXPECT_TRUE(mask.spans.empty());
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(mask.coverage[y * 6 + x], rounded_coverage(x, y, 6, 4, 2));
+}
+
+TEST(ShadowMask, BlurFadesTowardsTheBorder)
+{
+    // Blur 3: an inner 4x4 square inside a 10x10 mask, blurred by radius 1 with zeros
+    // outside. Reproduce it from the rule with a plain reference.
+    const std::uint32_t n = 10, b = 3, r = 1;
+    std::vector<int> ref(n * n);
+    for (std::uint32_t y = 0; y < n; ++y)
+        for (std::uint32_t x = 0; x < n; ++x)
+            ref[y * n + x] = rounded_coverage(std::int64_t(x) - b, std::int64_t(y) - b, 4, 4, 0);
+    for (int repetition = 0; repetition < 3; ++repetition)
+        for (bool horizontal : { true, false }) {
+            std::vector<int> next(ref.size());
+            for (std::uint32_t y = 0; y < n; ++y)
+                for (std::uint32_t x = 0; x < n; ++x) {
+                    int sum = 0;
+                    for (int k = -int(r); k <= int(r); ++k) {
+                        const int xx = int(x) + (horizontal ? k : 0), yy = int(y) + (horizontal ? 0 : k);
+                        if (xx >= 0 && yy >= 0 && xx < int(n) && yy < int(n))
+                            sum += ref[yy * n + xx];
+                    }
+                    next[y * n + x] = (sum + int(r)) / int(2 * r + 1);
+                }
+            ref = next;
+        }
+    const Mask mask = build_shadow_mask(n, n, 0, b);
+    for (std::size_t i = 0; i < ref.size(); ++i)
+        EXPECT_EQ(mask.coverage[i], ref[i]) << i;
+    EXPECT_EQ(mask.coverage[0], 0);
+    EXPECT_GT(mask.coverage[5 * n + 5], mask.coverage[5 * n + 1]);
+    EXPECT_GT(mask.coverage[5 * n + 1], 0);
+}
+
+} // namespace
+} // namespace hv::render

@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "hv/base/assert.hpp"
+#include "hv/render/renderer.hpp"
+#include "pixel.hpp"
+
+namespace hv::render {
+namespace {
+
+using Pixel = std::array<int, 4>;
+using scene::Color;
+
+scene::Scene make_scene(std::uint32_t width, std::uint32_t height, Color background = { 0, 0, 0, 0 })
+{
+    scene::Scene s;
+    s.width = width;
+    s.height = height;
+    s.background = background;
+    return s;
+}
+
+scene::Node node_of(std::uint64_t id, Rect bounds, auto primitive)
+{
+    scene::Node node;
+    node.id = id;
+    node.bounds = bounds;
+    node.primitive.value = primitive;
+    return node;
+}
+
+scene::Box box(Color fill, std::optional<Color> border = std::nullopt, std::uint32_t border_width = 0)
+{
+    return scene::Box { fill, border, border_width };
+}
+
+Pixel at(const Renderer& r, std::uint32_t x, std::uint32_t y)
+{
+    const auto* p = &r.frame()[(std::size_t(y) * r.width() + x) * 4];
+    return { p[0], p[1], p[2], p[3] };
+}
+
+Renderer rendered(const scene::Scene& s)
+{
+    Renderer r;
+    r.render_full(s);
+    return r;
+}
+
+TEST(Blend, RoundingAtTheEnds)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t w;
+        Pixel before, after;
+    };
+    static const Case cases[] = {
+        { "127 changes nothing", 127, { 10, 20, 30, 40 }, { 10, 20, 30, 40 } },
+        // s = 1: S = 255, Dw = 254 * 255, T = 65,025.
+        { "128 blends with s = 1", 128, { 0, 0, 0, 255 }, { (255 * 200 + 32'512) / 65'025, 0, 0, 255 } },
+        { "64,897 still blends", 64'897, { 0, 0, 0, 255 }, { 199, 0, 0, 255 } },
+        { "64,898 overwrites", 64'898, { 7, 7, 7, 7 }, { 200, 0, 0, 255 } },
+        { "over transparent keeps the colour", 128 * 255, { 9, 9, 9, 0 }, { 200, 0, 0, 128 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<std::uint8_t, 4> pixel { std::uint8_t(c.before[0]), std::uint8_t(c.before[1]), std::uint8_t(c.before[2]),
+            std::uint8_t(c.before[3]) };
+        blend(pixel.data(), 200, 0, 0, c.w);
+        EXPECT_EQ((Pixel { pixel[0], pixel[1], pixel[2], pixel[3] }), c.after);
+    }
+}
+
+TEST(Paint, BackgroundAndOpaqueBox)
+{
+    auto s = make_scene(4, 3, { 1, 2, 3, 4 });
+    s.nodes.push_back(node_of(1, { 1, 1, 2, 1 }, box({ 200, 100, 50, 255 })));
+    const Renderer r = rendered(s);
+    EXPECT_EQ(at(r, 0, 0), (Pixel { 1, 2, 3, 4 }));
+    EXPECT_EQ(at(r, 1, 1), (Pixel { 200, 100, 50, 255 }));
+    EXPECT_EQ(at(r, 2, 1), (Pixel { 200, 100, 50, 255 }));
+    EXPECT_EQ(at(r, 3, 1), (Pixel { 1, 2, 3, 4 }));
+}
+
+TEST(Paint, AlphaOpacityAndClip)
+{
+    struct Case {
+        const char* name;
+        Color fill;
+        std::uint8_t opacity;
+        Pixel expected;
+    };
+    static const Case cases[] = {
+        { "half alpha over transparent", { 90, 60, 30, 128 }, 255, { 90, 60, 30, 128 } },
+        { "opacity 0 leaves the frame", { 90, 60, 30, 255 }, 0, { 0, 0, 0, 0 } },
+        { "opacity scales alpha", { 90, 60, 30, 255 }, 128, { 90, 60, 30, 128 } },
+        { "alpha 254 blends", { 90, 60, 30, 254 }, 255, { 90, 60, 30, 254 } },
+        { "alpha 0 changes nothing", { 90, 60, 30, 0 }, 255, { 0, 0, 0, 0 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = make_scene(2, 2);
+        auto node = node_of(1, { 0, 0, 2, 2 }, box(c.fill));
+        node.opacity = c.opacity;
+        s.nodes.push_back(node);
+        EXPECT_EQ(at(rendered(s), 1, 1), c.expected);
+    }
+    // A clip that misses the bounds paints nothing.
+    auto s = make_scene(4, 4);
+    auto node = node_of(1, { 0, 0, 2, 2 }, box({ 9, 9, 9, 255 }));
+    node.clip = Rect { 2, 2, 2, 2 };
+    s.nodes.push_back(node);
+    const Renderer r = rendered(s);
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(at(r, x, y), (Pixel { 0, 0, 0, 0 }));
+}
+
+TEST(Paint, ZOrderTiesGoByListOrder)
+{
+    auto s = make_scene(1, 1);
+    auto red = node_of(1, { 0, 0, 1, 1 }, box({ 255, 0, 0, 255 }));
+    auto green = node_of(2, { 0, 0, 1, 1 }, box({ 0, 255, 0, 255 }));
+    auto blue = node_of(3, { 0, 0, 1, 1 }, box({ 0, 0, 255, 255 }));
+    blue.z = -1;
+    s.nodes = { red, green, blue };
+    EXPECT_EQ(at(rendered(s), 0, 0), (Pixel { 0, 255, 0, 255 }));
+    s.nodes = { green, red, blue };
+    EXPECT_EQ(at(rendered(s), 0, 0), (Pixel { 255, 0, 0, 255 }));
+    blue.z = 1;
+    s.nodes = { blue, green, red };
+    EXPECT_EQ(at(rendered(s), 0, 0), (Pixel { 0, 0, 255, 255 }));
+}
+
+TEST(Paint, BoxBorders)
+{
+    const Color fill { 10, 10, 10, 255 }, border { 200, 0, 0, 255 };
+    auto s = make_scene(4, 4);
+    s.nodes.push_back(node_of(1, { 0, 0, 4, 4 }, box(fill, border, 1)));
+    Renderer r = rendered(s);
+    EXPECT_EQ(at(r, 0, 0), (Pixel { 200, 0, 0, 255 }));
+    EXPECT_EQ(at(r, 3, 2), (Pixel { 200, 0, 0, 255 }));
+    EXPECT_EQ(at(r, 1, 1), (Pixel { 10, 10, 10, 255 }));
+    EXPECT_EQ(at(r, 2, 2), (Pixel { 10, 10, 10, 255 }));
+    // A border of half the width leaves no inner area.
+    s.nodes[0].primitive.value = box(fill, border, 2);
+    r = rendered(s);
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(at(r, x, y), (Pixel { 200, 0, 0, 255 }));
+}
+
+TEST(Paint, RoundedBoxRadiusZeroHasNoMixedPixels)
+{
+    auto s = make_scene(5, 5);
+    s.nodes.push_back(node_of(1, { 0, 0, 5, 5 }, scene::RoundedBox { { 0, 0, 250, 255 }, Color { 250, 0, 0, 255 }, 1, 0 }));
+    const Renderer r = rendered(s);
+    for (std::uint32_t y = 0; y < 5; ++y)
+        for (std::uint32_t x = 0; x < 5; ++x) {
+            const bool edge = x == 0 || y == 0 || x == 4 || y == 4;
+            EXPECT_EQ(at(r, x, y), edge ? (Pixel { 250, 0, 0, 255 }) : (Pixel { 0, 0, 250, 255 })) << x << "," << y;
+        }
+}
+
+TEST(Paint, RoundedBoxCornerBlendsWithCoverage)
+{
+    auto s = make_scene(10, 10);
+    s.nodes.push_back(node_of(1, { 0, 0, 10, 10 }, scene::RoundedBox { { 100, 100, 100, 255 }, std::nullopt, 0, 5 }));
+    const Renderer r = rendered(s);
+    EXPECT_EQ(at(r, 0, 0), (Pixel { 0, 0, 0, 0 }));
+    // Pixel (1, 1) has coverage (10 * 255 + 8) / 16 = 159, which becomes its alpha.
+    EXPECT_EQ(at(r, 1, 1), (Pixel { 100, 100, 100, 159 }));
+    EXPECT_EQ(at(r, 5, 5), (Pixel { 100, 100, 100, 255 }));
+}
+
+TEST(Paint, RoundedClipOnTheFastPathMatchesThePixelPainter)
+{
+    for (std::uint32_t radius : { 0u, 3u, 40u }) {
+        SCOPED_TRACE(radius);
+        auto s = make_scene(16, 12, { 5, 6, 7, 255 });
+        auto node = node_of(1, { 1, 0, 14, 12 }, box({ 250, 200, 10, 255 }));
+        node.rounded_clip = scene::RoundedClip { { 2, 1, 12, 9 }, radius };
+        s.nodes.push_back(node);
+        const Renderer fast = rendered(s);
+
+        Renderer slow = rendered(make_scene(16, 12, { 5, 6, 7, 255 }));
+        Rect rect { 1, 0, 14, 12 };
+        slow.paint_pixels(node, rect, {});
+        EXPECT_EQ(fast.frame(), slow.frame());
+    }
+}
+
+TEST(Paint, PathStrokeWidths)
+{
+    const Color ink { 20, 40, 60, 255 };
+    struct Case {
+        const char* name;
+        std::uint16_t width;
+        std::uint32_t row; // frame row, the line lies on row 2
+        int alpha;
+    };
+    static const Case cases[] = {
+        { "width 2 core", 2, 2, 255 },
+        { "width 2 edge is sampled", 2, 3, 128 },
+        { "width 1 on the line", 1, 2, 255 },
+        { "width 1 next row", 1, 3, 0 },
+        { "width 0 draws nothing", 0, 2, 0 },
+        { "above the bounds", 2, 1, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = make_scene(20, 8);
+        s.nodes.push_back(node_of(1, { 2, 2, 14, 4 }, scene::Path { { { 0, 0 }, { 10, 0 } }, std::nullopt, ink, c.width, false }));
+        const Pixel p = at(rendered(s), 7, c.row);
+        EXPECT_EQ(p[3], c.alpha);
+        if (c.alpha != 0) {
+            EXPECT_EQ(p, (Pixel { 20, 40, 60, c.alpha }));
+        }
+    }
+}
+
+TEST(Paint, PathFill)
+{
+    const Color fill { 1, 2, 3, 255 };
+    const std::vector<std::pair<std::int32_t, std::int32_t>> square { { 0, 0 }, { 8, 0 }, { 8, 8 }, { 0, 8 } };
+    auto s = make_scene(10, 10);
+    s.nodes.push_back(node_of(1, { 0, 0, 10, 10 }, scene::Path { square, fill, std::nullopt, 0, true }));
+    Renderer r = rendered(s);
+    EXPECT_EQ(at(r, 4, 4), (Pixel { 1, 2, 3, 255 }));
+    EXPECT_EQ(at(r, 9, 9), (Pixel { 0, 0, 0, 0 }));
+    // The pixel on the top edge is sampled: half its samples lie inside.
+    EXPECT_EQ(at(r, 4, 0), (Pixel { 1, 2, 3, 128 }));
+    // An open path is never filled, and a single point draws nothing.
+    s.nodes[0].primitive.value = scene::Path { square, fill, std::nullopt, 0, false };
+    EXPECT_EQ(at(rendered(s), 4, 4), (Pixel { 0, 0, 0, 0 }));
+    s.nodes[0].primitive.value = scene::Path { { { 4, 4 } }, fill, fill, 3, true };
+    EXPECT_EQ(at(rendered(s), 4, 4), (Pixel { 0, 0, 0, 0 }));
+}
+
+TEST(Paint, Transforms)
+{
+    const Color ink { 7, 8, 9, 255 };
+    // Translation shows the point (x - tx, y - ty).
+    auto s = make_scene(8, 8);
+    auto node = node_of(1, { 0, 0, 2, 2 }, scene::Image { 2, 2, { 1, 0, 0, 255, 2, 0, 0, 255, 3, 0, 0, 255, 4, 0, 0, 255 } });
+    node.transform.tx = 3;
+    node.transform.ty = 4;
+    s.nodes.push_back(node);
+    Renderer r = rendered(s);
+    EXPECT_EQ(at(r, 3, 4), (Pixel { 1, 0, 0, 255 }));
+    EXPECT_EQ(at(r, 4, 5), (Pixel { 4, 0, 0, 255 }));
+    EXPECT_EQ(at(r, 2, 4), (Pixel { 0, 0, 0, 0 }));
+    // Doubling each axis covers four times the pixels.
+    s.nodes[0].transform = scene::Transform { 2048, 0, 0, 2048, 0, 0 };
+    r = rendered(s);
+    EXPECT_EQ(at(r, 1, 1), (Pixel { 1, 0, 0, 255 }));
+    EXPECT_EQ(at(r, 2, 1), (Pixel { 2, 0, 0, 255 }));
+    EXPECT_EQ(at(r, 3, 3), (Pixel { 4, 0, 0, 255 }));
+    EXPECT_EQ(at(r, 4, 4), (Pixel { 0, 0, 0, 0 }));
+    // A singular transform paints nothing.
+    s.nodes[0] = node_of(1, { 0, 0, 4, 4 }, box(ink));
+    s.nodes[0].transform = scene::Transform { 1024, 1024, 1024, 1024, 0, 0 };
+    r = rendered(s);
+    for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(at(r, x, y), (Pixel { 0, 0, 0, 0 }));
+}
+
+TEST(Paint, ImageNearestSampling)
+{
+    auto s = make_scene(4, 2);
+    s.nodes.push_back(node_of(1, { 0, 0, 4, 2 }, scene::Image { 2, 1, { 10, 0, 0, 255, 20, 0, 0, 128 } }));
+    Renderer r = rendered(s);
+    EXPECT_EQ(at(r, 1, 1), (Pixel { 10, 0, 0, 255 }));
+    EXPECT_EQ(at(r, 2, 0), (Pixel { 20, 0, 0, 128 }));
+    // Too few bytes for a pixel draws nothing there.
+    s.nodes[0].primitive.value = scene::Image { 2, 1, { 10, 0, 0, 255 } };
+    r = rendered(s);
+    EXPECT_EQ(at(r, 0, 0), (Pixel { 10, 0, 0, 255 }));
+    EXPECT_EQ(at(r, 3, 0), (Pixel { 0, 0, 0, 0 }));
+}
+
+TEST(Paint, ShadowWithoutBlurIsTheRoundedShape)
+{
+    auto s = make_scene(10, 10);
+    s.nodes.push_back(node_of(1, { 0, 0, 10, 10 }, scene::Shadow { { 0, 0, 0, 255 }, 5, 0 }));
+    const Renderer r = rendered(s);
+    EXPECT_EQ(at(r, 0, 0), (Pixel { 0, 0, 0, 0 }));
+    EXPECT_EQ(at(r, 1, 1), (Pixel { 0, 0, 0, 159 }));
+    EXPECT_EQ(at(r, 5, 5), (Pixel { 0, 0, 0, 255 }));
+}
+
+TEST(Paint, ShadowBlurIsClampedTo128)
+{
+    auto s = make_scene(300, 300);
+    s.nodes.push_back(node_of(1, { 0, 0, 300, 300 }, scene::Shadow { { 0, 0, 0, 255 }, 2, 128 }));
+    const Renderer clamped = rendered(s);
+    s.nodes[0].primitive.value = scene::Shadow { { 0, 0, 0, 255 }, 2, 200 };
+    EXPECT_EQ(rendered(s).frame(), clamped.frame());
+    s.nodes[0].primitive.value = scene::Shadow { { 0, 0, 0, 255 }, 2, 100 };
+    EXPECT_NE(rendered(s).frame(), clamped.frame());
+}
+
+TEST(Paint, PathPointsPastTheLimitAreIgnored)
+{
+    std::vector<std::pair<std::int32_t, std::int32_t>> points(max_path_points, { 0, 0 });
+    points.emplace_back(10, 0);
+    auto s = make_scene(12, 2);
+    s.nodes.push_back(node_of(1, { 0, 0, 12, 2 }, scene::Path { points, std::nullopt, Color { 5, 5, 5, 255 }, 2, false }));
+    const Renderer r = rendered(s);
+    EXPECT_EQ(at(r, 0, 0), (Pixel { 5, 5, 5, 255 }));
+    EXPECT_EQ(at(r, 6, 0), (Pixel { 0, 0, 0, 0 }));
+    points.erase(points.begin() + 1, points.end() - 1);
+    s.nodes[0].primitive.value = scene::Path { points, std::nullopt, Color { 5, 5, 5, 255 }, 2, false };
+    EXPECT_EQ(at(rendered(s), 6, 0), (Pixel { 5, 5, 5, 255 }));
+}
+
+TEST(Paint, BackdropCopiesOrBlursWhatLiesBelow)
+{
+    auto s = make_scene(12, 4, { 0, 0, 0, 255 });
+    s.nodes.push_back(node_of(1, { 0, 0, 6, 4 }, box({ 255, 255, 255, 255 })));
+    const Renderer below = rendered(s);
+    s.nodes.push_back(node_of(2, { 2, 0, 8, 4 }, scene::Backdrop { 0, 0 }));
+    EXPECT_EQ(rendered(s).frame(), below.frame());
+    s.nodes[1].primitive.value = scene::Backdrop { 0, 1 };
+    const Renderer blurred = rendered(s);
+    EXPECT_EQ(at(blurred, 1, 0), (Pixel { 255, 255, 255, 255 })); // outside the backdrop
+    const Pixel left = at(blurred, 5, 0), right = at(blurred, 6, 0);
+    EXPECT_GT(left[0], right[0]);
+    EXPECT_GT(left[0], 0);
+    EXPECT_LT(left[0], 255);
+    EXPECT_EQ(left[3], 255);
+    // Under a transform a backdrop has nothing to draw.
+    s.nodes[1].transform.tx = 1;
+    s.nodes[1].bounds.x = 1;
+    EXPECT_EQ(rendered(s).frame(), below.frame());
+}
+
+TEST(RenderFull, SizeLimitsAndEmptyFrames)
+{
+    Renderer r;
+    r.render_full(make_scene(0, 10));
+    EXPECT_EQ(r.width(), 0u);
+    EXPECT_EQ(r.height(), 10u);
+    EXPECT_TRUE(r.frame().empty());
+    try {
+        r.render_full(make_scene(4097, 4096));
+        FAIL() << "oversized frame accepted";
+    } catch (const hv::Panic& e) {
+        EXPECT_NE(std::string(e.what()).find("frame exceeds dimension safety limit; call try_render for untrusted scenes"),
+            std::string::npos);
+    }
+    EXPECT_THROW(r.render_full(make_scene(0x8000'0000u, 1)), hv::Panic);
+    auto big = make_scene(4096, 4096, { 1, 2, 3, 4 });
+    big.revision = 9;
+    r.render_full(big);
+    EXPECT_EQ(r.frame().size(), 4096u * 4096u * 4u);
+    EXPECT_EQ(r.last_revision(), 9u);
+}
+
+TEST(RenderFrame, UnchangedFramesAndBackgroundChanges)
+{
+    auto s = make_scene(6, 6, { 9, 9, 9, 255 });
+    s.nodes.push_back(node_of(1, { 1, 1, 2, 2 }, box({ 200, 0, 0, 255 })));
+    Renderer r;
+    r.render_frame(nullptr, s);
+    const auto first = r.frame();
+    r.render_frame(&s, s);
+    EXPECT_EQ(r.frame(), first);
+    auto next = s;
+    next.background = { 9, 9, 9, 254 };
+    r.render_frame(&s, next);
+    EXPECT_EQ(at(r, 5, 5), (Pixel { 9, 9, 9, 254 }));
+    EXPECT_EQ(at(r, 1, 1), (Pixel { 200, 0, 0, 255 }));
+}
+
+TEST(Paint, DamageLeavesOtherPixelsAlone)
+{
+    auto s = make_scene(6, 6, { 9, 9, 9, 255 });
+    Renderer r = rendered(s);
+    s.background = { 1, 1, 1, 1 };
+    const Rect damage[] = { { 2, 2, 2, 1 } };
+    r.paint(s, damage);
+    EXPECT_EQ(at(r, 2, 2), (Pixel { 1, 1, 1, 1 }));
+    EXPECT_EQ(at(r, 3, 2), (Pixel { 1, 1, 1, 1 }));
+    EXPECT_EQ(at(r, 4, 2), (Pixel { 9, 9, 9, 255 }));
+    EXPECT_EQ(at(r, 2, 3), (Pixel { 9, 9, 9, 255 }));
+}
+
+} // namespace
+} // namespace hv::render

@@ -1,0 +1,195 @@
+// A damaged repaint must always equal a fresh whole-frame render of the same scene.
+// Random scenes are edited step by step and painted both ways.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "hv/render/renderer.hpp"
+
+namespace hv::render {
+namespace {
+
+class SceneMaker {
+public:
+    explicit SceneMaker(std::uint64_t seed) : m_random(seed) { }
+
+    int range(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+    bool chance(int percent) { return range(0, 99) < percent; }
+
+    scene::Color colour()
+    {
+        const int alphas[] = { 0, 1, 127, 128, 200, 254, 255, 255, 255 };
+        return { std::uint8_t(range(0, 255)), std::uint8_t(range(0, 255)), std::uint8_t(range(0, 255)),
+            std::uint8_t(alphas[range(0, 8)]) };
+    }
+
+    Rect rect(int limit)
+    {
+        return { range(-6, limit), range(-6, limit), std::uint32_t(range(0, 24)), std::uint32_t(range(0, 24)) };
+    }
+
+    scene::Primitive primitive()
+    {
+        scene::Primitive p;
+        switch (range(0, 7)) {
+        case 0:
+        case 1: {
+            std::optional<scene::Color> border;
+            if (chance(40))
+                border = colour();
+            p.value = scene::Box { colour(), border, std::uint32_t(range(0, 4)) };
+            break;
+        }
+        case 2: {
+            std::optional<scene::Color> border;
+            if (chance(50))
+                border = colour();
+            p.value = scene::RoundedBox { colour(), border, std::uint32_t(range(0, 4)), std::uint32_t(range(0, 12)) };
+            break;
+        }
+        case 3:
+            p.value = scene::Shadow { colour(), std::uint32_t(range(0, 8)), std::uint32_t(range(0, 9)) };
+            break;
+        case 4: {
+            scene::Image image { std::uint32_t(range(0, 3)), std::uint32_t(range(0, 3)), {} };
+            const int bytes = int(image.width * image.height * 4) - (chance(20) ? 4 : 0);
+            for (int i = 0; i < bytes; ++i)
+                image.rgba.push_back(std::uint8_t(range(0, 255)));
+            p.value = image;
+            break;
+        }
+        case 5: {
+            scene::Path path;
+            const int count = range(0, 5);
+            for (int i = 0; i < count; ++i)
+                path.points.emplace_back(range(-2, 20), range(-2, 20));
+            if (chance(60))
+                path.fill = colour();
+            if (chance(70))
+                path.stroke = colour();
+            path.stroke_width = std::uint16_t(range(0, 4));
+            path.closed = chance(50);
+            p.value = path;
+            break;
+        }
+        case 6:
+            p.value = scene::Backdrop { std::uint32_t(range(0, 6)), std::uint32_t(range(0, 4)) };
+            break;
+        default:
+            p.value = scene::Region {};
+            break;
+        }
+        return p;
+    }
+
+    scene::Transform transform()
+    {
+        scene::Transform t;
+        switch (range(0, 5)) {
+        case 0:
+            t.tx = range(-8, 8);
+            t.ty = range(-8, 8);
+            break;
+        case 1:
+            t = { range(512, 2048), range(-300, 300), range(-300, 300), range(512, 2048), range(-4, 12), range(-4, 12) };
+            break;
+        case 2:
+            t = { -1024, 0, 0, 1024, range(10, 40), 0 };
+            break;
+        default:
+            break;
+        }
+        return t;
+    }
+
+    void reshape(scene::Node& node, int limit)
+    {
+        switch (range(0, 7)) {
+        case 0:
+            node.bounds = rect(limit);
+            break;
+        case 1:
+            node.primitive = primitive();
+            break;
+        case 2:
+            node.transform = transform();
+            break;
+        case 3:
+            node.clip = chance(50) ? std::optional(rect(limit)) : std::nullopt;
+            break;
+        case 4:
+            node.rounded_clip = chance(50) ? std::optional(scene::RoundedClip { rect(limit), std::uint32_t(range(0, 8)) })
+                                           : std::nullopt;
+            break;
+        case 5:
+            node.opacity = std::uint8_t(chance(30) ? 0 : range(0, 255));
+            break;
+        case 6:
+            node.z = range(-2, 2);
+            break;
+        default:
+            node.bounds.x += range(-3, 3);
+            node.bounds.y += range(-3, 3);
+            break;
+        }
+    }
+
+    scene::Node node(std::uint64_t id, int limit)
+    {
+        scene::Node n;
+        n.id = id;
+        n.bounds = rect(limit);
+        n.primitive = primitive();
+        for (int i = 0; i < 3; ++i)
+            if (chance(40))
+                reshape(n, limit);
+        return n;
+    }
+
+private:
+    std::mt19937_64 m_random;
+};
+
+TEST(RepaintProperty, DamagedRepaintEqualsFullRender)
+{
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        SceneMaker maker(seed);
+        scene::Scene current;
+        current.width = 40;
+        current.height = 32;
+        current.background = maker.colour();
+        std::uint64_t next_id = 1;
+        for (int i = 0; i < 8; ++i)
+            current.nodes.push_back(maker.node(next_id++, 36));
+        Renderer renderer;
+        renderer.render_frame(nullptr, current);
+        for (int step = 0; step < 30; ++step) {
+            SCOPED_TRACE(step);
+            scene::Scene next = current;
+            next.revision = std::uint64_t(step) + 1;
+            const int edits = maker.range(1, 3);
+            for (int e = 0; e < edits; ++e) {
+                const int what = maker.range(0, 99);
+                if (what < 3)
+                    next.background = maker.colour();
+                else if (what < 6 && !next.nodes.empty())
+                    next.nodes.erase(next.nodes.begin() + maker.range(0, int(next.nodes.size()) - 1));
+                else if (what < 10)
+                    next.nodes.push_back(maker.node(next_id++, 36));
+                else if (!next.nodes.empty())
+                    maker.reshape(next.nodes[std::size_t(maker.range(0, int(next.nodes.size()) - 1))], 36);
+            }
+            renderer.render_frame(&current, next);
+            Renderer fresh;
+            fresh.render_full(next);
+            ASSERT_EQ(renderer.frame(), fresh.frame());
+            EXPECT_EQ(renderer.last_revision(), next.revision);
+            current = std::move(next);
+        }
+    }
+}
+
+} // namespace
+} // namespace hv::render
