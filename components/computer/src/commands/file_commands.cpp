@@ -5,6 +5,8 @@
 #include "hv/computer/commands/links_remove.hpp"
 #include "hv/computer/commands/ls.hpp"
 #include "hv/computer/commands/ownership.hpp"
+#include "hv/computer/commands/paths.hpp"
+#include "hv/computer/commands/rsync.hpp"
 #include "hv/computer/commands/trash.hpp"
 #include "hv/computer/shell/options.hpp"
 #include "hv/computer/commands/stat.hpp"
@@ -41,6 +43,12 @@ shell::CommandOutcome file_command(Computer& computer, std::string_view name, st
         return rmdir(computer, args);
     if (name == "umask")
         return umask(computer, args);
+    if (name == "install")
+        return install(computer, args, now);
+    if (name == "readlink" || name == "realpath")
+        return readlink(computer, name, args);
+    if (name == "rsync")
+        return rsync(computer, args, now);
     if (name == "find")
         return find_command(computer, args, now, host, depth);
     if (name == "trash" || name == "trash-put" || name == "trash-list" || name == "trash-empty"

@@ -38,9 +38,9 @@ constexpr std::array<std::string_view, 15> powershell_names = { "copy-item", "mo
 
 // Text utilities (and the three text commands served beside them), then the data
 // utilities: asked before the routing table.
-constexpr std::array<std::string_view, 25> text_utility_names = { "wc", "tr", "nl", "cut", "rev", "tee", "seq", "yes",
+constexpr std::array<std::string_view, 23> text_utility_names = { "wc", "tr", "nl", "cut", "rev", "tee", "seq", "yes",
     "sort", "uniq", "head", "tail", "comm", "join", "fold", "shuf", "paste", "split", "xargs", "printf", "strings",
-    "basename", "realpath", "readlink", "expand" };
+    "basename", "expand" };
 constexpr std::array<std::string_view, 2> text_command_names = { "unexpand", "dirname" };
 constexpr std::array<std::string_view, 10> data_utility_names = { "base64", "cmp", "diff", "file", "hexdump", "md5sum",
     "od", "sha1sum", "sha256sum", "xxd" };
@@ -98,6 +98,7 @@ constexpr Routing routing_table[] = {
     { "rmdir", Route::Files }, { "ln", Route::Files }, { "stat", Route::Files }, { "touch", Route::Files },
     { "chown", Route::Files }, { "chgrp", Route::Files }, { "umask", Route::Files },
     { "install", Route::Files }, { "truncate", Route::Files }, { "find", Route::Files },
+    { "readlink", Route::Files }, { "realpath", Route::Files },
     { "tar", Route::Tar }, { "zip", Route::Zip }, { "unzip", Route::Zip }, { "rsync", Route::Files },
     { "trash", Route::Files }, { "trash-put", Route::Files }, { "trash-list", Route::Files },
     { "trash-empty", Route::Files }, { "trash-restore", Route::Files }, { "gio", Route::Files },

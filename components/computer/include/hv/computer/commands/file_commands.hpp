@@ -1,7 +1,7 @@
 // The one entry through which the shell's dispatcher reaches the file commands,
 // find and the trash commands, by their lower-cased command names. Names routed
-// here whose command this world does not have yet (install, rsync, gio forms other
-// than "gio trash") answer the not-available failure.
+// here whose command this world does not have yet (gio forms other than "gio trash")
+// answer the not-available failure.
 #pragma once
 
 #include <cstdint>
