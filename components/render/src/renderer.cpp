@@ -41,8 +41,9 @@ bool Renderer::pack_changed()
     if (m_pack_dirty == 0)
         return false;
     m_pack_dirty = 0;
-    // FIXME: empty the text mask, glyph, face glyph and colour glyph caches here once
-    // text drawing keeps them.
+    m_text_masks.clear();
+    m_glyphs.clear();
+    // FIXME: empty the colour glyph cache here once colour emoji drawing keeps it.
     return true;
 }
 
@@ -104,6 +105,7 @@ void Renderer::paint(const scene::Scene& scene, std::span<const Rect> damage)
 {
     HV_ASSERT(m_width == scene.width && m_height == scene.height && m_frame.size() == std::size_t(m_width) * m_height * 4,
         "frame has the scene's size before a damaged repaint");
+    m_scene_typeface = scene.typeface;
     const std::vector<const scene::Node*> order = scene.ordered_nodes();
     const std::vector<Rect> rects = grow_damage(scene, damage);
     const Rect frame_rect { 0, 0, m_width, m_height };
@@ -186,9 +188,20 @@ void Renderer::paint_node(const scene::Node& node, const Rect& device)
                 resources.backdrop = &*patch;
         }
     }
-    // FIXME: text nodes need their text masks (and the span fast path under the
-    // identity transform); asset images and symbols need their asset frames. Until
-    // then they draw nothing.
+    std::shared_ptr<const Mask> text = text_mask(node, m_scene_typeface);
+    if (text) {
+        if (is_identity(node.transform)) {
+            const auto& value = node.primitive.value;
+            const scene::Color colour = std::holds_alternative<scene::Text>(value) ? std::get<scene::Text>(value).color
+                : std::holds_alternative<scene::UiText>(value)                    ? std::get<scene::UiText>(value).color
+                                                                                  : std::get<scene::UiTextBold>(value).color;
+            paint_text_spans(m_frame, m_width, node, colour, *text, device);
+            return;
+        }
+        resources.text_mask = text.get();
+    }
+    // FIXME: asset images and symbols need their asset frames. Until then they draw
+    // nothing.
     Rect rect = device;
     paint_pixels(node, rect, resources);
 }

@@ -10,7 +10,9 @@
 #include <tuple>
 #include <vector>
 
+#include "hv/render/glyph.hpp"
 #include "hv/render/kernels.hpp"
+#include "hv/render/text_mask.hpp"
 #include "hv/scene/scene.hpp"
 
 namespace hv::render {
@@ -79,6 +81,25 @@ public:
     // pixel; a path narrows `rect` to its stroked extent first.
     void paint_pixels(const scene::Node& node, Rect& rect, const Resources& resources);
 
+    // The glyph of `c` for a text primitive's style byte (0 terminal, 1 UI, 2 bold UI),
+    // and a glyph of a shaped run by fallback face and glyph id; both cached.
+    std::shared_ptr<const Glyph> glyph_styled(char32_t c, std::uint16_t size, std::uint8_t style, bool italic,
+        scene::metrics::Typeface typeface)
+    {
+        return m_glyphs.glyph_styled(c, size, style, italic, typeface);
+    }
+    std::shared_ptr<const Glyph> shaped_glyph(scene::text::FaceId face, std::uint16_t glyph_id, std::uint16_t size)
+    {
+        return m_glyphs.shaped_glyph(face, glyph_id, size);
+    }
+    // The shared text mask of a text node (null for other kinds).
+    std::shared_ptr<const Mask> text_mask(const scene::Node& node, scene::metrics::Typeface scene_typeface)
+    {
+        return m_text_masks.mask(node, scene_typeface, m_glyphs);
+    }
+    const GlyphCaches& glyph_caches() const { return m_glyphs; }
+    const TextMaskCache& text_mask_cache() const { return m_text_masks; }
+
     const std::vector<std::uint8_t>& frame() const { return m_frame; }
     std::uint32_t width() const { return m_width; }
     std::uint32_t height() const { return m_height; }
@@ -93,8 +114,11 @@ private:
     std::vector<std::uint8_t> m_frame;
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
-    // FIXME: the primary font, the further font slots and the glyph, colour glyph,
-    // text mask and asset frame caches arrive with text and image drawing.
+    GlyphCaches m_glyphs; // the primary font, the further font slots and the glyph caches
+    TextMaskCache m_text_masks;
+    scene::metrics::Typeface m_scene_typeface = scene::metrics::Typeface::deja_vu; // of the scene being painted
+    // FIXME: the colour glyph and asset frame caches arrive with colour emoji and
+    // image drawing.
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::shared_ptr<const Mask>>
         m_shadow_mask_cache;
     std::uint32_t m_pack_dirty = 0;

@@ -1,0 +1,75 @@
+// A small terminal-text frame compared with a stored picture. Set HV_UPDATE_GOLDEN=1 to
+// write the picture anew after an intended change, and look at it before keeping it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+#include "hv/render/renderer.hpp"
+
+namespace hv::render {
+namespace {
+
+const std::string golden_path = std::string(HV_RENDER_GOLDEN_DIR) + "/text_mask_terminal.png";
+
+bool write_png(const std::string& path, const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t height)
+{
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+bool read_png(const std::string& path, std::vector<std::uint8_t>& rgba, std::uint32_t& width, std::uint32_t& height)
+{
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    width = image.width;
+    height = image.height;
+    return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+}
+
+TEST(TextMaskGolden, TerminalFrame)
+{
+    scene::Scene s;
+    s.width = 200;
+    s.height = 80;
+    s.background = { 24, 26, 33, 255 };
+    scene::Node prompt;
+    prompt.id = 1;
+    prompt.bounds = { 4, 2, 192, 76 };
+    prompt.primitive.value = scene::Text { "$ ls ~/src|grep '=0'\nx_1 = a - b; {O0} [#@%]\n\u05E9\u05DC\u05D5\u05DD \u4E2D\u6587 caf\u00E9", { 220, 220, 200, 255 }, 14 };
+    s.nodes.push_back(prompt);
+    scene::Node caret;
+    caret.id = 2;
+    caret.bounds = { 4, 56, 192, 18 };
+    caret.primitive.value = scene::Text { "                    \u2588", { 90, 200, 120, 255 }, 14 };
+    caret.opacity = 200;
+    s.nodes.push_back(caret);
+    Renderer renderer;
+    renderer.render_full(s);
+
+    if (const char* update = std::getenv("HV_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
+        ASSERT_TRUE(write_png(golden_path, renderer.frame(), s.width, s.height));
+        GTEST_SKIP() << "wrote " << golden_path;
+    }
+    std::vector<std::uint8_t> golden;
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(read_png(golden_path, golden, width, height)) << golden_path;
+    EXPECT_EQ(width, s.width);
+    EXPECT_EQ(height, s.height);
+    EXPECT_TRUE(golden == renderer.frame()) << "the frame differs from " << golden_path;
+}
+
+} // namespace
+} // namespace hv::render
