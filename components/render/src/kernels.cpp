@@ -84,16 +84,10 @@ bool near_segment(i128 px, i128 py, i128 ax, i128 ay, i128 bx, i128 by, i128 thr
 
 } // namespace
 
-std::uint8_t rounded_coverage(std::int64_t x, std::int64_t y, std::uint32_t width, std::uint32_t height, std::uint32_t radius)
+std::uint8_t rounded_corner_coverage(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, std::int64_t r)
 {
-    if (x < 0 || y < 0 || x >= std::int64_t(width) || y >= std::int64_t(height))
-        return 0;
-    const std::int64_t r = std::min({ radius, width / 2, height / 2 });
-    if (r == 0)
-        return 255;
-    const std::int64_t w = width, h = height;
-    if ((x >= r && x < w - r) || (y >= r && y < h - r))
-        return 255;
+    // 16 samples at the centres of a 4x4 grid, each inside when it lies within the
+    // corner's circle (or outside the corner squares).
     int inside = 0;
     // Radii of huge rectangles reach 2^31, whose squares in eighths need 128 bits.
     const i128 limit = i128(8 * r) * (8 * r);

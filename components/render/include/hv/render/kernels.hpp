@@ -3,6 +3,7 @@
 // coverage pictures (masks) that text and shadows are drawn through. Everything is
 // integer arithmetic, so every result is bit-identical on every machine.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -49,7 +50,20 @@ struct BackdropPatch {
 // How much of pixel (x, y), relative to the rectangle's top-left corner, a rectangle of
 // the given size with corners rounded by `radius` covers: 0..255, from 16 samples per
 // corner pixel. The radius is clamped to half the width and half the height.
-std::uint8_t rounded_coverage(std::int64_t x, std::int64_t y, std::uint32_t width, std::uint32_t height, std::uint32_t radius);
+// The corner pixels take the sampled path; the test for every other pixel is inline,
+// since painters ask it for each pixel they touch.
+std::uint8_t rounded_corner_coverage(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height, std::int64_t radius);
+
+inline std::uint8_t rounded_coverage(std::int64_t x, std::int64_t y, std::uint32_t width, std::uint32_t height,
+    std::uint32_t radius)
+{
+    if (x < 0 || y < 0 || x >= std::int64_t(width) || y >= std::int64_t(height))
+        return 0;
+    const std::int64_t r = std::min<std::int64_t>(radius, std::min(width / 2, height / 2));
+    if (r == 0 || (x >= r && x < std::int64_t(width) - r) || (y >= r && y < std::int64_t(height) - r))
+        return 255;
+    return rounded_corner_coverage(x, y, width, height, r);
+}
 
 // Whether the point (px, py), in eighths of a pixel, lies within `threshold` eighths of
 // a segment of the polyline through `points` (in pixels), the segment from the last
