@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hv/base/assert.hpp"
+#include "hv/base/decimal.hpp"
 #include "hv/base/sha256.hpp"
 #include "hv/base/try.hpp"
 
@@ -52,6 +53,30 @@ TEST(Try, PropagatesTheFirstError)
     EXPECT_EQ(quarter(6).error(), "odd");
     EXPECT_EQ(HV_MUST(half(4)), 2);
     EXPECT_THROW(HV_MUST(half(3)), hv::Panic);
+}
+
+TEST(Decimal, CountsWithAnOptionalPlus)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::uint64_t> value;
+    };
+    static const Case cases[] = {
+        { "0", 0 },
+        { "+42", 42 },
+        { "18446744073709551615", 18446744073709551615ull },
+        { "18446744073709551616", std::nullopt },
+        { "", std::nullopt },
+        { "+", std::nullopt },
+        { "-1", std::nullopt },
+        { " 1", std::nullopt },
+        { "1x", std::nullopt },
+        { "++1", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(hv::parse_decimal(c.text), c.value);
+    }
 }
 
 TEST(Assert, RaisesPanicWithItsReason)

@@ -1,5 +1,7 @@
 #include "hv/script_host/debug.hpp"
 
+#include "hv/base/decimal.hpp"
+
 namespace hv::script_host::debug {
 
 namespace {
@@ -14,24 +16,6 @@ std::string_view trim(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
-// An optional "+" and one or more decimal digits that fit 64 bits.
-std::optional<std::uint64_t> parse_count(std::string_view text)
-{
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
 
 } // namespace
 
@@ -49,7 +33,7 @@ bool hit_condition_met(std::string_view condition, std::uint64_t hits)
     }
 
     // 2. The number; a condition that is not one holds at every count.
-    auto n = parse_count(trim(rest));
+    auto n = parse_decimal(trim(rest));
     if (!n)
         return true;
 

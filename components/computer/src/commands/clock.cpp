@@ -1,5 +1,7 @@
 #include "hv/computer/commands/clock.hpp"
 
+#include "hv/base/decimal.hpp"
+
 #include <array>
 #include <charconv>
 #include <limits>
@@ -57,19 +59,6 @@ std::optional<std::int64_t> parse_signed(std::string_view text)
     return value;
 }
 
-// A decimal integer, 0 or more, with an optional leading "+", within 64 bits.
-std::optional<std::uint64_t> parse_unsigned(std::string_view text)
-{
-    if (!text.empty() && text[0] == '+')
-        text.remove_prefix(1);
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc())
-        return std::nullopt;
-    return value;
-}
 
 std::vector<std::string_view> split(std::string_view text, char separator)
 {
@@ -280,7 +269,7 @@ TickOutcome touch_stamp(std::string_view text)
     std::string_view main = text;
     std::uint64_t seconds = 0;
     if (auto dot = text.find('.'); dot != std::string_view::npos) {
-        auto value = parse_unsigned(text.substr(dot + 1));
+        auto value = parse_decimal(text.substr(dot + 1));
         if (!value)
             return syntax();
         seconds = *value;

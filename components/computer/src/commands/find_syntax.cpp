@@ -2,6 +2,8 @@
 // dates and -printf formats.
 #include "commands/find_expr.hpp"
 
+#include "hv/base/decimal.hpp"
+
 #include <limits>
 #include <optional>
 #include <utility>
@@ -15,24 +17,6 @@ namespace {
 
 std::unexpected<Fail> usage(std::string message) { return std::unexpected(Fail::usage(std::move(message))); }
 
-// Digits with one optional leading "+", within 64 bits.
-std::optional<std::uint64_t> unsigned_count(std::string_view text)
-{
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
 
 // An optional "+" or "-" and digits, within the signed 64-bit range.
 std::optional<std::int64_t> signed_number(std::string_view text)
@@ -90,7 +74,7 @@ std::expected<Cmp, Fail> Cmp::parse(std::string_view text, std::string_view name
         cmp.kind = Kind::Less;
         number.remove_prefix(1);
     }
-    auto value = unsigned_count(number);
+    auto value = parse_decimal(number);
     if (!value)
         return usage("find: `" + std::string(name) + "' expects a number, got `" + std::string(text) + "'");
     cmp.n = *value;

@@ -1,5 +1,7 @@
 #include "hv/computer/commands/processes.hpp"
 
+#include "hv/base/decimal.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -21,19 +23,6 @@ using shell::LongOption;
 
 std::unexpected<Fail> usage(std::string message) { return std::unexpected(Fail::usage(std::move(message))); }
 
-// A decimal number, 0 or more, within 64 bits, with an optional leading "+".
-std::optional<std::uint64_t> parse_pid(std::string_view text)
-{
-    if (!text.empty() && text[0] == '+')
-        text.remove_prefix(1);
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc())
-        return std::nullopt;
-    return value;
-}
 
 std::vector<std::string> split_commas(std::string_view text, bool keep_empty)
 {
@@ -157,7 +146,7 @@ CommandOutcome cmd_ps(const Computer& computer, std::span<const std::string> wor
     for (const auto& [letter, value] : parsed->options) {
         if (letter == U'p') {
             for (const auto& piece : split_commas(value, false)) {
-                auto pid = parse_pid(piece);
+                auto pid = parse_decimal(piece);
                 if (!pid)
                     return usage("ps: option `-p` expects a pid");
                 pids.push_back(*pid);
@@ -423,7 +412,7 @@ CommandOutcome cmd_kill(Computer& computer, std::string_view name, std::span<con
 
     // 5. Each pid in order, stopping at the first failure.
     for (const auto& word : pids) {
-        auto pid = parse_pid(word);
+        auto pid = parse_decimal(word);
         if (!pid)
             return std::unexpected(Fail::from("invalid pid"));
         auto sent = computer.processes.signal(*pid, spec, computer.user, now);

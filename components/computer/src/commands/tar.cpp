@@ -1,5 +1,7 @@
 #include "hv/computer/commands/tar.hpp"
 
+#include "hv/base/decimal.hpp"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -40,24 +42,6 @@ constexpr std::array<shell::LongOption, 11> long_options = { {
     { "strip-components", strip_letter },
 } };
 
-// An optional '+' and decimal digits, at least one, within 64 bits.
-std::optional<std::uint64_t> parse_count(std::string_view text)
-{
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
 
 // A file's bytes when the user may read it.
 VfsResult<Bytes> read_checked(const Computer& computer, std::string_view path)
@@ -331,7 +315,7 @@ CommandOutcome tar(Computer& computer, std::span<const std::string> words, std::
     std::string base = directory ? normalize_path(computer.cwd, *directory) : computer.cwd;
     std::uint64_t strip = 0;
     if (strip_text) {
-        auto count = parse_count(*strip_text);
+        auto count = parse_decimal(*strip_text);
         if (!count)
             return std::unexpected(Fail::usage(fmt::format("tar: --strip-components={}: invalid number", *strip_text)));
         strip = *count;

@@ -1,5 +1,7 @@
 #include "shell/inline_commands.hpp"
 
+#include "hv/base/decimal.hpp"
+
 #include <array>
 #include <charconv>
 #include <map>
@@ -22,19 +24,6 @@ CommandOutcome failure(std::string message, std::int32_t code)
     return std::unexpected(Fail::make(std::move(message), code));
 }
 
-// An unsigned decimal with an optional "+".
-std::optional<std::uint64_t> parse_unsigned(std::string_view text)
-{
-    if (!text.empty() && text[0] == '+')
-        text.remove_prefix(1);
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc())
-        return std::nullopt;
-    return value;
-}
 
 CommandOutcome cmd_echo(Words args)
 {
@@ -135,7 +124,7 @@ CommandOutcome cmd_shift(Computer& computer, Words args)
         return failure("shift: too many arguments", 2);
     std::uint64_t n = 1;
     if (!args.empty()) {
-        auto parsed = parse_unsigned(args[0]);
+        auto parsed = parse_decimal(args[0]);
         if (!parsed)
             return failure("shift: numeric argument required", 2);
         n = *parsed;
@@ -144,7 +133,7 @@ CommandOutcome cmd_shift(Computer& computer, Words args)
     // 3-4. The number of parameters; shifting past it changes nothing.
     std::uint64_t count = 0;
     if (auto found = computer.env.find("#"); found != computer.env.end())
-        count = parse_unsigned(found->second).value_or(0);
+        count = parse_decimal(found->second).value_or(0);
     if (n > count)
         return failure("", 1);
 
@@ -154,7 +143,7 @@ CommandOutcome cmd_shift(Computer& computer, Words args)
     //      as empty anyway).
     std::map<std::uint64_t, std::string> values;
     for (const auto& [name, value] : computer.env) {
-        auto number = parse_unsigned(name);
+        auto number = parse_decimal(name);
         if (number && *number >= 1 && *number <= count && std::to_string(*number) == name)
             values[*number] = value;
     }

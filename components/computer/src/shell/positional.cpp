@@ -1,5 +1,7 @@
 #include "hv/computer/shell/positional.hpp"
 
+#include "hv/base/decimal.hpp"
+
 #include <charconv>
 #include <map>
 #include <utility>
@@ -10,19 +12,6 @@ namespace hv::computer::shell {
 
 namespace {
 
-// An unsigned decimal with an optional "+"; none for anything else.
-std::optional<std::uint64_t> parse_count(std::string_view text)
-{
-    if (!text.empty() && text[0] == '+')
-        text.remove_prefix(1);
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 // The existing values "1".."count" by number. Walks the entries that exist (never
 // the numbers up to the count), so a huge "#" costs nothing.
@@ -47,7 +36,7 @@ std::map<std::uint64_t, const std::string*> numbered(const Computer& computer, s
 std::uint64_t count_of(const Computer& computer)
 {
     auto found = computer.env.find("#");
-    return found == computer.env.end() ? 0 : parse_count(found->second).value_or(0);
+    return found == computer.env.end() ? 0 : parse_decimal(found->second).value_or(0);
 }
 
 } // namespace
