@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hv/base/assert.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/json/value.hpp"
 #include "hv/json/writer.hpp"
 
@@ -116,24 +117,6 @@ std::size_t utf8_sequence(std::string_view text, std::size_t i)
     return 0;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 // The decimal exponent of the first significant digit of a valid number token
 // without its sign (1 for "5", 0 for "0.5"), clamped to a few million either way.
@@ -281,7 +264,7 @@ std::string_view TextReader::read_string_slow(std::string& scratch, std::size_t 
                     fail_here("lone leading surrogate in hex escape");
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
             }
-            append_utf8(scratch, cp);
+            append_utf8(scratch, static_cast<char32_t>(cp));
             break;
         }
         default:

@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "hv/base/utf8.hpp"
+
 namespace hv::computer::shell {
 
 std::u32string decode_utf8(std::string_view text);
-void append_utf8(std::string& out, char32_t c);
+using hv::append_utf8;
 std::string encode_utf8(std::u32string_view characters);
 // Whether the bytes are well-formed UTF-8.
 bool is_utf8(std::string_view text);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "hv/scene/metrics/tables.hpp"
+#include "hv/base/utf8.hpp"
 #include "text/utf8.hpp"
 #include "text/white_space.hpp"
 
@@ -115,7 +116,7 @@ void table_paragraph(Typeface typeface, const Style& style, std::string_view par
     for (const std::u32string& chars : lines) {
         LaidLine line;
         for (char32_t c : chars)
-            utf8::append(line.text, c);
+            append_utf8(line.text, c);
         if (glyphs == Glyphs::want) {
             std::int64_t pen = 0;
             std::optional<char32_t> previous;
