@@ -58,6 +58,8 @@ constexpr Entry entries[] = {
     { "type", [](const Call& c) { return cmd_cat(c.computer, c.name, c.args(), c.input); } },
     { "get-content", [](const Call& c) { return cmd_cat(c.computer, c.name, c.args(), c.input); } },
     { "dirname", [](const Call& c) { return cmd_dirname(c.args()); } },
+    { "expand", [](const Call& c) { return cmd_expand(c.computer, c.args(), c.input); } },
+    { "unexpand", [](const Call& c) { return cmd_unexpand(c.computer, c.args(), c.input); } },
     { "bash", [](const Call& c) { return cmd_shell(c.computer, c.args(), c.input, c.now, c.host, c.depth); } },
     { "sh", [](const Call& c) { return cmd_shell(c.computer, c.args(), c.input, c.now, c.host, c.depth); } },
     { "apps", [](const Call& c) { return cmd_apps(c.computer, c.args()); } },
