@@ -37,6 +37,7 @@ SLOTS = ["inter", "open_sans", "ubuntu", "roboto", "arimo", "tinos", "cousine", 
 # Tables that drawing never reads.
 UNUSED_TABLES = ["GSUB", "GPOS", "GDEF", "BASE", "STAT", "JSTF", "MATH", "kern", "gasp", "hdmx", "LTSH", "VDMX",
                  "DSIG", "meta"]
+HINTING_TABLES = ["fpgm", "prep", "cvt ", "cvar"]
 
 
 def owned_characters(files, ranges):
@@ -55,10 +56,13 @@ def cut(path, characters):
     """The font of `path` cut down to `characters`, unhinted, without layout tables."""
     from fontTools import subset
     from fontTools.ttLib import TTFont
-    font = TTFont(path, lazy=False, recalcTimestamp=False)
+    font = TTFont(path, recalcTimestamp=False)
+    # Tables left out are never decompiled, which saves most of the time on large fonts.
+    for tag in UNUSED_TABLES + HINTING_TABLES:
+        if tag in font:
+            del font[tag]
     options = subset.Options()
     options.layout_features = []
-    options.drop_tables += UNUSED_TABLES
     options.hinting = False
     options.notdef_outline = True
     options.glyph_names = False
