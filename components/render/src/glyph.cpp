@@ -1,5 +1,5 @@
-// Glyph rasterisation through FreeType, the process-wide fallback face fonts, and the
-// renderer's glyph caches.
+// Glyph rasterisation through FreeType, the process-wide fallback face fonts, the
+// renderer's font slots (DejaVu and the typefaces' own faces) and its glyph caches.
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -147,6 +147,7 @@ namespace {
 // Face bytes of the glyph cache: 0 the primary font, 1 and 2 the UI fonts, 3 to 70 the
 // typeface faces, 71 and 72 the oblique UI fonts, 128 + id a fallback face.
 constexpr std::uint8_t primary_code = 0;
+constexpr std::uint8_t typeface_code = 3;
 constexpr std::uint8_t oblique_code = 71;
 constexpr std::uint8_t bold_oblique_code = 72;
 constexpr std::uint8_t fallback_code = 128;
@@ -219,11 +220,8 @@ const GlyphFont& GlyphCaches::font(std::uint8_t code)
         slot = GlyphFont::parse(code == oblique_code ? fonts::oblique() : fonts::bold_oblique());
         HV_ASSERT(slot != nullptr, "bundled oblique font is valid");
     } else {
-        // FIXME: the typeface faces' own font files are not embedded yet; until they
-        // are, a typeface face draws with the DejaVu font of the same weight and slant.
-        const std::uint32_t variant = (code - 3) % 4; // regular, bold, italic, bold italic
-        static constexpr std::uint8_t stand_in[] = { 1, 2, oblique_code, bold_oblique_code };
-        return font(stand_in[variant]);
+        slot = GlyphFont::parse(faces::face_bytes(code - typeface_code));
+        HV_ASSERT(slot != nullptr, "bundled platform font is valid");
     }
     return *slot;
 }
@@ -245,7 +243,7 @@ std::shared_ptr<const Glyph> GlyphCaches::glyph_styled(char32_t c, std::uint16_t
             code = variant == 1 ? (style == 2 ? bold_oblique_code : oblique_code) : style;
         } else {
             const std::uint32_t slot = *typeface_slot(found->typeface);
-            code = std::uint8_t(3 + 4 * slot + 2 * variant + (style == 2 ? 1 : 0));
+            code = std::uint8_t(typeface_code + 4 * slot + 2 * variant + (style == 2 ? 1 : 0));
         }
     }
     const GlyphFont* fallback = nullptr;

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <tuple>
 #include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include "glyph_fonts.hpp"
 #include "hv/render/glyph.hpp"
 #include "hv/render/text_mask.hpp"
+#include "hv/scene/metrics/tables.hpp"
 
 namespace hv::render {
 namespace {
@@ -257,6 +263,113 @@ TEST(Glyphs, FullCacheIsEmptiedBeforeAMiss)
     caches.glyph_styled(U'x', 1, 0, false, Typeface::deja_vu);
     EXPECT_EQ(caches.glyph_count(), 1u);
     EXPECT_GT(kept.use_count(), 0); // glyphs in use stay valid
+}
+
+// The typefaces with their own font files, in the order of their faces.
+constexpr Typeface own_typefaces[] = { Typeface::inter, Typeface::open_sans, Typeface::ubuntu, Typeface::roboto,
+    Typeface::arimo, Typeface::tinos, Typeface::cousine, Typeface::gelasio, Typeface::carlito, Typeface::caladea,
+    Typeface::lato, Typeface::source_sans, Typeface::source_serif, Typeface::poppins, Typeface::montserrat,
+    Typeface::playfair, Typeface::jetbrains_mono };
+static_assert(std::size(own_typefaces) == faces::typeface_count);
+
+// A face of a typeface: its weight and slant, as glyph_styled's style byte and flag.
+struct FaceStyle {
+    std::uint8_t style;
+    bool italic;
+};
+constexpr FaceStyle face_styles[] = { { 1, false }, { 2, false }, { 1, true }, { 2, true } };
+
+std::string face_name(Typeface typeface, std::size_t face)
+{
+    static const char* const names[] = { "regular", "bold", "italic", "bold italic" };
+    return std::string(scene::metrics::family_name(typeface)) + " " + names[face];
+}
+
+TEST(TypefaceFaces, EachFileIsItsFamilyInItsStyle)
+{
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    for (std::size_t n = 0; n < faces::typeface_count; ++n)
+        for (std::size_t k = 0; k < 4; ++k) {
+            SCOPED_TRACE(face_name(own_typefaces[n], k));
+            const auto bytes = faces::face_bytes(4 * n + k);
+            FT_Face face = nullptr;
+            ASSERT_EQ(FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face), 0);
+            EXPECT_EQ(std::string(face->family_name), scene::metrics::family_name(own_typefaces[n]));
+            EXPECT_EQ((face->style_flags & FT_STYLE_FLAG_BOLD) != 0, (k & 1) != 0);
+            EXPECT_EQ((face->style_flags & FT_STYLE_FLAG_ITALIC) != 0, (k & 2) != 0);
+            FT_Done_Face(face);
+        }
+    EXPECT_TRUE(faces::face_bytes(faces::face_count).empty());
+    FT_Done_FreeType(library);
+}
+
+TEST(TypefaceFaces, DrawWithTheirOwnFontsNotDejaVu)
+{
+    GlyphCaches caches;
+    for (std::size_t n = 0; n < faces::typeface_count; ++n)
+        for (std::size_t k = 0; k < 4; ++k) {
+            SCOPED_TRACE(face_name(own_typefaces[n], k));
+            const auto [style, italic] = face_styles[k];
+            const auto glyph = caches.glyph_styled(U'g', 24, style, italic, own_typefaces[n]);
+            const auto dejavu = caches.glyph_styled(U'g', 24, style, italic, Typeface::deja_vu);
+            EXPECT_GT(glyph->width, 0u);
+            EXPECT_NE(std::tie(glyph->width, glyph->height, glyph->coverage),
+                std::tie(dejavu->width, dejavu->height, dejavu->coverage));
+            const auto own = GlyphFont::parse(faces::face_bytes(4 * n + k));
+            ASSERT_NE(own, nullptr);
+            const Glyph expected = own->rasterise(own->index(U'g'), 24);
+            EXPECT_EQ(glyph->coverage, expected.coverage);
+            EXPECT_EQ(std::tie(glyph->xmin, glyph->ymin), std::tie(expected.xmin, expected.ymin));
+        }
+}
+
+TEST(TypefaceFaces, DrawnAdvancesAreTheTabulatedOnes)
+{
+    constexpr std::uint16_t size = 40;
+    GlyphCaches caches;
+    for (std::size_t n = 0; n < faces::typeface_count; ++n)
+        for (std::size_t k = 0; k < 4; ++k) {
+            SCOPED_TRACE(face_name(own_typefaces[n], k));
+            const auto [style, italic] = face_styles[k];
+            const scene::metrics::AdvanceTable table = scene::metrics::table(own_typefaces[n], style == 2, italic);
+            ASSERT_FALSE(table.entries.empty());
+            // Every seventh character of the table, from all its scripts and symbols.
+            for (std::size_t i = 0; i < table.entries.size(); i += 7) {
+                const auto [c, units] = table.entries[i];
+                const auto glyph = caches.glyph_styled(c, size, style, italic, own_typefaces[n]);
+                const float expected = float(units) * float(size) / float(table.units_per_em);
+                EXPECT_NEAR(glyph->advance_width, expected, 1e-3f) << "U+" << std::hex << std::uint32_t(c);
+            }
+            caches.clear();
+        }
+}
+
+TEST(TypefaceFaces, ItalicFallsBackThroughDejaVuThenUpright)
+{
+    GlyphCaches caches;
+    const auto inter_italic = GlyphFont::parse(faces::face_bytes(2));
+    const auto oblique = GlyphFont::parse(fonts::oblique());
+    const auto upright = GlyphFont::parse(fonts::ui());
+    struct Case {
+        const char* name;
+        char32_t c;
+        const GlyphFont* font;
+    };
+    // U+0250 is in the DejaVu italic table but not in Inter's; U+25A0 only in the
+    // upright DejaVu table.
+    const Case cases[] = {
+        { "in the Inter italic table", U'a', inter_italic.get() },
+        { "only in the DejaVu italic table", U'\u0250', oblique.get() },
+        { "in no italic table", U'\u25A0', upright.get() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto glyph = caches.glyph_styled(c.c, 20, 1, true, Typeface::inter);
+        const Glyph expected = c.font->rasterise(c.font->index(c.c), 20);
+        EXPECT_NE(c.font->index(c.c), 0u);
+        EXPECT_EQ(glyph->coverage, expected.coverage);
+    }
 }
 
 } // namespace

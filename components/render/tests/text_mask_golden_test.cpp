@@ -71,5 +71,44 @@ TEST(TextMaskGolden, TerminalFrame)
     EXPECT_TRUE(golden == renderer.frame()) << "the frame differs from " << golden_path;
 }
 
+// One line in each of three typefaces, weights and slants, each drawn with its own font.
+TEST(TextMaskGolden, TypefaceLines)
+{
+    const std::string path = std::string(HV_RENDER_GOLDEN_DIR) + "/text_mask_typefaces.png";
+    scene::Scene s;
+    s.width = 240;
+    s.height = 84;
+    s.background = { 250, 248, 240, 255 };
+    const scene::Color ink { 30, 30, 40, 255 };
+    scene::Node inter;
+    inter.id = 1;
+    inter.bounds = { 6, 4, 228, 24 };
+    inter.primitive.value = scene::UiText { "Inter: Quick fox, 0.5 g", ink, 18, false, {}, scene::metrics::Typeface::inter };
+    scene::Node tinos;
+    tinos.id = 2;
+    tinos.bounds = { 6, 30, 228, 24 };
+    tinos.primitive.value
+        = scene::UiText { "Tinos italic: Quick fox", ink, 18, true, {}, scene::metrics::Typeface::tinos };
+    scene::Node jetbrains;
+    jetbrains.id = 3;
+    jetbrains.bounds = { 6, 56, 228, 24 };
+    jetbrains.primitive.value = scene::UiTextBold { { "JetBrains: {a=1}", { 150, 40, 30, 255 }, 18, false, {},
+        scene::metrics::Typeface::jetbrains_mono } };
+    s.nodes = { inter, tinos, jetbrains };
+    Renderer renderer;
+    renderer.render_full(s);
+
+    if (const char* update = std::getenv("HV_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
+        ASSERT_TRUE(write_png(path, renderer.frame(), s.width, s.height));
+        GTEST_SKIP() << "wrote " << path;
+    }
+    std::vector<std::uint8_t> golden;
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(read_png(path, golden, width, height)) << path;
+    EXPECT_EQ(width, s.width);
+    EXPECT_EQ(height, s.height);
+    EXPECT_TRUE(golden == renderer.frame()) << "the frame differs from " << path;
+}
+
 } // namespace
 } // namespace hv::render
