@@ -21,12 +21,12 @@ Usage (run by the build): python3 scripts/build_fonts.py --output DIR
 """
 
 import argparse
-import hashlib
 import multiprocessing
 import os
 import shutil
 import sys
 
+import embed
 from fontTools import subset
 from fontTools.ttLib import TTCollection, TTFont
 
@@ -143,31 +143,14 @@ def build(out):
         "",
     ]
     for face, path in sorted(paths.items()):
-        symbol = f"hv_scene_face_{face}"
-        # The digest puts the font's content into this text, so that a compiler cache
-        # never reuses an object built from other font bytes.
-        with open(path, "rb") as f:
-            digest = hashlib.sha256(f.read()).hexdigest()
-        lines += [
-            f"// face {face}: {os.path.basename(path)} sha256 {digest}",
-            "asm(\".section .rodata\\n\"",
-            f"    \".balign 16\\n.global {symbol}\\n{symbol}:\\n\"",
-            f"    \".incbin \\\"{os.path.abspath(path)}\\\"\\n\"",
-            f"    \".global {symbol}_end\\n{symbol}_end:\\n\"",
-            "    \".previous\\n\");",
-            f"extern \"C\" const std::uint8_t {symbol}[];",
-            f"extern \"C\" const std::uint8_t {symbol}_end[];",
-        ]
+        lines += embed.incbin(f"hv_scene_face_{face}", path, f"face {face}: {os.path.basename(path)}")
     lines += ["", "namespace hv::scene::text::data {", "",
               "// The font bytes of each face id that holds its own data; empty for the others.",
               "std::span<const std::uint8_t> face_bytes(std::size_t id)", "{", "    switch (id) {"]
     for face in sorted(paths):
-        symbol = f"hv_scene_face_{face}"
-        lines.append(f"    case {face}: return {{{symbol}, static_cast<std::size_t>({symbol}_end - {symbol})}};")
+        lines.append(f"    case {face}: return {embed.span(f'hv_scene_face_{face}')};")
     lines += ["    default: return {};", "    }", "}", "", "} // namespace hv::scene::text::data", ""]
-    with open(os.path.join(out, "embedded_fonts.cpp.tmp"), "w") as f:
-        f.write("\n".join(lines))
-    os.replace(os.path.join(out, "embedded_fonts.cpp.tmp"), os.path.join(out, "embedded_fonts.cpp"))
+    embed.write_lines(os.path.join(out, "embedded_fonts.cpp"), lines)
     for face in sorted(paths):
         if face in regional:
             print(f"face {face}: {len(regional[face])} characters")

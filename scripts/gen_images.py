@@ -8,13 +8,14 @@ output depends only on this script and the installed imaging library: two runs g
 same bytes (`--compare DIR` checks a fresh run against an earlier output).
 """
 import argparse
-import hashlib
 import io
 import math
 import os
 import sys
 
 from PIL import Image, ImageDraw, ImageFont
+
+import embed
 
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 
@@ -808,7 +809,6 @@ def write(out_dir, images):
     with open(blob_path + ".tmp", "wb") as f:
         f.write(blob)
     os.replace(blob_path + ".tmp", blob_path)
-    digest = hashlib.sha256(blob).hexdigest()
     lines = [
         "// Generated at build time by scripts/gen_images.py; do not edit.",
         "#include <cstddef>",
@@ -816,14 +816,7 @@ def write(out_dir, images):
         "#include <span>",
         "#include <string_view>",
         "",
-        f"// images.bin sha256 {digest}",
-        "asm(\".section .rodata\\n\"",
-        "    \".balign 16\\n.global hv_render_images\\nhv_render_images:\\n\"",
-        f"    \".incbin \\\"{os.path.abspath(blob_path)}\\\"\\n\"",
-        "    \".global hv_render_images_end\\nhv_render_images_end:\\n\"",
-        "    \".previous\\n\");",
-        "extern \"C\" const std::uint8_t hv_render_images[];",
-        "extern \"C\" const std::uint8_t hv_render_images_end[];",
+        *embed.incbin("hv_render_images", blob_path, "images.bin"),
         "",
         "namespace hv::render::assets::data {",
         "namespace {",
@@ -861,10 +854,7 @@ def write(out_dir, images):
         "} // namespace hv::render::assets::data",
         "",
     ]
-    src = os.path.join(out_dir, "embedded_images.cpp")
-    with open(src + ".tmp", "w") as f:
-        f.write("\n".join(lines))
-    os.replace(src + ".tmp", src)
+    embed.write_lines(os.path.join(out_dir, "embedded_images.cpp"), lines)
     return blob
 
 
