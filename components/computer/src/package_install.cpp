@@ -17,51 +17,108 @@ namespace {
 // The chosen packages during the search, pointing into the catalog or the caller's map.
 using ChosenRefs = std::map<std::string, const Package*>;
 
-std::expected<ChosenRefs, std::string> search(const PackageManager::Pending& pending, const ChosenRefs& chosen,
-    const std::map<std::string, std::vector<Package>>& catalog)
-{
-    // 1.-2. The first pending name, in name order, that is unchosen or whose choice
-    //    fails one of its constraints; none means the choice is complete.
-    auto needs_work = std::ranges::find_if(pending, [&](const auto& entry) {
-        auto picked = chosen.find(entry.first);
-        if (picked == chosen.end())
-            return true;
-        return std::ranges::any_of(entry.second,
-            [&](const std::string& constraint) { return !version_matches(picked->second->version, constraint); });
-    });
-    if (needs_work == pending.end())
-        return chosen;
-    const auto& [name, constraints] = *needs_work;
-
-    // 3. A choice made earlier that a later constraint refuses.
-    if (chosen.contains(name))
-        return std::unexpected(fmt::format("conflicting dependency: {}", name));
-
-    // 4. A name the catalog lacks.
-    auto candidates = catalog.find(name);
-    if (candidates == catalog.end())
-        return std::unexpected(fmt::format("package not found: {}", name));
-
-    // 5. Each version, newest first, that meets every constraint: chosen, its
-    //    dependencies' constraints added, and the rest resolved; a deeper failure
-    //    only moves on to the next version.
-    for (const Package& candidate : candidates->second) {
-        bool fits = std::ranges::all_of(
-            constraints, [&](const std::string& constraint) { return version_matches(candidate.version, constraint); });
-        if (!fits)
-            continue;
-        ChosenRefs next_chosen = chosen;
-        next_chosen[name] = &candidate;
-        PackageManager::Pending next_pending = pending;
-        for (const auto& [dependency, constraint] : candidate.dependencies)
-            next_pending[dependency].push_back(constraint);
-        if (auto resolved = search(next_pending, next_chosen, catalog))
-            return resolved;
+// The backtracking search for a complete choice. Instead of copying the pending
+// constraints and the choices for every candidate it tries, it changes them in place
+// and undoes the change when the candidate fails, which leaves exactly the state the
+// candidate started from. Each pending name also remembers how many of its
+// constraints its chosen package is known to meet, so a scan re-tests only the
+// constraints added since; constraints are only ever appended while a choice stands.
+class Search {
+public:
+    Search(const PackageManager::Pending& pending, ChosenRefs chosen,
+        const std::map<std::string, std::vector<Package>>& catalog)
+        : m_chosen(std::move(chosen))
+        , m_catalog(catalog)
+    {
+        for (const auto& [name, constraints] : pending)
+            m_pending[name].constraints = constraints;
     }
 
-    // 6. No version led to a complete choice.
-    return std::unexpected(fmt::format("no compatible version for {}: {}", name, fmt::join(constraints, ", ")));
-}
+    std::expected<ChosenRefs, std::string> run()
+    {
+        auto found = step();
+        if (!found)
+            return std::unexpected(std::move(found.error()));
+        return m_chosen;
+    }
+
+private:
+    struct Wanted {
+        std::vector<std::string> constraints; // in the order they were added
+        std::size_t met = 0;                  // leading constraints the choice is known to meet
+    };
+
+    // Whether the chosen package of `name` meets all of its constraints.
+    bool settled(const std::string& name, Wanted& wanted) const
+    {
+        auto picked = m_chosen.find(name);
+        if (picked == m_chosen.end())
+            return false;
+        for (; wanted.met < wanted.constraints.size(); ++wanted.met) {
+            if (!version_matches(picked->second->version, wanted.constraints[wanted.met]))
+                return false;
+        }
+        return true;
+    }
+
+    std::expected<void, std::string> step()
+    {
+        // 1.-2. The first pending name, in name order, that is unchosen or whose choice
+        //    fails one of its constraints; none means the choice is complete.
+        auto needs_work = std::ranges::find_if(m_pending, [&](auto& entry) { return !settled(entry.first, entry.second); });
+        if (needs_work == m_pending.end())
+            return {};
+        const std::string& name = needs_work->first;
+        Wanted& wanted = needs_work->second;
+
+        // 3. A choice made earlier that a later constraint refuses.
+        if (m_chosen.contains(name))
+            return std::unexpected(fmt::format("conflicting dependency: {}", name));
+
+        // 4. A name the catalog lacks.
+        auto candidates = m_catalog.find(name);
+        if (candidates == m_catalog.end())
+            return std::unexpected(fmt::format("package not found: {}", name));
+
+        // 5. Each version, newest first, that meets every constraint: chosen, its
+        //    dependencies' constraints added, and the rest resolved; a deeper failure
+        //    is undone and only moves on to the next version.
+        const std::size_t own = wanted.constraints.size();
+        for (const Package& candidate : candidates->second) {
+            bool fits = std::all_of(wanted.constraints.begin(), wanted.constraints.begin() + own,
+                [&](const std::string& constraint) { return version_matches(candidate.version, constraint); });
+            if (!fits)
+                continue;
+            m_chosen[name] = &candidate;
+            wanted.met = own;
+            std::vector<std::pair<Wanted*, bool>> added; // the list appended to, and whether it was new
+            for (const auto& [dependency, constraint] : candidate.dependencies) {
+                auto [entry, created] = m_pending.try_emplace(dependency);
+                entry->second.constraints.push_back(constraint);
+                added.emplace_back(&entry->second, created);
+            }
+            if (step())
+                return {};
+            for (auto it = candidate.dependencies.rbegin(); it != candidate.dependencies.rend(); ++it) {
+                auto [entry, created] = added.back();
+                added.pop_back();
+                entry->constraints.pop_back();
+                entry->met = std::min(entry->met, entry->constraints.size());
+                if (created)
+                    m_pending.erase(it->first);
+            }
+            m_chosen.erase(name);
+            wanted.met = 0;
+        }
+
+        // 6. No version led to a complete choice.
+        return std::unexpected(fmt::format("no compatible version for {}: {}", name, fmt::join(wanted.constraints, ", ")));
+    }
+
+    std::map<std::string, Wanted> m_pending;
+    ChosenRefs m_chosen;
+    const std::map<std::string, std::vector<Package>>& m_catalog;
+};
 
 // The name and constraint of "name@constraint"; an "@" that begins the text is part
 // of the name, and a text without another "@" asks for any version.
@@ -104,7 +161,7 @@ std::expected<PackageManager::Chosen, std::string> PackageManager::resolve(const
     ChosenRefs refs;
     for (const auto& [name, package] : chosen)
         refs[name] = &package;
-    auto resolved = search(pending, refs, catalog);
+    auto resolved = Search(pending, std::move(refs), catalog).run();
     if (!resolved)
         return std::unexpected(std::move(resolved.error()));
     Chosen packages;
@@ -125,7 +182,7 @@ std::expected<std::vector<std::string>, std::string> PackageManager::install(std
     }
 
     // 3. The packages to have.
-    auto resolved = search(pending, {}, catalog);
+    auto resolved = Search(pending, {}, catalog).run();
     if (!resolved)
         return std::unexpected(std::move(resolved.error()));
 

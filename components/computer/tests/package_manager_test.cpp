@@ -1,5 +1,8 @@
 #include "hv/computer/package_manager.hpp"
 
+#include <algorithm>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "hv/computer/computer.hpp"
@@ -196,6 +199,71 @@ TEST(PackageInstall, BacktracksToAnOlderVersion)
     EXPECT_EQ(conflict->at("c").version, "1.0");
     EXPECT_EQ(packages.resolve({ { "c", { "2.0" } } }, { { "c", package("c", "1.0") } }),
         std::unexpected(std::string("conflicting dependency: c")));
+}
+
+// The search written plainly, copying its state for every candidate it tries.
+std::expected<PackageManager::Chosen, std::string> plain_resolve(const PackageManager& packages,
+    const PackageManager::Pending& pending, const PackageManager::Chosen& chosen)
+{
+    for (const auto& [name, constraints] : pending) {
+        auto picked = chosen.find(name);
+        if (picked != chosen.end()
+            && std::ranges::all_of(constraints, [&](auto& c) { return version_matches(picked->second.version, c); }))
+            continue;
+        if (picked != chosen.end())
+            return std::unexpected("conflicting dependency: " + name);
+        auto candidates = packages.catalog.find(name);
+        if (candidates == packages.catalog.end())
+            return std::unexpected("package not found: " + name);
+        for (const auto& candidate : candidates->second) {
+            if (!std::ranges::all_of(constraints, [&](auto& c) { return version_matches(candidate.version, c); }))
+                continue;
+            auto next_chosen = chosen;
+            next_chosen[name] = candidate;
+            auto next_pending = pending;
+            for (const auto& [dependency, constraint] : candidate.dependencies)
+                next_pending[dependency].push_back(constraint);
+            if (auto resolved = plain_resolve(packages, next_pending, next_chosen))
+                return resolved;
+        }
+        std::string joined;
+        for (const auto& c : constraints)
+            joined += (joined.empty() ? "" : ", ") + c;
+        return std::unexpected("no compatible version for " + name + ": " + joined);
+    }
+    return chosen;
+}
+
+TEST(PackageInstall, SearchAgreesWithThePlainSearch)
+{
+    const char* names[] = { "a", "b", "c", "d", "e" };
+    const char* versions[] = { "0.5", "1.0", "1.1", "2.0" };
+    const char* constraints[] = { "*", "^1", "<2", ">=1.1", "=2.0", "~0.5", "9", "1.x" };
+    std::mt19937 random(7);
+    auto pick = [&](auto& options) { return options[random() % std::size(options)]; };
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        PackageManager packages;
+        for (const char* name : names) {
+            for (const char* version : versions) {
+                if (random() % 3 == 0)
+                    continue;
+                Package p { name, version, {}, {}, {} };
+                for (const char* dependency : names) {
+                    if (random() % 4 == 0)
+                        p.dependencies[dependency] = pick(constraints);
+                }
+                if (random() % 10 == 0)
+                    p.dependencies["zz"] = "*";
+                packages.register_package(p);
+            }
+        }
+        PackageManager::Pending pending { { pick(names), { pick(constraints) } } };
+        if (random() % 2 == 0)
+            pending[pick(names)].push_back(std::string("=") + pick(versions));
+        auto expected = plain_resolve(packages, pending, {});
+        EXPECT_EQ(packages.resolve(pending, {}), expected);
+    }
 }
 
 TEST(PackageInstall, InstallTexts)
