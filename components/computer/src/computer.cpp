@@ -88,13 +88,12 @@ protocol::Result<Computer> Computer::from_definition(const protocol::ComputerDef
             return std::unexpected(placed.error());
     }
 
-    // 13. Packages, each registered at version 1.0.0 with one executable of its name.
+    // 13. Packages, each registered at version 1.0.0 with one executable of its name
+    //     and installed at once for the user at time 0.
     for (auto& name : definition.packages) {
         computer.packages.register_package(Package { name, "1.0.0", {}, {}, { name } });
-        // FIXME: install the package (its launcher in /usr/bin, version and receipt)
-        // once package installation exists; until then such a definition is refused
-        // rather than built without its packages.
-        return std::unexpected(protocol::SimError::make("invalid", "package installation is not available: " + name));
+        if (auto installed = computer.packages.install(name, computer.vfs, computer.user, 0); !installed)
+            return std::unexpected(protocol::SimError::make("invalid", installed.error()));
     }
 
     // 15. The machine.

@@ -147,12 +147,27 @@ TEST(Computer, PackagesRegisterInOrder)
     EXPECT_EQ(version_value("1.x.+5"), (std::vector<std::uint64_t> { 1, 0, 5 }));
     EXPECT_EQ(version_value("18446744073709551616.18446744073709551615"), (std::vector<std::uint64_t> { 0, 18446744073709551615u }));
 
-    // Installing a definition's packages is not built yet: refused, never skipped.
+}
+
+TEST(Computer, DefinitionPackagesAreInstalled)
+{
     auto d = definition();
-    d.packages = { "jq" };
-    auto built = Computer::from_definition(d, profile());
-    ASSERT_FALSE(built);
-    EXPECT_EQ(built.error().code, "invalid");
+    d.packages = { "jq", "ripgrep", "jq" };
+    auto computer = build(d, profile());
+    EXPECT_EQ(computer.packages.installed, (std::map<std::string, std::string> { { "jq", "1.0.0" }, { "ripgrep", "1.0.0" } }));
+    EXPECT_EQ(computer.packages.receipts.at("jq").files, std::vector<std::string> { "/usr/bin/jq" });
+    auto launcher = computer.vfs.read("/usr/bin/ripgrep");
+    ASSERT_TRUE(launcher);
+    EXPECT_EQ(to_string(*launcher), "#!hv-package\nripgrep\nripgrep\n");
+    EXPECT_EQ(computer.vfs.metadata("/usr/bin/ripgrep", false)->owner, "ana");
+    EXPECT_TRUE(computer.application_available("ripgrep"));
+    EXPECT_TRUE(computer.validate());
+
+    // A package whose launcher cannot be written fails the build with the file system's text.
+    d.packages = { "jq", "jq/x" };
+    auto refused = Computer::from_definition(d, profile());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), protocol::SimError::make("invalid", "not a directory: /usr/bin/jq"));
 }
 
 TEST(CommandResult, ValueForm)

@@ -4,6 +4,7 @@
 #include <array>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "hv/computer/computer.hpp"
 #include "hv/computer/shell/dispatch.hpp"
@@ -311,7 +312,6 @@ CommandOutcome cmd_service(Computer& computer, std::string_view name, std::span<
 
 CommandOutcome cmd_packages(Computer& computer, std::span<const std::string> words, std::uint64_t now)
 {
-    (void)now;
     // 1-2. The subcommand; list needs nothing more.
     if (words.size() < 2)
         return failure("missing operand", 1);
@@ -323,12 +323,20 @@ CommandOutcome cmd_packages(Computer& computer, std::span<const std::string> wor
         return out;
     }
 
-    // 3-6. A package name, then the operation.
+    // 3-6. A package name, then the operation; options are not recognised.
     if (words.size() < 3)
         return failure("missing operand", 1);
-    if (subcommand == "install" || subcommand == "remove" || subcommand == "uninstall") {
-        // FIXME: installing and removing wait for the package manager's operations.
-        return std::unexpected(shell::not_available(words[0]));
+    const std::string& package = words[2];
+    if (subcommand == "install") {
+        auto written = computer.packages.install(package, computer.vfs, computer.user, now);
+        if (!written)
+            return failure(std::move(written.error()), 1);
+        return fmt::format("{}\n", fmt::join(*written, "\n"));
+    }
+    if (subcommand == "remove" || subcommand == "uninstall") {
+        if (auto removed = computer.packages.remove(package, computer.vfs); !removed)
+            return failure(std::move(removed.error()), 1);
+        return fmt::format("Removed {}\n", package);
     }
     return failure("unsupported package operation", 1);
 }
