@@ -1,6 +1,8 @@
 #include "hv/scene/metrics/tables.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <vector>
 
 #include "hv/base/assert.hpp"
 #include "metrics/table_data.hpp"
@@ -76,10 +78,9 @@ struct Found {
     explicit operator bool() const { return face != nullptr; }
 };
 
-// The face choice of `table_face`, keeping what was found so that callers need not
-// search again.
-// The tables a style searches, chosen once per call: per variant (italic, upright), the
-// typeface's own face slot and DejaVu Sans's.
+// The face choice of `table_face` for one typeface and style, keeping what was found so
+// that callers need not search again. The tables searched, per variant (italic,
+// upright): the typeface's own face slot and DejaVu Sans's.
 struct Searched {
     Typeface typeface;
     int first_pass; // 0 when the italic variant is tried first, 1 for upright alone
@@ -111,8 +112,6 @@ struct Searched {
         return Found{};
     }
 };
-
-Found lookup(Typeface typeface, const Style& style, char32_t c) { return Searched(typeface, style).find(c); }
 
 // Scales font units to 1/64 px, rounding half up (toward plus infinity on ties, for
 // negative values too): floor((size * 64 * value + floor(upem / 2)) / upem).
@@ -164,21 +163,19 @@ std::int64_t default_advance(std::uint16_t size) { return 192 * static_cast<std:
     return scale_half_up(found.units, size, found.face->units_per_em);
 }
 
-// The kerning adjustment between two looked-up characters, when the rule allows one.
-std::optional<KernUnits> kern_found(Typeface typeface, char32_t first, const Found& a, char32_t second,
-                                    const Found& b)
+// Steps 1 and 2 of the kerning rule for two looked-up characters: a web family, both
+// characters of the 16-bit range, both from the typeface's own table of the same variant.
+[[gnu::always_inline]] inline bool may_kern(Typeface typeface, char32_t first, const Found& a, char32_t second,
+                                            const Found& b)
 {
-    // 1. Web families only, and characters of the 16-bit range.
-    if (!is_web(typeface) || first > 0xFFFF || second > 0xFFFF)
-        return std::nullopt;
+    return is_web(typeface) && first <= 0xFFFF && second <= 0xFFFF && a && b && a.typeface == typeface
+        && b.typeface == typeface && a.italic == b.italic;
+}
 
-    // 2. Both characters from the typeface's own table of the same variant.
-    if (!a || !b || a.typeface != typeface || b.typeface != typeface || a.italic != b.italic)
-        return std::nullopt;
-
-    // 3. The pair in the kerning table of the face slot that serves that variant (the
-    //    slot both were found in).
-    const data::Face& face = *a.face;
+// The pair adjustment of `face`'s kerning table by binary search over its first
+// characters and then over the run of seconds of `first`.
+std::optional<KernUnits> find_pair(const data::Face& face, char32_t first, char32_t second)
+{
     if (first < 0x80 && !((face.kern_ascii[first / 64] >> (first % 64)) & 1))
         return std::nullopt;
     auto first_it = std::lower_bound(face.kern_firsts.begin(), face.kern_firsts.end(), first,
@@ -194,10 +191,127 @@ std::optional<KernUnits> kern_found(Typeface typeface, char32_t first, const Fou
     return KernUnits{face.kern_values[begin + static_cast<std::size_t>(second_it - run.begin())], face.units_per_em};
 }
 
+// The kerning adjustment between two looked-up characters, when the rule allows one:
+// the pair in the kerning table of the face slot that serves their variant (the slot
+// both were found in).
+std::optional<KernUnits> kern_found(Typeface typeface, char32_t first, const Found& a, char32_t second,
+                                    const Found& b)
+{
+    if (!may_kern(typeface, first, a, second, b))
+        return std::nullopt;
+    return find_pair(*a.face, first, second);
+}
+
 std::int64_t scaled_kern(const std::optional<KernUnits>& k, std::uint16_t size)
 {
     return k ? scale_half_up(k->adjustment, size, k->units_per_em) : 0;
 }
+
+// The tables for measuring runs of ASCII characters of one typeface and style without
+// searching. They hold when every ASCII character any table has is found in one face
+// slot of the typeface itself, in one variant (so that any two of them may kern), which
+// the built-in tables always satisfy.
+struct AsciiRun {
+    // The ASCII seconds that a first character kerns with, as a mask, and where its
+    // adjustments start. Seconds ascend within a first character's run in the kerning
+    // table, so its ASCII ones lead it: the adjustment of a second is at `start` plus
+    // the number of mask bits below it.
+    struct Row {
+        std::uint64_t seconds[2] = {};
+        std::uint32_t start = 0;
+    };
+
+    static constexpr std::int32_t apart = -1; // carriage return, tab, or in no table
+
+    bool usable = false;
+    const data::Face* face = nullptr;
+    std::int32_t units[128];       // the advance in font units, or `apart`
+    std::uint8_t row_of[128] = {}; // the row of a first character; row 0 kerns nothing
+    std::vector<Row> rows{Row{}};
+
+    AsciiRun(Typeface typeface, const Searched& searched)
+    {
+        const Found space_found = searched.find(space);
+        face = space_found.face;
+        if (!space_found || space_found.typeface != typeface)
+            return;
+        for (char32_t c = 0; c < 0x80; ++c) {
+            Found found = searched.find(c);
+            units[c] = found && c != tab && c != carriage_return ? found.units : apart;
+            if (found && (found.face != face || found.typeface != typeface || found.italic != space_found.italic))
+                return;
+        }
+        if (is_web(typeface)) {
+            const data::Face& f = *face;
+            for (std::size_t i = 0; i < f.kern_firsts.size() && f.kern_firsts[i].code_point < 0x80; ++i) {
+                const char32_t first = f.kern_firsts[i].code_point;
+                if (units[first] == apart)
+                    continue;
+                std::size_t begin = f.kern_firsts[i].start;
+                std::size_t end = i + 1 < f.kern_firsts.size() ? f.kern_firsts[i + 1].start : f.kern_seconds.size();
+                Row row;
+                row.start = static_cast<std::uint32_t>(begin);
+                for (std::size_t k = begin; k < end && f.kern_seconds[k] < 0x80; ++k) {
+                    const char32_t second = f.kern_seconds[k];
+                    // A second measured apart never kerns: such a table takes the
+                    // general path.
+                    if (units[second] == apart)
+                        return;
+                    row.seconds[second / 64] |= std::uint64_t{1} << (second % 64);
+                }
+                HV_ASSERT(rows.size() < 0x100, "at most 128 ASCII first characters");
+                row_of[first] = static_cast<std::uint8_t>(rows.size());
+                rows.push_back(row);
+            }
+        }
+        usable = true;
+    }
+
+    // The adjustment of the pair (first of `row`, `second`), when `row` kerns it.
+    [[gnu::always_inline]] std::optional<std::int16_t> kern(const Row& row, unsigned second) const
+    {
+        const std::uint64_t word = row.seconds[second / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (second % 64);
+        if (!(word & bit)) [[likely]]
+            return std::nullopt;
+        std::size_t index = row.start + static_cast<std::size_t>(std::popcount(word & (bit - 1)));
+        if (second >= 64)
+            index += static_cast<std::size_t>(std::popcount(row.seconds[0]));
+        return face->kern_values[index];
+    }
+};
+
+// What a typeface and style measure with, worked out once: the tables searched and the
+// ASCII run tables.
+struct Plan {
+    Searched searched;
+    AsciiRun ascii;
+
+    Plan(Typeface typeface, const Style& style)
+        : searched(typeface, style)
+        , ascii(typeface, searched)
+    {
+    }
+};
+
+// The plans of every typeface and style (bold + 2 * italic), built on first use.
+const Plan& plan(Typeface typeface, const Style& style)
+{
+    static const std::vector<Plan> plans = [] {
+        std::vector<Plan> all;
+        all.reserve(4 * typeface_count);
+        for (std::size_t i = 0; i < typeface_count; ++i) {
+            for (unsigned slot = 0; slot < 4; ++slot)
+                all.emplace_back(static_cast<Typeface>(i), Style{(slot & 1) != 0, (slot & 2) != 0});
+        }
+        return all;
+    }();
+    auto index = static_cast<std::size_t>(typeface);
+    HV_ASSERT(index < typeface_count, "typeface out of range");
+    return plans[4 * index + (style.bold ? 1 : 0) + (style.italic ? 2 : 0)];
+}
+
+Found lookup(Typeface typeface, const Style& style, char32_t c) { return plan(typeface, style).searched.find(c); }
 
 } // namespace
 
@@ -262,19 +376,95 @@ std::int64_t kern_after(Typeface typeface, const Style& style, std::optional<cha
     return scaled_kern(kern_units(typeface, style, *prev, c), size);
 }
 
-Width64 width_64(Typeface typeface, const Style& style, std::string_view text, std::uint16_t size)
-{
-    // Each character is looked up once; its lookup serves its advance and the kerning
-    // on both sides of it.
+namespace {
+
+// The running state of a width measurement.
+struct Walk {
     std::int64_t width = 0;
     bool any = false;
     char32_t last = 0;
-    const bool kerned = is_web(typeface);
+    Found previous; // the lookup of `last`, for kerning (none after a tab)
+};
+
+// Measures the ASCII characters from `offset` on, up to the first other one, with the
+// plan's run tables; `Upem` is the face's units per em when it is one of the common
+// ones (so that the division is by a constant), else 0. The last character measured
+// before, if any, is ASCII. Returns where it stopped.
+template<std::uint32_t Upem, bool Kerned>
+std::size_t measure_ascii(const AsciiRun& run, std::string_view text, std::size_t offset, std::uint16_t size,
+                          Walk& walk)
+{
+    const std::uint32_t upem = Upem != 0 ? Upem : run.face->units_per_em;
+    const std::int64_t scale = static_cast<std::int64_t>(size) * 64;
     const std::int64_t fallback = default_advance(size);
-    const Searched searched(typeface, style);
-    Found previous;
+    const AsciiRun::Row* row = &run.rows[walk.any ? run.row_of[walk.last] : 0];
+    std::int64_t width = walk.width;
+    char32_t last = walk.last;
+    bool any = walk.any;
+    for (; offset < text.size(); ++offset) {
+        const unsigned c = static_cast<unsigned char>(text[offset]);
+        if (c >= 0x80)
+            break;
+        const std::int32_t units = run.units[c];
+        if (units == AsciiRun::apart) [[unlikely]] {
+            // Skipped, four spaces, or the fallback advance; none of them kerns.
+            if (c == carriage_return)
+                continue;
+            width += c == tab ? 4 * floor_div(scale * run.units[space] + upem / 2, upem) : fallback;
+            row = &run.rows[0];
+        } else {
+            if constexpr (Kerned) {
+                if (std::optional<std::int16_t> k = run.kern(*row, c)) [[unlikely]]
+                    width += floor_div(scale * *k + upem / 2, upem);
+                row = &run.rows[run.row_of[c]];
+            }
+            // A non-negative value, so the division is the floor.
+            width += static_cast<std::int64_t>(static_cast<std::uint64_t>(scale * units + upem / 2) / upem);
+        }
+        last = c;
+        any = true;
+    }
+    walk.width = width;
+    walk.last = last;
+    walk.any = any;
+    return offset;
+}
+
+template<bool Kerned>
+std::size_t measure_ascii(const AsciiRun& run, std::string_view text, std::size_t offset, std::uint16_t size,
+                          Walk& walk)
+{
+    switch (run.face->units_per_em) {
+    case 2048: return measure_ascii<2048, Kerned>(run, text, offset, size, walk);
+    case 1000: return measure_ascii<1000, Kerned>(run, text, offset, size, walk);
+    case 2000: return measure_ascii<2000, Kerned>(run, text, offset, size, walk);
+    default: return measure_ascii<0, Kerned>(run, text, offset, size, walk);
+    }
+}
+
+} // namespace
+
+Width64 width_64(Typeface typeface, const Style& style, std::string_view text, std::uint16_t size)
+{
+    // Runs of ASCII characters are measured with the plan's run tables; every other
+    // character is looked up once, and its lookup serves its advance and the kerning on
+    // both sides of it.
+    static constexpr Found not_kerned;
+    const Plan& p = plan(typeface, style);
+    const bool kerned = is_web(typeface);
+    const bool mono = typeface == Typeface::mono;
+    const bool runs = p.ascii.usable && !mono;
+    const std::int64_t fallback = default_advance(size);
+    Walk walk;
     std::size_t offset = 0;
     while (offset < text.size()) {
+        if (runs && (!walk.any || walk.last < 0x80)) {
+            offset = kerned ? measure_ascii<true>(p.ascii, text, offset, size, walk)
+                            : measure_ascii<false>(p.ascii, text, offset, size, walk);
+            if (offset == text.size())
+                break;
+        }
+
         char32_t c = static_cast<unsigned char>(text[offset]);
         if (c < 0x80) {
             ++offset;
@@ -285,21 +475,23 @@ Width64 width_64(Typeface typeface, const Style& style, std::string_view text, s
         }
         if (c == carriage_return)
             continue;
-        Found found = searched.find(c == tab ? space : c);
+        if (kerned && walk.any && walk.last < 0x80)
+            walk.previous = walk.last == tab ? not_kerned : p.searched.find(walk.last);
+        Found found = p.searched.find(c == tab ? space : c);
         if (kerned) {
-            Found current = c == tab ? Found{} : found;
-            if (any)
-                width += scaled_kern(kern_found(typeface, last, previous, c, current), size);
-            previous = current;
+            const Found& current = c == tab ? not_kerned : found;
+            if (walk.any)
+                walk.width += scaled_kern(kern_found(typeface, walk.last, walk.previous, c, current), size);
+            walk.previous = current;
         }
-        std::int64_t a = typeface == Typeface::mono ? mono_cell(size) : measured(typeface, found, size);
+        std::int64_t a = mono ? mono_cell(size) : measured(typeface, found, size);
         if (a < 0)
             a = fallback;
-        width += c == tab ? 4 * a : a;
-        last = c;
-        any = true;
+        walk.width += c == tab ? 4 * a : a;
+        walk.last = c;
+        walk.any = true;
     }
-    return Width64{width, any ? std::optional<char32_t>(last) : std::nullopt};
+    return Width64{walk.width, walk.any ? std::optional<char32_t>(walk.last) : std::nullopt};
 }
 
 } // namespace hv::scene::metrics
