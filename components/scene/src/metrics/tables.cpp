@@ -1,7 +1,10 @@
 #include "hv/scene/metrics/tables.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "hv/base/assert.hpp"
@@ -207,60 +210,72 @@ std::int64_t scaled_kern(const std::optional<KernUnits>& k, std::uint16_t size)
     return k ? scale_half_up(k->adjustment, size, k->units_per_em) : 0;
 }
 
-// The tables for measuring runs of ASCII characters of one typeface and style without
-// searching. They hold when every ASCII character any table has is found in one face
-// slot of the typeface itself, in one variant (so that any two of them may kern), which
-// the built-in tables always satisfy.
-struct AsciiRun {
-    // The ASCII seconds that a first character kerns with, as a mask, and where its
-    // adjustments start. Seconds ascend within a first character's run in the kerning
-    // table, so its ASCII ones lead it: the adjustment of a second is at `start` plus
-    // the number of mask bits below it.
+// The tables for measuring runs of Latin characters (below U+0180: ASCII, Latin-1 and
+// Latin Extended-A) of one typeface and style without searching. A character of a run
+// is found in the face slot that holds the space, of the typeface itself and in the
+// space's variant, so any two of them may kern; characters found elsewhere end a run
+// and are looked up on their own.
+struct LatinRun {
+    static constexpr char32_t limit = 0x180;
+
+    // The seconds below `limit` that a first character kerns with, as a mask, where its
+    // adjustments start, and how many of them each word of the mask comes after.
+    // Seconds ascend within a first character's run in the kerning table, so those below
+    // `limit` lead it, and the adjustment of one is at `start` plus the number of mask
+    // bits below it.
     struct Row {
-        std::uint64_t seconds[2] = {};
+        static constexpr unsigned words = limit / 64;
+        std::uint64_t seconds[words] = {};
+        std::uint16_t before[words] = {};
         std::uint32_t start = 0;
     };
 
-    static constexpr std::int32_t apart = -1; // carriage return, tab, or in no table
+    static constexpr std::int32_t apart = -1;     // carriage return, tab, or in no table
+    static constexpr std::int32_t elsewhere = -2; // found in another face or variant
 
     bool usable = false;
     const data::Face* face = nullptr;
-    std::int32_t units[128];       // the advance in font units, or `apart`
-    std::uint8_t row_of[128] = {}; // the row of a first character; row 0 kerns nothing
+    std::int32_t units[limit];       // the advance in font units, `apart` or `elsewhere`
+    std::uint16_t row_of[limit] = {}; // the row of a first character; row 0 kerns nothing
     std::vector<Row> rows{Row{}};
 
-    AsciiRun(Typeface typeface, const Searched& searched)
+    LatinRun(Typeface typeface, const Searched& searched)
     {
         const Found space_found = searched.find(space);
         face = space_found.face;
         if (!space_found || space_found.typeface != typeface)
             return;
-        for (char32_t c = 0; c < 0x80; ++c) {
+        for (char32_t c = 0; c < limit; ++c) {
             Found found = searched.find(c);
-            units[c] = found && c != tab && c != carriage_return ? found.units : apart;
-            if (found && (found.face != face || found.typeface != typeface || found.italic != space_found.italic))
-                return;
+            if (!found || c == tab || c == carriage_return)
+                units[c] = apart;
+            else if (found.face != face || found.typeface != typeface || found.italic != space_found.italic)
+                units[c] = elsewhere;
+            else
+                units[c] = found.units;
         }
         if (is_web(typeface)) {
             const data::Face& f = *face;
-            for (std::size_t i = 0; i < f.kern_firsts.size() && f.kern_firsts[i].code_point < 0x80; ++i) {
+            for (std::size_t i = 0; i < f.kern_firsts.size() && f.kern_firsts[i].code_point < limit; ++i) {
                 const char32_t first = f.kern_firsts[i].code_point;
-                if (units[first] == apart)
+                if (units[first] < 0)
                     continue;
                 std::size_t begin = f.kern_firsts[i].start;
                 std::size_t end = i + 1 < f.kern_firsts.size() ? f.kern_firsts[i + 1].start : f.kern_seconds.size();
                 Row row;
                 row.start = static_cast<std::uint32_t>(begin);
-                for (std::size_t k = begin; k < end && f.kern_seconds[k] < 0x80; ++k) {
+                for (std::size_t k = begin; k < end && f.kern_seconds[k] < limit; ++k) {
                     const char32_t second = f.kern_seconds[k];
-                    // A second measured apart never kerns: such a table takes the
+                    // Every second below `limit` must have its bit for the counting to
+                    // hold; a table pairing one measured apart or elsewhere takes the
                     // general path.
-                    if (units[second] == apart)
+                    if (units[second] < 0)
                         return;
                     row.seconds[second / 64] |= std::uint64_t{1} << (second % 64);
                 }
-                HV_ASSERT(rows.size() < 0x100, "at most 128 ASCII first characters");
-                row_of[first] = static_cast<std::uint8_t>(rows.size());
+                for (unsigned w = 1; w < Row::words; ++w)
+                    row.before[w] = static_cast<std::uint16_t>(row.before[w - 1] + std::popcount(row.seconds[w - 1]));
+                row_of[first] = static_cast<std::uint16_t>(rows.size());
                 rows.push_back(row);
             }
         }
@@ -274,41 +289,41 @@ struct AsciiRun {
         const std::uint64_t bit = std::uint64_t{1} << (second % 64);
         if (!(word & bit)) [[likely]]
             return std::nullopt;
-        std::size_t index = row.start + static_cast<std::size_t>(std::popcount(word & (bit - 1)));
-        if (second >= 64)
-            index += static_cast<std::size_t>(std::popcount(row.seconds[0]));
-        return face->kern_values[index];
+        return face->kern_values[row.start + row.before[second / 64]
+                                 + static_cast<std::size_t>(std::popcount(word & (bit - 1)))];
     }
 };
 
 // What a typeface and style measure with, worked out once: the tables searched and the
-// ASCII run tables.
+// Latin run tables.
 struct Plan {
     Searched searched;
-    AsciiRun ascii;
+    LatinRun latin;
 
     Plan(Typeface typeface, const Style& style)
         : searched(typeface, style)
-        , ascii(typeface, searched)
+        , latin(typeface, searched)
     {
     }
 };
 
-// The plans of every typeface and style (bold + 2 * italic), built on first use.
+// The plan of a typeface and style, built on its first use.
 const Plan& plan(Typeface typeface, const Style& style)
 {
-    static const std::vector<Plan> plans = [] {
-        std::vector<Plan> all;
-        all.reserve(4 * typeface_count);
-        for (std::size_t i = 0; i < typeface_count; ++i) {
-            for (unsigned slot = 0; slot < 4; ++slot)
-                all.emplace_back(static_cast<Typeface>(i), Style{(slot & 1) != 0, (slot & 2) != 0});
-        }
-        return all;
-    }();
+    static constexpr std::size_t count = 4 * typeface_count;
+    static std::once_flag built[count];
+    static std::optional<Plan> plans[count];
+    static std::atomic<const Plan*> ready[count]; // set once built: no call after that
     auto index = static_cast<std::size_t>(typeface);
     HV_ASSERT(index < typeface_count, "typeface out of range");
-    return plans[4 * index + (style.bold ? 1 : 0) + (style.italic ? 2 : 0)];
+    index = 4 * index + (style.bold ? 1 : 0) + (style.italic ? 2 : 0);
+    if (const Plan* built_plan = ready[index].load(std::memory_order_acquire))
+        return *built_plan;
+    std::call_once(built[index], [&] {
+        plans[index].emplace(typeface, style);
+        ready[index].store(&*plans[index], std::memory_order_release);
+    });
+    return *plans[index];
 }
 
 Found lookup(Typeface typeface, const Style& style, char32_t c) { return plan(typeface, style).searched.find(c); }
@@ -383,36 +398,50 @@ struct Walk {
     std::int64_t width = 0;
     bool any = false;
     char32_t last = 0;
-    Found previous; // the lookup of `last`, for kerning (none after a tab)
+    bool looked_up = false; // whether `previous` is the lookup of `last`
+    Found previous;         // for kerning (none after a tab)
 };
 
-// Measures the ASCII characters from `offset` on, up to the first other one, with the
-// plan's run tables; `Upem` is the face's units per em when it is one of the common
-// ones (so that the division is by a constant), else 0. The last character measured
-// before, if any, is ASCII. Returns where it stopped.
+// Measures the characters from `offset` on that the plan's Latin run tables measure, up
+// to the first other one; `Upem` is the face's units per em when it is one of the
+// common ones (so that the division is by a constant), else 0. The last character
+// measured before, if any, is below the run tables' limit. Returns where it stopped.
 template<std::uint32_t Upem, bool Kerned>
-std::size_t measure_ascii(const AsciiRun& run, std::string_view text, std::size_t offset, std::uint16_t size,
+std::size_t measure_latin(const LatinRun& run, std::string_view text, std::size_t offset, std::uint16_t size,
                           Walk& walk)
 {
     const std::uint32_t upem = Upem != 0 ? Upem : run.face->units_per_em;
     const std::int64_t scale = static_cast<std::int64_t>(size) * 64;
     const std::int64_t fallback = default_advance(size);
-    const AsciiRun::Row* row = &run.rows[walk.any ? run.row_of[walk.last] : 0];
+    const LatinRun::Row* row = &run.rows[walk.any ? run.row_of[walk.last] : 0];
     std::int64_t width = walk.width;
     char32_t last = walk.last;
     bool any = walk.any;
-    for (; offset < text.size(); ++offset) {
-        const unsigned c = static_cast<unsigned char>(text[offset]);
-        if (c >= 0x80)
-            break;
+    while (offset < text.size()) {
+        // ASCII, or a well-formed two-byte sequence below the limit (leads C2 to C5).
+        unsigned c = static_cast<unsigned char>(text[offset]);
+        std::size_t length = 1;
+        if (c >= 0x80) {
+            if (c < 0xC2 || c > 0xC5 || offset + 1 == text.size())
+                break;
+            const unsigned next = static_cast<unsigned char>(text[offset + 1]);
+            if ((next & 0xC0) != 0x80)
+                break;
+            c = ((c & 0x1F) << 6) | (next & 0x3F);
+            length = 2;
+        }
         const std::int32_t units = run.units[c];
-        if (units == AsciiRun::apart) [[unlikely]] {
+        if (units < 0) [[unlikely]] {
+            if (units == LatinRun::elsewhere)
+                break;
             // Skipped, four spaces, or the fallback advance; none of them kerns.
+            offset += length;
             if (c == carriage_return)
                 continue;
             width += c == tab ? 4 * floor_div(scale * run.units[space] + upem / 2, upem) : fallback;
             row = &run.rows[0];
         } else {
+            offset += length;
             if constexpr (Kerned) {
                 if (std::optional<std::int16_t> k = run.kern(*row, c)) [[unlikely]]
                     width += floor_div(scale * *k + upem / 2, upem);
@@ -424,6 +453,9 @@ std::size_t measure_ascii(const AsciiRun& run, std::string_view text, std::size_
         last = c;
         any = true;
     }
+    // The lookup kept for kerning depends on the last character alone.
+    if (last != walk.last || any != walk.any)
+        walk.looked_up = false;
     walk.width = width;
     walk.last = last;
     walk.any = any;
@@ -431,14 +463,14 @@ std::size_t measure_ascii(const AsciiRun& run, std::string_view text, std::size_
 }
 
 template<bool Kerned>
-std::size_t measure_ascii(const AsciiRun& run, std::string_view text, std::size_t offset, std::uint16_t size,
+std::size_t measure_latin(const LatinRun& run, std::string_view text, std::size_t offset, std::uint16_t size,
                           Walk& walk)
 {
     switch (run.face->units_per_em) {
-    case 2048: return measure_ascii<2048, Kerned>(run, text, offset, size, walk);
-    case 1000: return measure_ascii<1000, Kerned>(run, text, offset, size, walk);
-    case 2000: return measure_ascii<2000, Kerned>(run, text, offset, size, walk);
-    default: return measure_ascii<0, Kerned>(run, text, offset, size, walk);
+    case 2048: return measure_latin<2048, Kerned>(run, text, offset, size, walk);
+    case 1000: return measure_latin<1000, Kerned>(run, text, offset, size, walk);
+    case 2000: return measure_latin<2000, Kerned>(run, text, offset, size, walk);
+    default: return measure_latin<0, Kerned>(run, text, offset, size, walk);
     }
 }
 
@@ -446,21 +478,21 @@ std::size_t measure_ascii(const AsciiRun& run, std::string_view text, std::size_
 
 Width64 width_64(Typeface typeface, const Style& style, std::string_view text, std::uint16_t size)
 {
-    // Runs of ASCII characters are measured with the plan's run tables; every other
+    // Runs of Latin characters are measured with the plan's run tables; every other
     // character is looked up once, and its lookup serves its advance and the kerning on
     // both sides of it.
     static constexpr Found not_kerned;
     const Plan& p = plan(typeface, style);
     const bool kerned = is_web(typeface);
     const bool mono = typeface == Typeface::mono;
-    const bool runs = p.ascii.usable && !mono;
+    const bool runs = p.latin.usable && !mono;
     const std::int64_t fallback = default_advance(size);
     Walk walk;
     std::size_t offset = 0;
     while (offset < text.size()) {
-        if (runs && (!walk.any || walk.last < 0x80)) {
-            offset = kerned ? measure_ascii<true>(p.ascii, text, offset, size, walk)
-                            : measure_ascii<false>(p.ascii, text, offset, size, walk);
+        if (runs && (!walk.any || walk.last < LatinRun::limit)) {
+            offset = kerned ? measure_latin<true>(p.latin, text, offset, size, walk)
+                            : measure_latin<false>(p.latin, text, offset, size, walk);
             if (offset == text.size())
                 break;
         }
@@ -475,7 +507,7 @@ Width64 width_64(Typeface typeface, const Style& style, std::string_view text, s
         }
         if (c == carriage_return)
             continue;
-        if (kerned && walk.any && walk.last < 0x80)
+        if (kerned && walk.any && !walk.looked_up)
             walk.previous = walk.last == tab ? not_kerned : p.searched.find(walk.last);
         Found found = p.searched.find(c == tab ? space : c);
         if (kerned) {
@@ -483,6 +515,7 @@ Width64 width_64(Typeface typeface, const Style& style, std::string_view text, s
             if (walk.any)
                 walk.width += scaled_kern(kern_found(typeface, walk.last, walk.previous, c, current), size);
             walk.previous = current;
+            walk.looked_up = true;
         }
         std::int64_t a = mono ? mono_cell(size) : measured(typeface, found, size);
         if (a < 0)
