@@ -228,6 +228,7 @@ TEST(MetricsTables, Width64AgreesWithTheCharacterByCharacterSum)
         U"\u0391\u03B8\u03AE\u03BD\u03B1 \u041C\u043E\u0441\u043A\u0432\u0430 AT",  // Greek, Cyrillic
         U"\u2190\u2192 \u25A0\u2713 A\u2014T \u201CAT\u201D\u2026 \u20AC1",         // punctuation and symbols
         U"A\u2019s L\u2019 r\u2019t \"\u00C0\" \u00E9\" \"\u00C6 ,\u2018, \u201D,",  // kerned across ASCII and not
+        U"\u25A0A\u2019s\u4E00L\u2019 \u25A0\"\u00C0\u2019 \u00A0,\u2018\u00AD,\u201C",  // the same after other faces
         U"\u4E00\u4E8C AT\U0001F600A\uFFFDT",                                     // no table, above 16 bits
         U"\u05E9\u05DC\u05D5\u05DD AT \u0645\u0631\u062D\u0628\u0627",           // no table here
         U"\u0250\u02C6 \u0301A\u0300T",                                           // deja_vu italic only
@@ -248,17 +249,22 @@ TEST(MetricsTables, Width64AgreesWithTheCharacterByCharacterSum)
     }
 }
 
-TEST(MetricsTables, Width64AgreesOnEveryAsciiPair)
+TEST(MetricsTables, Width64AgreesOnEveryLatinPair)
 {
-    // Every pair of printable ASCII characters, plus tab, carriage return and a control
-    // character on either side, in every typeface and style.
-    std::u32string characters = U"\t\r\x1F";
+    // Every pair of printable ASCII characters, tab, carriage return and control
+    // characters in every typeface and style; in the regular style, every pair of
+    // printable characters below U+0180 (Latin-1 and Latin Extended-A too).
+    std::u32string ascii = U"\t\r\x1F\x7F\x80";
     for (char32_t c = 0x20; c <= 0x7E; ++c)
-        characters.push_back(c);
+        ascii.push_back(c);
+    std::u32string latin = ascii;
+    for (char32_t c = 0xA0; c < 0x180; ++c)
+        latin.push_back(c);
     for (std::size_t i = 0; i < typeface_count; ++i) {
         auto typeface = static_cast<Typeface>(i);
         SCOPED_TRACE(family_name(typeface));
         for (const Style& style : every_style) {
+            const std::u32string& characters = style == regular ? latin : ascii;
             for (char32_t first : characters) {
                 for (char32_t second : characters) {
                     const char32_t pair[] = {first, second};

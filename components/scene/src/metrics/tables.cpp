@@ -166,8 +166,8 @@ std::int64_t default_advance(std::uint16_t size) { return 192 * static_cast<std:
     return scale_half_up(found.units, size, found.face->units_per_em);
 }
 
-// Steps 1 and 2 of the kerning rule for two looked-up characters: a web family, both
-// characters of the 16-bit range, both from the typeface's own table of the same variant.
+// Whether two looked-up characters may kern at all: a web family, both characters of the
+// 16-bit range, both from the typeface's own table of the same variant.
 [[gnu::always_inline]] inline bool may_kern(Typeface typeface, char32_t first, const Found& a, char32_t second,
                                             const Found& b)
 {
