@@ -1,7 +1,8 @@
 // Cost of measuring interface text: the width of a typical 40-character Latin label on
-// the table path (advance and kerning tables, no shaping), beside the same measurement
-// of a 40-character line that needs the shaped layout (a Hebrew word among Latin
-// ones), and the wrapping of a paragraph into lines.
+// the table path (advance and kerning tables, no shaping) in a kerned web typeface and
+// in the interface typeface, and of one with accented letters, beside the same
+// measurement of a 40-character line that needs the shaped layout (a Hebrew word among
+// Latin ones), and the wrapping of a paragraph into lines.
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@ namespace {
 using namespace hv::scene::metrics;
 
 const std::string latin_label = "Settings: Display, Network and Sound (3)"; // 40 characters
+const std::string accented_label = "Pr\xC3\xA9" "f\xC3\xA9rences: \xC3\x89" "cran, R\xC3\xA9seau et Son (d\xC3\xA9j\xC3\xA0)"; // 40 characters
 const std::string shaped_label = "Open \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D in a new window now, please"; // 40 characters
 const std::string paragraph =
     "The quick brown fox jumps over the lazy dog while the five boxing wizards jump quickly; "
@@ -31,6 +33,13 @@ void table_path_text_width_interface_face(benchmark::State& state)
         benchmark::DoNotOptimize(text_width(Typeface::deja_vu, Style{}, latin_label, 14));
 }
 BENCHMARK(table_path_text_width_interface_face);
+
+void table_path_text_width_accented(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text_width(Typeface::arimo, Style{}, accented_label, 14));
+}
+BENCHMARK(table_path_text_width_accented);
 
 void shaped_path_text_width(benchmark::State& state)
 {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "hv/scene/metrics/tables.hpp"
+#include "hv/scene/text/face.hpp"
+#include "hv/scene/text/layout.hpp"
 
 namespace hv::scene::metrics {
 namespace {
@@ -43,6 +45,38 @@ TEST(MetricsMeasure, LineWidth)
     EXPECT_EQ(line_width_64(Typeface::deja_vu, regular, "", 16), 0);
     EXPECT_EQ(line_width_64(Typeface::deja_vu, regular, "Hello", 16), 2597);
     EXPECT_EQ(line_width_64(Typeface::arimo, regular, "A\rT", 16), line_width_64(Typeface::arimo, regular, "AT", 16));
+}
+
+TEST(MetricsMeasure, LineWidthShapesOnlyLinesWithComplexCharacters)
+{
+    // Each line with the characters it reads as (a malformed byte reads as U+FFFD): it
+    // is measured by the shaped layout exactly when one of them needs complex layout.
+    struct Case {
+        const char* name;
+        const char* line;
+        std::u32string_view characters;
+    };
+    static constexpr Case cases[] = {
+        {"Latin-1", "caf\xC3\xA9", U"caf\u00E9"},
+        {"last two-byte Cyrillic", "A\xD3\xBF", U"A\u04FF"},
+        {"Armenian", "A\xD4\xB1", U"A\u0531"},
+        {"Hebrew", "A\xD7\xA9", U"A\u05E9"},
+        {"overlong", "A\xC1\x81", U"A\uFFFD\uFFFD"},
+        {"cut-off lead", "AB\xC3", U"AB\uFFFD"},
+        {"lead before ASCII", "A\xC3" "B", U"A\uFFFDB"},
+    };
+    for (Typeface typeface : {Typeface::deja_vu, Typeface::arimo, Typeface::lato}) {
+        SCOPED_TRACE(family_name(typeface));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            bool complex = false;
+            for (char32_t ch : c.characters)
+                complex = complex || text::needs_complex(typeface, regular, ch);
+            std::int64_t expected = complex ? text::Ctx::create(typeface, regular, 16, c.line).line(c.line, false).width
+                                            : width_64(typeface, regular, c.line, 16).width;
+            EXPECT_EQ(line_width_64(typeface, regular, c.line, 16), expected);
+        }
+    }
 }
 
 TEST(MetricsMeasure, Ellipsize)

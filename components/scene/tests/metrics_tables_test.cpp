@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hv/base/utf8.hpp"
 #include "hv/scene/typeface.hpp"
 
 namespace hv::scene::metrics {
@@ -190,6 +191,102 @@ TEST(MetricsTables, Width64)
     EXPECT_EQ(width_64(Typeface::arimo, regular, "AT", 16).width,
               advance(Typeface::arimo, regular, U'A', 16) + advance(Typeface::arimo, regular, U'T', 16) - 76);
     EXPECT_EQ(width_64(Typeface::arimo, bold, "\xC3\xA9", 16).last, U'\u00E9');
+}
+
+// The width of a text summed character by character from `advance` and `kern_after`,
+// the measurement `width_64` must agree with whatever its tables and fast paths are.
+Width64 summed_width(Typeface typeface, const Style& style, std::u32string_view text, std::uint16_t size)
+{
+    std::int64_t width = 0;
+    std::optional<char32_t> prev;
+    for (char32_t c : text) {
+        if (c == U'\r')
+            continue;
+        width += kern_after(typeface, style, prev, c, size) + advance(typeface, style, c, size);
+        prev = c;
+    }
+    return Width64{width, prev};
+}
+
+std::string to_utf8(std::u32string_view text)
+{
+    std::string out;
+    for (char32_t c : text)
+        append_utf8(out, c);
+    return out;
+}
+
+constexpr Style every_style[] = {Style{false, false}, Style{true, false}, Style{false, true}, Style{true, true}};
+
+TEST(MetricsTables, Width64AgreesWithTheCharacterByCharacterSum)
+{
+    static constexpr std::u32string_view texts[] = {
+        U"Settings: Display, Network and Sound (3)",
+        U"AVATAR To Yo Wa LT P. 1111 \"Ty\" r, f' y. V; F. Te",
+        U"A\rT \r\rAV T\tA \tT\x01" U"A\x7F" U"T \r",
+        U"Caf\u00E9 \u00C5ngstr\u00F6m na\u00EFve \u00C6T \u0152uvre",              // Latin-1 and Latin Extended
+        U"\u0391\u03B8\u03AE\u03BD\u03B1 \u041C\u043E\u0441\u043A\u0432\u0430 AT",  // Greek, Cyrillic
+        U"\u2190\u2192 \u25A0\u2713 A\u2014T \u201CAT\u201D\u2026 \u20AC1",         // punctuation and symbols
+        U"A\u2019s L\u2019 r\u2019t \"\u00C0\" \u00E9\" \"\u00C6 ,\u2018, \u201D,",  // kerned across ASCII and not
+        U"\u25A0A\u2019s\u4E00L\u2019 \u25A0\"\u00C0\u2019 \u00A0,\u2018\u00AD,\u201C",  // the same after other faces
+        U"\u4E00\u4E8C AT\U0001F600A\uFFFDT",                                     // no table, above 16 bits
+        U"\u05E9\u05DC\u05D5\u05DD AT \u0645\u0631\u062D\u0628\u0627",           // no table here
+        U"\u0250\u02C6 \u0301A\u0300T",                                           // deja_vu italic only
+    };
+    static constexpr std::uint16_t sizes[] = {0, 1, 13, 16, 37, 65535};
+    for (std::size_t i = 0; i < typeface_count; ++i) {
+        auto typeface = static_cast<Typeface>(i);
+        SCOPED_TRACE(family_name(typeface));
+        for (const Style& style : every_style) {
+            SCOPED_TRACE(testing::Message() << "bold " << style.bold << " italic " << style.italic);
+            for (std::u32string_view text : texts) {
+                for (std::uint16_t size : sizes) {
+                    SCOPED_TRACE(testing::Message() << to_utf8(text) << " at " << size);
+                    EXPECT_EQ(width_64(typeface, style, to_utf8(text), size), summed_width(typeface, style, text, size));
+                }
+            }
+        }
+    }
+}
+
+TEST(MetricsTables, Width64AgreesOnEveryLatinPair)
+{
+    // Every pair of printable ASCII characters, tab, carriage return and control
+    // characters in every typeface and style; in the regular style, every pair of
+    // printable characters below U+0180 (Latin-1 and Latin Extended-A too).
+    std::u32string ascii = U"\t\r\x1F\x7F\x80";
+    for (char32_t c = 0x20; c <= 0x7E; ++c)
+        ascii.push_back(c);
+    std::u32string latin = ascii;
+    for (char32_t c = 0xA0; c < 0x180; ++c)
+        latin.push_back(c);
+    for (std::size_t i = 0; i < typeface_count; ++i) {
+        auto typeface = static_cast<Typeface>(i);
+        SCOPED_TRACE(family_name(typeface));
+        for (const Style& style : every_style) {
+            const std::u32string& characters = style == regular ? latin : ascii;
+            for (char32_t first : characters) {
+                for (char32_t second : characters) {
+                    const char32_t pair[] = {first, second};
+                    std::u32string_view text(pair, 2);
+                    Width64 expected = summed_width(typeface, style, text, 24);
+                    ASSERT_EQ(width_64(typeface, style, to_utf8(text), 24), expected)
+                        << "bold " << style.bold << " italic " << style.italic << " pair "
+                        << static_cast<std::uint32_t>(first) << " " << static_cast<std::uint32_t>(second);
+                }
+            }
+        }
+    }
+}
+
+TEST(MetricsTables, Width64ReadsInvalidUtf8AsReplacementCharacters)
+{
+    // A stray continuation byte and each byte of a cut-off sequence read as U+FFFD, which arimo
+    // has, between kerned ASCII pairs.
+    for (const Style& style : every_style) {
+        EXPECT_EQ(width_64(Typeface::arimo, style, "AV\x80" "AT\xE2\x80", 16),
+                  summed_width(Typeface::arimo, style, U"AV\uFFFDAT\uFFFD\uFFFD", 16));
+    }
 }
 
 TEST(MetricsTables, LangFromTag)

@@ -34,8 +34,15 @@ bool needs_shaping(Typeface typeface, const Style& style, std::string_view line)
                 continue;
             }
         }
-        if (static_cast<unsigned char>(line[offset]) < 0x80) {
+        const auto lead = static_cast<unsigned char>(line[offset]);
+        if (lead < 0x80) {
             ++offset;
+            continue;
+        }
+        // A well-formed two-byte sequence with a lead up to D3 is below U+0500.
+        if (lead >= 0xC2 && lead <= 0xD3 && offset + 1 < line.size()
+            && (static_cast<unsigned char>(line[offset + 1]) & 0xC0) == 0x80) {
+            offset += 2;
             continue;
         }
         auto d = text::utf8::decode(line, offset);
