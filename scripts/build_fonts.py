@@ -143,21 +143,7 @@ def build(out):
         "",
     ]
     for face, path in sorted(paths.items()):
-        symbol = f"hv_scene_face_{face}"
-        # The digest puts the font's content into this text, so that a compiler cache
-        # never reuses an object built from other font bytes.
-        with open(path, "rb") as f:
-            digest = hashlib.sha256(f.read()).hexdigest()
-        lines += [
-            f"// face {face}: {os.path.basename(path)} sha256 {digest}",
-            "asm(\".section .rodata\\n\"",
-            f"    \".balign 16\\n.global {symbol}\\n{symbol}:\\n\"",
-            f"    \".incbin \\\"{os.path.abspath(path)}\\\"\\n\"",
-            f"    \".global {symbol}_end\\n{symbol}_end:\\n\"",
-            "    \".previous\\n\");",
-            f"extern \"C\" const std::uint8_t {symbol}[];",
-            f"extern \"C\" const std::uint8_t {symbol}_end[];",
-        ]
+        lines += embed_lines(f"hv_scene_face_{face}", path, f"face {face}: {os.path.basename(path)}")
     lines += ["", "namespace hv::scene::text::data {", "",
               "// The font bytes of each face id that holds its own data; empty for the others.",
               "std::span<const std::uint8_t> face_bytes(std::size_t id)", "{", "    switch (id) {"]
@@ -172,6 +158,25 @@ def build(out):
         if face in regional:
             print(f"face {face}: {len(regional[face])} characters")
     print(f"face 14: {len(sc_set)} characters; face 15: {len(hangul_set)} characters")
+
+
+def embed_lines(symbol, path, label):
+    """C++ lines that embed the file at `path` as read-only data between `symbol` and
+    `symbol`_end, under a comment naming `label` and the file's digest."""
+    # The digest puts the file's content into this text, so that a compiler cache never
+    # reuses an object built from other bytes.
+    with open(path, "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()
+    return [
+        f"// {label} sha256 {digest}",
+        "asm(\".section .rodata\\n\"",
+        f"    \".balign 16\\n.global {symbol}\\n{symbol}:\\n\"",
+        f"    \".incbin \\\"{os.path.abspath(path)}\\\"\\n\"",
+        f"    \".global {symbol}_end\\n{symbol}_end:\\n\"",
+        "    \".previous\\n\");",
+        f"extern \"C\" const std::uint8_t {symbol}[];",
+        f"extern \"C\" const std::uint8_t {symbol}_end[];",
+    ]
 
 
 def main():
