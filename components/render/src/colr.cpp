@@ -247,62 +247,107 @@ Rgba composite(std::uint8_t mode, const Rgba& s, const Rgba& d)
     return each(s, [&](float x, int i) { return x + (1.0f - sa) * dv[i]; });
 }
 
-std::vector<std::uint8_t> fill(std::span<const Segment> segments, std::uint32_t width, std::uint32_t height)
+namespace {
+
+// `fill`, also telling the pixel rows outside which the coverage is all zero.
+std::vector<std::uint8_t> fill_rows(std::span<const Segment> segments, std::uint32_t width, std::uint32_t height,
+    std::uint32_t& first_row, std::uint32_t& end_row)
 {
     const std::size_t cells = std::size_t(width) * height;
     std::vector<std::uint8_t> out(cells, 0);
+    first_row = end_row = 0;
     if (cells == 0)
         return out;
     const std::int64_t sub_rows = 16 * std::int64_t(height);
 
-    // 1. to 3. Crossings (sub-row, x, winding) of every non-horizontal segment with the
-    //    sub-row centres it spans.
+    // 1. to 3. Crossings (x, winding) of every non-horizontal segment with the sub-row
+    //    centres it spans, gathered per sub-row.
     struct Crossing {
-        std::int64_t row;
         std::int64_t x;
         std::int32_t winding;
     };
-    std::vector<Crossing> crossings;
+    struct Edge {
+        std::int64_t j0, j1, xtop, xbottom, ymin, height;
+        std::int32_t winding;
+    };
+    std::vector<Edge> edges;
+    std::vector<std::uint32_t> counts(std::size_t(sub_rows) + 1, 0);
+    std::int64_t first_sub_row = sub_rows, end_sub_row = 0;
     for (const Segment& segment : segments) {
         const std::int64_t x0 = to_fixed(segment.from.x), y0 = to_fixed(segment.from.y);
         const std::int64_t x1 = to_fixed(segment.to.x), y1 = to_fixed(segment.to.y);
         if (y0 == y1)
             continue;
-        const std::int32_t winding = y1 > y0 ? 1 : -1;
         const std::int64_t ymin = std::min(y0, y1), ymax = std::max(y0, y1);
-        const std::int64_t xtop = y0 < y1 ? x0 : x1, xbottom = y0 < y1 ? x1 : x0;
         auto sub_row = [](std::int64_t y) {
             const std::int64_t v = y + 7;
             return v >= 0 ? v / 16 : -((-v + 15) / 16);
         };
         const std::int64_t j0 = std::max<std::int64_t>(sub_row(ymin), 0);
         const std::int64_t j1 = std::min<std::int64_t>(sub_row(ymax), sub_rows);
-        for (std::int64_t j = j0; j < j1; ++j) {
-            const i128 num = i128(16 * j - ymin + 8) * i128(xbottom - xtop);
-            crossings.push_back({ j, xtop + std::int64_t(num / i128(ymax - ymin)), winding });
+        if (j0 >= j1)
+            continue;
+        first_sub_row = std::min(first_sub_row, j0);
+        end_sub_row = std::max(end_sub_row, j1);
+        edges.push_back({ j0, j1, y0 < y1 ? x0 : x1, y0 < y1 ? x1 : x0, ymin, ymax - ymin, y1 > y0 ? 1 : -1 });
+        for (std::int64_t j = j0; j < j1; ++j)
+            ++counts[std::size_t(j) + 1];
+    }
+    for (std::size_t j = 1; j < counts.size(); ++j)
+        counts[j] += counts[j - 1];
+    std::vector<Crossing> crossings(counts.back());
+    std::vector<std::uint32_t> fill_at(counts.begin(), counts.end() - 1);
+    for (const Edge& edge : edges) {
+        // The offset at sub-row j is trunc(dy · dx / height) with dy = 16·j − ymin + 8,
+        // which is never negative: stepped exactly as floor(dy · |dx| / height) with its
+        // remainder, 16 rows of dy at a time, and given dx's sign. Edges too long for
+        // 64-bit products divide in 128 bits.
+        const std::int64_t dx = edge.xbottom - edge.xtop;
+        const std::int64_t magnitude = dx < 0 ? -dx : dx;
+        const std::int64_t sign = dx < 0 ? -1 : 1;
+        const std::int64_t dy0 = 16 * edge.j0 - edge.ymin + 8;
+        const bool narrow = magnitude < (std::int64_t(1) << 30) && edge.height < (std::int64_t(1) << 30)
+            && dy0 < (std::int64_t(1) << 30);
+        if (narrow) {
+            std::int64_t quotient = dy0 * magnitude / edge.height, remainder = dy0 * magnitude % edge.height;
+            const std::int64_t step_quotient = 16 * magnitude / edge.height, step_remainder = 16 * magnitude % edge.height;
+            for (std::int64_t j = edge.j0; j < edge.j1; ++j) {
+                crossings[fill_at[std::size_t(j)]++] = { edge.xtop + sign * quotient, edge.winding };
+                quotient += step_quotient;
+                remainder += step_remainder;
+                if (remainder >= edge.height) {
+                    ++quotient;
+                    remainder -= edge.height;
+                }
+            }
+            continue;
+        }
+        for (std::int64_t j = edge.j0; j < edge.j1; ++j) {
+            const i128 dy = 16 * i128(j) - edge.ymin + 8;
+            crossings[fill_at[std::size_t(j)]++] = { edge.xtop + std::int64_t(dy * dx / edge.height), edge.winding };
         }
     }
-    std::sort(crossings.begin(), crossings.end(), [](const Crossing& p, const Crossing& q) {
-        return std::tie(p.row, p.x, p.winding) < std::tie(q.row, q.x, q.winding);
-    });
 
-    // 4. Walk each sub-row's crossings with the running winding and add the inside spans'
-    //    exact widths to their pixels.
+    // 4. Walk each sub-row's crossings in order of x, then winding, with the running
+    //    winding, and add the inside spans' exact widths to their pixels.
     std::vector<std::int64_t> accumulated(cells, 0);
     const std::int64_t right = 256 * std::int64_t(width);
-    for (std::size_t k = 0; k < crossings.size(); ) {
-        const std::int64_t row = crossings[k].row;
-        std::size_t end = k;
-        while (end < crossings.size() && crossings[end].row == row)
-            ++end;
+    for (std::int64_t row = first_sub_row; row < end_sub_row; ++row) {
+        const auto first_crossing = crossings.begin() + counts[std::size_t(row)];
+        const auto end_crossing = crossings.begin() + counts[std::size_t(row) + 1];
+        if (first_crossing == end_crossing)
+            continue;
+        std::sort(first_crossing, end_crossing, [](const Crossing& p, const Crossing& q) {
+            return p.x != q.x ? p.x < q.x : p.winding < q.winding;
+        });
         std::int64_t sum = 0;
         std::int64_t* cell_row = accumulated.data() + std::size_t(row / 16) * width;
-        for (std::size_t i = k; i < end; ++i) {
-            sum += crossings[i].winding;
-            if (sum == 0 || i + 1 >= end)
+        for (auto it = first_crossing; it != end_crossing; ++it) {
+            sum += it->winding;
+            if (sum == 0 || it + 1 == end_crossing)
                 continue;
-            const std::int64_t xa = std::clamp<std::int64_t>(crossings[i].x, 0, right);
-            const std::int64_t xb = std::clamp<std::int64_t>(crossings[i + 1].x, 0, right);
+            const std::int64_t xa = std::clamp<std::int64_t>(it->x, 0, right);
+            const std::int64_t xb = std::clamp<std::int64_t>((it + 1)->x, 0, right);
             if (xa >= xb)
                 continue;
             const std::int64_t first = xa / 256, last = (xb - 1) / 256;
@@ -315,13 +360,24 @@ std::vector<std::uint8_t> fill(std::span<const Segment> segments, std::uint32_t 
                 cell_row[column] += 256;
             cell_row[last] += xb - 256 * last;
         }
-        k = end;
     }
 
     // 5. Coverage bytes, a full pixel (16 sub-rows of 256) giving 255.
-    for (std::size_t i = 0; i < cells; ++i)
+    if (first_sub_row >= end_sub_row)
+        return out;
+    first_row = std::uint32_t(first_sub_row / 16);
+    end_row = std::uint32_t((end_sub_row - 1) / 16 + 1);
+    for (std::size_t i = std::size_t(first_row) * width; i < std::size_t(end_row) * width; ++i)
         out[i] = std::uint8_t((std::min<std::int64_t>(accumulated[i], 4096) * 255 + 2048) >> 12);
     return out;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> fill(std::span<const Segment> segments, std::uint32_t width, std::uint32_t height)
+{
+    std::uint32_t first_row, end_row;
+    return fill_rows(segments, width, height, first_row, end_row);
 }
 
 void Flatten::add(Point to)
@@ -377,7 +433,7 @@ Canvas::Canvas(std::uint32_t width, std::uint32_t height, const Affine& base, Ou
 {
     const std::size_t pixels = std::size_t(width) * height;
     m_transforms.push_back(base);
-    m_clips.emplace_back(pixels, 255);
+    m_clips.push_back({ std::vector<std::uint8_t>(pixels, 255), 0, height });
     m_layers.push_back({ 3, std::vector<Rgba>(pixels) });
 }
 
@@ -387,11 +443,13 @@ const Affine& Canvas::transform() const
     return m_transforms.back();
 }
 
-std::span<const std::uint8_t> Canvas::clip() const
+const Canvas::Clip& Canvas::top_clip() const
 {
     HV_ASSERT(!m_clips.empty(), "root clip");
     return m_clips.back();
 }
+
+std::span<const std::uint8_t> Canvas::clip() const { return top_clip().coverage; }
 
 std::span<const Rgba> Canvas::root_layer() const
 {
@@ -433,8 +491,9 @@ void Canvas::outline_glyph(std::uint32_t glyph)
 
 void Canvas::push_clip()
 {
-    const std::vector<std::uint8_t> mask = fill(m_path, m_width, m_height);
-    push_mask(mask);
+    std::uint32_t first_row, end_row;
+    const std::vector<std::uint8_t> mask = fill_rows(m_path, m_width, m_height, first_row, end_row);
+    push_rows(mask, first_row, end_row);
 }
 
 void Canvas::push_clip_box(float x_min, float y_min, float x_max, float y_max)
@@ -444,17 +503,26 @@ void Canvas::push_clip_box(float x_min, float y_min, float x_max, float y_max)
     const Point corners[4] = { at(x_min, y_min), at(x_max, y_min), at(x_max, y_max), at(x_min, y_max) };
     const Segment quad[4] = { { corners[0], corners[1] }, { corners[1], corners[2] }, { corners[2], corners[3] },
         { corners[3], corners[0] } };
-    const std::vector<std::uint8_t> mask = fill(quad, m_width, m_height);
-    push_mask(mask);
+    std::uint32_t first_row, end_row;
+    const std::vector<std::uint8_t> mask = fill_rows(quad, m_width, m_height, first_row, end_row);
+    push_rows(mask, first_row, end_row);
 }
 
-void Canvas::push_mask(std::span<const std::uint8_t> mask)
+void Canvas::push_mask(std::span<const std::uint8_t> mask) { push_rows(mask, 0, m_height); }
+
+void Canvas::push_rows(std::span<const std::uint8_t> mask, std::uint32_t first_row, std::uint32_t end_row)
 {
-    const std::span<const std::uint8_t> top = clip();
-    const std::size_t n = std::min(top.size(), mask.size());
-    std::vector<std::uint8_t> next(n);
-    for (std::size_t i = 0; i < n; ++i)
-        next[i] = std::uint8_t((std::uint32_t(top[i]) * mask[i] + 127) / 255);
+    // The product is zero wherever either factor is, so only the rows both may cover
+    // are multiplied.
+    const Clip& top = top_clip();
+    const std::size_t n = std::min(top.coverage.size(), mask.size());
+    Clip next { std::vector<std::uint8_t>(n, 0), std::max(first_row, top.first_row), std::min(end_row, top.end_row) };
+    if (next.first_row >= next.end_row)
+        next.first_row = next.end_row = 0;
+    const std::size_t from = std::min(n, std::size_t(next.first_row) * m_width);
+    const std::size_t to = std::min(n, std::size_t(next.end_row) * m_width);
+    for (std::size_t i = from; i < to; ++i)
+        next.coverage[i] = std::uint8_t((std::uint32_t(top.coverage[i]) * mask[i] + 127) / 255);
     m_clips.push_back(std::move(next));
 }
 
@@ -478,9 +546,10 @@ void Canvas::pop_layer()
     const Layer source = std::move(m_layers.back());
     m_layers.pop_back();
     std::vector<Rgba>& dest = m_layers.back().pixels;
-    const std::span<const std::uint8_t> coverage = clip();
+    const Clip& top = top_clip();
+    const std::span<const std::uint8_t> coverage = top.coverage;
     const std::size_t n = std::min({ dest.size(), source.pixels.size(), coverage.size() });
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = std::size_t(top.first_row) * m_width; i < std::min(n, std::size_t(top.end_row) * m_width); ++i) {
         if (coverage[i] == 0)
             continue;
         const float f = float(coverage[i]) / 255.0f;
@@ -583,9 +652,10 @@ void Canvas::paint(const Paint& paint)
     }
 
     // 3. Source over the top layer wherever the top clip covers.
-    const std::span<const std::uint8_t> coverage = clip();
+    const Clip& top = top_clip();
+    const std::span<const std::uint8_t> coverage = top.coverage;
     std::vector<Rgba>& layer = m_layers.back().pixels;
-    for (std::uint32_t y = 0; y < m_height; ++y) {
+    for (std::uint32_t y = top.first_row; y < top.end_row; ++y) {
         for (std::uint32_t x = 0; x < m_width; ++x) {
             const std::size_t i = std::size_t(y) * m_width + x;
             if (i >= coverage.size() || coverage[i] == 0)

@@ -93,6 +93,10 @@ TEST(ColrFill, CoverageOfSimplePolygons)
     EXPECT_NEAR(triangle[1], 128, 8);
     EXPECT_NEAR(triangle[2], 128, 8);
 
+    // A shape far larger than the grid covers all of it (long edges take the wide path).
+    EXPECT_EQ(fill(polygon({ { -1e12f, -1e12f }, { 1e12f, -1e12f }, { 1e12f, 1e12f }, { -1e12f, 1e12f } }), 2, 2),
+        std::vector<std::uint8_t>(4, 255));
+
     // Outside the grid and not-a-number coordinates neither crash nor paint.
     EXPECT_EQ(fill(polygon({ { -10, -10 }, { -5, -10 }, { -5, -5 } }), 2, 2), std::vector<std::uint8_t>(4, 0));
     EXPECT_EQ(fill(polygon({ { NAN, 0 }, { 1, NAN }, { 1, 1 } }), 2, 2).size(), 4u);

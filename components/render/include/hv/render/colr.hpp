@@ -200,10 +200,19 @@ private:
         std::uint8_t mode;
         std::vector<Rgba> pixels;
     };
+    // A clip mask and the rows outside which it is all zero, so work skips them.
+    struct Clip {
+        std::vector<std::uint8_t> coverage;
+        std::uint32_t first_row;
+        std::uint32_t end_row;
+    };
+
+    const Clip& top_clip() const;
+    void push_rows(std::span<const std::uint8_t> mask, std::uint32_t first_row, std::uint32_t end_row);
 
     std::vector<Affine> m_transforms;
     std::vector<Segment> m_path;
-    std::vector<std::vector<std::uint8_t>> m_clips;
+    std::vector<Clip> m_clips;
     std::vector<Layer> m_layers;
     Outlines m_outlines;
     std::uint32_t m_width;
