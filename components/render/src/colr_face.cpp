@@ -71,11 +71,27 @@ private:
 
 // The colour layer table (version 1 paint graphs) and palette table of one font.
 struct ColorTables {
-    std::vector<std::uint8_t> colr;
-    std::vector<std::uint8_t> cpal;
+    std::span<const std::uint8_t> colr;
+    std::span<const std::uint8_t> cpal;
     std::size_t base_glyph_list = 0; // offsets within `colr`, 0 for none
     std::size_t layer_list = 0;
     std::size_t clip_list = 0;
+
+    // The tables over the given bytes; without a version 1 colour layer table there is
+    // no base glyph list, so every glyph is absent.
+    static ColorTables parse(std::span<const std::uint8_t> colr, std::span<const std::uint8_t> cpal)
+    {
+        ColorTables tables;
+        tables.colr = colr;
+        tables.cpal = cpal;
+        const Reader r(colr);
+        if (colr.size() < 34 || r.u16(0) != 1)
+            return tables;
+        tables.base_glyph_list = r.u32(14);
+        tables.layer_list = r.u32(18);
+        tables.clip_list = r.u32(22);
+        return tables;
+    }
 
     // The offset of a glyph's root paint, none when the table does not hold the glyph.
     std::optional<std::size_t> base_paint(std::uint16_t glyph) const
@@ -120,28 +136,17 @@ struct ColorTables {
     }
 };
 
-// Reads the face's colour tables; a face without a version 1 colour layer table has
-// no base glyph list, so every glyph is absent.
-ColorTables read_color_tables(FT_Face face)
+// A table of the face, empty when it has none.
+std::vector<std::uint8_t> load_table(FT_Face face, FT_ULong tag)
 {
-    ColorTables tables;
-    auto load = [face](FT_ULong tag, std::vector<std::uint8_t>& out) {
-        FT_ULong length = 0;
-        if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || length == 0)
-            return;
-        out.resize(length);
-        if (FT_Load_Sfnt_Table(face, tag, 0, out.data(), &length) != 0)
-            out.clear();
-    };
-    load(FT_MAKE_TAG('C', 'O', 'L', 'R'), tables.colr);
-    load(FT_MAKE_TAG('C', 'P', 'A', 'L'), tables.cpal);
-    const Reader r(tables.colr);
-    if (tables.colr.size() < 34 || r.u16(0) != 1)
-        return tables;
-    tables.base_glyph_list = r.u32(14);
-    tables.layer_list = r.u32(18);
-    tables.clip_list = r.u32(22);
-    return tables;
+    std::vector<std::uint8_t> out;
+    FT_ULong length = 0;
+    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || length == 0)
+        return out;
+    out.resize(length);
+    if (FT_Load_Sfnt_Table(face, tag, 0, out.data(), &length) != 0)
+        out.clear();
+    return out;
 }
 
 // One painting font; FreeType faces are not safe to share between threads, so every
@@ -149,7 +154,9 @@ ColorTables read_color_tables(FT_Face face)
 struct Subset {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    ColorTables tables;
+    std::vector<std::uint8_t> colr;
+    std::vector<std::uint8_t> cpal;
+    ColorTables tables; // over `colr` and `cpal`
     std::mutex lock;
 
     ~Subset()
@@ -178,7 +185,9 @@ const Faces& faces()
             HV_ASSERT(FT_New_Memory_Face(subset->library, bytes.data(), FT_Long(bytes.size()), 0, &subset->face) == 0,
                 invalid_face);
             HV_ASSERT(FT_IS_SCALABLE(subset->face) && subset->face->units_per_EM > 0, invalid_face);
-            subset->tables = read_color_tables(subset->face);
+            subset->colr = load_table(subset->face, FT_MAKE_TAG('C', 'O', 'L', 'R'));
+            subset->cpal = load_table(subset->face, FT_MAKE_TAG('C', 'P', 'A', 'L'));
+            subset->tables = ColorTables::parse(subset->colr, subset->cpal);
             HV_ASSERT(subset->tables.base_glyph_list != 0, invalid_face);
             value.subsets.push_back(std::move(subset));
         }
@@ -446,6 +455,12 @@ private:
 } // namespace
 
 void color_emoji() { (void)faces(); }
+
+bool walk_color_glyph(std::span<const std::uint8_t> colr, std::span<const std::uint8_t> cpal, std::uint16_t glyph,
+    Canvas& canvas)
+{
+    return Walk(ColorTables::parse(colr, cpal), canvas).glyph(glyph);
+}
 
 std::shared_ptr<const ColorGlyph> paint_glyph(std::uint16_t glyph_id, std::uint16_t size)
 {

@@ -306,6 +306,83 @@ TEST(ColrBlit, SourceOverAndClipping)
     EXPECT_EQ(mask.color_layer[11], std::uint8_t(std::min(255, (128 * 127 + 127) / 255 + 128)));
 }
 
+// Big-endian table bytes for hand-made colour layer tables.
+struct Bytes {
+    std::vector<std::uint8_t> data;
+    Bytes& u8(std::uint32_t v) { return put(v, 1); }
+    Bytes& u16(std::uint32_t v) { return put(v, 2); }
+    Bytes& u24(std::uint32_t v) { return put(v, 3); }
+    Bytes& u32(std::uint32_t v) { return put(v, 4); }
+    Bytes& put(std::uint32_t v, int size)
+    {
+        for (int i = size - 1; i >= 0; --i)
+            data.push_back(std::uint8_t(v >> (8 * i)));
+        return *this;
+    }
+};
+
+TEST(ColrWalk, PaintGraphsAreBoundedAndCyclesRefused)
+{
+    // Glyphs: 1 paints itself again (a cycle), 2 is solid palette red at half alpha,
+    // 3 is solid under 63 translations (64 paints deep), 4 under 64 (one too deep),
+    // 5 names a palette entry that does not exist, 6 the foreground colour.
+    const std::uint16_t chains[] = { 63, 64 };
+    const std::size_t list = 34, records = 6;
+    const std::size_t first_paint = list + 4 + records * 6;
+    Bytes colr;
+    colr.u16(1).u16(0).u32(0).u32(0).u16(0).u32(std::uint32_t(list)).u32(0).u32(0).u32(0).u32(0);
+    std::vector<std::uint32_t> starts;
+    Bytes paints;
+    starts.push_back(std::uint32_t(paints.data.size()));
+    paints.u8(11).u16(1);
+    starts.push_back(std::uint32_t(paints.data.size()));
+    paints.u8(2).u16(0).u16(0x2000);
+    for (std::uint16_t depth : chains) {
+        starts.push_back(std::uint32_t(paints.data.size()));
+        for (std::uint16_t i = 0; i < depth; ++i)
+            paints.u8(14).u24(8).u16(1).u16(0);
+        paints.u8(2).u16(0).u16(0x4000);
+    }
+    starts.push_back(std::uint32_t(paints.data.size()));
+    paints.u8(2).u16(5).u16(0x4000);
+    starts.push_back(std::uint32_t(paints.data.size()));
+    paints.u8(2).u16(0xFFFF).u16(0x4000);
+    colr.u32(records);
+    for (std::uint16_t g = 0; g < records; ++g)
+        colr.u16(g + 1).u32(std::uint32_t(first_paint - list) + starts[g]);
+    colr.data.insert(colr.data.end(), paints.data.begin(), paints.data.end());
+    Bytes cpal;
+    cpal.u16(0).u16(1).u16(1).u16(1).u32(14).u16(0).u8(0).u8(0).u8(255).u8(255); // blue, green, red, alpha
+
+    struct Case {
+        std::uint16_t glyph;
+        bool painted;
+        Rgba colour;
+    };
+    const Case cases[] = {
+        { 1, false, {} },
+        { 2, true, { 128.0f / 255.0f, 0, 0, 128.0f / 255.0f } },
+        { 3, true, { 1, 0, 0, 1 } },
+        { 4, false, {} },
+        { 5, false, {} },
+        { 6, true, { 0, 0, 0, 1 } },
+        { 7, false, {} }, // not in the table
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.glyph);
+        Canvas canvas(2, 1, Affine {}, nullptr);
+        EXPECT_EQ(walk_color_glyph(colr.data, cpal.data, c.glyph, canvas), c.painted);
+        if (c.painted)
+            EXPECT_EQ(canvas.root_layer()[1], c.colour);
+    }
+
+    // A table cut short fails instead of reading past its end; no table paints nothing.
+    Canvas canvas(2, 1, Affine {}, nullptr);
+    const std::span<const std::uint8_t> cut(colr.data.data(), first_paint + 2);
+    EXPECT_FALSE(walk_color_glyph(cut, cpal.data, 2, canvas));
+    EXPECT_FALSE(walk_color_glyph({}, cpal.data, 2, canvas));
+}
+
 TEST(ColrFace, RealEmojiPaintsAtAPlausibleSize)
 {
     // Glyph ids of the layout face: shape a grinning face and a flag.

@@ -224,6 +224,14 @@ private:
 // pixel relative to the pen and the baseline.
 ColorGlyph finish(const Canvas& canvas, std::int32_t x0, std::int32_t top);
 
+// Walks glyph `glyph`'s paint graph in a font's colour layer table (`colr`, version 1)
+// with palette 0 of its palette table (`cpal`) and opaque black as the foreground,
+// issuing the canvas's operations. False when the table does not hold the glyph or its
+// graph is malformed: a read past a table's end, a palette entry out of range, an
+// unknown paint, a cycle, more than 64 paints deep or more than 100,000 paints.
+bool walk_color_glyph(std::span<const std::uint8_t> colr, std::span<const std::uint8_t> cpal, std::uint16_t glyph,
+    Canvas& canvas);
+
 // One glyph of a shaped emoji run: pen offset and vertical offset (up positive) in
 // 64ths of a pixel, and the glyph id of the layout's emoji face.
 struct ShapedColorGlyph {
