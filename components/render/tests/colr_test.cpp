@@ -6,6 +6,7 @@
 
 #include "hv/render/colr.hpp"
 #include "hv/render/renderer.hpp"
+#include "hv/render/text_mask.hpp"
 
 namespace hv::render::colr {
 namespace {
@@ -413,6 +414,40 @@ TEST(ColrFace, RealEmojiPaintsAtAPlausibleSize)
     EXPECT_EQ(cache.glyph(0, 20), nullptr);
     EXPECT_EQ(cache.size(), 3u);
     EXPECT_TRUE(color_shape("", 20).glyphs.empty());
+}
+
+TEST(ColrTextMask, TerminalEmojiShrinksToItsCells)
+{
+    // At 20 px a cell is 12 px, so the emoji's two cells (1536/64 px) are narrower than
+    // its advance: it is drawn at 20 · 1536 / 1594 = 19 px, centred by (1536 − 1514) / 2.
+    const ShapedColorRun grin = color_shape("\U0001F600", 20);
+    ASSERT_EQ(grin.advance, 1594);
+    TextMaskKey key;
+    key.kind = 0;
+    key.text = "\U0001F600";
+    key.size = 20;
+    key.width = 40;
+    key.height = 30;
+    GlyphCaches glyphs;
+    ColorGlyphCache colors;
+    const Mask mask = build_text_mask(key, glyphs, colors);
+
+    Mask expected;
+    expected.width = 40;
+    expected.height = 30;
+    ColorGlyphCache reference;
+    reference.blit_color(expected, grin.glyphs[0].glyph_id, 19, 11, 0, 20);
+    EXPECT_EQ(mask.color_layer, expected.color_layer);
+    EXPECT_FALSE(mask.spans.empty()) << "colour pixels make spans";
+    for (const Span& span : mask.spans)
+        EXPECT_LE(span.end, 24u);
+
+    // UI text: the run is centred in the room the layout gave it, at the text's size.
+    key.kind = 1;
+    key.text = "a\U0001F600";
+    const Mask ui = build_text_mask(key, glyphs, colors);
+    ASSERT_FALSE(ui.color_layer.empty());
+    EXPECT_EQ(ui.color_layer[(10 * 40 + 2) * 4 + 3], 0) << "the letter's cell holds no colour";
 }
 
 TEST(ColrFace, CacheBudgetEmptiesWholesale)
