@@ -106,7 +106,6 @@ public:
     {
         m_color_glyphs.blit_color(mask, glyph_id, size, pen_x, offset, baseline);
     }
-    const colr::ColorGlyphCache& color_glyph_cache() const { return m_color_glyphs; }
     const GlyphCaches& glyph_caches() const { return m_glyphs; }
     const TextMaskCache& text_mask_cache() const { return m_text_masks; }
 
