@@ -43,7 +43,7 @@ bool Renderer::pack_changed()
     m_pack_dirty = 0;
     m_text_masks.clear();
     m_glyphs.clear();
-    // FIXME: empty the colour glyph cache here once colour emoji drawing keeps it.
+    m_color_glyphs.clear();
     return true;
 }
 

@@ -38,7 +38,7 @@ std::vector<char32_t> decode(std::string_view text)
     return out;
 }
 
-void layout_terminal(Mask& mask, const TextMaskKey& key, GlyphCaches& glyphs)
+void layout_terminal(Mask& mask, const TextMaskKey& key, GlyphCaches& glyphs, colr::ColorGlyphCache& colors)
 {
     const std::uint32_t px = text_pixel_size(key.size);
     const std::uint32_t lh = text_line_height(px);
@@ -65,8 +65,17 @@ void layout_terminal(Mask& mask, const TextMaskKey& key, GlyphCaches& glyphs)
             const std::int64_t left = std::int64_t(run.column) * cell;
             const std::int64_t box = std::int64_t(run.width) * cell * 64;
             if (run.face == FaceId::Emoji || run.face == FaceId::ColorEmoji) {
-                // FIXME: emoji clusters are drawn by the colour glyph painter into the
-                // mask's colour layer; until it exists they draw nothing.
+                // Colour emoji, shrunk to the cell box when wider and centred in it.
+                const colr::ShapedColorRun shaped
+                    = colr::color_shape(std::string_view(line).substr(run.start, run.end - run.start), size);
+                const std::int64_t total = shaped.advance;
+                std::int64_t s = px;
+                if (total >= 1 && box < total)
+                    s = std::clamp<std::int64_t>(std::int64_t(px) * box / total, 1, px);
+                const std::int64_t scaled = total * s / px;
+                for (const colr::ShapedColorGlyph& glyph : shaped.glyphs)
+                    colors.blit_color(mask, glyph.glyph_id, std::uint16_t(s),
+                        left * 64 + (box - scaled) / 2 + s * glyph.x / px, s * glyph.y / px, baseline);
                 continue;
             }
             if (run.face) {
@@ -93,21 +102,25 @@ void layout_terminal(Mask& mask, const TextMaskKey& key, GlyphCaches& glyphs)
     }
 }
 
-void layout_proportional(Mask& mask, const TextMaskKey& key, GlyphCaches& glyphs)
+void layout_proportional(Mask& mask, const TextMaskKey& key, GlyphCaches& glyphs, colr::ColorGlyphCache& colors)
 {
     const std::uint32_t px = text_pixel_size(key.size);
     const std::uint32_t lh = text_line_height(px);
     const scene::metrics::Style style(key.bold, key.italic, key.lang);
     const std::vector<scene::text::LaidLine> lines
         = scene::text::block(key.typeface, style, key.text, std::uint16_t(px), key.width, scene::text::Glyphs::want);
+    bool emoji_ready = false;
     for (std::size_t index = 0; index < lines.size() && std::uint64_t(index) * lh < key.height; ++index) {
         const scene::text::LaidLine& line = lines[index];
         const std::int64_t baseline = std::int64_t(px) + std::int64_t(index) * lh;
+        if (!line.emoji.empty() && !emoji_ready) {
+            colr::color_emoji();
+            emoji_ready = true;
+        }
         for (const scene::text::PlacedGlyph& placed : line.glyphs) {
             const bool has_face = placed.face != scene::text::no_face;
             const auto face = FaceId(placed.face);
-            // FIXME: emoji runs are drawn by the colour glyph painter into the mask's
-            // colour layer; until it exists they draw nothing.
+            // The line's emoji runs draw its emoji glyphs in colour (below).
             if (has_face && !line.emoji.empty() && (face == FaceId::Emoji || face == FaceId::ColorEmoji))
                 continue;
             std::shared_ptr<const Glyph> glyph;
@@ -122,6 +135,14 @@ void layout_proportional(Mask& mask, const TextMaskKey& key, GlyphCaches& glyphs
                 glyph = glyphs.shaped_glyph(face, placed.glyph_id, std::uint16_t(px));
             }
             place_glyph(mask, *glyph, round64(placed.x), baseline - round64(placed.y));
+        }
+        for (const scene::text::EmojiSpan& run : line.emoji) {
+            // Each run centred in the room the layout gave it.
+            const colr::ShapedColorRun shaped
+                = colr::color_shape(std::string_view(line.text).substr(run.start, run.end - run.start), std::uint16_t(px));
+            for (const colr::ShapedColorGlyph& glyph : shaped.glyphs)
+                colors.blit_color(mask, glyph.glyph_id, std::uint16_t(px),
+                    run.x0 + (run.x1 - run.x0 - shaped.advance) / 2 + glyph.x, glyph.y, baseline);
         }
     }
 }
@@ -212,7 +233,7 @@ std::vector<Span> mask_spans(const Mask& mask)
     return spans;
 }
 
-Mask build_text_mask(const TextMaskKey& key, GlyphCaches& glyphs)
+Mask build_text_mask(const TextMaskKey& key, GlyphCaches& glyphs, colr::ColorGlyphCache& colors)
 {
     Mask mask;
     if (std::uint64_t(key.width) * key.height > max_text_mask_pixels)
@@ -221,14 +242,15 @@ Mask build_text_mask(const TextMaskKey& key, GlyphCaches& glyphs)
     mask.height = key.height;
     mask.coverage.assign(std::size_t(key.width) * key.height, 0);
     if (key.kind == 0)
-        layout_terminal(mask, key, glyphs);
+        layout_terminal(mask, key, glyphs, colors);
     else
-        layout_proportional(mask, key, glyphs);
+        layout_proportional(mask, key, glyphs, colors);
     mask.spans = mask_spans(mask);
     return mask;
 }
 
-std::shared_ptr<const Mask> TextMaskCache::mask(const scene::Node& node, Typeface scene_typeface, GlyphCaches& glyphs)
+std::shared_ptr<const Mask> TextMaskCache::mask(const scene::Node& node, Typeface scene_typeface, GlyphCaches& glyphs,
+    colr::ColorGlyphCache& colors)
 {
     std::optional<TextMaskKey> key = text_mask_key(node, scene_typeface);
     if (!key)
@@ -242,7 +264,7 @@ std::shared_ptr<const Mask> TextMaskCache::mask(const scene::Node& node, Typefac
         m_cache.clear();
     if (std::uint64_t(key->width) * key->height > max_text_mask_pixels)
         return std::make_shared<const Mask>();
-    auto mask = std::make_shared<const Mask>(build_text_mask(*key, glyphs));
+    auto mask = std::make_shared<const Mask>(build_text_mask(*key, glyphs, colors));
     if (mask->byte_size() <= text_mask_cache_budget)
         m_cache.emplace(std::move(*key), mask);
     return mask;

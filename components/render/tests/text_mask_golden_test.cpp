@@ -1,5 +1,6 @@
-// A small terminal-text frame compared with a stored picture. Set HV_UPDATE_GOLDEN=1 to
-// write the picture anew after an intended change, and look at it before keeping it.
+// Small text frames compared with stored pictures: terminal text, UI and terminal text
+// with colour emoji, and lines in several typefaces. Set HV_UPDATE_GOLDEN=1 to write the
+// pictures anew after an intended change, and look at them before keeping them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,8 +14,6 @@
 
 namespace hv::render {
 namespace {
-
-const std::string golden_path = std::string(HV_RENDER_GOLDEN_DIR) + "/text_mask_terminal.png";
 
 bool write_png(const std::string& path, const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t height)
 {
@@ -39,6 +38,25 @@ bool read_png(const std::string& path, std::vector<std::uint8_t>& rgba, std::uin
     return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
 }
 
+// Renders the scene whole and compares the frame with the stored picture `name`.
+void expect_golden(const scene::Scene& s, const std::string& name)
+{
+    const std::string golden_path = std::string(HV_RENDER_GOLDEN_DIR) + "/" + name;
+    Renderer renderer;
+    renderer.render_full(s);
+
+    if (const char* update = std::getenv("HV_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
+        ASSERT_TRUE(write_png(golden_path, renderer.frame(), s.width, s.height));
+        GTEST_SKIP() << "wrote " << golden_path;
+    }
+    std::vector<std::uint8_t> golden;
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(read_png(golden_path, golden, width, height)) << golden_path;
+    EXPECT_EQ(width, s.width);
+    EXPECT_EQ(height, s.height);
+    EXPECT_TRUE(golden == renderer.frame()) << "the frame differs from " << golden_path;
+}
+
 TEST(TextMaskGolden, TerminalFrame)
 {
     scene::Scene s;
@@ -56,25 +74,31 @@ TEST(TextMaskGolden, TerminalFrame)
     caret.primitive.value = scene::Text { "                    \u2588", { 90, 200, 120, 255 }, 14 };
     caret.opacity = 200;
     s.nodes.push_back(caret);
-    Renderer renderer;
-    renderer.render_full(s);
+    expect_golden(s, "text_mask_terminal.png");
+}
 
-    if (const char* update = std::getenv("HV_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-        ASSERT_TRUE(write_png(golden_path, renderer.frame(), s.width, s.height));
-        GTEST_SKIP() << "wrote " << golden_path;
-    }
-    std::vector<std::uint8_t> golden;
-    std::uint32_t width = 0, height = 0;
-    ASSERT_TRUE(read_png(golden_path, golden, width, height)) << golden_path;
-    EXPECT_EQ(width, s.width);
-    EXPECT_EQ(height, s.height);
-    EXPECT_TRUE(golden == renderer.frame()) << "the frame differs from " << golden_path;
+TEST(TextMaskGolden, ColourEmojiFrame)
+{
+    scene::Scene s;
+    s.width = 96;
+    s.height = 44;
+    s.background = { 250, 250, 246, 255 };
+    scene::Node ui;
+    ui.id = 1;
+    ui.bounds = { 2, 2, 92, 20 };
+    ui.primitive.value = scene::UiText { "Hi \U0001F600 ok", { 30, 30, 40, 255 }, 14 };
+    s.nodes.push_back(ui);
+    scene::Node terminal;
+    terminal.id = 2;
+    terminal.bounds = { 2, 24, 92, 18 };
+    terminal.primitive.value = scene::Text { "$ \U0001F44D\U0001F1EF\U0001F1F5!", { 20, 90, 40, 255 }, 14 };
+    s.nodes.push_back(terminal);
+    expect_golden(s, "text_mask_emoji.png");
 }
 
 // One line in each of three typefaces, weights and slants, each drawn with its own font.
 TEST(TextMaskGolden, TypefaceLines)
 {
-    const std::string path = std::string(HV_RENDER_GOLDEN_DIR) + "/text_mask_typefaces.png";
     scene::Scene s;
     s.width = 240;
     s.height = 84;
@@ -95,19 +119,7 @@ TEST(TextMaskGolden, TypefaceLines)
     jetbrains.primitive.value = scene::UiTextBold { { "JetBrains: {a=1}", { 150, 40, 30, 255 }, 18, false, {},
         scene::metrics::Typeface::jetbrains_mono } };
     s.nodes = { inter, tinos, jetbrains };
-    Renderer renderer;
-    renderer.render_full(s);
-
-    if (const char* update = std::getenv("HV_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-        ASSERT_TRUE(write_png(path, renderer.frame(), s.width, s.height));
-        GTEST_SKIP() << "wrote " << path;
-    }
-    std::vector<std::uint8_t> golden;
-    std::uint32_t width = 0, height = 0;
-    ASSERT_TRUE(read_png(path, golden, width, height)) << path;
-    EXPECT_EQ(width, s.width);
-    EXPECT_EQ(height, s.height);
-    EXPECT_TRUE(golden == renderer.frame()) << "the frame differs from " << path;
+    expect_golden(s, "text_mask_typefaces.png");
 }
 
 } // namespace

@@ -137,12 +137,13 @@ TEST(TextMask, Keys)
 TEST(TextMask, TerminalGrid)
 {
     GlyphCaches glyphs;
+    colr::ColorGlyphCache colors;
     TextMaskKey key;
     key.text = "abcdefghijklmnopqrstuvwxyz";
     key.size = 16;
     key.width = 95; // 9 columns of 10 pixels
     key.height = 50; // 3 lines of 20, the third cut
-    const Mask mask = build_text_mask(key, glyphs);
+    const Mask mask = build_text_mask(key, glyphs, colors);
     ASSERT_EQ(mask.coverage.size(), 95u * 50u);
 
     // The same mask drawn glyph by glyph at the grid positions: line k from
@@ -163,7 +164,7 @@ TEST(TextMask, TerminalGrid)
     key.text = "ab";
     key.width = 5;
     key.height = 40;
-    const Mask narrow = build_text_mask(key, glyphs);
+    const Mask narrow = build_text_mask(key, glyphs, colors);
     const auto rows = inked_rows(narrow);
     ASSERT_FALSE(rows.empty());
     EXPECT_LT(rows.front(), 20u);
@@ -173,6 +174,7 @@ TEST(TextMask, TerminalGrid)
 TEST(TextMask, SizesBeyondTheRangeLayOutClamped)
 {
     GlyphCaches glyphs;
+    colr::ColorGlyphCache colors;
     TextMaskKey key;
     key.text = "W=0";
     key.width = 60;
@@ -184,9 +186,9 @@ TEST(TextMask, SizesBeyondTheRangeLayOutClamped)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         key.size = c.size;
-        const Mask a = build_text_mask(key, glyphs);
+        const Mask a = build_text_mask(key, glyphs, colors);
         key.size = c.same_as;
-        const Mask b = build_text_mask(key, glyphs);
+        const Mask b = build_text_mask(key, glyphs, colors);
         EXPECT_EQ(a.coverage, b.coverage);
     }
 }
@@ -194,6 +196,7 @@ TEST(TextMask, SizesBeyondTheRangeLayOutClamped)
 TEST(TextMask, RightToLeftAndFallbackRunsDraw)
 {
     GlyphCaches glyphs;
+    colr::ColorGlyphCache colors;
     TextMaskKey key;
     key.size = 20;
     key.width = 200;
@@ -211,7 +214,7 @@ TEST(TextMask, RightToLeftAndFallbackRunsDraw)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         key.text = c.text;
-        const Mask mask = build_text_mask(key, glyphs);
+        const Mask mask = build_text_mask(key, glyphs, colors);
         EXPECT_FALSE(mask.spans.empty());
         // Nothing is drawn past the columns the text takes.
         const std::uint32_t right = std::uint32_t(scene::text::terminal::columns(c.text)) * 12;
@@ -264,13 +267,14 @@ TEST(TextMask, CacheSharingAndBudget)
 TEST(TextMask, ProportionalLines)
 {
     GlyphCaches glyphs;
+    colr::ColorGlyphCache colors;
     TextMaskKey key;
     key.kind = 1;
     key.text = "I\nI";
     key.size = 20;
     key.width = 100;
     key.height = 50; // line 1 starts at 25 < 50: both lines drawn
-    const Mask mask = build_text_mask(key, glyphs);
+    const Mask mask = build_text_mask(key, glyphs, colors);
     // Each line is one "I" at pen 0 on baselines 20 and 45.
     Mask expected;
     expected.width = 100;
@@ -283,23 +287,24 @@ TEST(TextMask, ProportionalLines)
 
     // Nothing is drawn below the height.
     key.height = 25;
-    const Mask one_line = build_text_mask(key, glyphs);
+    const Mask one_line = build_text_mask(key, glyphs, colors);
     EXPECT_EQ(one_line.coverage, Bitmap(mask.coverage.begin(), mask.coverage.begin() + 100 * 25));
 
     // Bold and italic take their own fonts.
     key.height = 50;
     key.kind = 2;
     key.bold = true;
-    EXPECT_NE(build_text_mask(key, glyphs).coverage, mask.coverage);
+    EXPECT_NE(build_text_mask(key, glyphs, colors).coverage, mask.coverage);
     key.kind = 1;
     key.bold = false;
     key.italic = true;
-    EXPECT_NE(build_text_mask(key, glyphs).coverage, mask.coverage);
+    EXPECT_NE(build_text_mask(key, glyphs, colors).coverage, mask.coverage);
 }
 
 TEST(TextMask, EmptyTextHasNoSpans)
 {
     GlyphCaches glyphs;
+    colr::ColorGlyphCache colors;
     TextMaskKey key;
     key.size = 16;
     key.width = 30;
@@ -307,7 +312,7 @@ TEST(TextMask, EmptyTextHasNoSpans)
     for (const char* text : { "", "   ", "\n\n" }) {
         SCOPED_TRACE(text);
         key.text = text;
-        EXPECT_TRUE(build_text_mask(key, glyphs).spans.empty());
+        EXPECT_TRUE(build_text_mask(key, glyphs, colors).spans.empty());
     }
 }
 

@@ -7,7 +7,7 @@
 
 #include "hv/base/assert.hpp"
 #include "hv/scene/metrics/tables.hpp"
-#include "text/shaper.hpp"
+#include "hv/scene/text/shaper.hpp"
 #include "text/traditional_only.hpp"
 #include "text/utf8.hpp"
 

@@ -1,4 +1,4 @@
-#include "text/shaper.hpp"
+#include "hv/scene/text/shaper.hpp"
 
 namespace hv::scene::text {
 

@@ -7,7 +7,7 @@
 #include <unicode/uchar.h>
 
 #include "hv/base/assert.hpp"
-#include "text/shaper.hpp"
+#include "hv/scene/text/shaper.hpp"
 #include "text/utf8.hpp"
 
 namespace hv::scene::text::terminal {

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "hv/render/colr.hpp"
 #include "hv/render/glyph.hpp"
 #include "hv/render/kernels.hpp"
 #include "hv/render/text_mask.hpp"
@@ -95,7 +96,15 @@ public:
     // The shared text mask of a text node (null for other kinds).
     std::shared_ptr<const Mask> text_mask(const scene::Node& node, scene::metrics::Typeface scene_typeface)
     {
-        return m_text_masks.mask(node, scene_typeface, m_glyphs);
+        return m_text_masks.mask(node, scene_typeface, m_glyphs, m_color_glyphs);
+    }
+    // Draws glyph `glyph_id` of the colour emoji face at `size` pixels into a text
+    // mask's colour layer, its pen at `pen_x` and `offset` above row `baseline` (64ths
+    // of a pixel); a glyph without colour layers draws nothing.
+    void blit_color(Mask& mask, std::uint16_t glyph_id, std::uint16_t size, std::int64_t pen_x, std::int64_t offset,
+        std::int64_t baseline)
+    {
+        m_color_glyphs.blit_color(mask, glyph_id, size, pen_x, offset, baseline);
     }
     const GlyphCaches& glyph_caches() const { return m_glyphs; }
     const TextMaskCache& text_mask_cache() const { return m_text_masks; }
@@ -117,8 +126,8 @@ private:
     GlyphCaches m_glyphs; // the primary font, the further font slots and the glyph caches
     TextMaskCache m_text_masks;
     scene::metrics::Typeface m_scene_typeface = scene::metrics::Typeface::deja_vu; // of the scene being painted
-    // FIXME: the colour glyph and asset frame caches arrive with colour emoji and
-    // image drawing.
+    colr::ColorGlyphCache m_color_glyphs; // colour emoji pictures by (glyph id, size)
+    // FIXME: the asset frame cache arrives with image drawing.
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::shared_ptr<const Mask>>
         m_shadow_mask_cache;
     std::uint32_t m_pack_dirty = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hv/render/colr.hpp"
 #include "hv/render/glyph.hpp"
 #include "hv/render/kernels.hpp"
 #include "hv/scene/node.hpp"
@@ -54,8 +55,9 @@ void place_glyph(Mask& mask, const Glyph& glyph, std::int64_t pen_x, std::int64_
 // The runs of set pixels (coverage or colour-layer alpha non-zero), row by row.
 std::vector<Span> mask_spans(const Mask& mask);
 
-// Lays out and rasterises the text of `key` into a new mask of the key's size.
-Mask build_text_mask(const TextMaskKey& key, GlyphCaches& glyphs);
+// Lays out and rasterises the text of `key` into a new mask of the key's size; colour
+// emoji go into the mask's colour layer.
+Mask build_text_mask(const TextMaskKey& key, GlyphCaches& glyphs, colr::ColorGlyphCache& colors);
 
 // The renderer's text mask cache.
 class TextMaskCache {
@@ -63,7 +65,7 @@ public:
     // The shared mask of a text node, built on a miss; null for other kinds. An
     // oversized node gets an empty mask that is not cached.
     std::shared_ptr<const Mask> mask(const scene::Node& node, scene::metrics::Typeface scene_typeface,
-        GlyphCaches& glyphs);
+        GlyphCaches& glyphs, colr::ColorGlyphCache& colors);
 
     void clear() { m_cache.clear(); }
     std::size_t size() const { return m_cache.size(); }
