@@ -119,6 +119,61 @@ std::optional<Sample> text_sample(const scene::Color& colour, const Mask* mask, 
         std::min<std::uint32_t>(a, 255) };
 }
 
+// Frames up to this size on both sides were resampled to the node's size beforehand and
+// are sampled nearest; larger ones (the wallpapers) are cover-sampled.
+constexpr std::uint32_t max_nearest_side = 256;
+
+// Cover sampling of a large frame: the frame scaled to cover the node's bounds, the
+// excess cut evenly on both sides, sampled bilinearly at positions in 1/256 of a frame
+// pixel. Along the axis where the frame is relatively longer, only a window of
+// `kept` frame pixels, centred, is spread over the bounds.
+struct Cover {
+    std::int64_t frame_width, frame_height;
+    std::int64_t width, height;       // the bounds, at least 1
+    std::int64_t kept_columns, kept_rows;
+    const std::uint8_t* pixels;
+
+    Cover(const Frame& frame, std::int64_t bounds_width, std::int64_t bounds_height)
+        : frame_width(frame.width)
+        , frame_height(frame.height)
+        , width(std::max<std::int64_t>(bounds_width, 1))
+        , height(std::max<std::int64_t>(bounds_height, 1))
+        , kept_columns(frame_width)
+        , kept_rows(frame_height)
+        , pixels(frame.pixels.data())
+    {
+        if (frame_width * height > frame_height * width)
+            kept_columns = std::max<std::int64_t>(frame_height * width / height, 1);
+        else
+            kept_rows = std::max<std::int64_t>(frame_width * height / width, 1);
+    }
+
+    static std::int64_t position(std::int64_t i, std::int64_t kept, std::int64_t length, std::int64_t frame_length)
+    {
+        const std::int64_t p = (512 * i + 256) * kept / (2 * length) + ((frame_length - kept) / 2) * 256 - 128;
+        return std::clamp<std::int64_t>(p, 0, (frame_length - 1) * 256);
+    }
+    std::int64_t x(std::int64_t u) const { return position(u, kept_columns, width, frame_width); }
+    std::int64_t y(std::int64_t v) const { return position(v, kept_rows, height, frame_height); }
+
+    // The bilinear blend of the four frame pixels around (x, y), each channel alone.
+    Sample at(std::int64_t x, std::int64_t y) const
+    {
+        const std::int64_t x0 = x / 256, y0 = y / 256;
+        const std::int64_t x1 = std::min(x0 + 1, frame_width - 1), y1 = std::min(y0 + 1, frame_height - 1);
+        const std::uint32_t fx = std::uint32_t(x % 256), fy = std::uint32_t(y % 256);
+        const std::uint8_t* top = pixels + std::size_t(y0 * frame_width) * 4;
+        const std::uint8_t* bottom = pixels + std::size_t(y1 * frame_width) * 4;
+        std::uint32_t out[4];
+        for (int c = 0; c < 4; ++c) {
+            const std::uint32_t upper = top[x0 * 4 + c] * (256 - fx) + top[x1 * 4 + c] * fx;
+            const std::uint32_t lower = bottom[x0 * 4 + c] * (256 - fx) + bottom[x1 * 4 + c] * fx;
+            out[c] = (upper * (256 - fy) + lower * fy + 32'768) / 65'536;
+        }
+        return { out[0], out[1], out[2], out[3] };
+    }
+};
+
 } // namespace
 
 void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources& resources)
@@ -292,8 +347,33 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
                     return Sample { p[0], p[1], p[2], c };
                 });
             } else if constexpr (std::is_same_v<Kind, scene::AssetImage> || std::is_same_v<Kind, scene::Symbol>) {
-                // FIXME: asset images and symbols sample their decoded asset frames;
-                // until the embedded images exist they draw nothing.
+                const Frame* frame = resources.asset_frame;
+                if (frame == nullptr)
+                    return;
+                const std::uint64_t fw = frame->width, fh = frame->height;
+                const std::uint8_t* pixels = frame->pixels.data();
+                auto nearest = [=](std::int64_t u, std::int64_t v) {
+                    const std::uint64_t sx = std::uint64_t(u) * fw / std::uint64_t(width);
+                    const std::uint64_t sy = std::uint64_t(v) * fh / std::uint64_t(height);
+                    return pixels + (sy * fw + sx) * 4;
+                };
+                if constexpr (std::is_same_v<Kind, scene::Symbol>) {
+                    // Only the frame's alpha counts: it tints the shape with the node's colour.
+                    const scene::Color colour = primitive.color;
+                    run([=](std::int64_t u, std::int64_t v, std::int64_t, std::int64_t) -> std::optional<Sample> {
+                        return sample_of(colour, (nearest(u, v)[3] * colour.alpha + 127) / 255);
+                    });
+                } else if (fw <= max_nearest_side && fh <= max_nearest_side) {
+                    run([=](std::int64_t u, std::int64_t v, std::int64_t, std::int64_t) -> std::optional<Sample> {
+                        const std::uint8_t* p = nearest(u, v);
+                        return Sample { p[0], p[1], p[2], p[3] };
+                    });
+                } else {
+                    const Cover cover(*frame, width, height);
+                    run([&](std::int64_t u, std::int64_t v, std::int64_t, std::int64_t) -> std::optional<Sample> {
+                        return cover.at(cover.x(u), cover.y(v));
+                    });
+                }
             } else {
                 static_assert(std::is_same_v<Kind, scene::Region>);
             }

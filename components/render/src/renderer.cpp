@@ -138,12 +138,23 @@ bool is_identity(const scene::Transform& t)
     return t.a == 1024 && t.b == 0 && t.c == 0 && t.d == 1024 && t.tx == 0 && t.ty == 0;
 }
 
+// The asset an asset image or symbol draws; null for other kinds.
+const std::string* asset_name(const decltype(scene::Primitive::value)& value)
+{
+    if (const auto* image = std::get_if<scene::AssetImage>(&value))
+        return &image->asset;
+    if (const auto* symbol = std::get_if<scene::Symbol>(&value))
+        return &symbol->asset;
+    return nullptr;
+}
+
 } // namespace
 
 void Renderer::paint_node(const scene::Node& node, const Rect& device)
 {
     Resources resources;
     std::shared_ptr<const Mask> shadow;
+    SharedFrame asset;
     std::optional<BackdropPatch> patch;
     const auto& value = node.primitive.value;
     if (const auto* box = std::get_if<scene::Box>(&value)) {
@@ -181,6 +192,11 @@ void Renderer::paint_node(const scene::Node& node, const Rect& device)
     } else if (const auto* shadow_primitive = std::get_if<scene::Shadow>(&value)) {
         shadow = shadow_mask(node, *shadow_primitive);
         resources.shadow_mask = shadow.get();
+    } else if (const std::string* name = asset_name(value)) {
+        asset = m_frame_cache.lookup(*name, node.bounds.width, node.bounds.height);
+        if (!asset)
+            return;
+        resources.asset_frame = asset.get();
     } else if (const auto* backdrop = std::get_if<scene::Backdrop>(&value)) {
         if (is_identity(node.transform)) {
             patch = backdrop_patch(node, *backdrop);
@@ -200,8 +216,6 @@ void Renderer::paint_node(const scene::Node& node, const Rect& device)
         }
         resources.text_mask = text.get();
     }
-    // FIXME: asset images and symbols need their asset frames. Until then they draw
-    // nothing.
     Rect rect = device;
     paint_pixels(node, rect, resources);
 }

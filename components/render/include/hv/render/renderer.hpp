@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "hv/render/assets.hpp"
 #include "hv/render/glyph.hpp"
 #include "hv/render/kernels.hpp"
 #include "hv/render/text_mask.hpp"
@@ -51,6 +52,7 @@ std::vector<Rect> scene_damage(const scene::Scene& previous, const scene::Scene&
 // nothing.
 struct Resources {
     const Mask* text_mask = nullptr;
+    const Frame* asset_frame = nullptr; // of an asset image or symbol, fetched for the node's size
     const Mask* shadow_mask = nullptr;
     const BackdropPatch* backdrop = nullptr;
 };
@@ -122,6 +124,9 @@ private:
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::shared_ptr<const Mask>>
         m_shadow_mask_cache;
     std::uint32_t m_pack_dirty = 0;
+
+    // Asset frames by (name, node size); fonts do not affect them, so a font change keeps them.
+    FrameCache m_frame_cache;
 };
 
 } // namespace hv::render
