@@ -110,7 +110,9 @@ public:
 private:
     std::shared_ptr<const Mask> shadow_mask(const scene::Node& node, const scene::Shadow& shadow);
     BackdropPatch backdrop_patch(const scene::Node& node, const scene::Backdrop& backdrop) const;
-    void paint_node(const scene::Node& node, const Rect& device);
+    // Paints one node into the given parts of its device rectangle (disjoint, inside
+    // the frame and the node's clip).
+    void paint_node(const scene::Node& node, std::span<const Rect> parts);
 
     std::optional<std::uint64_t> m_last_revision;
     std::vector<std::uint8_t> m_frame;
