@@ -255,5 +255,49 @@ TEST(RepaintProperty, TranslatedNodesPaintLikePlacedOnes)
     }
 }
 
+// The painter skips the parts of a node that opaque nodes above it paint over. A
+// backdrop that neither blurs nor rounds copies an opaque frame onto itself, and nothing
+// under a backdrop is skipped for what lies above it: slipping one between every two
+// nodes paints every node in full, which must leave the same bytes.
+TEST(RepaintProperty, SkippingCoveredPartsChangesNothing)
+{
+    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(seed);
+        SceneMaker maker(seed + 5000);
+        scene::Scene layered;
+        layered.width = 40;
+        layered.height = 32;
+        layered.background = maker.colour();
+        layered.background.alpha = 255;
+        for (std::uint64_t id = 1; id <= 14; ++id) {
+            scene::Node node = maker.node(id, 36);
+            node.z = std::int32_t(2 * id);
+            // Many opaque boxes, the nodes that hide what lies below them.
+            if (maker.chance(50)) {
+                node.transform = {};
+                node.opacity = 255;
+                if (auto* box = std::get_if<scene::Box>(&node.primitive.value))
+                    box->fill.alpha = 255;
+                if (auto* rounded = std::get_if<scene::RoundedBox>(&node.primitive.value))
+                    rounded->fill.alpha = 255;
+            }
+            layered.nodes.push_back(node);
+        }
+        scene::Scene separated = layered;
+        for (std::uint64_t id = 1; id <= 14; ++id) {
+            scene::Node copy;
+            copy.id = 100 + id;
+            copy.bounds = { 0, 0, 40, 32 };
+            copy.z = std::int32_t(2 * id + 1);
+            copy.primitive.value = scene::Backdrop { 0, 0 };
+            separated.nodes.push_back(copy);
+        }
+        Renderer a, b;
+        a.render_full(layered);
+        b.render_full(separated);
+        ASSERT_EQ(a.frame(), b.frame());
+    }
+}
+
 } // namespace
 } // namespace hv::render
