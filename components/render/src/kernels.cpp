@@ -152,14 +152,16 @@ void blur_pass(std::span<const std::uint8_t> source, std::span<std::uint8_t> des
                 for (std::int64_t k = 0; k <= inside; ++k)
                     sum[c] += in[k * 3 + c];
             }
-            for (std::int64_t k = 0; k <= last; ++k) {
+            std::uint64_t red = sum[0], green = sum[1], blue = sum[2];
+            for (std::int64_t k = 0; k <= last; ++k, out += 3) {
                 const std::uint8_t* entering = k + r + 1 <= last ? in + (k + r + 1) * 3 : last_pixel;
                 const std::uint8_t* leaving = k - r >= 0 ? in + (k - r) * 3 : first_pixel;
-                for (int c = 0; c < 3; ++c) {
-                    out[k * 3 + c] = average(sum[c]);
-                    sum[c] += entering[c];
-                    sum[c] -= leaving[c];
-                }
+                out[0] = average(red);
+                out[1] = average(green);
+                out[2] = average(blue);
+                red += entering[0] - std::uint64_t(leaving[0]);
+                green += entering[1] - std::uint64_t(leaving[1]);
+                blue += entering[2] - std::uint64_t(leaving[2]);
             }
         }
         return;
@@ -176,14 +178,15 @@ void blur_pass(std::span<const std::uint8_t> source, std::span<std::uint8_t> des
         for (std::size_t i = 0; i < row_bytes; ++i)
             sums[i] += in[i];
     }
+    std::uint64_t* window = sums.data();
     for (std::int64_t k = 0; k <= last; ++k) {
         std::uint8_t* out = destination.data() + std::size_t(k) * row_bytes;
         const std::uint8_t* entering = row_at(k + r + 1);
         const std::uint8_t* leaving = row_at(k - r);
         for (std::size_t i = 0; i < row_bytes; ++i) {
-            out[i] = average(sums[i]);
-            sums[i] += entering[i];
-            sums[i] -= leaving[i];
+            const std::uint64_t sum = window[i];
+            out[i] = average(sum);
+            window[i] = sum + entering[i] - leaving[i];
         }
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -10,19 +11,24 @@
 
 namespace hv::render {
 
+// Writes the same four bytes to `count` consecutive pixels, two pixels at a time.
+inline void fill_run(std::uint8_t* pixel, std::size_t count, const std::uint8_t (&bytes)[4])
+{
+    const std::uint8_t two[8] = { bytes[0], bytes[1], bytes[2], bytes[3], bytes[0], bytes[1], bytes[2], bytes[3] };
+    std::uint64_t pattern;
+    std::memcpy(&pattern, two, 8);
+    for (; count >= 2; count -= 2, pixel += 8)
+        std::memcpy(pixel, &pattern, 8);
+    if (count != 0)
+        std::memcpy(pixel, two, 4);
+}
+
 // Writes `colour`'s four bytes to every pixel of `rect`, which lies inside the frame.
 inline void fill(std::vector<std::uint8_t>& frame, std::uint32_t frame_width, const scene::Rect& rect, scene::Color colour)
 {
     const std::uint8_t bytes[4] = { colour.red, colour.green, colour.blue, colour.alpha };
-    for (std::int64_t y = rect.y; y < rect.bottom(); ++y) {
-        std::uint8_t* pixel = frame.data() + (std::size_t(y) * frame_width + std::size_t(rect.x)) * 4;
-        for (std::uint32_t x = 0; x < rect.width; ++x, pixel += 4) {
-            pixel[0] = bytes[0];
-            pixel[1] = bytes[1];
-            pixel[2] = bytes[2];
-            pixel[3] = bytes[3];
-        }
-    }
+    for (std::int64_t y = rect.y; y < rect.bottom(); ++y)
+        fill_run(frame.data() + (std::size_t(y) * frame_width + std::size_t(rect.x)) * 4, rect.width, bytes);
 }
 
 // Source-over of the straight colour (r, g, b) with weight w = coverage * alpha
@@ -58,36 +64,70 @@ inline void blend(std::uint8_t* pixel, std::uint32_t r, std::uint32_t g, std::ui
     pixel[3] = std::uint8_t((total + 127) / 255);
 }
 
-// Blends one straight colour with one weight into `count` consecutive frame pixels, as
-// `blend` does pixel by pixel.
-inline void blend_span(std::uint8_t* pixel, std::size_t count, std::uint32_t r, std::uint32_t g, std::uint32_t b,
-    std::uint32_t w)
-{
-    if (w < 128)
-        return;
-    if (w >= 64'898) {
+// Blends one straight colour with one weight into runs of frame pixels, as `blend`
+// does pixel by pixel. Over an opaque pixel each channel's new value depends on its old
+// value alone, so once enough pixels have been blended the results for all 256 old
+// values are put in tables.
+class SolidBlender {
+public:
+    SolidBlender(const scene::Color& colour, std::uint32_t opacity)
+        : m_r(colour.red)
+        , m_g(colour.green)
+        , m_b(colour.blue)
+        , m_w(255 * ((colour.alpha * opacity + 127) / 255))
+    {
+    }
+
+    void run(std::uint8_t* pixel, std::size_t count)
+    {
+        if (m_w < 128)
+            return;
+        if (m_w >= 64'898) {
+            const std::uint8_t bytes[4] = { std::uint8_t(m_r), std::uint8_t(m_g), std::uint8_t(m_b), 255 };
+            fill_run(pixel, count, bytes);
+            return;
+        }
+        m_blended += count;
+        if (m_tables.empty() && m_blended >= table_threshold)
+            make_tables();
+        if (m_tables.empty()) {
+            for (; count != 0; --count, pixel += 4)
+                blend(pixel, m_r, m_g, m_b, m_w);
+            return;
+        }
+        const std::uint8_t* red = m_tables.data();
+        const std::uint8_t* green = red + 256;
+        const std::uint8_t* blue = green + 256;
         for (; count != 0; --count, pixel += 4) {
-            pixel[0] = std::uint8_t(r);
-            pixel[1] = std::uint8_t(g);
-            pixel[2] = std::uint8_t(b);
-            pixel[3] = 255;
+            if (pixel[3] != 255) {
+                blend(pixel, m_r, m_g, m_b, m_w);
+                continue;
+            }
+            pixel[0] = red[pixel[0]];
+            pixel[1] = green[pixel[1]];
+            pixel[2] = blue[pixel[2]];
         }
-        return;
     }
-    // Over opaque pixels only the kept part varies.
-    const std::uint32_t s = (w + 127) / 255;
-    const std::uint32_t kept = 255 * (255 - s);
-    const std::uint32_t red = 255 * s * r + 65'025 / 2, green = 255 * s * g + 65'025 / 2, blue = 255 * s * b + 65'025 / 2;
-    for (; count != 0; --count, pixel += 4) {
-        if (pixel[3] != 255) {
-            blend(pixel, r, g, b, w);
-            continue;
-        }
-        pixel[0] = std::uint8_t((red + kept * pixel[0]) / 65'025);
-        pixel[1] = std::uint8_t((green + kept * pixel[1]) / 65'025);
-        pixel[2] = std::uint8_t((blue + kept * pixel[2]) / 65'025);
+
+private:
+    static constexpr std::size_t table_threshold = 1024;
+
+    void make_tables()
+    {
+        m_tables.resize(3 * 256);
+        const std::uint32_t colour[3] = { m_r, m_g, m_b };
+        for (std::uint32_t c = 0; c < 3; ++c)
+            for (std::uint32_t old = 0; old < 256; ++old) {
+                std::uint8_t pixel[4] = { std::uint8_t(old), std::uint8_t(old), std::uint8_t(old), 255 };
+                blend(pixel, colour[c], colour[c], colour[c], m_w);
+                m_tables[c * 256 + old] = pixel[0];
+            }
     }
-}
+
+    std::uint32_t m_r, m_g, m_b, m_w;
+    std::size_t m_blended = 0;
+    std::vector<std::uint8_t> m_tables; // red, green and blue results over opaque pixels
+};
 
 // The columns [first, end) of row y (0 <= y < height) that a rectangle of the given size
 // with corners rounded by `radius` covers fully (`rounded_coverage` 255): every column in

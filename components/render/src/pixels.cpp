@@ -234,13 +234,20 @@ struct Cover {
         return __builtin_convertvector(first, Lanes) * columns.keep + __builtin_convertvector(second, Lanes) * columns.take;
     }
 
-    // (upper * (256 - fy) + lower * fy + 32,768) / 65,536 in each lane, as the blend of
-    // the high bytes plus the blend of the low bytes / 256.
-    static PixelPair down(Lanes upper, Lanes lower, std::uint16_t fy)
+    // The weights of the upper and lower row for a row fraction fy, in every lane.
+    static std::pair<Lanes, Lanes> row_weights(std::uint16_t fy)
     {
         const auto gy = std::uint16_t(256 - fy);
-        const Lanes high = (upper >> 8) * gy + (lower >> 8) * fy;
-        const Lanes low = (upper & 0xFF) * gy + (lower & 0xFF) * fy;
+        return { Lanes { gy, gy, gy, gy, gy, gy, gy, gy }, Lanes { fy, fy, fy, fy, fy, fy, fy, fy } };
+    }
+
+    // (upper * (256 - fy) + lower * fy + 32,768) / 65,536 in each lane, as the blend of
+    // the high bytes plus the blend of the low bytes / 256.
+    static PixelPair down(Lanes upper, Lanes lower, std::pair<Lanes, Lanes> weights)
+    {
+        const auto [keep, take] = weights;
+        const Lanes high = (upper >> 8) * keep + (lower >> 8) * take;
+        const Lanes low = (upper & 0xFF) * keep + (lower & 0xFF) * take;
         return __builtin_convertvector((high + (low >> 8) + 128) >> 8, PixelPair);
     }
 
@@ -249,7 +256,7 @@ struct Cover {
         const CoverColumn c = column(u);
         const CoverColumns both = pair(c, c);
         const CoverRow r = row(v);
-        const PixelPair p = down(across(line(r.first), both), across(line(r.second), both), r.fraction);
+        const PixelPair p = down(across(line(r.first), both), across(line(r.second), both), row_weights(r.fraction));
         return { p[0], p[1], p[2], p[3] };
     }
 };
@@ -423,10 +430,9 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
         };
     };
     // A run of one colour at full coverage.
-    auto solid = [&](std::uint8_t* row, std::int64_t first, std::int64_t end, const scene::Color& colour) {
+    auto solid = [&](std::uint8_t* row, std::int64_t first, std::int64_t end, SolidBlender& colour) {
         if (first < end)
-            blend_span(row + first * 4, std::size_t(end - first), colour.red, colour.green, colour.blue,
-                255 * ((colour.alpha * opacity + 127) / 255));
+            colour.run(row + first * 4, std::size_t(end - first));
     };
 
     const auto w32 = std::uint32_t(width), h32 = std::uint32_t(height);
@@ -443,22 +449,23 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
                         return sample_of(fill, fill.alpha);
                     return sample_of(*border, border->alpha);
                 };
+                SolidBlender fill_run(fill, opacity), border_run(border.value_or(fill), opacity);
                 // Rows are border, or border, fill and border again.
                 run(colour_at, [&](std::uint8_t* row, std::int64_t y, std::int64_t first, std::int64_t end) {
                     const std::int64_t v = y - bounds.y;
                     if (!border) {
-                        solid(row, first, end, fill);
+                        solid(row, first, end, fill_run);
                         return;
                     }
                     const std::int64_t inner_first = std::clamp(bounds_x + b, first, end);
                     const std::int64_t inner_end = std::clamp(bounds_x + width - b, first, end);
                     if (v < b || v >= height - b || inner_first >= inner_end) {
-                        solid(row, first, end, *border);
+                        solid(row, first, end, border_run);
                         return;
                     }
-                    solid(row, first, inner_first, *border);
-                    solid(row, inner_first, inner_end, fill);
-                    solid(row, inner_end, end, *border);
+                    solid(row, first, inner_first, border_run);
+                    solid(row, inner_first, inner_end, fill_run);
+                    solid(row, inner_end, end, border_run);
                 });
             } else if constexpr (std::is_same_v<Kind, scene::RoundedBox>) {
                 const std::int64_t e = std::min({ std::int64_t(primitive.border_width), width - width / 2, height - height / 2 });
@@ -491,6 +498,7 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
                         std::uint32_t((total + 127) / 255) };
                 };
                 auto pixels = pixelwise(colour_at);
+                SolidBlender fill_run(fill, opacity), border_run(primitive.border.value_or(fill), opacity);
                 // Where the outer shape covers fully, a row is the fill colour, or border,
                 // fill and border where it crosses the inner shape; the rest is sampled.
                 run(colour_at, [&](std::uint8_t* row, std::int64_t y, std::int64_t first, std::int64_t end) {
@@ -501,24 +509,23 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
                     pixels(row, y, first, f0);
                     pixels(row, y, f1, end);
                     if (!bordered) {
-                        solid(row, f0, f1, fill);
+                        solid(row, f0, f1, fill_run);
                         return;
                     }
-                    const scene::Color& border = *primitive.border;
                     const std::int64_t inner_v = v - e;
                     if (inner_v < 0 || inner_v >= std::int64_t(inner_height)) {
-                        solid(row, f0, f1, border);
+                        solid(row, f0, f1, border_run);
                         return;
                     }
                     const auto [inner_first, inner_end] = full_columns(inner_v, inner_width, inner_height, inner_radius);
                     const std::int64_t inner_left = bounds_x + e;
                     const std::int64_t stops[4] = { std::clamp(inner_left, f0, f1), std::clamp(inner_left + inner_first, f0, f1),
                         std::clamp(inner_left + inner_end, f0, f1), std::clamp(inner_left + std::int64_t(inner_width), f0, f1) };
-                    solid(row, f0, stops[0], border);
+                    solid(row, f0, stops[0], border_run);
                     pixels(row, y, stops[0], stops[1]);
-                    solid(row, stops[1], stops[2], fill);
+                    solid(row, stops[1], stops[2], fill_run);
                     pixels(row, y, stops[2], stops[3]);
-                    solid(row, stops[3], f1, border);
+                    solid(row, stops[3], f1, border_run);
                 });
             } else if constexpr (std::is_same_v<Kind, scene::UiText> || std::is_same_v<Kind, scene::UiTextBold>
                 || std::is_same_v<Kind, scene::Text>) {
@@ -659,25 +666,39 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
                     run(colour_at, [&](std::uint8_t* row, std::int64_t y, std::int64_t first, std::int64_t end) {
                         const CoverRow line = cover.row(y - bounds.y);
                         const auto [upper, lower] = rows.blends(line);
-                        // Pixel pairs that come out opaque are copied whole; others blend one
-                        // by one (the first and last may be halves of their pairs).
-                        auto pair = [&](std::int64_t x, std::int64_t from, std::int64_t to) {
-                            const auto i = std::size_t(x - first_column) / 2;
+                        // Pairs of pixels that come out opaque at full opacity are copied
+                        // whole; other pixels, and an odd first or last one, are blended.
+                        // (Locals keep the loop from reloading what the frame writes might alias.)
+                        const auto row_weights = Cover::row_weights(line.fraction);
+                        const std::int64_t column_zero = first_column;
+                        const bool copy_opaque = opacity == 255;
+                        auto blend_part = [&](std::int64_t x, std::int64_t from, std::int64_t to) {
                             std::uint8_t two[8];
-                            const PixelPair pixels = Cover::down(upper[i], lower[i], line.fraction);
+                            const auto i = std::size_t(x - column_zero) / 2;
+                            const PixelPair pixels = Cover::down(upper[i], lower[i], row_weights);
                             std::memcpy(two, &pixels, 8);
-                            if (from == x && to == x + 2 && weights[two[3]] >= 64'898 && weights[two[7]] >= 64'898) {
-                                std::memcpy(row + x * 4, two, 8);
-                                return;
-                            }
                             for (std::int64_t at = from; at < to; ++at) {
                                 const std::uint8_t* p = two + 4 * (at - x);
                                 blend(row + at * 4, p[0], p[1], p[2], weights[p[3]]);
                             }
                         };
-                        std::int64_t x = first - (first - first_column) % 2;
-                        for (; x < end; x += 2)
-                            pair(x, std::max(x, first), std::min(x + 2, end));
+                        std::int64_t x = first;
+                        if ((x - column_zero) % 2 != 0) {
+                            blend_part(x - 1, x, x + 1);
+                            ++x;
+                        }
+                        const Lanes* up = upper + (x - column_zero) / 2;
+                        const Lanes* down = lower + (x - column_zero) / 2;
+                        for (std::uint8_t* pixel = row + x * 4; x + 2 <= end; x += 2, pixel += 8, ++up, ++down) {
+                            const PixelPair pixels = Cover::down(*up, *down, row_weights);
+                            if (copy_opaque && (pixels[3] & pixels[7]) == 255) {
+                                std::memcpy(pixel, &pixels, 8);
+                                continue;
+                            }
+                            blend_part(x, x, x + 2);
+                        }
+                        if (x < end)
+                            blend_part(x, x, x + 1);
                     });
                 }
             } else {
