@@ -139,39 +139,64 @@ std::optional<Rect> fill_band(const Rect& device, const scene::RoundedClip& roun
     return Rect { std::int32_t(left), std::int32_t(top), std::uint32_t(right - left), std::uint32_t(bottom - top) };
 }
 
-// Adds to `covers` the parts of `device` where the node replaces every pixel with
-// bytes of its own, whatever lay below: opaque boxes, and the cross of an opaque
-// rounded box clear of its corners. Nothing for other nodes.
-void add_covers(const scene::Node& node, const Rect& device, std::vector<Rect>& covers)
+// Rectangles that nodes above paint over completely. Only the largest few are kept, so
+// that a scene of many small opaque nodes does not make every node test them all.
+class Covers {
+public:
+    void add(const Rect& rect)
+    {
+        if (m_rects.size() < max_covers) {
+            m_rects.push_back(rect);
+            return;
+        }
+        auto smallest = std::min_element(m_rects.begin(), m_rects.end(),
+            [](const Rect& a, const Rect& b) { return a.area() < b.area(); });
+        if (smallest->area() < rect.area())
+            *smallest = rect;
+    }
+
+    // Adds the parts of `device` where the node replaces every pixel with bytes of its
+    // own, whatever lay below: opaque boxes, and the cross of an opaque rounded box
+    // clear of its corners. Nothing for other nodes.
+    void add_node(const scene::Node& node, const Rect& device);
+
+    void clear() { m_rects.clear(); }
+    std::span<const Rect> rects() const { return m_rects; }
+
+private:
+    static constexpr std::size_t max_covers = 64;
+    std::vector<Rect> m_rects;
+};
+
+void Covers::add_node(const scene::Node& node, const Rect& device)
 {
     if (node.opacity != 255 || !is_identity(node.transform))
         return;
     // The rectangle between the given edges, cut to the device rectangle.
-    auto add = [&](std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
+    auto add_edges = [&](std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
         left = std::max<std::int64_t>(left, device.x);
         top = std::max<std::int64_t>(top, device.y);
         right = std::min(right, device.right());
         bottom = std::min(bottom, device.bottom());
         if (left < right && top < bottom)
-            covers.push_back(
-                Rect { std::int32_t(left), std::int32_t(top), std::uint32_t(right - left), std::uint32_t(bottom - top) });
+            add(Rect { std::int32_t(left), std::int32_t(top), std::uint32_t(right - left), std::uint32_t(bottom - top) });
     };
     if (const auto* box = std::get_if<scene::Box>(&node.primitive.value)) {
         if (box->fill.alpha != 255 || (box->border && box->border->alpha != 255))
             return;
         if (!node.rounded_clip)
-            covers.push_back(device);
+            add(device);
         else if (!box->border)
             if (auto band = fill_band(device, *node.rounded_clip))
-                covers.push_back(*band);
+                add(*band);
     } else if (const auto* rounded = std::get_if<scene::RoundedBox>(&node.primitive.value)) {
         if (rounded->fill.alpha != 255 || node.rounded_clip || (rounded->border && rounded->border_width != 0))
             return;
         const Rect& b = node.bounds;
         const std::int64_t r = std::min({ rounded->radius, b.width / 2, b.height / 2 });
-        add(b.x + r, b.y, b.right() - r, b.bottom());
+        add_edges(b.x + r, b.y, b.right() - r, b.bottom());
         if (r != 0)
-            add(b.x, b.y + r, b.right(), b.bottom() - r);
+            add_edges(b.x, b.y + r, b.right(), b.bottom() - r);
     }
 }
 
@@ -194,7 +219,8 @@ void Renderer::paint(const scene::Scene& scene, std::span<const Rect> damage)
     };
     std::vector<std::pair<const scene::Node*, Rect>> shown;
     std::vector<Job> jobs;
-    std::vector<Rect> parts, covers, pieces, cut;
+    std::vector<Rect> parts, pieces, cut;
+    Covers covers;
     for (const Rect& requested : rects) {
         const auto area = requested.intersection(frame_rect);
         if (!area)
@@ -229,11 +255,13 @@ void Renderer::paint(const scene::Scene& scene, std::span<const Rect> damage)
             const auto& [node, device] = shown[i];
             const bool backdrop = std::holds_alternative<scene::Backdrop>(node->primitive.value);
             pieces.assign(1, device);
-            for (std::size_t c = 0; !backdrop && c < covers.size() && !pieces.empty() && pieces.size() <= max_parts; ++c) {
+            for (const Rect& cover : covers.rects()) {
+                if (backdrop || pieces.empty() || pieces.size() > max_parts)
+                    break;
                 cut.clear();
                 for (const Rect& piece : pieces) {
-                    if (piece.intersection(covers[c])) {
-                        for (const Rect& rest : piece.subtract(covers[c]))
+                    if (piece.intersection(cover)) {
+                        for (const Rect& rest : piece.subtract(cover))
                             cut.push_back(rest);
                     } else {
                         cut.push_back(piece);
@@ -247,7 +275,7 @@ void Renderer::paint(const scene::Scene& scene, std::span<const Rect> damage)
             }
             if (backdrop)
                 covers.clear();
-            add_covers(*node, device, covers);
+            covers.add_node(*node, device);
         }
 
         // 3. Paint what remains, bottom up.
