@@ -155,6 +155,16 @@ public:
         }
     }
 
+    // An empty 40 x 32 scene on a random background.
+    scene::Scene empty_scene()
+    {
+        scene::Scene s;
+        s.width = 40;
+        s.height = 32;
+        s.background = colour();
+        return s;
+    }
+
     scene::Node node(std::uint64_t id, int limit)
     {
         scene::Node n;
@@ -176,10 +186,7 @@ TEST(RepaintProperty, DamagedRepaintEqualsFullRender)
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
         SceneMaker maker(seed);
-        scene::Scene current;
-        current.width = 40;
-        current.height = 32;
-        current.background = maker.colour();
+        scene::Scene current = maker.empty_scene();
         std::uint64_t next_id = 1;
         for (int i = 0; i < 8; ++i)
             current.nodes.push_back(maker.node(next_id++, 36));
@@ -219,10 +226,7 @@ TEST(RepaintProperty, TranslatedNodesPaintLikePlacedOnes)
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE(seed);
         SceneMaker maker(seed + 1000);
-        scene::Scene placed;
-        placed.width = 40;
-        placed.height = 32;
-        placed.background = maker.colour();
+        scene::Scene placed = maker.empty_scene();
         for (std::uint64_t id = 1; id <= 10; ++id) {
             scene::Node node = maker.node(id, 36);
             node.transform = {};
@@ -264,10 +268,7 @@ TEST(RepaintProperty, SkippingCoveredPartsChangesNothing)
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE(seed);
         SceneMaker maker(seed + 5000);
-        scene::Scene layered;
-        layered.width = 40;
-        layered.height = 32;
-        layered.background = maker.colour();
+        scene::Scene layered = maker.empty_scene();
         layered.background.alpha = 255;
         for (std::uint64_t id = 1; id <= 14; ++id) {
             scene::Node node = maker.node(id, 36);
