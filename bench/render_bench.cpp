@@ -2,8 +2,9 @@
 // top panel with status symbols and a clock, a dock of application icons, desktop icons
 // with labels, and five file-manager windows with shadows, rounded frames, title bars,
 // window controls, a sidebar of symbols and labels, and a listing of names, sizes and
-// dates: about three hundred text runs and two hundred icons and symbols. Goals: a full
-// frame under 15 ms on one core, the repaint of a blinking caret under 0.5 ms.
+// dates: about three hundred text runs and a hundred and fifty icons and symbols.
+// Goals: a full frame under 15 ms on one core, the repaint of a blinking caret under
+// 0.5 ms.
 #include <benchmark/benchmark.h>
 
 #include <string>
