@@ -64,10 +64,13 @@ inline void blend(std::uint8_t* pixel, std::uint32_t r, std::uint32_t g, std::ui
     pixel[3] = std::uint8_t((total + 127) / 255);
 }
 
+// The channels of two pixels, 16 bits each, and the same two pixels as bytes. The
+// compiler maps lane arithmetic onto the machine's vector instructions where it has them.
+using Lanes = std::uint16_t __attribute__((vector_size(16)));
+using PixelPair = std::uint8_t __attribute__((vector_size(8)));
+
 // Blends one straight colour with one weight into runs of frame pixels, as `blend`
-// does pixel by pixel. Over an opaque pixel each channel's new value depends on its old
-// value alone, so once enough pixels have been blended the results for all 256 old
-// values are put in tables.
+// does pixel by pixel.
 class SolidBlender {
 public:
     SolidBlender(const scene::Color& colour, std::uint32_t opacity)
@@ -87,46 +90,32 @@ public:
             fill_run(pixel, count, bytes);
             return;
         }
-        m_blended += count;
-        if (m_tables.empty() && m_blended >= table_threshold)
-            make_tables();
-        if (m_tables.empty()) {
-            for (; count != 0; --count, pixel += 4)
-                blend(pixel, m_r, m_g, m_b, m_w);
-            return;
-        }
-        const std::uint8_t* red = m_tables.data();
-        const std::uint8_t* green = red + 256;
-        const std::uint8_t* blue = green + 256;
-        for (; count != 0; --count, pixel += 4) {
-            if (pixel[3] != 255) {
-                blend(pixel, m_r, m_g, m_b, m_w);
+        // Over an opaque pixel, with s = (w + 127) / 255, each channel becomes
+        // (t + 127) / 255 for t = s * colour + (255 - s) * old, the same value as the
+        // general rule; t + 127 fits 16 bits, and x / 255 = (x + 1 + x / 256) / 256 for
+        // such x. The alpha lane blends 255 with 255 and stays 255.
+        const auto s = std::uint16_t((m_w + 127) / 255), kept = std::uint16_t(255 - s);
+        const auto r = std::uint16_t(m_r), g = std::uint16_t(m_g), b = std::uint16_t(m_b);
+        const Lanes source = Lanes { r, g, b, 255, r, g, b, 255 } * s;
+        const std::uint32_t red = m_r, green = m_g, blue = m_b, w = m_w;
+        for (; count >= 2; count -= 2, pixel += 8) {
+            if ((pixel[3] & pixel[7]) != 255) {
+                blend(pixel, red, green, blue, w);
+                blend(pixel + 4, red, green, blue, w);
                 continue;
             }
-            pixel[0] = red[pixel[0]];
-            pixel[1] = green[pixel[1]];
-            pixel[2] = blue[pixel[2]];
+            PixelPair old;
+            std::memcpy(&old, pixel, 8);
+            const Lanes x = source + __builtin_convertvector(old, Lanes) * kept + 127;
+            const PixelPair out = __builtin_convertvector((x + 1 + (x >> 8)) >> 8, PixelPair);
+            std::memcpy(pixel, &out, 8);
         }
+        if (count != 0)
+            blend(pixel, red, green, blue, w);
     }
 
 private:
-    static constexpr std::size_t table_threshold = 1024;
-
-    void make_tables()
-    {
-        m_tables.resize(3 * 256);
-        const std::uint32_t colour[3] = { m_r, m_g, m_b };
-        for (std::uint32_t c = 0; c < 3; ++c)
-            for (std::uint32_t old = 0; old < 256; ++old) {
-                std::uint8_t pixel[4] = { std::uint8_t(old), std::uint8_t(old), std::uint8_t(old), 255 };
-                blend(pixel, colour[c], colour[c], colour[c], m_w);
-                m_tables[c * 256 + old] = pixel[0];
-            }
-    }
-
     std::uint32_t m_r, m_g, m_b, m_w;
-    std::size_t m_blended = 0;
-    std::vector<std::uint8_t> m_tables; // red, green and blue results over opaque pixels
 };
 
 // The columns [first, end) of row y (0 <= y < height) that a rectangle of the given size

@@ -151,12 +151,6 @@ struct CoverRow {
     std::uint16_t fraction;
 };
 
-// The channels of two pixels, 16 bits each, and the same two pixels as bytes. The
-// compiler maps the lane arithmetic onto the machine's vector instructions where it has
-// them.
-using Lanes = std::uint16_t __attribute__((vector_size(16)));
-using PixelPair = std::uint8_t __attribute__((vector_size(8)));
-
 // Two node columns side by side: where each reads in a frame row, and the weights of
 // the first and second pixel, repeated over each column's four lanes.
 struct CoverColumns {

@@ -74,6 +74,26 @@ TEST(Blend, RoundingAtTheEnds)
     }
 }
 
+TEST(Blend, RunsOfOneColourBlendLikeSinglePixels)
+{
+    // Every old channel value under opaque and translucent pixels, at every weight an
+    // opaque colour takes under some opacity.
+    std::vector<std::uint8_t> row;
+    for (int old = 0; old < 256; ++old)
+        for (std::uint8_t alpha : { std::uint8_t(255), std::uint8_t(255), std::uint8_t(90), std::uint8_t(255) })
+            row.insert(row.end(), { std::uint8_t(old), std::uint8_t(255 - old), std::uint8_t(old / 2), alpha });
+    for (std::uint32_t opacity = 0; opacity < 256; ++opacity) {
+        const Color colour { 200, 17, 99, 255 };
+        std::vector<std::uint8_t> expected = row, got = row;
+        const std::uint32_t w = 255 * ((colour.alpha * opacity + 127) / 255);
+        for (std::size_t i = 0; i < row.size(); i += 4)
+            blend(&expected[i], colour.red, colour.green, colour.blue, w);
+        SolidBlender(colour, opacity).run(got.data() + 4, row.size() / 4 - 1);
+        SolidBlender(colour, opacity).run(got.data(), 1);
+        ASSERT_EQ(got, expected) << opacity;
+    }
+}
+
 TEST(Paint, BackgroundAndOpaqueBox)
 {
     auto s = make_scene(4, 3, { 1, 2, 3, 4 });
