@@ -669,8 +669,8 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
                         auto blend_part = [&](std::int64_t x, std::int64_t from, std::int64_t to) {
                             std::uint8_t two[8];
                             const auto i = std::size_t(x - column_zero) / 2;
-                            const PixelPair pixels = Cover::down(upper[i], lower[i], row_weights);
-                            std::memcpy(two, &pixels, 8);
+                            const PixelPair samples = Cover::down(upper[i], lower[i], row_weights);
+                            std::memcpy(two, &samples, 8);
                             for (std::int64_t at = from; at < to; ++at) {
                                 const std::uint8_t* p = two + 4 * (at - x);
                                 blend(row + at * 4, p[0], p[1], p[2], weights[p[3]]);
@@ -684,9 +684,9 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
                         const Lanes* up = upper + (x - column_zero) / 2;
                         const Lanes* down = lower + (x - column_zero) / 2;
                         for (std::uint8_t* pixel = row + x * 4; x + 2 <= end; x += 2, pixel += 8, ++up, ++down) {
-                            const PixelPair pixels = Cover::down(*up, *down, row_weights);
-                            if (copy_opaque && (pixels[3] & pixels[7]) == 255) {
-                                std::memcpy(pixel, &pixels, 8);
+                            const PixelPair samples = Cover::down(*up, *down, row_weights);
+                            if (copy_opaque && (samples[3] & samples[7]) == 255) {
+                                std::memcpy(pixel, &samples, 8);
                                 continue;
                             }
                             blend_part(x, x, x + 2);
