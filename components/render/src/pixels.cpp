@@ -304,6 +304,49 @@ private:
     std::array<Slot, 2> m_slots;
 };
 
+// Blends the pixels [from, to) of a sampled pair whose first pixel is frame column x.
+void blend_samples(std::uint8_t* row, std::int64_t x, std::int64_t from, std::int64_t to, PixelPair samples,
+    const TintWeights& weights)
+{
+    std::uint8_t two[8];
+    std::memcpy(two, &samples, 8);
+    for (std::int64_t at = from; at < to; ++at) {
+        const std::uint8_t* p = two + 4 * (at - x);
+        blend(row + at * 4, p[0], p[1], p[2], weights[p[3]]);
+    }
+}
+
+// Paints the frame columns [first, end) of one row of a cover-sampled node from the
+// horizontal blends of its two frame rows, which start at frame column `column_zero`.
+// Pairs of pixels that come out opaque at full opacity are copied whole; other pixels,
+// and an odd first or last one, are blended. Every input is a plain value, so that the
+// frame writes, which may alias anything, do not force reloads.
+void paint_cover_run(std::uint8_t* row, std::int64_t first, std::int64_t end, std::int64_t column_zero,
+    const Lanes* upper, const Lanes* lower, std::pair<Lanes, Lanes> row_weights, bool copy_opaque,
+    const TintWeights& weights)
+{
+    std::int64_t x = first;
+    if ((x - column_zero) % 2 != 0) {
+        const auto i = std::size_t(x - 1 - column_zero) / 2;
+        blend_samples(row, x - 1, x, x + 1, Cover::down(upper[i], lower[i], row_weights), weights);
+        ++x;
+    }
+    // The two alpha bytes of a pair, as a mask of the pair read as one word.
+    constexpr std::uint8_t alpha_bytes[8] = { 0, 0, 0, 255, 0, 0, 0, 255 };
+    constexpr auto alphas = std::bit_cast<std::uint64_t>(alpha_bytes);
+    const Lanes* up = upper + (x - column_zero) / 2;
+    const Lanes* down = lower + (x - column_zero) / 2;
+    for (std::uint8_t* pixel = row + x * 4; x + 2 <= end; x += 2, pixel += 8, ++up, ++down) {
+        const PixelPair samples = Cover::down(*up, *down, row_weights);
+        if (copy_opaque && (std::bit_cast<std::uint64_t>(samples) & alphas) == alphas)
+            std::memcpy(pixel, &samples, 8);
+        else
+            blend_samples(row, x, x, x + 2, samples, weights);
+    }
+    if (x < end)
+        blend_samples(row, x, x, x + 1, Cover::down(*up, *down, row_weights), weights);
+}
+
 } // namespace
 
 void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources& resources)
@@ -660,39 +703,8 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
                     run(colour_at, [&](std::uint8_t* row, std::int64_t y, std::int64_t first, std::int64_t end) {
                         const CoverRow line = cover.row(y - bounds.y);
                         const auto [upper, lower] = rows.blends(line);
-                        // Pairs of pixels that come out opaque at full opacity are copied
-                        // whole; other pixels, and an odd first or last one, are blended.
-                        // (Locals keep the loop from reloading what the frame writes might alias.)
-                        const auto row_weights = Cover::row_weights(line.fraction);
-                        const std::int64_t column_zero = first_column;
-                        const bool copy_opaque = opacity == 255;
-                        auto blend_part = [&](std::int64_t x, std::int64_t from, std::int64_t to) {
-                            std::uint8_t two[8];
-                            const auto i = std::size_t(x - column_zero) / 2;
-                            const PixelPair samples = Cover::down(upper[i], lower[i], row_weights);
-                            std::memcpy(two, &samples, 8);
-                            for (std::int64_t at = from; at < to; ++at) {
-                                const std::uint8_t* p = two + 4 * (at - x);
-                                blend(row + at * 4, p[0], p[1], p[2], weights[p[3]]);
-                            }
-                        };
-                        std::int64_t x = first;
-                        if ((x - column_zero) % 2 != 0) {
-                            blend_part(x - 1, x, x + 1);
-                            ++x;
-                        }
-                        const Lanes* up = upper + (x - column_zero) / 2;
-                        const Lanes* down = lower + (x - column_zero) / 2;
-                        for (std::uint8_t* pixel = row + x * 4; x + 2 <= end; x += 2, pixel += 8, ++up, ++down) {
-                            const PixelPair samples = Cover::down(*up, *down, row_weights);
-                            if (copy_opaque && (samples[3] & samples[7]) == 255) {
-                                std::memcpy(pixel, &samples, 8);
-                                continue;
-                            }
-                            blend_part(x, x, x + 2);
-                        }
-                        if (x < end)
-                            blend_part(x, x, x + 1);
+                        paint_cover_run(row, first, end, first_column, upper, lower, Cover::row_weights(line.fraction),
+                            opacity == 255, weights);
                     });
                 }
             } else {
