@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "hv/base/assert.hpp"
 #include "hv/render/renderer.hpp"
 #include "pixel.hpp"
 
@@ -141,21 +142,22 @@ private:
     std::array<std::uint32_t, 256> m_weights;
 };
 
-// Where cover sampling reads along one axis: the two neighbouring frame columns (as
-// byte offsets in a row) or rows, and the weight of the second in 1/256.
+// Where cover sampling reads along one axis: two neighbouring frame columns (the byte
+// offset of the left one in a row) or rows, and the weight of the second in 1/256.
 struct CoverColumn {
-    std::uint32_t first, second, fraction;
+    std::uint32_t first, fraction;
 };
 struct CoverRow {
     std::int64_t first, second;
     std::uint16_t fraction;
 };
 
-// Two node columns side by side: where each reads in a frame row, and the weights of
-// the first and second pixel, repeated over each column's four lanes.
+// Two node columns side by side: where each reads its two neighbouring pixels in a
+// frame row, and for each the weights of the left and the right pixel, each repeated
+// over four lanes.
 struct CoverColumns {
-    std::uint32_t first[2], second[2];
-    Lanes keep, take;
+    std::uint32_t first[2];
+    Lanes weights[2];
 };
 
 // Cover sampling of a large frame: the frame scaled to cover the node's bounds, the
@@ -185,6 +187,9 @@ struct Cover {
             kept_columns = std::max<std::int64_t>(frame_height * width / height, 1);
         else
             kept_rows = std::max<std::int64_t>(frame_width * height / width, 1);
+        // Sampling reads two neighbouring pixels at once. Only the wallpapers are large
+        // enough to be cover-sampled, and all are wide.
+        HV_ASSERT(frame_width >= 2, "cover-sampled frames are at least two pixels wide");
     }
 
     static std::int64_t position(std::int64_t i, std::int64_t kept, std::int64_t length, std::int64_t frame_length)
@@ -193,11 +198,16 @@ struct Cover {
         return std::clamp<std::int64_t>(p, 0, (frame_length - 1) * 256);
     }
 
+    // The last column has no right neighbour, but only a position clamped to it lands
+    // there, with weight 0 for the neighbour: it is read as the right pixel of the pair
+    // before it, with full weight.
     CoverColumn column(std::int64_t u) const
     {
         const std::int64_t x = position(u, kept_columns, width, frame_width);
-        const std::int64_t x0 = x / 256, x1 = std::min(x0 + 1, frame_width - 1);
-        return { std::uint32_t(x0 * 4), std::uint32_t(x1 * 4), std::uint32_t(x % 256) };
+        const std::int64_t x0 = x / 256;
+        if (x0 + 1 < frame_width)
+            return { std::uint32_t(x0 * 4), std::uint32_t(x % 256) };
+        return { std::uint32_t((x0 - 1) * 4), 256 };
     }
 
     CoverRow row(std::int64_t v) const
@@ -211,21 +221,23 @@ struct Cover {
 
     static CoverColumns pair(const CoverColumn& a, const CoverColumn& b)
     {
-        const auto ka = std::uint16_t(256 - a.fraction), kb = std::uint16_t(256 - b.fraction);
-        const auto ta = std::uint16_t(a.fraction), tb = std::uint16_t(b.fraction);
-        return { { a.first, b.first }, { a.second, b.second }, Lanes { ka, ka, ka, ka, kb, kb, kb, kb },
-            Lanes { ta, ta, ta, ta, tb, tb, tb, tb } };
+        auto weights = [](const CoverColumn& c) {
+            const auto keep = std::uint16_t(256 - c.fraction), take = std::uint16_t(c.fraction);
+            return Lanes { keep, keep, keep, keep, take, take, take, take };
+        };
+        return { { a.first, b.first }, { weights(a), weights(b) } };
     }
 
     // The horizontal blends of one frame row at two node columns.
     static Lanes across(const std::uint8_t* line, const CoverColumns& columns)
     {
-        PixelPair first, second;
-        std::memcpy(&first, line + columns.first[0], 4);
-        std::memcpy(reinterpret_cast<std::uint8_t*>(&first) + 4, line + columns.first[1], 4);
-        std::memcpy(&second, line + columns.second[0], 4);
-        std::memcpy(reinterpret_cast<std::uint8_t*>(&second) + 4, line + columns.second[1], 4);
-        return __builtin_convertvector(first, Lanes) * columns.keep + __builtin_convertvector(second, Lanes) * columns.take;
+        PixelPair a, b;
+        std::memcpy(&a, line + columns.first[0], 8);
+        std::memcpy(&b, line + columns.first[1], 8);
+        const Lanes left = __builtin_convertvector(a, Lanes) * columns.weights[0];
+        const Lanes right = __builtin_convertvector(b, Lanes) * columns.weights[1];
+        return __builtin_shufflevector(left, right, 0, 1, 2, 3, 8, 9, 10, 11)
+            + __builtin_shufflevector(left, right, 4, 5, 6, 7, 12, 13, 14, 15);
     }
 
     // The weights of the upper and lower row for a row fraction fy, in every lane.
