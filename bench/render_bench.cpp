@@ -1,7 +1,13 @@
 // Renderer frame times on a desktop-like 1024x768 scene: a wallpaper, a backdrop-blurred
-// panel, five windows with shadows, rounded frames, title bars and a few hundred content
-// boxes, and a blinking caret. Text runs draw nothing yet, so they are left out.
+// top panel with status symbols and a clock, a dock of application icons, desktop icons
+// with labels, and five file-manager windows with shadows, rounded frames, title bars,
+// window controls, a sidebar of symbols and labels, and a listing of names, sizes and
+// dates: about three hundred text runs and a hundred and fifty icons and symbols.
+// Goals: a full frame under 15 ms on one core, the repaint of a blinking caret under
+// 0.5 ms.
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "hv/render/renderer.hpp"
 
@@ -11,74 +17,171 @@ using hv::scene::Color;
 using hv::scene::Node;
 using hv::scene::Rect;
 
-Node box_node(std::uint64_t id, Rect bounds, Color fill, std::int32_t z, std::uint32_t radius = 0)
-{
-    Node node;
-    node.id = id;
-    node.bounds = bounds;
-    node.z = z;
-    if (radius)
-        node.primitive.value = hv::scene::RoundedBox { fill, std::nullopt, 0, radius };
-    else
-        node.primitive.value = hv::scene::Box { fill, std::nullopt, 0 };
-    return node;
-}
+class DesktopBuilder {
+public:
+    // With `unique_text`, every text run differs from every other, so no two runs share
+    // a text mask.
+    explicit DesktopBuilder(bool unique_text) : m_unique_text(unique_text) { }
 
-hv::scene::Scene desktop()
-{
-    hv::scene::Scene scene;
-    scene.width = 1024;
-    scene.height = 768;
-    scene.background = { 30, 60, 110, 255 };
-    std::uint64_t id = 1;
-    scene.nodes.push_back(box_node(id++, { 0, 0, 1024, 768 }, { 40, 80, 140, 255 }, 0));
-    Node panel;
-    panel.id = id++;
-    panel.bounds = { 0, 0, 1024, 28 };
-    panel.z = 50;
-    panel.primitive.value = hv::scene::Backdrop { 6, 2 };
-    scene.nodes.push_back(panel);
-    scene.nodes.push_back(box_node(id++, { 0, 0, 1024, 28 }, { 250, 250, 250, 160 }, 51));
-    for (int w = 0; w < 5; ++w) {
-        Rect frame { 60 + w * 150, 60 + w * 90, 420, 300 };
-        std::int32_t z = 10 + w * 5;
-        Node shadow;
-        shadow.id = id++;
-        shadow.bounds = frame;
-        shadow.z = z;
-        shadow.primitive.value = hv::scene::Shadow { { 0, 0, 0, 90 }, 12, 8 };
-        scene.nodes.push_back(shadow);
-        scene.nodes.push_back(box_node(id++, frame, { 245, 245, 245, 255 }, z + 1, 10));
-        scene.nodes.push_back(box_node(id++, { frame.x, frame.y, frame.width, 32 }, { 225, 225, 230, 255 }, z + 2));
-        for (int row = 0; row < 40; ++row) {
-            Rect line { frame.x + 16, frame.y + 44 + row * 6, std::uint32_t(120 + (row * 37) % 260), 4 };
-            scene.nodes.push_back(box_node(id++, line, { 60, 60, 70, 200 }, z + 3));
-        }
+    hv::scene::Scene build();
+
+private:
+    Node& add(Rect bounds, std::int32_t z, decltype(hv::scene::Primitive::value) value)
+    {
+        Node node;
+        node.id = m_next_id++;
+        node.bounds = bounds;
+        node.z = z;
+        node.primitive.value = std::move(value);
+        m_scene.nodes.push_back(std::move(node));
+        return m_scene.nodes.back();
     }
-    return scene;
+
+    Node& box(Rect bounds, std::int32_t z, Color fill, std::uint32_t radius = 0)
+    {
+        if (radius != 0)
+            return add(bounds, z, hv::scene::RoundedBox { fill, std::nullopt, 0, radius });
+        return add(bounds, z, hv::scene::Box { fill, std::nullopt, 0 });
+    }
+
+    std::string text(std::string text)
+    {
+        if (m_unique_text)
+            text += " " + std::to_string(m_next_id);
+        return text;
+    }
+
+    Node& ui_text(Rect bounds, std::int32_t z, std::string words, Color colour, std::uint16_t size)
+    {
+        return add(bounds, z, hv::scene::UiText { text(std::move(words)), colour, size });
+    }
+
+    void window(int index, Rect frame, std::int32_t z);
+
+    bool m_unique_text;
+    hv::scene::Scene m_scene;
+    std::uint64_t m_next_id = 1;
+};
+
+constexpr const char* file_names[] = { "Documents", "Downloads", "Music", "Pictures", "Videos", "Templates",
+    "report-2024-03.txt", "budget.ods", "notes.md", "photo_0412.jpg", "photo_0413.jpg", "archive.tar.gz",
+    "setup.sh", "README", "main.cpp", "Makefile", "slides.odp", "invoice-118.pdf", "todo.txt", "song.ogg",
+    "draft letter.odt", "backup.zip", "config.json", "index.html" };
+constexpr const char* file_sizes[] = { "4 items", "12 items", "1.2 kB", "18.4 kB", "2.1 MB", "640 bytes",
+    "3.3 MB", "212 kB", "7 items", "96 kB", "1.0 GB", "55 bytes", "8.8 kB", "120 kB", "31 items", "4.4 MB" };
+constexpr const char* file_dates[] = { "09:14", "Yesterday", "12 Mar", "3 Feb", "28 Jan", "Mon", "Fri 17:02",
+    "2 Jan 2023" };
+constexpr const char* places[] = { "Recent", "Home", "Desktop", "Documents", "Downloads", "Music", "Pictures",
+    "Trash" };
+constexpr const char* place_symbols[] = { "symbol/clock", "symbol/home", "symbol/desktop", "symbol/document",
+    "symbol/download", "symbol/music", "symbol/image", "symbol/trash" };
+
+void DesktopBuilder::window(int index, Rect frame, std::int32_t z)
+{
+    const Color ink { 40, 40, 46, 255 }, grey { 120, 120, 128, 255 };
+    const hv::scene::RoundedClip rounded { frame, 10 };
+    add(frame, z, hv::scene::Shadow { { 0, 0, 0, 90 }, 12, 8 });
+    box(frame, z + 1, { 245, 245, 245, 255 }, 10);
+    box({ frame.x, frame.y, frame.width, 32 }, z + 2, { 225, 225, 230, 255 }).rounded_clip = rounded;
+    add({ frame.x + 150, frame.y + 8, 200, 18 }, z + 3,
+        hv::scene::UiTextBold { { text(std::string("Files \xe2\x80\x94 ") + places[index % 8]), ink, 13 } });
+    const char* controls[] = { "symbol/close", "symbol/minus", "symbol/plus" };
+    for (int i = 0; i < 3; ++i)
+        add({ frame.x + 10 + i * 20, frame.y + 9, 14, 14 }, z + 3, hv::scene::Symbol { controls[i], ink });
+
+    // Sidebar: a translucent pane with places, one of them selected.
+    box({ frame.x, frame.y + 32, 110, frame.height - 32 }, z + 2, { 230, 230, 236, 220 }).rounded_clip = rounded;
+    box({ frame.x + 4, frame.y + 40 + 22 * (index % 8), 102, 20 }, z + 3, { 60, 120, 220, 90 }, 4);
+    for (int i = 0; i < 8; ++i) {
+        const std::int32_t y = frame.y + 42 + 22 * i;
+        add({ frame.x + 10, y, 16, 16 }, z + 4, hv::scene::Symbol { place_symbols[i], grey });
+        ui_text({ frame.x + 32, y, 76, 18 }, z + 4, places[i], ink, 12);
+    }
+
+    // Listing: sixteen rows of name, size and date, one row highlighted.
+    box({ frame.x + 112, frame.y + 44 + 15 * (index + 2), frame.width - 116, 15 }, z + 3, { 60, 120, 220, 60 });
+    for (int row = 0; row < 16; ++row) {
+        const std::int32_t y = frame.y + 44 + 15 * row;
+        const int item = (row + 3 * index) % 24;
+        add({ frame.x + 116, y + 1, 12, 12 }, z + 4,
+            hv::scene::Symbol { item < 6 ? "symbol/folder" : "symbol/file", { 90, 110, 160, 255 } });
+        ui_text({ frame.x + 134, y, 150, 15 }, z + 4, file_names[item], ink, 12);
+        ui_text({ frame.x + 286, y, 60, 15 }, z + 4, file_sizes[(row * 5 + index) % 16], grey, 11);
+        add({ frame.x + 348, y, 70, 15 }, z + 4, hv::scene::Text { text(file_dates[(row + index) % 8]), grey, 11 });
+    }
 }
 
-void full_frame(benchmark::State& state)
+hv::scene::Scene DesktopBuilder::build()
 {
-    auto scene = desktop();
+    m_scene = {};
+    m_scene.width = 1024;
+    m_scene.height = 768;
+    m_scene.background = { 30, 60, 110, 255 };
+    m_next_id = 1;
+    add({ 0, 0, 1024, 768 }, 0, hv::scene::AssetImage { "wallpaper/ubuntu" });
+
+    // Desktop icons with their labels.
+    const char* desktop_apps[] = { "files", "terminal", "browser", "docs", "music", "photos" };
+    const Color white { 255, 255, 255, 255 };
+    for (int i = 0; i < 6; ++i) {
+        add({ 920, 60 + i * 90, 48, 48 }, 1, hv::scene::AssetImage { std::string("icon/ubuntu/") + desktop_apps[i] });
+        ui_text({ 900, 112 + i * 90, 88, 16 }, 1, desktop_apps[i], white, 12);
+    }
+
+    for (int w = 0; w < 5; ++w)
+        window(w, { 90 + w * 140, 60 + w * 90, 420, 300 }, 10 + w * 6);
+
+    // The dock: a translucent rounded pane of application icons along the left edge.
+    box({ 0, 28, 64, 740 }, 40, { 20, 20, 24, 170 }, 8);
+    const char* dock_apps[] = { "files", "browser", "terminal", "mail", "calendar", "music", "photos", "settings",
+        "store", "trash" };
+    for (int i = 0; i < 10; ++i)
+        add({ 8, 40 + i * 58, 48, 48 }, 41, hv::scene::AssetImage { std::string("icon/ubuntu/") + dock_apps[i] });
+
+    // The top panel: a blurred band under a translucent bar, a clock and status symbols.
+    add({ 0, 0, 1024, 28 }, 50, hv::scene::Backdrop { 6, 2 });
+    box({ 0, 0, 1024, 28 }, 51, { 250, 250, 250, 160 });
+    const Color dark { 20, 20, 24, 255 };
+    ui_text({ 12, 6, 90, 16 }, 52, "Activities", dark, 13);
+    add({ 460, 6, 110, 16 }, 52, hv::scene::UiTextBold { { text("Thu 17 Dec 21:04"), dark, 13 } });
+    const char* status[] = { "symbol/wifi", "symbol/volume", "symbol/battery", "symbol/power" };
+    for (int i = 0; i < 4; ++i)
+        add({ 920 + i * 24, 6, 16, 16 }, 52, hv::scene::Symbol { status[i], dark });
+    return m_scene;
+}
+
+void full_frame(benchmark::State& state, bool unique_text)
+{
+    const auto scene = DesktopBuilder(unique_text).build();
     hv::render::Renderer renderer;
     for (auto _ : state) {
         renderer.render_full(scene);
         benchmark::DoNotOptimize(renderer.frame().data());
     }
+    std::size_t text_runs = 0;
+    for (const Node& node : scene.nodes)
+        text_runs += std::holds_alternative<hv::scene::UiText>(node.primitive.value)
+            || std::holds_alternative<hv::scene::UiTextBold>(node.primitive.value)
+            || std::holds_alternative<hv::scene::Text>(node.primitive.value);
     state.counters["nodes"] = static_cast<double>(scene.nodes.size());
+    state.counters["text_runs"] = static_cast<double>(text_runs);
 }
 
+// A blinking caret in the listing of the front window, repainted through its damage.
 void caret_repaint(benchmark::State& state)
 {
-    auto scene = desktop();
-    auto caret = box_node(1'000'000, { 700, 500, 2, 18 }, { 20, 20, 20, 255 }, 100);
+    const auto scene = DesktopBuilder(false).build();
     auto with_caret = scene;
+    Node caret;
+    caret.id = 1'000'000;
+    caret.bounds = { 850, 494, 2, 15 };
+    caret.z = 100;
+    caret.primitive.value = hv::scene::Box { { 20, 20, 20, 255 }, std::nullopt, 0 };
     with_caret.nodes.push_back(caret);
     hv::render::Renderer renderer;
     renderer.render_full(scene);
     bool shown = false;
-    std::vector<Rect> damage { caret.bounds };
+    const std::vector<Rect> damage { caret.bounds };
     for (auto _ : state) {
         shown = !shown;
         renderer.paint(shown ? with_caret : scene, damage);
@@ -86,7 +189,10 @@ void caret_repaint(benchmark::State& state)
     }
 }
 
-BENCHMARK(full_frame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(full_frame, desktop, false)->Unit(benchmark::kMillisecond);
+// Every run its own text: more distinct texts than the text mask cache keeps, so the
+// masks are laid out again on every frame.
+BENCHMARK_CAPTURE(full_frame, unique_text, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(caret_repaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -123,43 +123,46 @@ bool near_path(i128 px, i128 py, std::span<const std::pair<std::int32_t, std::in
     return false;
 }
 
-void box_blur_rgb(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination, std::uint32_t width,
-    std::uint32_t height, std::uint32_t radius, bool horizontal)
+namespace {
+
+// One moving-average pass of `box_blur_rgb`, with `average` turning a window sum into
+// its rounded mean.
+template<class Average>
+void blur_pass(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination, std::uint32_t width,
+    std::uint32_t height, std::uint32_t radius, bool horizontal, Average average)
 {
-    if (width == 0 || height == 0)
-        return;
     const std::int64_t r = radius;
-    const std::uint64_t divisor = 2 * std::uint64_t(radius) + 1;
     const std::size_t row_bytes = std::size_t(width) * 3;
-    // Every window sum is at most 255 * divisor: for the radii the painter uses, a table
-    // of the averages replaces a division per byte.
-    std::vector<std::uint8_t> averages;
-    if (divisor <= 1025) {
-        averages.resize(255 * divisor + 1);
-        for (std::uint64_t sum = 0; sum < averages.size(); ++sum)
-            averages[sum] = std::uint8_t((sum + radius) / divisor);
-    }
-    auto average = [&](std::uint64_t sum) {
-        return averages.empty() ? std::uint8_t((sum + radius) / divisor) : averages[sum];
-    };
     if (horizontal) {
+        // Window positions past a row's ends read its end pixels: before column r the
+        // leaving value is the first pixel's, from column last - r on the entering
+        // value is the last pixel's; between them both are plain reads.
         const std::int64_t last = std::int64_t(width) - 1;
         for (std::size_t row = 0; row < height; ++row) {
             const std::uint8_t* in = source.data() + row * row_bytes;
             std::uint8_t* out = destination.data() + row * row_bytes;
-            auto at = [&](std::int64_t k, int channel) {
-                return std::uint64_t(in[std::size_t(std::clamp<std::int64_t>(k, 0, last)) * 3 + channel]);
-            };
-            std::uint64_t sum[3] = {};
-            for (std::int64_t k = -r; k <= r; ++k)
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += at(k, c);
-            for (std::int64_t k = 0; k <= last; ++k)
-                for (int c = 0; c < 3; ++c) {
-                    out[std::size_t(k) * 3 + c] = average(sum[c]);
-                    sum[c] += at(k + r + 1, c);
-                    sum[c] -= at(k - r, c);
-                }
+            const std::uint8_t* first_pixel = in;
+            const std::uint8_t* last_pixel = in + last * 3;
+            std::uint64_t sum[3];
+            for (int c = 0; c < 3; ++c) {
+                // The window around column 0: r copies of the first pixel, the row up to
+                // column r, and copies of the last pixel where the window passes the row.
+                const std::int64_t inside = std::min(r, last);
+                sum[c] = std::uint64_t(r) * first_pixel[c] + std::uint64_t(r - inside) * last_pixel[c];
+                for (std::int64_t k = 0; k <= inside; ++k)
+                    sum[c] += in[k * 3 + c];
+            }
+            std::uint64_t red = sum[0], green = sum[1], blue = sum[2];
+            for (std::int64_t k = 0; k <= last; ++k, out += 3) {
+                const std::uint8_t* entering = k + r + 1 <= last ? in + (k + r + 1) * 3 : last_pixel;
+                const std::uint8_t* leaving = k - r >= 0 ? in + (k - r) * 3 : first_pixel;
+                out[0] = average(red);
+                out[1] = average(green);
+                out[2] = average(blue);
+                red += entering[0] - std::uint64_t(leaving[0]);
+                green += entering[1] - std::uint64_t(leaving[1]);
+                blue += entering[2] - std::uint64_t(leaving[2]);
+            }
         }
         return;
     }
@@ -167,21 +170,47 @@ void box_blur_rgb(std::span<const std::uint8_t> source, std::span<std::uint8_t> 
     const std::int64_t last = std::int64_t(height) - 1;
     auto row_at = [&](std::int64_t k) { return source.data() + std::size_t(std::clamp<std::int64_t>(k, 0, last)) * row_bytes; };
     std::vector<std::uint64_t> sums(row_bytes, 0);
-    for (std::int64_t k = -r; k <= r; ++k) {
+    const std::int64_t inside = std::min(r, last);
+    for (std::size_t i = 0; i < row_bytes; ++i)
+        sums[i] = std::uint64_t(r) * row_at(0)[i] + std::uint64_t(r - inside) * row_at(last)[i];
+    for (std::int64_t k = 0; k <= inside; ++k) {
         const std::uint8_t* in = row_at(k);
         for (std::size_t i = 0; i < row_bytes; ++i)
             sums[i] += in[i];
     }
+    std::uint64_t* window = sums.data();
     for (std::int64_t k = 0; k <= last; ++k) {
         std::uint8_t* out = destination.data() + std::size_t(k) * row_bytes;
         const std::uint8_t* entering = row_at(k + r + 1);
         const std::uint8_t* leaving = row_at(k - r);
         for (std::size_t i = 0; i < row_bytes; ++i) {
-            out[i] = average(sums[i]);
-            sums[i] += entering[i];
-            sums[i] -= leaving[i];
+            const std::uint64_t sum = window[i];
+            out[i] = average(sum);
+            window[i] = sum + entering[i] - leaving[i];
         }
     }
+}
+
+} // namespace
+
+void box_blur_rgb(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination, std::uint32_t width,
+    std::uint32_t height, std::uint32_t radius, bool horizontal)
+{
+    if (width == 0 || height == 0)
+        return;
+    const std::uint64_t divisor = 2 * std::uint64_t(radius) + 1;
+    // Every window sum is at most 255 * divisor: for the radii the painter uses, a table
+    // of the averages replaces a division per byte.
+    if (divisor > 1025) {
+        blur_pass(source, destination, width, height, radius, horizontal,
+            [&](std::uint64_t sum) { return std::uint8_t((sum + radius) / divisor); });
+        return;
+    }
+    std::vector<std::uint8_t> averages(255 * divisor + 1);
+    for (std::uint64_t sum = 0; sum < averages.size(); ++sum)
+        averages[sum] = std::uint8_t((sum + radius) / divisor);
+    blur_pass(source, destination, width, height, radius, horizontal,
+        [table = averages.data()](std::uint64_t sum) { return table[sum]; });
 }
 
 namespace {

@@ -101,6 +101,110 @@ BackdropPatch Renderer::backdrop_patch(const scene::Node& node, const scene::Bac
     return patch;
 }
 
+namespace {
+
+bool is_identity(const scene::Transform& t)
+{
+    return t.a == 1024 && t.b == 0 && t.c == 0 && t.d == 1024 && t.tx == 0 && t.ty == 0;
+}
+
+// The asset an asset image or symbol draws; null for other kinds.
+const std::string* asset_name(const decltype(scene::Primitive::value)& value)
+{
+    if (const auto* image = std::get_if<scene::AssetImage>(&value))
+        return &image->asset;
+    if (const auto* symbol = std::get_if<scene::Symbol>(&value))
+        return &symbol->asset;
+    return nullptr;
+}
+
+// Whether a box takes the opaque fill: borderless, opaque and untransformed.
+bool opaque_fill(const scene::Node& node, const scene::Box& box)
+{
+    return is_identity(node.transform) && !box.border && box.fill.alpha == 255 && node.opacity == 255;
+}
+
+// The part of `device` that an opaque fill under a rounded clip fills directly: the
+// clip's rows clear of its corners, between the clip's columns. None when empty.
+std::optional<Rect> fill_band(const Rect& device, const scene::RoundedClip& rounded)
+{
+    const Rect& clip = rounded.rect;
+    const std::int64_t r = std::min({ rounded.radius, clip.width / 2, clip.height / 2 });
+    const std::int64_t top = std::max<std::int64_t>(device.y, std::min<std::int64_t>(clip.y + r, scene::max_coordinate));
+    const std::int64_t bottom = std::min(clip.bottom() - r, device.bottom());
+    const std::int64_t left = std::max<std::int64_t>(device.x, clip.x);
+    const std::int64_t right = std::min(clip.right(), device.right());
+    if (top >= bottom || left >= right)
+        return std::nullopt;
+    return Rect { std::int32_t(left), std::int32_t(top), std::uint32_t(right - left), std::uint32_t(bottom - top) };
+}
+
+// Rectangles that nodes above paint over completely. Only the largest few are kept, so
+// that a scene of many small opaque nodes does not make every node test them all.
+class Covers {
+public:
+    void add(const Rect& rect)
+    {
+        if (m_rects.size() < max_covers) {
+            m_rects.push_back(rect);
+            return;
+        }
+        auto smallest = std::min_element(m_rects.begin(), m_rects.end(),
+            [](const Rect& a, const Rect& b) { return a.area() < b.area(); });
+        if (smallest->area() < rect.area())
+            *smallest = rect;
+    }
+
+    // Adds the parts of `device` where the node replaces every pixel with bytes of its
+    // own, whatever lay below: opaque boxes, and the cross of an opaque rounded box
+    // clear of its corners. Nothing for other nodes.
+    void add_node(const scene::Node& node, const Rect& device);
+
+    void clear() { m_rects.clear(); }
+    std::span<const Rect> rects() const { return m_rects; }
+
+private:
+    static constexpr std::size_t max_covers = 64;
+    std::vector<Rect> m_rects;
+};
+
+void Covers::add_node(const scene::Node& node, const Rect& device)
+{
+    if (node.opacity != 255 || !is_identity(node.transform))
+        return;
+    // The rectangle between the given edges, cut to the device rectangle.
+    auto add_edges = [&](std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
+        left = std::max<std::int64_t>(left, device.x);
+        top = std::max<std::int64_t>(top, device.y);
+        right = std::min(right, device.right());
+        bottom = std::min(bottom, device.bottom());
+        if (left < right && top < bottom)
+            add(Rect { std::int32_t(left), std::int32_t(top), std::uint32_t(right - left), std::uint32_t(bottom - top) });
+    };
+    if (const auto* box = std::get_if<scene::Box>(&node.primitive.value)) {
+        if (box->fill.alpha != 255 || (box->border && box->border->alpha != 255))
+            return;
+        if (!node.rounded_clip)
+            add(device);
+        else if (!box->border)
+            if (auto band = fill_band(device, *node.rounded_clip))
+                add(*band);
+    } else if (const auto* rounded = std::get_if<scene::RoundedBox>(&node.primitive.value)) {
+        if (rounded->fill.alpha != 255 || node.rounded_clip || (rounded->border && rounded->border_width != 0))
+            return;
+        const Rect& b = node.bounds;
+        const std::int64_t r = std::min({ rounded->radius, b.width / 2, b.height / 2 });
+        add_edges(b.x + r, b.y, b.right() - r, b.bottom());
+        if (r != 0)
+            add_edges(b.x, b.y + r, b.right(), b.bottom() - r);
+    }
+}
+
+// Cutting a node into more parts than this is not worth it; the rest is painted over.
+constexpr std::size_t max_parts = 32;
+
+} // namespace
+
 void Renderer::paint(const scene::Scene& scene, std::span<const Rect> damage)
 {
     HV_ASSERT(m_width == scene.width && m_height == scene.height && m_frame.size() == std::size_t(m_width) * m_height * 4,
@@ -109,11 +213,23 @@ void Renderer::paint(const scene::Scene& scene, std::span<const Rect> damage)
     const std::vector<const scene::Node*> order = scene.ordered_nodes();
     const std::vector<Rect> rects = grow_damage(scene, damage);
     const Rect frame_rect { 0, 0, m_width, m_height };
+    struct Job {
+        const scene::Node* node;
+        std::size_t first_part, end_part;
+    };
+    std::vector<std::pair<const scene::Node*, Rect>> shown;
+    std::vector<Job> jobs;
+    std::vector<Rect> parts, pieces, cut;
+    Covers covers;
     for (const Rect& requested : rects) {
         const auto area = requested.intersection(frame_rect);
         if (!area)
             continue;
         fill(m_frame, m_width, *area, scene.background);
+
+        // 1. The nodes that show in this rectangle, in painting order, with their
+        // device rectangles.
+        shown.clear();
         for (const scene::Node* node : order) {
             if (node->opacity == 0)
                 continue;
@@ -124,86 +240,121 @@ void Renderer::paint(const scene::Scene& scene, std::span<const Rect> damage)
                 device = device->intersection(*node->clip);
             if (device)
                 device = device->intersection(*area);
-            if (!device)
-                continue;
-            paint_node(*node, *device);
+            if (device)
+                shown.emplace_back(node, *device);
         }
+
+        // 2. Walking from the top, drop the parts of each node that later nodes cover
+        // completely: nothing painted there would remain. A backdrop reads what lies
+        // below it, so covers above a backdrop hide nothing beneath it; a backdrop is
+        // painted whole, since its patch is made for the whole node.
+        jobs.clear();
+        parts.clear();
+        covers.clear();
+        for (std::size_t i = shown.size(); i-- > 0;) {
+            const auto& [node, device] = shown[i];
+            const bool backdrop = std::holds_alternative<scene::Backdrop>(node->primitive.value);
+            pieces.assign(1, device);
+            for (const Rect& cover : covers.rects()) {
+                if (backdrop || pieces.empty() || pieces.size() > max_parts)
+                    break;
+                cut.clear();
+                for (const Rect& piece : pieces) {
+                    if (piece.intersection(cover)) {
+                        for (const Rect& rest : piece.subtract(cover))
+                            cut.push_back(rest);
+                    } else {
+                        cut.push_back(piece);
+                    }
+                }
+                pieces.swap(cut);
+            }
+            if (!pieces.empty()) {
+                jobs.push_back({ node, parts.size(), parts.size() + pieces.size() });
+                parts.insert(parts.end(), pieces.begin(), pieces.end());
+            }
+            if (backdrop)
+                covers.clear();
+            covers.add_node(*node, device);
+        }
+
+        // 3. Paint what remains, bottom up.
+        for (auto job = jobs.rbegin(); job != jobs.rend(); ++job)
+            paint_node(*job->node, std::span(parts).subspan(job->first_part, job->end_part - job->first_part));
     }
 }
 
-namespace {
-
-bool is_identity(const scene::Transform& t)
+void Renderer::paint_node(const scene::Node& node, std::span<const Rect> parts)
 {
-    return t.a == 1024 && t.b == 0 && t.c == 0 && t.d == 1024 && t.tx == 0 && t.ty == 0;
-}
-
-} // namespace
-
-void Renderer::paint_node(const scene::Node& node, const Rect& device)
-{
+    // 1. The node's resources, gathered once for all its parts.
     Resources resources;
     std::shared_ptr<const Mask> shadow;
+    SharedFrame asset;
     std::optional<BackdropPatch> patch;
     const auto& value = node.primitive.value;
-    if (const auto* box = std::get_if<scene::Box>(&value)) {
-        if (is_identity(node.transform) && !box->border && box->fill.alpha == 255 && node.opacity == 255) {
-            const scene::Color fill_colour { box->fill.red, box->fill.green, box->fill.blue, 255 };
-            if (!node.rounded_clip) {
-                fill(m_frame, m_width, device, fill_colour);
-                return;
-            }
-            const Rect& clip = node.rounded_clip->rect;
-            const std::int64_t r = std::min({ node.rounded_clip->radius, clip.width / 2, clip.height / 2 });
-            const std::int64_t band_top = std::max<std::int64_t>(device.y, std::min<std::int64_t>(clip.y + r, scene::max_coordinate));
-            const std::int64_t band_bottom = std::min(clip.bottom() - r, device.bottom());
-            const std::int64_t band_left = std::max<std::int64_t>(device.x, clip.x);
-            const std::int64_t band_right = std::min(clip.right(), device.right());
-            if (band_top >= band_bottom || band_left >= band_right) {
-                Rect whole = device;
-                paint_pixels(node, whole, resources);
-                return;
-            }
-            fill(m_frame, m_width,
-                Rect { std::int32_t(band_left), std::int32_t(band_top), std::uint32_t(band_right - band_left),
-                    std::uint32_t(band_bottom - band_top) },
-                fill_colour);
-            if (band_top > device.y) {
-                Rect above { device.x, device.y, device.width, std::uint32_t(band_top - device.y) };
-                paint_pixels(node, above, resources);
-            }
-            if (band_bottom < device.bottom()) {
-                Rect below { device.x, std::int32_t(band_bottom), device.width, std::uint32_t(device.bottom() - band_bottom) };
-                paint_pixels(node, below, resources);
-            }
-            return;
-        }
-    } else if (const auto* shadow_primitive = std::get_if<scene::Shadow>(&value)) {
+    const bool identity = is_identity(node.transform);
+    if (const auto* shadow_primitive = std::get_if<scene::Shadow>(&value)) {
         shadow = shadow_mask(node, *shadow_primitive);
         resources.shadow_mask = shadow.get();
+    } else if (const std::string* name = asset_name(value)) {
+        asset = m_frame_cache.lookup(*name, node.bounds.width, node.bounds.height);
+        if (!asset)
+            return;
+        resources.asset_frame = asset.get();
     } else if (const auto* backdrop = std::get_if<scene::Backdrop>(&value)) {
-        if (is_identity(node.transform)) {
+        if (identity) {
             patch = backdrop_patch(node, *backdrop);
             if (!patch->rgb.empty())
                 resources.backdrop = &*patch;
         }
     }
     std::shared_ptr<const Mask> text = text_mask(node, m_scene_typeface);
-    if (text) {
-        if (is_identity(node.transform)) {
-            const auto& value = node.primitive.value;
-            const scene::Color colour = std::holds_alternative<scene::Text>(value) ? std::get<scene::Text>(value).color
-                : std::holds_alternative<scene::UiText>(value)                    ? std::get<scene::UiText>(value).color
-                                                                                  : std::get<scene::UiTextBold>(value).color;
-            paint_text_spans(m_frame, m_width, node, colour, *text, device);
-            return;
-        }
+    std::optional<scene::Color> text_colour;
+    if (text && identity) {
+        text_colour = std::holds_alternative<scene::Text>(value) ? std::get<scene::Text>(value).color
+            : std::holds_alternative<scene::UiText>(value)       ? std::get<scene::UiText>(value).color
+                                                                 : std::get<scene::UiTextBold>(value).color;
+    } else {
         resources.text_mask = text.get();
     }
-    // FIXME: asset images and symbols need their asset frames. Until then they draw
-    // nothing.
-    Rect rect = device;
-    paint_pixels(node, rect, resources);
+    const auto* box = std::get_if<scene::Box>(&value);
+    const bool filled = box && opaque_fill(node, *box);
+
+    // 2. Each part: text under the identity transform by its mask's spans, an opaque
+    // box by plain fills, everything else pixel by pixel.
+    for (const Rect& device : parts) {
+        if (text_colour) {
+            paint_text_spans(m_frame, m_width, node, *text_colour, *text, device);
+            continue;
+        }
+        if (!filled) {
+            Rect rect = device;
+            paint_pixels(node, rect, resources);
+            continue;
+        }
+        const scene::Color fill_colour { box->fill.red, box->fill.green, box->fill.blue, 255 };
+        if (!node.rounded_clip) {
+            fill(m_frame, m_width, device, fill_colour);
+            continue;
+        }
+        // Under a rounded clip only the band clear of the clip's corners is a plain
+        // fill; the rows above and below it are painted pixel by pixel.
+        const std::optional<Rect> band = fill_band(device, *node.rounded_clip);
+        if (!band) {
+            Rect whole = device;
+            paint_pixels(node, whole, resources);
+            continue;
+        }
+        fill(m_frame, m_width, *band, fill_colour);
+        if (band->y > device.y) {
+            Rect above { device.x, device.y, device.width, std::uint32_t(band->y - device.y) };
+            paint_pixels(node, above, resources);
+        }
+        if (band->bottom() < device.bottom()) {
+            Rect below { device.x, std::int32_t(band->bottom()), device.width, std::uint32_t(device.bottom() - band->bottom()) };
+            paint_pixels(node, below, resources);
+        }
+    }
 }
 
 } // namespace hv::render

@@ -129,7 +129,7 @@ TEST(BoxBlur, MatchesTheMovingAverageOnEveryChannel)
         state = state * 1'103'515'245u + 12'345u;
         byte = std::uint8_t(state >> 24);
     }
-    for (std::uint32_t radius : { 1u, 2u, 4u, 9u })
+    for (std::uint32_t radius : { 1u, 2u, 4u, 9u, 600u })
         for (bool horizontal : { true, false }) {
             SCOPED_TRACE(radius * 2 + horizontal);
             const auto got = blur(image, w, h, radius, horizontal);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hv/base/assert.hpp"
+#include "hv/render/assets.hpp"
 #include "hv/render/renderer.hpp"
 #include "pixel.hpp"
 
@@ -70,6 +71,26 @@ TEST(Blend, RoundingAtTheEnds)
             std::uint8_t(c.before[3]) };
         blend(pixel.data(), 200, 0, 0, c.w);
         EXPECT_EQ((Pixel { pixel[0], pixel[1], pixel[2], pixel[3] }), c.after);
+    }
+}
+
+TEST(Blend, RunsOfOneColourBlendLikeSinglePixels)
+{
+    // Every old channel value under opaque and translucent pixels, at every weight an
+    // opaque colour takes under some opacity.
+    std::vector<std::uint8_t> row;
+    for (int old = 0; old < 256; ++old)
+        for (std::uint8_t alpha : { std::uint8_t(255), std::uint8_t(255), std::uint8_t(90), std::uint8_t(255) })
+            row.insert(row.end(), { std::uint8_t(old), std::uint8_t(255 - old), std::uint8_t(old / 2), alpha });
+    for (std::uint32_t opacity = 0; opacity < 256; ++opacity) {
+        const Color colour { 200, 17, 99, 255 };
+        std::vector<std::uint8_t> expected = row, got = row;
+        const std::uint32_t w = 255 * ((colour.alpha * opacity + 127) / 255);
+        for (std::size_t i = 0; i < row.size(); i += 4)
+            blend(&expected[i], colour.red, colour.green, colour.blue, w);
+        SolidBlender(colour, opacity).run(got.data() + 4, row.size() / 4 - 1);
+        SolidBlender(colour, opacity).run(got.data(), 1);
+        ASSERT_EQ(got, expected) << opacity;
     }
 }
 
@@ -387,6 +408,147 @@ TEST(Paint, DamageLeavesOtherPixelsAlone)
     EXPECT_EQ(at(r, 3, 2), (Pixel { 1, 1, 1, 1 }));
     EXPECT_EQ(at(r, 4, 2), (Pixel { 9, 9, 9, 255 }));
     EXPECT_EQ(at(r, 2, 3), (Pixel { 9, 9, 9, 255 }));
+}
+
+Pixel frame_pixel(const Frame& frame, std::uint64_t x, std::uint64_t y)
+{
+    const auto* p = &frame.pixels[(y * frame.width + x) * 4];
+    return { p[0], p[1], p[2], p[3] };
+}
+
+// What a sampled colour leaves on a transparent frame pixel at opacity 255: itself, or
+// nothing where its alpha is 0.
+Pixel over_transparent(Pixel p)
+{
+    return p[3] == 0 ? Pixel { 0, 0, 0, 0 } : p;
+}
+
+TEST(AssetPaint, SmallFramesAreResampledToTheBoundsAndCopied)
+{
+    auto s = make_scene(40, 30);
+    s.nodes.push_back(node_of(1, { 3, 2, 33, 25 }, scene::AssetImage { "icon/ubuntu/files" }));
+    const Renderer r = rendered(s);
+    const Frame expected = resample_frame(*assets::decode("icon/ubuntu/files"), 33, 25);
+    for (std::uint32_t y = 0; y < 30; ++y)
+        for (std::uint32_t x = 0; x < 40; ++x) {
+            const bool inside = x >= 3 && x < 36 && y >= 2 && y < 27;
+            ASSERT_EQ(at(r, x, y), inside ? over_transparent(frame_pixel(expected, x - 3, y - 2)) : (Pixel { 0, 0, 0, 0 }))
+                << x << "," << y;
+        }
+}
+
+TEST(AssetPaint, HugeNodesSampleTheDecodedFrameNearest)
+{
+    // 520 x 520 is over 262,144 pixels, so the 128 x 128 icon is not resampled.
+    auto s = make_scene(520, 520);
+    s.nodes.push_back(node_of(1, { 0, 0, 520, 520 }, scene::AssetImage { "icon/files" }));
+    const Renderer r = rendered(s);
+    const SharedFrame frame = assets::decode("icon/files");
+    for (std::uint32_t y = 0; y < 520; y += 7)
+        for (std::uint32_t x = 0; x < 520; x += 3)
+            ASSERT_EQ(at(r, x, y), over_transparent(frame_pixel(*frame, x * 128 / 520, y * 128 / 520))) << x << "," << y;
+}
+
+TEST(AssetPaint, SymbolsTintTheirShapeWithTheNodeColour)
+{
+    const Color colour { 10, 20, 30, 128 };
+    auto s = make_scene(24, 24);
+    s.nodes.push_back(node_of(1, { 0, 0, 24, 24 }, scene::Symbol { "symbol/at", colour }));
+    const Renderer r = rendered(s);
+    const Frame shape = resample_frame(*assets::decode("symbol/at"), 24, 24);
+    int opaque = 0;
+    for (std::uint32_t y = 0; y < 24; ++y)
+        for (std::uint32_t x = 0; x < 24; ++x) {
+            const int alpha = frame_pixel(shape, x, y)[3];
+            const int painted = (alpha * 128 + 127) / 255;
+            opaque += alpha == 255;
+            ASSERT_EQ(at(r, x, y), over_transparent({ 10, 20, 30, painted })) << x << "," << y;
+        }
+    EXPECT_GT(opaque, 0); // fully opaque shape pixels paint alpha 128
+}
+
+TEST(AssetPaint, OpacityScalesTheFrameAlpha)
+{
+    auto s = make_scene(16, 16);
+    auto node = node_of(1, { 0, 0, 16, 16 }, scene::AssetImage { "icon/windows/calc" });
+    node.opacity = 100;
+    s.nodes.push_back(node);
+    const Renderer r = rendered(s);
+    const Frame expected = resample_frame(*assets::decode("icon/windows/calculator"), 16, 16);
+    for (std::uint32_t y = 0; y < 16; ++y)
+        for (std::uint32_t x = 0; x < 16; ++x) {
+            Pixel p = frame_pixel(expected, x, y);
+            p[3] = (p[3] * 100 + 127) / 255;
+            ASSERT_EQ(at(r, x, y), over_transparent(p)) << x << "," << y;
+        }
+}
+
+TEST(AssetPaint, UnknownNamesDrawNothing)
+{
+    for (const char* name : { "symbol/nope", "icon", "icon/linux/files", "icon/a/b/c", "wallpaper/macos/" }) {
+        SCOPED_TRACE(name);
+        auto s = make_scene(8, 8, { 1, 2, 3, 4 });
+        s.nodes.push_back(node_of(1, { 0, 0, 8, 8 }, scene::AssetImage { name }));
+        s.nodes.push_back(node_of(2, { 0, 0, 8, 8 }, scene::Symbol { name, { 255, 255, 255, 255 } }));
+        EXPECT_EQ(rendered(s).frame(), rendered(make_scene(8, 8, { 1, 2, 3, 4 })).frame());
+    }
+}
+
+TEST(AssetPaint, LargeFramesCoverTheBoundsBilinearly)
+{
+    const SharedFrame wall = assets::decode("wallpaper/macos"); // 1586 x 992
+    // The four frame pixels from (x0, y0) mixed by (fx, fy) in 1/256.
+    auto mixed = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t fx, std::uint32_t fy) {
+        Pixel out;
+        for (int c = 0; c < 4; ++c) {
+            const int upper = frame_pixel(*wall, x0, y0)[c] * int(256 - fx) + frame_pixel(*wall, x0 + 1, y0)[c] * int(fx);
+            const int lower = frame_pixel(*wall, x0, y0 + 1)[c] * int(256 - fx) + frame_pixel(*wall, x0 + 1, y0 + 1)[c] * int(fx);
+            out[c] = (upper * int(256 - fy) + lower * int(fy) + 32'768) / 65'536;
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Rect bounds;
+        std::uint32_t x0, y0, fx, fy; // what frame pixel (0, 0) shows
+    };
+    static const Case cases[] = {
+        // Relatively taller node: the frame's height is cut evenly, 793 of its rows kept
+        // from row 99 on. X = 256 * 1586 / 8 - 128, Y = 256 * 793 / 4 + 99 * 256 - 128.
+        { "fitted to the width", { 0, 0, 4, 2 }, 197, 296, 192, 192 },
+        // Relatively wider node: 496 columns kept from column 545 on.
+        // X = 256 * 496 / 4 + 545 * 256 - 128, Y = 256 * 992 / 8 - 128.
+        { "fitted to the height", { 0, 0, 2, 4 }, 668, 123, 128, 128 },
+        // Positions before the first pixel clamp to it.
+        { "clamped at the start", { 0, 0, 4000, 2500 }, 0, 0, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = make_scene(1, 1);
+        s.nodes.push_back(node_of(1, c.bounds, scene::AssetImage { "wallpaper/macos" }));
+        EXPECT_EQ(at(rendered(s), 0, 0), mixed(c.x0, c.y0, c.fx, c.fy));
+    }
+    // Positions past the last pixel clamp to it: u = 3999 of 4000 is past column 1585.
+    auto s = make_scene(1, 1);
+    s.nodes.push_back(node_of(1, { -3999, -2499, 4000, 2500 }, scene::AssetImage { "wallpaper/macos" }));
+    EXPECT_EQ(at(rendered(s), 0, 0), frame_pixel(*wall, 1585, 991));
+}
+
+TEST(AssetPaint, TransformsMapFramePixelsToNodePixels)
+{
+    // Doubling both axes shows node pixel (u, v) at frame pixels (2u..2u+1, 2v..2v+1).
+    auto s = make_scene(20, 20);
+    auto node = node_of(1, { 0, 0, 8, 8 }, scene::Symbol { "symbol/star", { 200, 100, 0, 255 } });
+    node.transform = scene::Transform { 2048, 0, 0, 2048, 2, 3 };
+    s.nodes.push_back(node);
+    const Renderer r = rendered(s);
+    const Frame shape = resample_frame(*assets::decode("symbol/star"), 8, 8);
+    for (std::uint32_t y = 0; y < 20; ++y)
+        for (std::uint32_t x = 0; x < 20; ++x) {
+            const bool inside = x >= 2 && x < 18 && y >= 3 && y < 19;
+            const int alpha = inside ? frame_pixel(shape, (x - 2) / 2, (y - 3) / 2)[3] : 0;
+            ASSERT_EQ(at(r, x, y), over_transparent({ 200, 100, 0, alpha })) << x << "," << y;
+        }
 }
 
 } // namespace

@@ -32,7 +32,7 @@ public:
     scene::Primitive primitive()
     {
         scene::Primitive p;
-        switch (range(0, 7)) {
+        switch (range(0, 10)) {
         case 0:
         case 1: {
             std::optional<scene::Color> border;
@@ -76,11 +76,31 @@ public:
         case 6:
             p.value = scene::Backdrop { std::uint32_t(range(0, 6)), std::uint32_t(range(0, 4)) };
             break;
+        case 7:
+            p.value = scene::AssetImage { asset() };
+            break;
+        case 8:
+            p.value = scene::Symbol { asset(), colour() };
+            break;
+        case 9: {
+            const char* texts[] = { "Hello", "a.b", "Wy", "\u00e9t\u00e9 1" };
+            p.value = scene::UiText { texts[range(0, 3)], colour(), std::uint16_t(range(6, 14)) };
+            break;
+        }
         default:
             p.value = scene::Region {};
             break;
         }
         return p;
+    }
+
+    // Icons and symbols (resampled to the node), a wallpaper (cover-sampled) and a name
+    // that is no asset.
+    std::string asset()
+    {
+        const char* names[] = { "icon/files", "icon/ubuntu/terminal", "symbol/star", "symbol/wifi", "wallpaper/ubuntu",
+            "wallpaper/ios", "symbol/none" };
+        return names[range(0, 6)];
     }
 
     scene::Transform transform()
@@ -135,6 +155,16 @@ public:
         }
     }
 
+    // An empty 40 x 32 scene on a random background.
+    scene::Scene empty_scene()
+    {
+        scene::Scene s;
+        s.width = 40;
+        s.height = 32;
+        s.background = colour();
+        return s;
+    }
+
     scene::Node node(std::uint64_t id, int limit)
     {
         scene::Node n;
@@ -156,10 +186,7 @@ TEST(RepaintProperty, DamagedRepaintEqualsFullRender)
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
         SceneMaker maker(seed);
-        scene::Scene current;
-        current.width = 40;
-        current.height = 32;
-        current.background = maker.colour();
+        scene::Scene current = maker.empty_scene();
         std::uint64_t next_id = 1;
         for (int i = 0; i < 8; ++i)
             current.nodes.push_back(maker.node(next_id++, 36));
@@ -188,6 +215,88 @@ TEST(RepaintProperty, DamagedRepaintEqualsFullRender)
             EXPECT_EQ(renderer.last_revision(), next.revision);
             current = std::move(next);
         }
+    }
+}
+
+// A node placed under the identity transform goes through the painters' row loops and
+// fast paths; the same node moved to the same place by a translation goes through the
+// general per-pixel mapping. Both must leave the same bytes.
+TEST(RepaintProperty, TranslatedNodesPaintLikePlacedOnes)
+{
+    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(seed);
+        SceneMaker maker(seed + 1000);
+        scene::Scene placed = maker.empty_scene();
+        for (std::uint64_t id = 1; id <= 10; ++id) {
+            scene::Node node = maker.node(id, 36);
+            node.transform = {};
+            // Rounded clips that cut into the node, so corner rows and clipped edges occur.
+            if (maker.chance(40)) {
+                const Rect& b = node.bounds;
+                node.rounded_clip = scene::RoundedClip { { b.x + maker.range(-2, 4), b.y + maker.range(-2, 4),
+                                                             b.width + std::uint32_t(maker.range(0, 4)),
+                                                             b.height + std::uint32_t(maker.range(0, 4)) },
+                    std::uint32_t(maker.range(0, 9)) };
+            }
+            placed.nodes.push_back(node);
+        }
+        scene::Scene moved = placed;
+        for (scene::Node& node : moved.nodes) {
+            // A backdrop has nothing to draw under a transform.
+            if (std::holds_alternative<scene::Backdrop>(node.primitive.value))
+                continue;
+            const int dx = maker.range(1, 5) * (maker.chance(50) ? 1 : -1);
+            const int dy = maker.range(0, 5);
+            node.bounds.x -= dx;
+            node.bounds.y -= dy;
+            node.transform.tx = dx;
+            node.transform.ty = dy;
+        }
+        Renderer a, b;
+        a.render_full(placed);
+        b.render_full(moved);
+        ASSERT_EQ(a.frame(), b.frame());
+    }
+}
+
+// The painter skips the parts of a node that opaque nodes above it paint over. A
+// backdrop that neither blurs nor rounds copies an opaque frame onto itself, and nothing
+// under a backdrop is skipped for what lies above it: slipping one between every two
+// nodes paints every node in full, which must leave the same bytes.
+TEST(RepaintProperty, SkippingCoveredPartsChangesNothing)
+{
+    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(seed);
+        SceneMaker maker(seed + 5000);
+        scene::Scene layered = maker.empty_scene();
+        layered.background.alpha = 255;
+        for (std::uint64_t id = 1; id <= 14; ++id) {
+            scene::Node node = maker.node(id, 36);
+            node.z = std::int32_t(2 * id);
+            // Many opaque boxes, the nodes that hide what lies below them.
+            if (maker.chance(50)) {
+                node.transform = {};
+                node.opacity = 255;
+                if (auto* box = std::get_if<scene::Box>(&node.primitive.value))
+                    box->fill.alpha = 255;
+                if (auto* rounded = std::get_if<scene::RoundedBox>(&node.primitive.value))
+                    rounded->fill.alpha = 255;
+            }
+            layered.nodes.push_back(node);
+        }
+        scene::Scene separated = layered;
+        for (std::uint64_t id = 1; id <= 14; ++id) {
+            scene::Node copy;
+            copy.id = 100 + id;
+            copy.bounds = { 0, 0, 40, 32 };
+            copy.z = std::int32_t(2 * id + 1);
+            copy.primitive.value = scene::Backdrop { 0, 0 };
+            separated.nodes.push_back(copy);
+        }
+        Renderer a, b;
+        a.render_full(layered);
+        b.render_full(separated);
+        ASSERT_EQ(a.frame(), b.frame());
     }
 }
 

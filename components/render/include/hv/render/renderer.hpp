@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "hv/render/assets.hpp"
 #include "hv/render/colr.hpp"
 #include "hv/render/glyph.hpp"
 #include "hv/render/kernels.hpp"
@@ -52,6 +53,7 @@ std::vector<Rect> scene_damage(const scene::Scene& previous, const scene::Scene&
 // nothing.
 struct Resources {
     const Mask* text_mask = nullptr;
+    const Frame* asset_frame = nullptr; // of an asset image or symbol, fetched for the node's size
     const Mask* shadow_mask = nullptr;
     const BackdropPatch* backdrop = nullptr;
 };
@@ -117,7 +119,9 @@ public:
 private:
     std::shared_ptr<const Mask> shadow_mask(const scene::Node& node, const scene::Shadow& shadow);
     BackdropPatch backdrop_patch(const scene::Node& node, const scene::Backdrop& backdrop) const;
-    void paint_node(const scene::Node& node, const Rect& device);
+    // Paints one node into the given parts of its device rectangle (disjoint, inside
+    // the frame and the node's clip).
+    void paint_node(const scene::Node& node, std::span<const Rect> parts);
 
     std::optional<std::uint64_t> m_last_revision;
     std::vector<std::uint8_t> m_frame;
@@ -127,10 +131,12 @@ private:
     TextMaskCache m_text_masks;
     scene::metrics::Typeface m_scene_typeface = scene::metrics::Typeface::deja_vu; // of the scene being painted
     colr::ColorGlyphCache m_color_glyphs; // colour emoji pictures by (glyph id, size)
-    // FIXME: the asset frame cache arrives with image drawing.
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::shared_ptr<const Mask>>
         m_shadow_mask_cache;
     std::uint32_t m_pack_dirty = 0;
+
+    // Asset frames by (name, node size); fonts do not affect them, so a font change keeps them.
+    FrameCache m_frame_cache;
 };
 
 } // namespace hv::render
