@@ -17,6 +17,7 @@
 
 #include "hv/base/assert.hpp"
 #include "hv/render/colr.hpp"
+#include "ft_face.hpp"
 #include "hv/scene/text/shaper.hpp"
 
 namespace hv::render::colr {
@@ -152,20 +153,12 @@ std::vector<std::uint8_t> load_table(FT_Face face, FT_ULong tag)
 // One painting font; FreeType faces are not safe to share between threads, so every
 // use holds its lock.
 struct Subset {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
+    std::unique_ptr<FtFace> font;
+    FT_Face face = nullptr; // the font's face
     std::vector<std::uint8_t> colr;
     std::vector<std::uint8_t> cpal;
     ColorTables tables; // over `colr` and `cpal`
     std::mutex lock;
-
-    ~Subset()
-    {
-        if (face != nullptr)
-            FT_Done_Face(face);
-        if (library != nullptr)
-            FT_Done_FreeType(library);
-    }
 };
 
 struct Faces {
@@ -181,10 +174,9 @@ const Faces& faces()
         for (std::size_t k = 0; k < embedded_subset_count(); ++k) {
             const std::span<const std::uint8_t> bytes = embedded_subset(k);
             auto subset = std::make_unique<Subset>();
-            HV_ASSERT(!bytes.empty() && FT_Init_FreeType(&subset->library) == 0, invalid_face);
-            HV_ASSERT(FT_New_Memory_Face(subset->library, bytes.data(), FT_Long(bytes.size()), 0, &subset->face) == 0,
-                invalid_face);
-            HV_ASSERT(FT_IS_SCALABLE(subset->face) && subset->face->units_per_EM > 0, invalid_face);
+            subset->font = FtFace::open(bytes);
+            HV_ASSERT(subset->font != nullptr && subset->font->get()->units_per_EM > 0, invalid_face);
+            subset->face = subset->font->get();
             subset->colr = load_table(subset->face, FT_MAKE_TAG('C', 'O', 'L', 'R'));
             subset->cpal = load_table(subset->face, FT_MAKE_TAG('C', 'P', 'A', 'L'));
             subset->tables = ColorTables::parse(subset->colr, subset->cpal);

@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include "ft_face.hpp"
 #include "glyph_fonts.hpp"
 #include "hv/base/assert.hpp"
 #include "hv/render/glyph.hpp"
@@ -29,17 +30,9 @@ using scene::metrics::Typeface;
 using scene::text::FaceId;
 
 struct GlyphFont::Impl {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
+    std::unique_ptr<FtFace> font;
+    FT_Face face = nullptr; // the font's face
     mutable std::mutex lock;
-
-    ~Impl()
-    {
-        if (face != nullptr)
-            FT_Done_Face(face);
-        if (library != nullptr)
-            FT_Done_FreeType(library);
-    }
 };
 
 GlyphFont::GlyphFont(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) { }
@@ -48,12 +41,10 @@ GlyphFont::~GlyphFont() = default;
 std::unique_ptr<GlyphFont> GlyphFont::parse(std::span<const std::uint8_t> bytes)
 {
     auto impl = std::make_unique<Impl>();
-    if (bytes.empty() || FT_Init_FreeType(&impl->library) != 0)
+    impl->font = FtFace::open(bytes);
+    if (!impl->font)
         return nullptr;
-    if (FT_New_Memory_Face(impl->library, bytes.data(), FT_Long(bytes.size()), 0, &impl->face) != 0)
-        return nullptr;
-    if (!FT_IS_SCALABLE(impl->face))
-        return nullptr;
+    impl->face = impl->font->get();
     return std::unique_ptr<GlyphFont>(new GlyphFont(std::move(impl)));
 }
 
