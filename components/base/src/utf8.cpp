@@ -34,11 +34,10 @@ bool is_valid(std::string_view text)
             ++offset;
             continue;
         }
-        Decoded d = decode(text, offset);
-        // A decoded U+FFFD is well-formed only when the text really holds its encoding.
-        if (d.code_point == replacement_character && text.substr(offset, 3) != "\xEF\xBF\xBD")
+        std::size_t length = well_formed_length(text, offset);
+        if (length == 0)
             return false;
-        offset += d.length;
+        offset += length;
     }
     return true;
 }
@@ -51,6 +50,28 @@ std::string lossy(std::string_view bytes, Replace rule)
     out.reserve(bytes.size() + 8);
     for_each(bytes, [&](char32_t c, std::size_t) { append_utf8(out, c); }, rule);
     return out;
+}
+
+std::string_view trim_white_space(std::string_view text)
+{
+    // 1. The start: past the leading white space.
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        Decoded d = decode(text, begin);
+        if (!is_white_space(d.code_point))
+            break;
+        begin += d.length;
+    }
+
+    // 2. The end: just past the last character that is not white space.
+    std::size_t end = begin;
+    for (std::size_t offset = begin; offset < text.size();) {
+        Decoded d = decode(text, offset);
+        offset += d.length;
+        if (!is_white_space(d.code_point))
+            end = offset;
+    }
+    return text.substr(begin, end - begin);
 }
 
 } // namespace hv::utf8

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "hv/base/ascii.hpp"
 #include "hv/base/assert.hpp"
 
 #include "hv/network/address.hpp"
@@ -27,27 +28,6 @@ Zone zone_of(protocol::NetworkZone zone)
     case protocol::NetworkZone::Host: return Zone::Host;
     }
     HV_UNREACHABLE("unknown network zone");
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-std::string ascii_lower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    }
-    return text;
 }
 
 bool is_reserved(const IpAddress& address) { return address.is_unspecified() || address.is_loopback(); }
@@ -154,7 +134,7 @@ NetResult<Network> Network::with_seed(const protocol::WorldDefinition& definitio
         }
         for (auto& domain : service.domains) {
             bool named = std::any_of(config.dns.begin(), config.dns.end(),
-                [&](const DnsRecord& r) { return equal_ignoring_ascii_case(r.name, domain); });
+                [&](const DnsRecord& r) { return ascii::equal_ignoring_case(r.name, domain); });
             if (!named)
                 config.dns.push_back(DnsRecord { domain, { address }, std::nullopt, default_dns_ttl_us, std::nullopt });
         }
@@ -174,7 +154,7 @@ NetResult<Network> Network::with_seed(const protocol::WorldDefinition& definitio
     config.gateway.enabled = gateway.allow_host;
     config.gateway.sources = TextSet(gateway.sources.begin(), gateway.sources.end());
     for (auto& host : gateway.host_allowlist)
-        config.gateway.hosts.insert(ascii_lower(host));
+        config.gateway.hosts.insert(ascii::to_lower(host));
     config.gateway.ports = PortSet(gateway.ports.begin(), gateway.ports.end());
     config.gateway.schemes = TextSet(gateway.schemes.begin(), gateway.schemes.end());
     config.gateway.allowed_cidrs = gateway.allowed_cidrs;

@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 
+#include "hv/base/ascii.hpp"
 #include "hv/protocol/address_text.hpp"
 
 namespace hv::network {
@@ -32,17 +33,12 @@ const SchemePort* special(std::string_view scheme)
     return nullptr;
 }
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+using ascii::hex_value;
+using ascii::is_alpha;
+using ascii::is_digit;
+using ascii::to_lower;
 
-int hex_value(char c)
-{
-    if (is_digit(c))
-        return c - '0';
-    c = lower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
+bool is_c0_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 // ---- percent-encoding ----
 
@@ -66,15 +62,14 @@ bool in_set(unsigned char c, EncodeSet set)
 
 std::string percent_encode(std::string_view text, EncodeSet set)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
         if (in_set(c, set)) {
             out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
+            out += ascii::hex_digit(c >> 4, ascii::Case::upper);
+            out += ascii::hex_digit(c & 15, ascii::Case::upper);
         } else {
             out += ch;
         }
@@ -158,7 +153,7 @@ std::optional<std::uint64_t> ipv4_number(std::string_view text)
     if (text.empty())
         return std::nullopt;
     unsigned radix = 10;
-    if (text.size() >= 2 && text[0] == '0' && lower(text[1]) == 'x') {
+    if (text.size() >= 2 && text[0] == '0' && to_lower(text[1]) == 'x') {
         radix = 16;
         text.remove_prefix(2);
     } else if (text.size() >= 2 && text[0] == '0') {
@@ -201,7 +196,7 @@ bool ends_in_number(std::string_view domain)
     std::string_view last = parts.back();
     if (!last.empty() && std::all_of(last.begin(), last.end(), is_digit))
         return true;
-    return last.size() >= 2 && last[0] == '0' && lower(last[1]) == 'x' && ipv4_number(last).has_value();
+    return last.size() >= 2 && last[0] == '0' && to_lower(last[1]) == 'x' && ipv4_number(last).has_value();
 }
 
 std::expected<std::string, UrlError> parse_ipv4_host(std::string_view domain)
@@ -239,14 +234,14 @@ std::expected<std::string, UrlError> domain_to_ascii(const std::string& domain)
     bool plain = true;
     for (std::size_t i = 0; i < domain.size(); ++i) {
         auto c = static_cast<unsigned char>(domain[i]);
-        if (c >= 0x80 || ((i == 0 || domain[i - 1] == '.') && domain.size() - i >= 4 && lower(domain[i]) == 'x'
-                && lower(domain[i + 1]) == 'n' && domain[i + 2] == '-' && domain[i + 3] == '-'))
+        if (c >= 0x80 || ((i == 0 || domain[i - 1] == '.') && domain.size() - i >= 4 && to_lower(domain[i]) == 'x'
+                && to_lower(domain[i + 1]) == 'n' && domain[i + 2] == '-' && domain[i + 3] == '-'))
             plain = false;
     }
     if (plain) {
         std::string out = domain;
         for (char& c : out)
-            c = lower(c);
+            c = to_lower(c);
         return out;
     }
     static UIDNA* idna = [] {
@@ -317,7 +312,7 @@ bool is_double_dot(std::string_view s)
         return true;
     std::string folded(s);
     for (char& c : folded)
-        c = lower(c);
+        c = to_lower(c);
     return folded == ".%2e" || folded == "%2e." || folded == "%2e%2e";
 }
 
@@ -415,10 +410,7 @@ std::expected<Url, UrlError> parse_url(std::string_view input)
     // 1. Size, surrounding controls and spaces, tabs and line breaks.
     if (input.size() > std::numeric_limits<std::uint32_t>::max())
         return Failure(UrlError::Overflow);
-    while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20)
-        input.remove_prefix(1);
-    while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20)
-        input.remove_suffix(1);
+    input = ascii::trim(input, is_c0_control_or_space);
     std::string text;
     text.reserve(input.size());
     for (char c : input) {
@@ -440,7 +432,7 @@ std::expected<Url, UrlError> parse_url(std::string_view input)
     if (colon == text.size())
         return Failure(UrlError::RelativeUrlWithoutBase);
     for (std::size_t i = 0; i < colon; ++i)
-        url.scheme += lower(text[i]);
+        url.scheme += to_lower(text[i]);
     const SchemePort* scheme = special(url.scheme);
     bool is_special = scheme != nullptr;
     std::string_view rest = std::string_view(text).substr(colon + 1);
