@@ -102,50 +102,6 @@ bool forbidden_domain_char(char c)
     return forbidden_host_char(c) || u < 0x20 || c == '%' || u == 0x7F;
 }
 
-// The WHATWG form of an IPv6 address: hexadecimal groups only, the first longest run
-// of two or more zero groups as "::".
-std::string serialize_ipv6(const protocol::Ipv6Bytes& bytes)
-{
-    std::array<unsigned, 8> groups {};
-    for (std::size_t i = 0; i < 8; ++i)
-        groups[i] = static_cast<unsigned>(bytes[2 * i]) << 8 | bytes[2 * i + 1];
-    int best_start = -1;
-    int best_length = 1;
-    for (int i = 0; i < 8;) {
-        if (groups[i] != 0) {
-            ++i;
-            continue;
-        }
-        int start = i;
-        while (i < 8 && groups[i] == 0)
-            ++i;
-        if (i - start > best_length) {
-            best_start = start;
-            best_length = i - start;
-        }
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < 8; ++i) {
-        if (i == best_start) {
-            out += "::";
-            i += best_length - 1;
-            continue;
-        }
-        if (!out.empty() && out.back() != ':')
-            out += ':';
-        bool started = false;
-        for (int shift = 12; shift >= 0; shift -= 4) {
-            unsigned d = (groups[i] >> shift) & 15;
-            if (d != 0 || started || shift == 0) {
-                out += digits[d];
-                started = true;
-            }
-        }
-    }
-    return out;
-}
-
 // One number of an IPv4 host: decimal, octal with a leading 0, or hexadecimal with 0x.
 // Values beyond 32 bits are held at 2^32 + 1, which every check refuses.
 std::optional<std::uint64_t> ipv4_number(std::string_view text)
@@ -275,7 +231,7 @@ std::expected<std::string, UrlError> parse_host(std::string_view input, bool is_
         auto v6 = protocol::parse_ipv6(input.substr(1, input.size() - 2));
         if (!v6)
             return Failure(UrlError::InvalidIpv6Address);
-        return "[" + serialize_ipv6(*v6) + "]";
+        return "[" + protocol::format_ipv6(*v6) + "]";
     }
 
     // 2. Non-special: an opaque host.

@@ -1,5 +1,6 @@
 #include "hv/protocol/address_text.hpp"
 
+#include <array>
 #include <vector>
 
 #include "hv/base/ascii.hpp"
@@ -121,6 +122,50 @@ std::optional<Ipv6Bytes> parse_ipv6(std::string_view text)
     for (std::size_t k = 0; k < tail.size(); ++k)
         put(8 - tail.size() + k, tail[k]);
     return bytes;
+}
+
+std::string format_ipv6(const Ipv6Bytes& bytes)
+{
+    // 1. The eight groups, and the first longest run of two or more zero groups.
+    std::array<unsigned, 8> groups {};
+    for (std::size_t i = 0; i < 8; ++i)
+        groups[i] = static_cast<unsigned>(bytes[2 * i]) << 8 | bytes[2 * i + 1];
+    std::size_t run_start = groups.size();
+    std::size_t run_length = 1;
+    for (std::size_t i = 0; i < groups.size();) {
+        if (groups[i] != 0) {
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        while (i < groups.size() && groups[i] == 0)
+            ++i;
+        if (i - start > run_length) {
+            run_start = start;
+            run_length = i - start;
+        }
+    }
+
+    // 2. The groups in hexadecimal, the run as "::".
+    std::string out;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (i == run_start) {
+            out += "::";
+            i += run_length - 1;
+            continue;
+        }
+        if (!out.empty() && out.back() != ':')
+            out += ':';
+        bool started = false;
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            unsigned digit = (groups[i] >> shift) & 0xF;
+            if (digit != 0 || started || shift == 0) {
+                out += ascii::hex_digit(digit, ascii::Case::lower);
+                started = true;
+            }
+        }
+    }
+    return out;
 }
 
 bool is_ip_address_text(std::string_view text)
