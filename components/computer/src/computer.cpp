@@ -7,7 +7,7 @@ namespace hv::computer {
 
 namespace {
 
-protocol::SimError invalid(const VfsError& error) { return protocol::SimError::make("invalid", error.display()); }
+protocol::SimError invalid(const VfsError& error) { return protocol::SimError::make(protocol::ErrorCode::invalid, error.display()); }
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to)
 {
@@ -93,7 +93,7 @@ protocol::Result<Computer> Computer::from_definition(const protocol::ComputerDef
     for (auto& name : definition.packages) {
         computer.packages.register_package(Package { name, "1.0.0", {}, {}, { name } });
         if (auto installed = computer.packages.install(name, computer.vfs, computer.user, 0); !installed)
-            return std::unexpected(protocol::SimError::make("invalid", installed.error()));
+            return std::unexpected(protocol::SimError::make(protocol::ErrorCode::invalid, installed.error()));
     }
 
     // 15. The machine.
@@ -105,9 +105,9 @@ protocol::Result<void> Computer::validate() const
     if (auto checked = vfs.validate(); !checked)
         return std::unexpected(invalid(checked.error()));
     if (auto checked = processes.validate(); !checked)
-        return std::unexpected(protocol::SimError::make("invalid", checked.error()));
+        return std::unexpected(protocol::SimError::make(protocol::ErrorCode::invalid, checked.error()));
     if (cwd != normalize_path("/", cwd))
-        return std::unexpected(protocol::SimError::make("invalid", "computer cwd is not canonical"));
+        return std::unexpected(protocol::SimError::make(protocol::ErrorCode::invalid, "computer cwd is not canonical"));
     return {};
 }
 

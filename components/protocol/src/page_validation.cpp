@@ -56,7 +56,7 @@ static_assert(std::ranges::is_sorted(icon_names) && !icon_names.back().empty(), 
 
 Result<void> invalid(std::string message)
 {
-    return std::unexpected(SimError::make("invalid", std::move(message)));
+    return std::unexpected(SimError::make(ErrorCode::invalid, std::move(message)));
 }
 
 // "#" followed by 6 or 8 ASCII hexadecimal digits of either case; no trimming, no names.

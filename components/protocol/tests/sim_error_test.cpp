@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 #include "hv/json/codec.hpp"
 #include "hv/protocol/sim_error.hpp"
 
@@ -54,6 +58,29 @@ TEST(SimError, FromJsonFailures)
     EXPECT_EQ(positioned.message, "missing field `id` at line 3 column 7");
     EXPECT_FALSE(positioned.reason);
     EXPECT_EQ(SimError::from_json(hv::json::Error { "trailing characters" }).message, "trailing characters");
+}
+
+TEST(SimError, CodeTable)
+{
+    // Named codes write the same texts as the free strings they replace.
+    EXPECT_EQ(hv::json::to_text(SimError::make(hv::protocol::ErrorCode::not_found, "profile web")),
+              R"({"code":"not_found","message":"profile web"})");
+    EXPECT_EQ(SimError::make(hv::protocol::ErrorCode::connection_refused, "m"), SimError::make("connection_refused", "m"));
+
+    // Every code in the table is a distinct snake_case word.
+    const std::vector<hv::protocol::ErrorCode> codes = {
+#define HV_ERROR_CODE(name) hv::protocol::ErrorCode::name,
+#include "hv/protocol/error_codes.def"
+#undef HV_ERROR_CODE
+    };
+    std::set<std::string_view> seen;
+    for (auto code : codes) {
+        std::string_view text = hv::protocol::code_text(code);
+        SCOPED_TRACE(std::string(text));
+        EXPECT_TRUE(seen.insert(text).second);
+        EXPECT_FALSE(text.empty() || text.front() == '_' || text.back() == '_');
+        EXPECT_TRUE(std::ranges::all_of(text, [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; }));
+    }
 }
 
 TEST(SimError, EqualityComparesEveryField)
