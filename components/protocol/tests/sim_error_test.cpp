@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "hv/base/try.hpp"
 #include "hv/json/codec.hpp"
 #include "hv/protocol/sim_error.hpp"
 
@@ -81,6 +82,28 @@ TEST(SimError, CodeTable)
         EXPECT_FALSE(text.empty() || text.front() == '_' || text.back() == '_');
         EXPECT_TRUE(std::ranges::all_of(text, [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; }));
     }
+}
+
+TEST(SimError, ResultPropagatesComparesAndReads)
+{
+    using hv::protocol::Result;
+    auto half = [](int n) -> Result<int> {
+        if (n % 2 != 0)
+            return std::unexpected(SimError::make(hv::protocol::ErrorCode::invalid, "odd"));
+        return n / 2;
+    };
+    auto quarter = [&](int n) -> Result<int> {
+        int h = HV_TRY(half(n));
+        return half(h);
+    };
+    EXPECT_EQ(quarter(8), Result<int>(2));
+    EXPECT_EQ(quarter(6).error().message, "odd");
+    EXPECT_FALSE(quarter(8) == quarter(4));
+    EXPECT_EQ(hv::json::to_text(quarter(8)), R"({"Ok":2})");
+    EXPECT_EQ(hv::json::to_text(quarter(6)), R"({"Err":{"code":"invalid","message":"odd"}})");
+    auto read = hv::json::from_text<Result<int>>(R"({"Err":["x","y"]})");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, Result<int>(std::unexpected(SimError::make("x", "y"))));
 }
 
 TEST(SimError, EqualityComparesEveryField)

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "hv/json/forward.hpp"
 
@@ -42,7 +43,34 @@ struct SimError {
 };
 HV_JSON_DECLARE(SimError);
 
+// The value of an operation at a boundary of the world, or the SimError that stopped
+// it. Ignoring a Result is a warning: a dropped one is a lost failure. It is a
+// std::expected in every other way (HV_TRY and HV_MUST take it).
 template <typename T>
-using Result = std::expected<T, SimError>;
+class [[nodiscard]] Result : public std::expected<T, SimError> {
+public:
+    using Expected = std::expected<T, SimError>;
+    using Expected::Expected;
+
+    Result() = default;
+    Result(Expected expected)
+        : Expected(std::move(expected))
+    {
+    }
+
+    friend bool operator==(const Result& a, const Result& b)
+    {
+        return static_cast<const Expected&>(a) == static_cast<const Expected&>(b);
+    }
+};
 
 } // namespace hv::protocol
+
+namespace hv::json {
+
+// A Result has the JSON form of the std::expected it is: {"Ok": value} or {"Err": error}.
+template <typename T>
+struct Codec<protocol::Result<T>> : Codec<std::expected<T, protocol::SimError>> {
+};
+
+} // namespace hv::json
