@@ -1,5 +1,6 @@
 #include "hv/computer/computer.hpp"
 
+#include "hv/base/try.hpp"
 #include "hv/protocol/computer_definition.hpp"
 #include "hv/protocol/os_profile.hpp"
 
@@ -75,17 +76,13 @@ protocol::Result<Computer> Computer::from_definition(const protocol::ComputerDef
 
     // 11. Initial text files, relative paths under the working directory.
     for (auto& [path, text] : definition.initial_files) {
-        if (auto placed = place_file(computer.vfs, computer.cwd, path, to_bytes(text), computer.user); !placed)
-            return std::unexpected(placed.error());
+        HV_TRY(place_file(computer.vfs, computer.cwd, path, to_bytes(text), computer.user));
     }
 
     // 12. Initial binary files, placed the same way.
-    auto binary_files = definition.binary_files();
-    if (!binary_files)
-        return std::unexpected(binary_files.error());
-    for (auto& [path, bytes] : *binary_files) {
-        if (auto placed = place_file(computer.vfs, computer.cwd, path, bytes, computer.user); !placed)
-            return std::unexpected(placed.error());
+    auto binary_files = HV_TRY(definition.binary_files());
+    for (auto& [path, bytes] : binary_files) {
+        HV_TRY(place_file(computer.vfs, computer.cwd, path, bytes, computer.user));
     }
 
     // 13. Packages, each registered at version 1.0.0 with one executable of its name

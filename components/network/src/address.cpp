@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/try.hpp"
 #include "hv/protocol/address_text.hpp"
 
 namespace hv::network {
@@ -143,13 +144,11 @@ bool contains(const Cidr& block, const IpAddress& address)
 
 NetResult<bool> cidr_contains(std::string_view cidr, std::string_view address)
 {
-    auto block = parse_cidr(cidr);
-    if (!block)
-        return std::unexpected(std::move(block.error()));
+    auto block = HV_TRY(parse_cidr(cidr));
     auto ip = parse_ip(address);
     if (!ip)
         return std::unexpected(NetworkError::invalid(std::string(address)));
-    return contains(*block, *ip);
+    return contains(block, *ip);
 }
 
 } // namespace hv::network

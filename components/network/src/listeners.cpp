@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "hv/base/try.hpp"
 #include "hv/network/address.hpp"
 #include "hv/protocol/service_definition.hpp"
 
@@ -37,10 +38,8 @@ NetResult<void> Network::listen(Listener listener)
 
     // 2. A bound address belongs to the node (a loopback address always does).
     if (!is_wildcard(listener.address)) {
-        auto owner = destination(listener.node, listener.address);
-        if (!owner)
-            return std::unexpected(std::move(owner.error()));
-        if (*owner != listener.node)
+        auto owner = HV_TRY(destination(listener.node, listener.address));
+        if (owner != listener.node)
             return std::unexpected(NetworkError::denied("listener address not owned by node"));
     }
 
@@ -93,12 +92,10 @@ NetResult<void> Network::start_service_listener(const protocol::ServiceDefinitio
         return {};
 
     // 2. The node, and its contact address.
-    auto found = node(service.node);
-    if (!found)
-        return std::unexpected(std::move(found.error()));
-    if ((*found)->addresses.empty())
+    auto found = HV_TRY(node(service.node));
+    if (found->addresses.empty())
         return std::unexpected(NetworkError::invalid("service node has no address"));
-    std::string address = (*found)->addresses.front();
+    std::string address = found->addresses.front();
 
     // 3-4. The service's port, then the TLS port unless the node already has it.
     for (std::uint16_t port : protocol::service_ports(service)) {
@@ -159,28 +156,21 @@ NetResult<TcpProbe> Network::probe_tcp(std::string_view node_id, std::string_vie
 {
     // 1-2. Time, then the name.
     advance(now);
-    auto addresses = resolve(node_id, host, now);
-    if (!addresses)
-        return std::unexpected(std::move(addresses.error()));
+    auto addresses = HV_TRY(resolve(node_id, host, now));
 
     // 3. The owner of the first address.
-    std::string address = addresses->front();
-    auto owner = destination(node_id, address);
-    if (!owner)
-        return std::unexpected(std::move(owner.error()));
+    std::string address = addresses.front();
+    auto owner = HV_TRY(destination(node_id, address));
 
     // 4. The transfer, once the name is known.
-    auto arrival = deliver(node_id, *owner, address, std::max(now, dns_ready_at));
-    if (!arrival)
-        return std::unexpected(std::move(arrival.error()));
+    auto arrival = HV_TRY(deliver(node_id, owner, address, std::max(now, dns_ready_at)));
 
     // 5. Someone listening.
-    if (auto found = listener(*owner, address, port, Transport::Tcp); !found)
-        return std::unexpected(std::move(found.error()));
+    HV_TRY(listener(owner, address, port, Transport::Tcp));
 
     // 6-7. Traced and answered.
-    trace(*arrival, node_id, *owner, "tcp_probe", fmt::format("{}:{}", address, port));
-    return TcpProbe { address, *arrival };
+    trace(arrival, node_id, owner, "tcp_probe", fmt::format("{}:{}", address, port));
+    return TcpProbe { address, arrival };
 }
 
 } // namespace hv::network

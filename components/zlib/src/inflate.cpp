@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hv/base/try.hpp"
 #include "hv/zlib/checksum.hpp"
 
 #include "adler32.hpp"
@@ -165,10 +166,9 @@ ZResult<InflateStatus> Inflater::inflate(std::span<const std::uint8_t> input, By
                 }
                 HV_UNREACHABLE("unknown inflate mode");
             }();
-            if (!step)
-                return std::unexpected(std::move(step).error());
-            if (step->has_value())
-                return **step;
+            auto finished = HV_TRY(std::move(step));
+            if (finished)
+                return *finished;
         }
     }();
 
