@@ -275,8 +275,7 @@ std::expected<void, std::string> PackageManager::remove(std::string_view name, V
     // 3. Its files, on a copy; files already gone are passed over.
     Vfs staged_vfs = vfs;
     for (const auto& path : receipt->second.files) {
-        if (auto removed = remove_if_present(staged_vfs, path); !removed)
-            return removed;
+        HV_TRY(remove_if_present(staged_vfs, path));
     }
 
     // 4. The copy becomes the file system and the package is forgotten; directories

@@ -191,8 +191,7 @@ NetResult<Network> Network::from_config(NetworkConfig config, std::uint64_t seed
 NetResult<void> Network::check_restored() const
 {
     // 1. What construction checks.
-    if (auto checked = check_config(config); !checked)
-        return checked;
+    HV_TRY(check_config(config));
 
     // 2. Every other reference to a node.
     for (auto& node : config.nodes) {

@@ -105,9 +105,7 @@ NetResult<void> Network::start_service_listener(const protocol::ServiceDefinitio
             if (taken)
                 continue;
         }
-        auto opened = listen(Listener { service.node, address, port, Transport::Tcp, process, service.id });
-        if (!opened)
-            return opened;
+        HV_TRY(listen(Listener { service.node, address, port, Transport::Tcp, process, service.id }));
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "hv/base/ascii.hpp"
+#include "hv/base/try.hpp"
 #include "hv/protocol/address_text.hpp"
 
 namespace hv::network {
@@ -244,17 +245,15 @@ std::expected<std::string, UrlError> parse_host(std::string_view input, bool is_
     }
 
     // 3. A domain: decoded, mapped to ASCII, checked; a number makes it IPv4.
-    auto ascii = domain_to_ascii(percent_decode(input));
-    if (!ascii)
-        return ascii;
-    if (ascii->empty())
+    auto ascii = HV_TRY(domain_to_ascii(percent_decode(input)));
+    if (ascii.empty())
         return Failure(UrlError::EmptyHost);
-    for (char c : *ascii) {
+    for (char c : ascii) {
         if (forbidden_domain_char(c))
             return Failure(UrlError::InvalidDomainCharacter);
     }
-    if (ends_in_number(*ascii))
-        return parse_ipv4_host(*ascii);
+    if (ends_in_number(ascii))
+        return parse_ipv4_host(ascii);
     return ascii;
 }
 

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "hv/base/ascii.hpp"
+#include "hv/base/try.hpp"
 #include "hv/base/utf8.hpp"
 #include "hv/protocol/address_text.hpp"
 
@@ -127,9 +128,7 @@ public:
 
         // 2. Each element: its id, the budget, then the checks of its kind.
         for (const auto& element : elements) {
-            auto checked = std::visit([&](const auto& kind) { return check(kind, depth); }, element.value);
-            if (!checked)
-                return checked;
+            HV_TRY(std::visit([&](const auto& kind) { return check(kind, depth); }, element.value));
         }
         return {};
     }
@@ -157,29 +156,25 @@ private:
         } else if constexpr (std::is_same_v<Kind, K::Form> || std::is_same_v<Kind, K::Group>) {
             return visit(kind.children, depth + 1);
         } else if constexpr (std::is_same_v<Kind, K::Row>) {
-            if (auto style = kind.style.validate(); !style)
-                return style;
+            HV_TRY(kind.style.validate());
             if (kind.gap > max_gap)
                 return invalid("row gap exceeds 128");
             return visit(kind.children, depth + 1);
         } else if constexpr (std::is_same_v<Kind, K::Grid>) {
-            if (auto style = kind.style.validate(); !style)
-                return style;
+            HV_TRY(kind.style.validate());
             if (kind.gap > max_gap)
                 return invalid("grid gap exceeds 128");
             if (kind.columns < 1 || kind.columns > 12)
                 return invalid("grid columns must be 1 through 12");
             return visit(kind.children, depth + 1);
         } else if constexpr (std::is_same_v<Kind, K::Card>) {
-            if (auto style = kind.style.validate(); !style)
-                return style;
+            HV_TRY(kind.style.validate());
             return visit(kind.children, depth + 1);
         } else if constexpr (std::is_same_v<Kind, K::Styled> || std::is_same_v<Kind, K::Thumbnail>
             || std::is_same_v<Kind, K::Badge> || std::is_same_v<Kind, K::Divider>) {
             return kind.style.validate();
         } else if constexpr (std::is_same_v<Kind, K::Icon>) {
-            if (auto style = kind.style.validate(); !style)
-                return style;
+            HV_TRY(kind.style.validate());
             if (!is_icon_name(kind.name))
                 return invalid("unknown page icon " + kind.name);
             if (is_blank(kind.label))
@@ -234,8 +229,7 @@ Result<void> Page::validate() const
 
     // 2. The theme, when there is one.
     if (theme) {
-        if (auto checked = check_theme(*theme); !checked)
-            return checked;
+        HV_TRY(check_theme(*theme));
     }
 
     // 3. The element tree, from the page's own list at depth 0.

@@ -262,10 +262,8 @@ ZResult<std::optional<InflateStatus>> Inflater::block_header_step()
     }
     case 2: {
         // 5. Dynamic codes.
-        auto header = dynamic_header();
-        if (!header)
-            return header;
-        if (header->has_value()) {
+        auto header = HV_TRY(dynamic_header());
+        if (header.has_value()) {
             restore(point);
             return header;
         }
