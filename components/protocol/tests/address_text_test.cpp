@@ -139,6 +139,7 @@ TEST(AddressText, BlankAndDomainForm)
         { "\xe2\x80\x8b", false }, // zero width space is not White_Space
         { " a ", false },
         { "\xc2", false },
+        { "\xe0\x80\xa0", false }, // an overlong space is ill-formed, not white space
     };
     for (const auto& c : blanks) {
         SCOPED_TRACE(c.text);
