@@ -6,6 +6,7 @@
 #include "hv/base/ascii.hpp"
 #include "hv/base/assert.hpp"
 #include "hv/json/codec.hpp"
+#include "hv/protocol/read_json.hpp"
 #include "white_space.hpp"
 
 namespace hv::service_common {
@@ -62,10 +63,7 @@ protocol::Result<protocol::PageTheme> theme(const json::Value& seed)
     const auto* value = member(seed, "theme");
     if (!value)
         return protocol::PageTheme {};
-    auto theme = json::from_value<protocol::PageTheme>(*value);
-    if (!theme)
-        return std::unexpected(protocol::SimError::from_json(theme.error()));
-    return std::move(*theme);
+    return protocol::read_json_value<protocol::PageTheme>(*value);
 }
 
 std::string text(const json::Value& value, std::string_view name)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "hv/json/codec.hpp"
+#include "hv/protocol/read_json.hpp"
 #include "hv/protocol/sim_error.hpp"
 
 namespace hv::service_common {
@@ -19,10 +20,7 @@ protocol::Result<T> load(const json::Value& state)
 {
     if (state.is_null())
         return T {};
-    auto record = json::from_value<T>(state);
-    if (!record)
-        return std::unexpected(protocol::SimError::from_json(record.error()));
-    return std::move(*record);
+    return protocol::read_json_value<T>(state);
 }
 
 // Replaces the whole state with the record's JSON form: members of the old state that
