@@ -33,6 +33,27 @@ void append_raw_text(std::string_view text, std::string& out)
     out.append(text.substr(start));
 }
 
+enum class Quotes { kept, escaped };
+
+// The text with "&", "<", ">" and, in attribute values, the double quote as references.
+void escape(std::string_view text, std::string& out, Quotes quotes)
+{
+    for (char c : text) {
+        switch (c) {
+        case '&': out.append("&amp;"); break;
+        case '<': out.append("&lt;"); break;
+        case '>': out.append("&gt;"); break;
+        case '"':
+            if (quotes == Quotes::escaped)
+                out.append("&quot;");
+            else
+                out.push_back(c);
+            break;
+        default: out.push_back(c);
+        }
+    }
+}
+
 void check_name(std::string_view name)
 {
     HV_ASSERT(is_plain_name(name), "an HTML tag or attribute name must be ASCII letters, digits, '-', '_' or ':'");
@@ -242,30 +263,9 @@ void Html::write(std::string& out) const
     }
 }
 
-void escape_text(std::string_view text, std::string& out)
-{
-    for (char c : text) {
-        switch (c) {
-        case '&': out.append("&amp;"); break;
-        case '<': out.append("&lt;"); break;
-        case '>': out.append("&gt;"); break;
-        default: out.push_back(c);
-        }
-    }
-}
+void escape_text(std::string_view text, std::string& out) { escape(text, out, Quotes::kept); }
 
-void escape_attr(std::string_view text, std::string& out)
-{
-    for (char c : text) {
-        switch (c) {
-        case '"': out.append("&quot;"); break;
-        case '&': out.append("&amp;"); break;
-        case '<': out.append("&lt;"); break;
-        case '>': out.append("&gt;"); break;
-        default: out.push_back(c);
-        }
-    }
-}
+void escape_attr(std::string_view text, std::string& out) { escape(text, out, Quotes::escaped); }
 
 bool is_plain_name(std::string_view name)
 {

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "hv/base/ascii.hpp"
 #include "hv/base/assert.hpp"
+#include "hv/base/decimal.hpp"
 #include "hv/json/codec.hpp"
 #include "hv/protocol/read_json.hpp"
 #include "white_space.hpp"
@@ -14,27 +14,6 @@ namespace hv::service_common {
 namespace {
 
 protocol::SimError invalid(std::string message) { return protocol::SimError::make("invalid", std::move(message)); }
-
-const json::Value* member(const json::Value& value, std::string_view name) { return value.find(name); }
-
-// Decimal digits after an optional "+", within 64 bits.
-std::optional<std::uint64_t> parse_unsigned(std::string_view text)
-{
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t result = 0;
-    for (char c : text) {
-        if (!ascii::is_digit(c))
-            return std::nullopt;
-        auto digit = static_cast<std::uint64_t>(c - '0');
-        if (result > (UINT64_MAX - digit) / 10)
-            return std::nullopt;
-        result = result * 10 + digit;
-    }
-    return result;
-}
 
 } // namespace
 
@@ -48,11 +27,11 @@ protocol::Result<json::Value> shape(json::Value seed, Words objects, Words array
 
     // 2. The listed members, when present, of their types: objects first, then arrays.
     for (auto name : objects) {
-        if (auto* value = member(seed, name); value && !value->is_object())
+        if (auto* value = seed.find(name); value && !value->is_object())
             return std::unexpected(invalid(fmt::format("{} must be an object", name)));
     }
     for (auto name : arrays) {
-        if (auto* value = member(seed, name); value && !value->is_array())
+        if (auto* value = seed.find(name); value && !value->is_array())
             return std::unexpected(invalid(fmt::format("{} must be an array", name)));
     }
     return seed;
@@ -60,7 +39,7 @@ protocol::Result<json::Value> shape(json::Value seed, Words objects, Words array
 
 protocol::Result<protocol::PageTheme> theme(const json::Value& seed)
 {
-    const auto* value = member(seed, "theme");
+    const auto* value = seed.find("theme");
     if (!value)
         return protocol::PageTheme {};
     return protocol::read_json_value<protocol::PageTheme>(*value);
@@ -68,7 +47,7 @@ protocol::Result<protocol::PageTheme> theme(const json::Value& seed)
 
 std::string text(const json::Value& value, std::string_view name)
 {
-    const auto* found = member(value, name);
+    const auto* found = value.find(name);
     if (const auto* text = found ? found->if_string() : nullptr)
         return *text;
     return {};
@@ -76,11 +55,11 @@ std::string text(const json::Value& value, std::string_view name)
 
 protocol::Result<std::uint64_t> number(const json::Value& value, std::string_view name)
 {
-    const auto* found = member(value, name);
+    const auto* found = value.find(name);
     if (found && found->kind() == json::Value::Kind::Unsigned)
         return found->as_unsigned();
     if (const auto* text = found ? found->if_string() : nullptr) {
-        if (auto parsed = parse_unsigned(*text))
+        if (auto parsed = parse_decimal(*text))
             return *parsed;
     }
     return std::unexpected(invalid(fmt::format("missing or invalid {}", name)));
@@ -89,7 +68,7 @@ protocol::Result<std::uint64_t> number(const json::Value& value, std::string_vie
 std::vector<std::string> strings(const json::Value& value, std::string_view name)
 {
     std::vector<std::string> out;
-    const auto* found = member(value, name);
+    const auto* found = value.find(name);
     if (!found)
         return out;
     if (const auto* text = found->if_string()) {
@@ -115,7 +94,7 @@ std::vector<std::string> strings(const json::Value& value, std::string_view name
 protocol::Result<std::string> variant(const json::Value& value, std::string_view name, Words allowed)
 {
     HV_ASSERT(!allowed.empty(), "a variant needs at least one allowed word");
-    const auto* found = member(value, name);
+    const auto* found = value.find(name);
     const auto* word = found ? found->if_string() : nullptr;
     if (!word || word->empty())
         return std::string(allowed.front());

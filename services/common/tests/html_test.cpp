@@ -17,6 +17,7 @@ std::string written(const Html& node)
     return out;
 }
 
+// A tree built by the case and the text it writes.
 struct WriterCase {
     const char* name;
     Html (*build)();
@@ -161,15 +162,9 @@ TEST(Html, DeepTreesAreWrittenCopiedAndFreedWithoutRecursion)
     EXPECT_TRUE(out.ends_with("</i></i>"));
 }
 
-struct ConstructorCase {
-    const char* name;
-    Html (*build)();
-    const char* expected;
-};
-
 TEST(Elements, ConstructorTable)
 {
-    static const ConstructorCase cases[] = {
+    static const WriterCase cases[] = {
         { "el lowers ASCII letters", [] { return el("DiV"); }, "<div></div>" },
         { "div and span carry their class", [] { return div("a b").child(span("c")); }, "<div class=\"a b\"><span class=\"c\"></span></div>" },
         { "div with an empty class has no attributes", [] { return div(""); }, "<div></div>" },
