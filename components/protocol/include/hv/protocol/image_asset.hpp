@@ -1,12 +1,8 @@
-// ImageAsset: a decoded picture as the browser keeps it and as services send it in
-// the body of "application/vnd.halvane.rgba+json" answers. The pixels run row by row
-// from the top, left to right, four bytes each: red, green, blue and alpha, alpha not
-// premultiplied.
-//
-// JSON: {"width":W,"height":H,"rgba":[r,g,b,a,...]}, every byte a number from 0 to
-// 255; on reading, members in any order, unknown members skipped, or the array
-// [W, H, [bytes]]. Reading checks the JSON only: whether the sizes agree with the bytes
-// is for the reader of the picture to check.
+// ImageAsset: a picture as services answer it and the browser draws it, its width and
+// height in pixels and its RGBA bytes (rows top to bottom, four bytes a pixel: red,
+// green, blue, alpha). JSON: {"width", "height", "rgba"}, the bytes as an array of
+// numbers from 0 to 255; the answer's media type is "application/vnd.halvane.rgba+json".
+// Nothing here checks that the bytes number width x height x 4.
 #pragma once
 
 #include <cstdint>
