@@ -52,9 +52,8 @@ std::string lossy(std::string_view bytes, Replace rule)
     return out;
 }
 
-std::string_view trim_white_space(std::string_view text)
+std::string_view trim_white_space_start(std::string_view text)
 {
-    // 1. The start: past the leading white space.
     std::size_t begin = 0;
     while (begin < text.size()) {
         Decoded d = decode(text, begin);
@@ -62,16 +61,22 @@ std::string_view trim_white_space(std::string_view text)
             break;
         begin += d.length;
     }
+    return text.substr(begin);
+}
 
-    // 2. The end: just past the last character that is not white space.
-    std::size_t end = begin;
-    for (std::size_t offset = begin; offset < text.size();) {
+std::string_view trim_white_space(std::string_view text)
+{
+    // The text without its leading white space starts with a character that is not
+    // white space; it ends just past the last such character.
+    text = trim_white_space_start(text);
+    std::size_t end = 0;
+    for (std::size_t offset = 0; offset < text.size();) {
         Decoded d = decode(text, offset);
         offset += d.length;
         if (!is_white_space(d.code_point))
             end = offset;
     }
-    return text.substr(begin, end - begin);
+    return text.substr(0, end);
 }
 
 } // namespace hv::utf8

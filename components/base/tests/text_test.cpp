@@ -105,6 +105,7 @@ TEST(Utf8, TrimWhiteSpace)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(hv::utf8::trim_white_space(c.text), c.trimmed);
     }
+    EXPECT_EQ(hv::utf8::trim_white_space_start("\xC2\xA0 x \t"), "x \t");
 }
 
 TEST(Ascii, CaseHexAndTrim)

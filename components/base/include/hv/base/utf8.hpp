@@ -146,8 +146,9 @@ constexpr bool is_white_space(char32_t c)
         || c == 0x3000;
 }
 
-// The text without the White_Space characters at its start and end; ill-formed bytes
+// The text without the White_Space characters at its start (and end); ill-formed bytes
 // are not white space and stay as they are.
+std::string_view trim_white_space_start(std::string_view text);
 std::string_view trim_white_space(std::string_view text);
 
 } // namespace hv::utf8
