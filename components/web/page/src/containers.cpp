@@ -98,6 +98,16 @@ bool ProseTest::operator()(const PageElement& root)
 
 bool prose(const PageElement& element) { return ProseTest {}(element); }
 
+void Emitter::push_box(const Style& style, Decls& decls)
+{
+    if (style.padding && *style.padding != 0)
+        decls.push("padding", px(inset(*style.padding)));
+    box_decor(style, decls, 0);
+    push_width(style, decls);
+    if (style.height)
+        decls.push("height", px(length(*style.height)));
+}
+
 void Emitter::push_children(const std::vector<PageElement>& children, std::string close, std::vector<Pending>& pending)
 {
     pending.emplace_back(std::move(close));
@@ -149,12 +159,7 @@ void Emitter::row(const PageElement::Row& e, std::vector<Pending>& pending)
         decls.push("justify-content", "space-between");
     else if (style.justify == "end")
         decls.push("justify-content", "flex-end");
-    if (style.padding && inset(*style.padding) != 0)
-        decls.push("padding", px(inset(*style.padding)));
-    box_decor(style, decls, 0);
-    push_width(style, decls);
-    if (style.height)
-        decls.push("height", px(length(*style.height)));
+    push_box(style, decls);
 
     // 2. The row.
     m_out += "<div class=\"hv-row\"" + attrs(e.id, decls) + ">\n";
@@ -205,12 +210,7 @@ void Emitter::grid(const PageElement::Grid& e, std::vector<Pending>& pending)
     decls.push("display", "grid");
     decls.push("grid-template-columns", "repeat(" + std::to_string(columns) + ", minmax(0, 1fr))");
     decls.push("gap", px(gap));
-    if (style.padding && *style.padding != 0)
-        decls.push("padding", px(inset(*style.padding)));
-    box_decor(style, decls, 0);
-    push_width(style, decls);
-    if (style.height)
-        decls.push("height", px(length(*style.height)));
+    push_box(style, decls);
     m_out += "<div class=\"hv-grid\"" + attrs(e.id, decls) + ">\n";
 
     // 4. and 5. Fewer columns on narrow windows when a child holds prose or tall

@@ -104,6 +104,8 @@ private:
     void row(const PageElement::Row& e, std::vector<Pending>& pending);
     void grid(const PageElement::Grid& e, std::vector<Pending>& pending);
     void card(const PageElement::Card& e, std::vector<Pending>& pending);
+    // The padding, decoration, width and height of a row or grid box.
+    static void push_box(const Style& style, Decls& decls);
     static void push_children(const std::vector<PageElement>& children, std::string close, std::vector<Pending>& pending);
 
     Theme m_theme;

@@ -1,28 +1,10 @@
-#include <string>
-
 #include <gtest/gtest.h>
 
-#include "emitter.hpp"
+#include "emitted.hpp"
 
 namespace {
 
-using hv::protocol::Page;
-using hv::protocol::PageAction;
-using hv::protocol::PageElement;
-using hv::protocol::Style;
-using namespace hv::web::page;
-
-struct Written {
-    std::string html;
-    std::string rules;
-};
-
-Written write(const PageElement& element)
-{
-    Emitter emitter(resolve_theme(Page {}));
-    emitter.element(element);
-    return { emitter.out(), emitter.responsive() };
-}
+using namespace page_tests;
 
 PageElement text(std::string words) { return { PageElement::Text { "t", std::move(words) } }; }
 PageElement styled(std::string id, Style style = {}) { return { PageElement::Styled { std::move(id), "s", std::move(style) } }; }
@@ -56,7 +38,7 @@ TEST(PageContainers, FormsAndGroups)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(write(c.element).html, c.html);
+        EXPECT_EQ(emitted(c.element).html, c.html);
     }
 }
 
@@ -89,16 +71,16 @@ TEST(PageContainers, RowCells)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(cells(write({ c.row }).html), c.cells);
+        EXPECT_EQ(cells(emitted({ c.row }).html), c.cells);
     }
 
     // The row itself.
-    EXPECT_EQ(write({ PageElement::Row { "r", { styled("s") }, 200, "end", Style { .background = "#101010", .radius = 2, .padding = 0, .width = 50, .height = 9999, .justify = "end", .scroll_x = true } } }).html,
+    EXPECT_EQ(emitted({ PageElement::Row { "r", { styled("s") }, 200, "end", Style { .background = "#101010", .radius = 2, .padding = 0, .width = 50, .height = 9999, .justify = "end", .scroll_x = true } } }).html,
         "<div class=\"hv-row\" id=\"r\" style=\"display: flex; flex-wrap: nowrap; overflow-x: auto; gap: 128px; align-items: flex-end; "
         "justify-content: flex-end; background-color: #101010; border-radius: 2px; width: 50px; max-width: 100%; height: 8192px\">\n"
         "<div class=\"hv-cell\" style=\"flex: 0 0 auto\">" + styled_s + "</div>\n</div>\n");
     for (auto [align, css] : { std::pair { "stretch", "stretch" }, { "center", "center" }, { "start", "flex-start" }, { "End", "flex-start" } }) {
-        std::string html = write({ PageElement::Row { "r", {}, 4, align, Style { .padding = 5, .justify = "space-between" } } }).html;
+        std::string html = emitted({ PageElement::Row { "r", {}, 4, align, Style { .padding = 5, .justify = "space-between" } } }).html;
         EXPECT_EQ(html, std::string("<div class=\"hv-row\" id=\"r\" style=\"display: flex; flex-wrap: wrap; gap: 4px; align-items: ") + css
                 + "; justify-content: space-between; padding: 5px\">\n</div>\n");
     }
@@ -143,13 +125,13 @@ TEST(PageContainers, GridsAndTheirResponsiveRules)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(write(c.element).rules, c.rules);
+        EXPECT_EQ(emitted(c.element).rules, c.rules);
     }
 
-    EXPECT_EQ(write(grid("g", 40, 300, { styled("s") }, Style { .border = "#000000", .padding = 100, .width = 30 })).html,
+    EXPECT_EQ(emitted(grid("g", 40, 300, { styled("s") }, Style { .border = "#000000", .padding = 100, .width = 30 })).html,
         "<div class=\"hv-grid\" id=\"g\" style=\"display: grid; grid-template-columns: repeat(12, minmax(0, 1fr)); gap: 128px; "
         "padding: 64px; border: 1px solid #000000; width: 30px; max-width: 100%\">\n" + styled_s + "</div>\n");
-    EXPECT_NE(write(grid("g", 0, 0, {})).html.find("repeat(1, minmax(0, 1fr))"), std::string::npos);
+    EXPECT_NE(emitted(grid("g", 0, 0, {})).html.find("repeat(1, minmax(0, 1fr))"), std::string::npos);
 }
 
 TEST(PageContainers, Cards)
@@ -174,7 +156,7 @@ TEST(PageContainers, Cards)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(write({ c.card }).html, c.html);
+        EXPECT_EQ(emitted({ c.card }).html, c.html);
     }
 }
 

@@ -1,24 +1,10 @@
-#include <string>
-
 #include <gtest/gtest.h>
 
-#include "emitter.hpp"
+#include "emitted.hpp"
 
 namespace {
 
-using hv::protocol::Page;
-using hv::protocol::PageAction;
-using hv::protocol::PageElement;
-using hv::protocol::Style;
-using namespace hv::web::page;
-
-// The HTML of one element on a page without theme (accent #2270cd, ink #252b36).
-std::string html_of(const PageElement& element)
-{
-    Emitter emitter(resolve_theme(Page {}));
-    emitter.element(element);
-    return emitter.out();
-}
+using namespace page_tests;
 
 struct Case {
     const char* name;
@@ -30,7 +16,7 @@ void check(const std::vector<Case>& cases)
 {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(html_of(c.element), c.html);
+        EXPECT_EQ(emitted(c.element).html, c.html);
     }
 }
 
