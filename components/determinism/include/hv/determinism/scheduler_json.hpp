@@ -37,7 +37,7 @@ void json_write(json::Writer& w, const Scheduled<Task>& v) { json::write_record(
 template <typename Task>
 void json_read(json::TextReader& r, Scheduled<Task>& v) { json::read_record(r, v, scheduled_record<Task>()); }
 template <typename Task>
-void json_read_value(const json::Value& j, Scheduled<Task>& v) { json::read_record(j, v, scheduled_record<Task>()); }
+void json_read_value(json::ValueReader j, Scheduled<Task>& v) { json::read_record(j, v, scheduled_record<Task>()); }
 template <typename Task>
 json::Value json_value(const Scheduled<Task>& v) { return json::record_value(v, scheduled_record<Task>()); }
 template <typename Task>
@@ -48,7 +48,7 @@ void json_write(json::Writer& w, const Scheduler<Task>& v) { json::write_record(
 template <typename Task>
 void json_read(json::TextReader& r, Scheduler<Task>& v) { json::read_record(r, v, scheduler_record<Task>()); }
 template <typename Task>
-void json_read_value(const json::Value& j, Scheduler<Task>& v) { json::read_record(j, v, scheduler_record<Task>()); }
+void json_read_value(json::ValueReader j, Scheduler<Task>& v) { json::read_record(j, v, scheduler_record<Task>()); }
 template <typename Task>
 json::Value json_value(const Scheduler<Task>& v) { return json::record_value(v, scheduler_record<Task>()); }
 template <typename Task>
