@@ -7,22 +7,22 @@
 namespace hv::computer {
 
 HV_JSON_VARIANT(ProcessState::Running, "ProcessState::Running")
-HV_JSON_VARIANT(ProcessState::Sleeping, "ProcessState::Sleeping", field("until", &ProcessState::Sleeping::until))
+HV_JSON_VARIANT(ProcessState::Sleeping, "ProcessState::Sleeping", HV_FIELD(until))
 HV_JSON_VARIANT(ProcessState::Stopped, "ProcessState::Stopped")
-HV_JSON_VARIANT(ProcessState::Zombie, "ProcessState::Zombie", field("code", &ProcessState::Zombie::code))
-HV_JSON_VARIANT(ProcessState::Exited, "ProcessState::Exited", field("code", &ProcessState::Exited::code))
+HV_JSON_VARIANT(ProcessState::Zombie, "ProcessState::Zombie", HV_FIELD(code))
+HV_JSON_VARIANT(ProcessState::Exited, "ProcessState::Exited", HV_FIELD(code))
 
 HV_JSON_VARIANT(FileDescriptor::Stdin, "FileDescriptor::Stdin")
 HV_JSON_VARIANT(FileDescriptor::Stdout, "FileDescriptor::Stdout")
 HV_JSON_VARIANT(FileDescriptor::Stderr, "FileDescriptor::Stderr")
 HV_JSON_VARIANT(FileDescriptor::File, "FileDescriptor::File",
-    field("path", &FileDescriptor::File::path),
-    field("offset", &FileDescriptor::File::offset),
-    field("writable", &FileDescriptor::File::writable))
+    HV_FIELD(path),
+    HV_FIELD(offset),
+    HV_FIELD(writable))
 HV_JSON_VARIANT(FileDescriptor::Pipe, "FileDescriptor::Pipe",
-    field("pipe", &FileDescriptor::Pipe::pipe),
-    field("write", &FileDescriptor::Pipe::write))
-HV_JSON_VARIANT(FileDescriptor::Socket, "FileDescriptor::Socket", field("listener", &FileDescriptor::Socket::listener))
+    HV_FIELD(pipe),
+    HV_FIELD(write))
+HV_JSON_VARIANT(FileDescriptor::Socket, "FileDescriptor::Socket", HV_FIELD(listener))
 
 HV_JSON_EXTERNAL_UNION(ProcessState, &ProcessState::value,
     unit_variant<ProcessState::Running>("Running"),
@@ -45,25 +45,25 @@ HV_JSON_ENUM(SignalDisposition,
     { SignalDisposition::Notify, "Notify" })
 
 HV_JSON_RECORD(Process, "Process",
-    field("pid", &Process::pid),
-    field("parent", &Process::parent),
-    field("group", &Process::group),
-    field("owner", &Process::owner),
-    field("command", &Process::command),
-    field("state", &Process::state),
-    field("started", &Process::started),
-    field("ended", &Process::ended).or_default(),
-    field("fds", &Process::fds),
-    field("listeners", &Process::listeners),
-    field("signal_dispositions", &Process::signal_dispositions).or_default(),
-    field("pending_signals", &Process::pending_signals).or_default(),
-    field("wake_exit", &Process::wake_exit).or_default(),
-    field("tty", &Process::tty).or_default(),
-    field("rss_bytes", &Process::rss_bytes).or_default(),
-    field("cpu_us", &Process::cpu_us).or_default())
+    HV_FIELD(pid),
+    HV_FIELD(parent),
+    HV_FIELD(group),
+    HV_FIELD(owner),
+    HV_FIELD(command),
+    HV_FIELD(state),
+    HV_FIELD(started),
+    HV_FIELD(ended).or_default(),
+    HV_FIELD(fds),
+    HV_FIELD(listeners),
+    HV_FIELD(signal_dispositions).or_default(),
+    HV_FIELD(pending_signals).or_default(),
+    HV_FIELD(wake_exit).or_default(),
+    HV_FIELD(tty).or_default(),
+    HV_FIELD(rss_bytes).or_default(),
+    HV_FIELD(cpu_us).or_default())
 
 HV_JSON_RECORD(ProcessTable, "ProcessTable",
-    field("next_pid", &ProcessTable::next_pid),
-    field("processes", &ProcessTable::processes))
+    HV_FIELD(next_pid),
+    HV_FIELD(processes))
 
 } // namespace hv::computer

@@ -10,15 +10,15 @@
 namespace hv::kernel {
 
 HV_JSON_VARIANT(Task::Delivery, "Task::Delivery",
-    field("pending", &Task::Delivery::pending),
-    field("result", &Task::Delivery::result))
+    HV_FIELD(pending),
+    HV_FIELD(result))
 
 HV_JSON_VARIANT(Task::Callback, "Task::Callback",
-    field("service", &Task::Callback::service),
-    field("actor", &Task::Callback::actor),
-    field("source", &Task::Callback::source),
-    field("token", &Task::Callback::token),
-    field("result", &Task::Callback::result))
+    HV_FIELD(service),
+    HV_FIELD(actor),
+    HV_FIELD(source),
+    HV_FIELD(token),
+    HV_FIELD(result))
 
 HV_JSON_EXTERNAL_UNION(Task, &Task::value,
     newtype_variant<PendingHttp>("Http"),

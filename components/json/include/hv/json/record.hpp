@@ -1047,6 +1047,23 @@ Value container_value(const Map& map)
     HV_JSON_FIELDS_(Type, Name, "struct", __VA_ARGS__)                                           \
     HV_JSON_RECORD_HOOKS_(Type)
 
+// A record of a class template, in a header: Parameter is the template's one parameter
+// (`typename Task`), Type the record (`Scheduled<Task>`).
+#define HV_JSON_TEMPLATE_RECORD(Parameter, Type, Name, ...)                                      \
+    template <Parameter>                                                                         \
+    const auto& hv_json_record_of(const Type*)                                                   \
+    {                                                                                            \
+        static const auto hv_json_record = [] {                                                  \
+            using namespace ::hv::json::declare;                                                 \
+            using hv_json_self [[maybe_unused]] = Type;                                          \
+            return ::hv::json::make_record<Type>(Name, "struct" __VA_OPT__(,) __VA_ARGS__);      \
+        }();                                                                                     \
+        return hv_json_record;                                                                   \
+    }                                                                                            \
+    template <Parameter>                                                                         \
+    bool operator==(const Type& a, const Type& b) { return ::hv::json::records_equal(a, b, hv_json_record_of(&a)); } \
+    HV_JSON_RECORD_HOOKS_(Type, template <Parameter>)
+
 // An alternative of a tagged union: Name is "Union::Alternative".
 #define HV_JSON_VARIANT(Type, Name, ...) HV_JSON_FIELDS_(Type, Name, "struct variant", __VA_ARGS__)
 
@@ -1072,11 +1089,11 @@ Value container_value(const Map& map)
     }                                                                                            \
     [[maybe_unused]] bool operator==(const Type& a, const Type& b) { return ::hv::json::records_equal(a, b, hv_json_record_of(&a)); }
 
-#define HV_JSON_RECORD_HOOKS_(Type)                                                              \
-    void json_write(::hv::json::Writer& w, const Type& v) { ::hv::json::write_record(w, v, hv_json_record_of(&v)); } \
-    void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_record(r, v, hv_json_record_of(&v)); } \
-    void json_read_value(::hv::json::ValueReader j, Type& v) { ::hv::json::read_record(j, v, hv_json_record_of(&v)); } \
-    ::hv::json::Value json_value(const Type& v) { return ::hv::json::record_value(v, hv_json_record_of(&v)); }
+#define HV_JSON_RECORD_HOOKS_(Type, ...)                                                         \
+    __VA_ARGS__ void json_write(::hv::json::Writer& w, const Type& v) { ::hv::json::write_record(w, v, hv_json_record_of(&v)); } \
+    __VA_ARGS__ void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_record(r, v, hv_json_record_of(&v)); } \
+    __VA_ARGS__ void json_read_value(::hv::json::ValueReader j, Type& v) { ::hv::json::read_record(j, v, hv_json_record_of(&v)); } \
+    __VA_ARGS__ ::hv::json::Value json_value(const Type& v) { return ::hv::json::record_value(v, hv_json_record_of(&v)); }
 
 // A union tagged by a key: `alternative<Alt>(tag)` for each type of the variant
 // member, in the variant's order.
