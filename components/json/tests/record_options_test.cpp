@@ -110,11 +110,7 @@ namespace {
 using hv::json::testing::round_trip;
 using hv::json::testing::round_trip_value;
 
-struct Case {
-    const char* name;
-    std::string text;
-    std::string result; // the text written back, or the error displayed
-};
+using hv::json::testing::Case;
 
 TEST(RecordOptions, ArrayFormRecordsAreFixedArrays)
 {

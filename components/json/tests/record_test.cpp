@@ -168,11 +168,7 @@ using fixture::Shape;
 
 using hv::json::testing::round_trip;
 
-struct Case {
-    const char* name;
-    std::string text;
-    std::string result; // the text written back, or the error displayed
-};
+using hv::json::testing::Case;
 
 TEST(Record, ReadsAndWritesShapes)
 {

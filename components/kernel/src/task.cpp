@@ -44,9 +44,11 @@ constexpr MapForm queue_form { .repeated = duplicate_tick_message };
 } // namespace
 
 // Keys as decimal text in byte order in the value form: the key of tick 10 before that of tick 9.
-void QueueCodec::write(Writer& w, const Map& v) { write_map(w, v); }
-void QueueCodec::read(TextReader& r, Map& v) { read_map(r, v, queue_form); }
-void QueueCodec::read(ValueReader j, Map& v) { read_map(j, v, queue_form); }
-Value QueueCodec::to_value(const Map& v) { return map_value(v); }
+using QueueForm = MapCodec<QueueCodec::Map, queue_form>;
+
+void QueueCodec::write(Writer& w, const Map& v) { QueueForm::write(w, v); }
+void QueueCodec::read(TextReader& r, Map& v) { QueueForm::read(r, v); }
+void QueueCodec::read(ValueReader j, Map& v) { QueueForm::read(j, v); }
+Value QueueCodec::to_value(const Map& v) { return QueueForm::to_value(v); }
 
 } // namespace hv::json

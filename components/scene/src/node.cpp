@@ -26,17 +26,17 @@ bool is_default_lang(const metrics::Lang& lang) { return lang == metrics::Lang::
 } // namespace
 
 HV_JSON_RECORD(Semantic, "Semantic",
-    HV_FIELD(role),
-    HV_FIELD(label),
-    HV_FIELD(value),
-    HV_FIELD(disabled),
-    HV_FIELD(focusable))
+    field("role", &Semantic::role),
+    field("label", &Semantic::label),
+    field("value", &Semantic::value),
+    field("disabled", &Semantic::disabled),
+    field("focusable", &Semantic::focusable))
 
 HV_JSON_RECORD(NodeState, "NodeState",
-    HV_FIELD(checked).omit_if_absent(),
-    HV_FIELD(selected).omit_if_absent(),
-    HV_FIELD(expanded).omit_if_absent(),
-    HV_FIELD(focused))
+    field("checked", &NodeState::checked).omit_if_absent(),
+    field("selected", &NodeState::selected).omit_if_absent(),
+    field("expanded", &NodeState::expanded).omit_if_absent(),
+    field("focused", &NodeState::focused))
 
 HV_JSON_RECORD(TextLine, "TextLine",
     field("logical", &TextLine::logical),
@@ -46,61 +46,61 @@ HV_JSON_RECORD(TextLine, "TextLine",
     field("pane", &TextLine::pane).omit_if_absent())
 
 HV_JSON_VARIANT(Box, "Primitive::Box",
-    HV_FIELD(fill),
-    HV_FIELD(border),
-    HV_FIELD(border_width))
+    field("fill", &Box::fill),
+    field("border", &Box::border),
+    field("border_width", &Box::border_width))
 
 HV_JSON_VARIANT(RoundedBox, "Primitive::RoundedBox",
-    HV_FIELD(fill),
-    HV_FIELD(border),
-    HV_FIELD(border_width),
-    HV_FIELD(radius))
+    field("fill", &RoundedBox::fill),
+    field("border", &RoundedBox::border),
+    field("border_width", &RoundedBox::border_width),
+    field("radius", &RoundedBox::radius))
 
 // The text fields leave out what holds its default: italic only when true, the
 // language unless it is `none`, the typeface unless one is named.
-#define HV_SCENE_UI_TEXT_FIELDS                                              \
-    HV_FIELD(text),                                                          \
-    HV_FIELD(color),                                                         \
-    HV_FIELD(size),                                                          \
-    HV_FIELD(italic).or_default().omit_if(is_false),                         \
-    HV_FIELD(lang).or_default().omit_if(is_default_lang),                    \
-    HV_FIELD(typeface).omit_if_absent()
+#define HV_SCENE_UI_TEXT_FIELDS(Type)                                        \
+    field("text", &Type::text),                                              \
+    field("color", &Type::color),                                            \
+    field("size", &Type::size),                                              \
+    field("italic", &Type::italic).or_default().omit_if(is_false),           \
+    field("lang", &Type::lang).or_default().omit_if(is_default_lang),        \
+    field("typeface", &Type::typeface).omit_if_absent()
 
-HV_JSON_VARIANT(UiText, "Primitive::UiText", HV_SCENE_UI_TEXT_FIELDS)
-HV_JSON_VARIANT(UiTextBold, "Primitive::UiTextBold", HV_SCENE_UI_TEXT_FIELDS)
+HV_JSON_VARIANT(UiText, "Primitive::UiText", HV_SCENE_UI_TEXT_FIELDS(UiText))
+HV_JSON_VARIANT(UiTextBold, "Primitive::UiTextBold", HV_SCENE_UI_TEXT_FIELDS(UiTextBold))
 #undef HV_SCENE_UI_TEXT_FIELDS
 
 HV_JSON_VARIANT(Text, "Primitive::Text",
-    HV_FIELD(text),
-    HV_FIELD(color),
-    HV_FIELD(size))
+    field("text", &Text::text),
+    field("color", &Text::color),
+    field("size", &Text::size))
 
-HV_JSON_VARIANT(AssetImage, "Primitive::AssetImage", HV_FIELD(asset))
+HV_JSON_VARIANT(AssetImage, "Primitive::AssetImage", field("asset", &AssetImage::asset))
 
 HV_JSON_VARIANT(Shadow, "Primitive::Shadow",
-    HV_FIELD(color),
-    HV_FIELD(radius),
-    HV_FIELD(blur))
+    field("color", &Shadow::color),
+    field("radius", &Shadow::radius),
+    field("blur", &Shadow::blur))
 
 HV_JSON_VARIANT(Image, "Primitive::Image",
-    HV_FIELD(width),
-    HV_FIELD(height),
-    HV_FIELD(rgba))
+    field("width", &Image::width),
+    field("height", &Image::height),
+    field("rgba", &Image::rgba))
 
 HV_JSON_VARIANT(Path, "Primitive::Path",
-    HV_FIELD(points),
-    HV_FIELD(fill),
-    HV_FIELD(stroke),
-    HV_FIELD(stroke_width),
-    HV_FIELD(closed))
+    field("points", &Path::points),
+    field("fill", &Path::fill),
+    field("stroke", &Path::stroke),
+    field("stroke_width", &Path::stroke_width),
+    field("closed", &Path::closed))
 
 HV_JSON_VARIANT(Symbol, "Primitive::Symbol",
-    HV_FIELD(asset),
-    HV_FIELD(color))
+    field("asset", &Symbol::asset),
+    field("color", &Symbol::color))
 
 HV_JSON_VARIANT(Backdrop, "Primitive::Backdrop",
-    HV_FIELD(radius),
-    HV_FIELD(blur))
+    field("radius", &Backdrop::radius),
+    field("blur", &Backdrop::blur))
 
 HV_JSON_VARIANT(Region, "Primitive::Region")
 
@@ -119,20 +119,20 @@ HV_JSON_TAGGED_UNION(Primitive, "Primitive", "kind", &Primitive::value,
     alternative<Region>("region"))
 
 HV_JSON_RECORD(Node, "Node",
-    HV_FIELD(id),
-    HV_FIELD(bounds),
-    HV_FIELD(primitive),
-    HV_FIELD(semantic),
-    HV_FIELD(interaction),
-    HV_FIELD(clip),
-    HV_FIELD(rounded_clip).omit_if_absent(),
-    HV_FIELD(transform),
-    HV_FIELD(z),
-    HV_FIELD(opacity),
-    HV_FIELD(window).omit_if_absent(),
-    HV_FIELD(state).omit_if_absent(),
-    HV_FIELD(line).omit_if_absent(),
-    HV_FIELD(revision).or_default().omit_if(is_zero_u64))
+    field("id", &Node::id),
+    field("bounds", &Node::bounds),
+    field("primitive", &Node::primitive),
+    field("semantic", &Node::semantic),
+    field("interaction", &Node::interaction),
+    field("clip", &Node::clip),
+    field("rounded_clip", &Node::rounded_clip).omit_if_absent(),
+    field("transform", &Node::transform),
+    field("z", &Node::z),
+    field("opacity", &Node::opacity),
+    field("window", &Node::window).omit_if_absent(),
+    field("state", &Node::state).omit_if_absent(),
+    field("line", &Node::line).omit_if_absent(),
+    field("revision", &Node::revision).or_default().omit_if(is_zero_u64))
 
 // ---- geometry of a node ----
 

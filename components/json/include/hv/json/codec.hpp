@@ -397,7 +397,8 @@ struct Codec<std::shared_ptr<const T>> {
 //
 // Objects read as maps, keys as text or as unsigned numbers in decimal, values by their
 // own codecs. One reader serves every map-shaped form: std::map, the maps given a form
-// of their own (MapForm) and the containers declared with HV_JSON_MAP (record.hpp).
+// of their own (MapCodec with a MapForm) and the containers declared with HV_JSON_MAP
+// (record.hpp).
 
 // How a map's keys are read, and what a key given twice does.
 struct MapForm {
@@ -532,72 +533,77 @@ void read_keyed(ValueReader j, const MapForm& form, Contains&& contains, Take&& 
     }
 }
 
-// Writes an object from for_each(f), which calls f(key, value) in ascending key order.
-template <typename K, typename T, typename ForEach>
-void write_keyed(Writer& w, ForEach&& for_each)
+// The entries of a map-shaped container: a std::map, or a container offering
+// for_each(f) (calling f(key, value) in ascending key order), size(), contains(key)
+// and insert(key, value) (replacing), empty when default-constructed.
+template <typename K, typename T, typename C, typename A, typename F>
+void for_each_entry(const std::map<K, T, C, A>& map, F&& f)
+{
+    for (auto& [key, value] : map)
+        f(key, value);
+}
+
+template <typename Map, typename F>
+void for_each_entry(const Map& map, F&& f)
+{
+    map.for_each(f);
+}
+
+template <typename K, typename T, typename C, typename A, typename Key, typename Mapped>
+void store_entry(std::map<K, T, C, A>& map, Key&& key, Mapped&& value)
+{
+    map.insert_or_assign(std::forward<Key>(key), std::forward<Mapped>(value));
+}
+
+template <typename Map, typename Key, typename Mapped>
+void store_entry(Map& map, Key&& key, Mapped&& value)
+{
+    map.insert(std::forward<Key>(key), std::forward<Mapped>(value));
+}
+
+// A container of keys K and values T as an object from key to value.
+template <typename K, typename T, typename Map>
+void write_map(Writer& w, const Map& map)
 {
     w.begin_object();
-    for_each([&](const K& key, const T& value) {
+    for_each_entry(map, [&](const K& key, const T& value) {
         w.key(MapKey<K>::text(key));
         Codec<T>::write(w, value);
     });
     w.end_object();
 }
 
-template <typename K, typename T, typename ForEach>
-Value keyed_value(std::size_t size, ForEach&& for_each)
+template <typename K, typename T, typename Map, typename Source>
+void read_map(Source& source, Map& map, const MapForm& form)
 {
-    std::vector<Member> members;
-    members.reserve(size);
-    for_each([&](const K& key, const T& value) { members.push_back(Member { MapKey<K>::text(key), Codec<T>::to_value(value) }); });
-    return Value(Object::from_members(std::move(members)));
-}
-
-// A std::map (of any key order) in a given form.
-template <typename Map>
-void write_map(Writer& w, const Map& v)
-{
-    using K = typename Map::key_type;
-    using T = typename Map::mapped_type;
-    write_keyed<K, T>(w, [&](auto&& f) {
-        for (auto& [key, value] : v)
-            f(key, value);
-    });
-}
-
-template <typename Map, typename Source>
-void read_map(Source& source, Map& v, const MapForm& form)
-{
-    using K = typename Map::key_type;
-    using T = typename Map::mapped_type;
-    v.clear();
+    map = Map {};
     read_keyed<K>(
-        source, form, [&](const K& key) { return v.contains(key); },
+        source, form, [&](const K& key) { return map.contains(key); },
         [&](K key, auto& value_source) {
             T value {};
             Codec<T>::read(value_source, value);
-            v.insert_or_assign(std::move(key), std::move(value));
+            store_entry(map, std::move(key), std::move(value));
         });
 }
 
-template <typename Map>
-Value map_value(const Map& v)
+template <typename K, typename T, typename Map>
+Value map_value(const Map& map)
 {
-    using K = typename Map::key_type;
-    using T = typename Map::mapped_type;
-    return keyed_value<K, T>(v.size(), [&](auto&& f) {
-        for (auto& [key, value] : v)
-            f(key, value);
-    });
+    std::vector<Member> members;
+    members.reserve(map.size());
+    for_each_entry(map, [&](const K& key, const T& value) { members.push_back(Member { MapKey<K>::text(key), Codec<T>::to_value(value) }); });
+    return Value(Object::from_members(std::move(members)));
 }
 
 // The codec of a std::map in the form `Form` (a MapForm with static storage).
 template <typename Map, const MapForm& Form>
 struct MapCodec {
-    static void write(Writer& w, const Map& v) { write_map(w, v); }
-    static void read(TextReader& r, Map& v) { read_map(r, v, Form); }
-    static void read(ValueReader j, Map& v) { read_map(j, v, Form); }
-    static Value to_value(const Map& v) { return map_value(v); }
+    using K = typename Map::key_type;
+    using T = typename Map::mapped_type;
+    static void write(Writer& w, const Map& v) { write_map<K, T>(w, v); }
+    static void read(TextReader& r, Map& v) { read_map<K, T>(r, v, Form); }
+    static void read(ValueReader j, Map& v) { read_map<K, T>(j, v, Form); }
+    static Value to_value(const Map& v) { return map_value<K, T>(v); }
 };
 
 inline constexpr MapForm plain_map_form {};

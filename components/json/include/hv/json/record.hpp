@@ -1007,36 +1007,6 @@ void read_enum(ValueReader j, E& out, const EnumTable<E>& table)
     out = *e;
 }
 
-// ---- maps ------------------------------------------------------------------------
-
-// The hooks of a container declared with HV_JSON_MAP: Map offers for_each(f) (calling
-// f(key, value) in ascending key order), size(), contains(key) and insert(key, value)
-// (replacing); a default-constructed Map is empty.
-template <typename K, typename T, typename Map>
-void write_container(Writer& w, const Map& map)
-{
-    write_keyed<K, T>(w, [&](auto&& f) { map.for_each(f); });
-}
-
-template <typename K, typename T, typename Map, typename Source>
-void read_container(Source& source, Map& map, const MapForm& form)
-{
-    map = Map {};
-    read_keyed<K>(
-        source, form, [&](const K& key) { return map.contains(key); },
-        [&](K key, auto& value_source) {
-            T value {};
-            Codec<T>::read(value_source, value);
-            map.insert(std::move(key), std::move(value));
-        });
-}
-
-template <typename K, typename T, typename Map>
-Value container_value(const Map& map)
-{
-    return keyed_value<K, T>(map.size(), [&](auto&& f) { map.for_each(f); });
-}
-
 } // namespace hv::json
 
 // The field list of a record, in declaration order: `HV_FIELD(member)` or
@@ -1148,10 +1118,13 @@ Value container_value(const Map& map)
     ::hv::json::Value json_value(const Type& v) { return ::hv::json::external_union_value(v, hv_json_union_of(&v)); } \
     [[maybe_unused]] bool operator==(const Type& a, const Type& b) { return a.*hv_json_union_of(&a).member == b.*hv_json_union_of(&b).member; }
 
-// A container written as an object from key to value (write_container above):
-// HV_JSON_MAP(InodeTable, std::uint64_t, Inode, MapForm {}). Its equality is its own.
+// A container written as an object from key to value, read in the MapForm given:
+// HV_JSON_MAP(InodeTable, std::uint64_t, Inode, json::MapForm {}). Type offers
+// for_each(f) (calling f(key, value) in ascending key order), size(), contains(key) and
+// insert(key, value) (replacing); a default-constructed Type is empty. Its equality is
+// its own.
 #define HV_JSON_MAP(Type, Key, Mapped, Form)                                                     \
-    void json_write(::hv::json::Writer& w, const Type& v) { ::hv::json::write_container<Key, Mapped>(w, v); } \
-    void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_container<Key, Mapped>(r, v, Form); } \
-    void json_read_value(::hv::json::ValueReader j, Type& v) { ::hv::json::read_container<Key, Mapped>(j, v, Form); } \
-    ::hv::json::Value json_value(const Type& v) { return ::hv::json::container_value<Key, Mapped>(v); }
+    void json_write(::hv::json::Writer& w, const Type& v) { ::hv::json::write_map<Key, Mapped>(w, v); } \
+    void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_map<Key, Mapped>(r, v, Form); } \
+    void json_read_value(::hv::json::ValueReader j, Type& v) { ::hv::json::read_map<Key, Mapped>(j, v, Form); } \
+    ::hv::json::Value json_value(const Type& v) { return ::hv::json::map_value<Key, Mapped>(v); }
