@@ -2,7 +2,7 @@
 // turned into a json::Value. Built in: bool, integers (checked against their width),
 // floating point, std::string, std::vector, std::set (an array in ascending order, read
 // in any order with repeats kept once), std::optional (null is absent),
-// std::map with text keys or unsigned keys (written as decimal text; map_form.hpp),
+// std::map with text keys or unsigned keys (written as decimal text; see "maps" below),
 // std::pair (a two-element array), std::expected (an object with the single key "Ok"
 // or "Err"), hv::Shared and std::shared_ptr<const T> (the value they hold) and
 // json::Value itself. Records, enumerations and unions get theirs from
@@ -23,9 +23,9 @@
 #include <utility>
 #include <vector>
 
+#include "hv/base/assert.hpp"
 #include "hv/base/shared.hpp"
 #include "hv/json/error.hpp"
-#include "hv/base/assert.hpp"
 #include "hv/json/forward.hpp"
 #include "hv/json/reader.hpp"
 #include "hv/json/value.hpp"
@@ -403,7 +403,7 @@ struct Codec<std::shared_ptr<const T>> {
 // How a map's keys are read, and what a key given twice does.
 struct MapForm {
     enum class Numbers : std::uint8_t {
-        Digits,     // decimal digits ("7", "007"), others "invalid type: string ..., expected u64"
+        Digits,     // decimal digits ("7", "007"), others "invalid type: string ..., expected u32"
         JsonNumber, // a JSON number between the key's quotes ("7"), others "invalid value:
                     // expected key to be a number in quotes"
     };

@@ -276,15 +276,26 @@ bool same_value(const std::shared_ptr<const M>& a, const std::shared_ptr<const M
 
 // ---- records ---------------------------------------------------------------------
 
+template <typename T, typename F>
+void write_member(Writer& w, const T& v, const F& field)
+{
+    Codec<typename F::Member>::write(w, v.*field.member);
+}
+
+template <typename T, typename F>
+Value member_value(const T& v, const F& field)
+{
+    return Codec<typename F::Member>::to_value(v.*field.member);
+}
+
 template <typename T, typename R>
 void write_fields(Writer& w, const T& v, const R& record)
 {
     record.each([&](const auto& field) {
-        const auto& value = v.*field.member;
-        if (field.omitted(value))
+        if (field.omitted(v.*field.member))
             return;
         w.plain_key(field.name);
-        Codec<std::remove_cvref_t<decltype(value)>>::write(w, value);
+        write_member(w, v, field);
     });
 }
 
@@ -292,12 +303,12 @@ template <typename T, typename R>
 void write_record(Writer& w, const T& v, const R& record)
 {
     if (record.form.newtype) {
-        record.each([&](const auto& field) { Codec<typename std::remove_cvref_t<decltype(field)>::Member>::write(w, v.*field.member); });
+        record.each([&](const auto& field) { write_member(w, v, field); });
         return;
     }
     if (record.form.array_only()) {
         w.begin_array();
-        record.each([&](const auto& field) { Codec<typename std::remove_cvref_t<decltype(field)>::Member>::write(w, v.*field.member); });
+        record.each([&](const auto& field) { write_member(w, v, field); });
         w.end_array();
         return;
     }
@@ -310,9 +321,8 @@ template <typename T, typename R>
 void add_field_members(std::vector<Member>& members, const T& v, const R& record)
 {
     record.each([&](const auto& field) {
-        const auto& value = v.*field.member;
-        if (!field.omitted(value))
-            members.push_back(Member { std::string(field.name), Codec<std::remove_cvref_t<decltype(value)>>::to_value(value) });
+        if (!field.omitted(v.*field.member))
+            members.push_back(Member { std::string(field.name), member_value(v, field) });
     });
 }
 
@@ -321,13 +331,13 @@ Value record_value(const T& v, const R& record)
 {
     if (record.form.newtype) {
         Value value;
-        record.each([&](const auto& field) { value = Codec<typename std::remove_cvref_t<decltype(field)>::Member>::to_value(v.*field.member); });
+        record.each([&](const auto& field) { value = member_value(v, field); });
         return value;
     }
     if (record.form.array_only()) {
         Array array;
         array.reserve(R::count);
-        record.each([&](const auto& field) { array.push_back(Codec<typename std::remove_cvref_t<decltype(field)>::Member>::to_value(v.*field.member)); });
+        record.each([&](const auto& field) { array.push_back(member_value(v, field)); });
         return Value(std::move(array));
     }
     std::vector<Member> members;
