@@ -27,6 +27,8 @@
 // Newtypes (HV_JSON_NEWTYPE): a struct of one field, written and read as that field's
 // value (`HV_FIELD(value).number_named("usize")` for a size).
 //
+// Records of a class template (HV_JSON_TEMPLATE_RECORD), declared in its header.
+//
 // Tagged unions (HV_JSON_TAGGED_UNION): a struct holding a std::variant of
 // alternatives, each declared with HV_JSON_VARIANT; written as an object whose tag key
 // comes first, followed by the alternative's fields. Read through a buffered form, so
