@@ -56,11 +56,18 @@ Parsed Parser::alternation()
         ++m_pos;
         alternatives.push_back(HV_TRY(concat()));
     }
-    if (alternatives.size() == 1)
-        return alternatives.front();
+    return join(NodeKind::Alternation, std::move(alternatives));
+}
+
+NodeId Parser::join(NodeKind kind, std::vector<NodeId> nodes)
+{
+    if (nodes.empty())
+        return tree.add(Node {});
+    if (nodes.size() == 1)
+        return nodes.front();
     Node node;
-    node.kind = NodeKind::Alternation;
-    node.children = std::move(alternatives);
+    node.kind = kind;
+    node.children = std::move(nodes);
     return tree.add(std::move(node));
 }
 
@@ -132,65 +139,80 @@ std::optional<Parser::Quantifier> Parser::quantifier()
 
 Parsed Parser::concat()
 {
+    // The frame of this function and of alternation() is all that each level of group
+    // nesting puts on the native stack: everything else happens in helpers that return
+    // before the next level begins.
     std::vector<NodeId> sequence;
     while (true) {
-        // 1. The next atom, unless the alternative ends here.
+        // 1. The next atom, unless the alternative ends here; a group's body is parsed
+        //    between opening and closing it.
         skip_verbose();
         if (at_end() || next_is('|') || next_is(')'))
             break;
         std::size_t at = m_pos++;
-        NodeId atom_id = HV_TRY(atom(m_chars[at], at));
+        NodeId atom_id = 0;
+        if (m_chars[at] == '(') {
+            Opened opened = HV_TRY(open_group(at));
+            atom_id = opened.done;
+            if (opened.kind != Opened::Kind::Done) {
+                ++m_depth;
+                Parsed body = alternation();
+                --m_depth;
+                atom_id = HV_TRY(close_opened(opened, std::move(body)));
+            }
+        } else {
+            atom_id = HV_TRY(atom(m_chars[at], at));
+        }
 
         // 2. An optional quantifier.
-        skip_verbose();
-        std::size_t q = m_pos;
-        std::optional<Quantifier> quant = quantifier();
-        if (!quant) {
-            sequence.push_back(atom_id);
-            continue;
-        }
-        const Node& target = tree[atom_id];
-        if (target.kind == NodeKind::Empty || target.kind == NodeKind::Assert
-            || (target.kind == NodeKind::Look && !is_js()))
-            return std::unexpected(err2("nothing to repeat", "Nothing to repeat", q));
-        if (quant->max && *quant->max < quant->min) {
-            if (is_js())
-                return std::unexpected(err("numbers out of order in {} quantifier", q));
-            return std::unexpected(err("min repeat greater than max repeat", q + 1));
-        }
-        Node repeat;
-        repeat.kind = NodeKind::Repeat;
-        repeat.child = atom_id;
-        repeat.min = quant->min;
-        repeat.max = quant->max;
-        if (next_is('?')) {
-            ++m_pos;
-            repeat.greedy = false;
-        } else if (!is_js() && next_is('+')) {
-            ++m_pos;
-            repeat.possessive = true;
-        }
-
-        // 3. A second quantifier is an error.
-        skip_verbose();
-        std::size_t r = m_pos;
-        bool again = next_is('*') || next_is('+') || next_is('?');
-        if (!again && next_is('{')) {
-            again = parse_brace().has_value();
-            m_pos = r;
-        }
-        if (again)
-            return std::unexpected(err2("multiple repeat", "Nothing to repeat", r));
-        sequence.push_back(tree.add(std::move(repeat)));
+        sequence.push_back(HV_TRY(quantified(atom_id)));
     }
-    if (sequence.empty())
-        return tree.add(Node {});
-    if (sequence.size() == 1)
-        return sequence.front();
-    Node node;
-    node.kind = NodeKind::Concat;
-    node.children = std::move(sequence);
-    return tree.add(std::move(node));
+    return join(NodeKind::Concat, std::move(sequence));
+}
+
+Parsed Parser::quantified(NodeId atom_id)
+{
+    // 1. A quantifier after the atom, if any.
+    skip_verbose();
+    std::size_t q = m_pos;
+    std::optional<Quantifier> quant = quantifier();
+    if (!quant)
+        return atom_id;
+
+    // 2. What may be repeated, and how.
+    const Node& target = tree[atom_id];
+    if (target.kind == NodeKind::Empty || target.kind == NodeKind::Assert
+        || (target.kind == NodeKind::Look && !is_js()))
+        return std::unexpected(err2("nothing to repeat", "Nothing to repeat", q));
+    if (quant->max && *quant->max < quant->min) {
+        if (is_js())
+            return std::unexpected(err("numbers out of order in {} quantifier", q));
+        return std::unexpected(err("min repeat greater than max repeat", q + 1));
+    }
+    Node repeat;
+    repeat.kind = NodeKind::Repeat;
+    repeat.child = atom_id;
+    repeat.min = quant->min;
+    repeat.max = quant->max;
+    if (next_is('?')) {
+        ++m_pos;
+        repeat.greedy = false;
+    } else if (!is_js() && next_is('+')) {
+        ++m_pos;
+        repeat.possessive = true;
+    }
+
+    // 3. A second quantifier is an error.
+    skip_verbose();
+    std::size_t r = m_pos;
+    bool again = next_is('*') || next_is('+') || next_is('?');
+    if (!again && next_is('{')) {
+        again = parse_brace().has_value();
+        m_pos = r;
+    }
+    if (again)
+        return std::unexpected(err2("multiple repeat", "Nothing to repeat", r));
+    return tree.add(std::move(repeat));
 }
 
 Parsed Parser::atom(char32_t c, std::size_t at)
@@ -213,8 +235,6 @@ Parsed Parser::atom(char32_t c, std::size_t at)
         return tree.add(std::move(node));
     case '[':
         return class_body(at);
-    case '(':
-        return group(at);
     case '\\':
         return escape(at);
     case '*':
@@ -239,14 +259,6 @@ Parsed Parser::atom(char32_t c, std::size_t at)
     }
 }
 
-Parsed Parser::nested_alternation()
-{
-    ++m_depth;
-    Parsed body = alternation();
-    --m_depth;
-    return body;
-}
-
 std::expected<void, RegexError> Parser::close_group(std::size_t s)
 {
     if (!next_is(')'))
@@ -255,15 +267,16 @@ std::expected<void, RegexError> Parser::close_group(std::size_t s)
     return {};
 }
 
-Parsed Parser::group(std::size_t s)
+std::expected<Parser::Opened, RegexError> Parser::open_group(std::size_t s)
 {
     // 1. One more level of nesting, within the limit.
     if (m_depth >= MAX_NESTED_GROUPS)
         return std::unexpected(err2("too many nested groups", "Regular expression too large", s));
 
     // 2. A plain group captures.
+    Opened opened { .s = s };
     if (!next_is('?'))
-        return capture(s, std::nullopt);
+        return open_capture(s, std::nullopt);
     ++m_pos;
     if (at_end()) {
         if (is_js())
@@ -274,21 +287,16 @@ Parsed Parser::group(std::size_t s)
     // 3. The extension after `(?`.
     char32_t e = m_chars[m_pos];
     auto invalid_in_js = [&] { return std::unexpected(err("Invalid group", s)); };
-    Node node;
     switch (e) {
-    case ':': {
+    case ':':
         ++m_pos;
-        NodeId body = HV_TRY(nested_alternation());
-        HV_TRY(close_group(s));
-        node.kind = NodeKind::Group;
-        node.child = body;
-        return tree.add(std::move(node));
-    }
+        opened.kind = Opened::Kind::Plain;
+        return opened;
     case '=':
     case '!':
     case '<': {
-        bool ahead = e != '<';
-        if (!ahead && !next_is('=', 1) && !next_is('!', 1)) {
+        opened.ahead = e != '<';
+        if (!opened.ahead && !next_is('=', 1) && !next_is('!', 1)) {
             // `(?<name>`: a named group in JavaScript only.
             if (!is_js()) {
                 std::optional<char32_t> after = peek(1);
@@ -296,18 +304,12 @@ Parsed Parser::group(std::size_t s)
             }
             ++m_pos;
             std::string name = HV_TRY(group_name('>'));
-            return capture(s, std::move(name));
+            return open_capture(s, std::move(name));
         }
-        node.negate = (ahead ? e : m_chars[m_pos + 1]) == '!';
-        m_pos += ahead ? 1 : 2;
-        NodeId body = HV_TRY(nested_alternation());
-        HV_TRY(close_group(s));
-        if (!ahead && !is_js() && !tree[body].width)
-            return std::unexpected(err("look-behind requires fixed-width pattern", s));
-        node.kind = NodeKind::Look;
-        node.ahead = ahead;
-        node.child = body;
-        return tree.add(std::move(node));
+        opened.negate = (opened.ahead ? e : m_chars[m_pos + 1]) == '!';
+        m_pos += opened.ahead ? 1 : 2;
+        opened.kind = Opened::Kind::Look;
+        return opened;
     }
     case 'P': {
         if (is_js())
@@ -315,7 +317,7 @@ Parsed Parser::group(std::size_t s)
         if (next_is('<', 1)) {
             m_pos += 2;
             std::string name = HV_TRY(group_name('>'));
-            return capture(s, std::move(name));
+            return open_capture(s, std::move(name));
         }
         if (next_is('=', 1)) {
             m_pos += 2;
@@ -326,24 +328,22 @@ Parsed Parser::group(std::size_t s)
                 return std::unexpected(err(fmt::format("unknown group name '{}'", name), name_at));
             if (std::ranges::find(m_open_groups, found->group) != m_open_groups.end())
                 return std::unexpected(err("cannot refer to an open group", s));
+            Node node;
             node.kind = NodeKind::Backref;
             node.group = found->group;
             node.ignore_case = flags.ignore_case;
-            return tree.add(std::move(node));
+            opened.done = tree.add(std::move(node));
+            return opened;
         }
         std::optional<char32_t> after = peek(1);
         return std::unexpected(err(fmt::format("unknown extension ?P{}", after ? text(m_pos + 1, m_pos + 2) : ""), s + 1));
     }
-    case '>': {
+    case '>':
         if (is_js())
             return invalid_in_js();
         ++m_pos;
-        NodeId body = HV_TRY(nested_alternation());
-        HV_TRY(close_group(s));
-        node.kind = NodeKind::Atomic;
-        node.child = body;
-        return tree.add(std::move(node));
-    }
+        opened.kind = Opened::Kind::Atomic;
+        return opened;
     case '#': {
         if (is_js())
             return invalid_in_js();
@@ -351,7 +351,8 @@ Parsed Parser::group(std::size_t s)
         if (close == m_chars.end())
             return std::unexpected(err("missing ), unterminated comment", s));
         m_pos = static_cast<std::size_t>(close - m_chars.begin()) + 1;
-        return tree.add(Node {});
+        opened.done = tree.add(Node {});
+        return opened;
     }
     default:
         break;
@@ -363,7 +364,7 @@ Parsed Parser::group(std::size_t s)
     return std::unexpected(err(fmt::format("unknown extension ?{}", text(m_pos, m_pos + 1)), s + 1));
 }
 
-Parsed Parser::capture(std::size_t s, std::optional<std::string> name)
+std::expected<Parser::Opened, RegexError> Parser::open_capture(std::size_t s, std::optional<std::string> name)
 {
     // 1. The group's number.
     std::size_t n = ++group_count;
@@ -381,18 +382,46 @@ Parsed Parser::capture(std::size_t s, std::optional<std::string> name)
         names.push_back({ std::move(*name), n });
     }
 
-    // 3. The body, with the group open.
+    // 3. The body is parsed with the group open.
     m_open_groups.push_back(n);
-    NodeId body = HV_TRY(nested_alternation());
-    m_open_groups.pop_back();
+    return Opened { .kind = Opened::Kind::Capture, .s = s, .number = n };
+}
 
-    // 4. The closing parenthesis.
-    HV_TRY(close_group(s));
+Parsed Parser::close_opened(const Opened& opened, Parsed body)
+{
+    // 1. What the body left behind.
+    if (opened.kind == Opened::Kind::Capture)
+        m_open_groups.pop_back();
+    if (opened.kind == Opened::Kind::Scoped)
+        flags = opened.outer;
+    NodeId child = HV_TRY(std::move(body));
+
+    // 2. The closing parenthesis.
+    HV_TRY(close_group(opened.s));
+
+    // 3. The group's node.
     Node node;
-    node.kind = NodeKind::Group;
-    node.capture = true;
-    node.group = n;
-    node.child = body;
+    node.child = child;
+    switch (opened.kind) {
+    case Opened::Kind::Capture:
+        node.kind = NodeKind::Group;
+        node.capture = true;
+        node.group = opened.number;
+        break;
+    case Opened::Kind::Look:
+        if (!opened.ahead && !is_js() && !tree[child].width)
+            return std::unexpected(err("look-behind requires fixed-width pattern", opened.s));
+        node.kind = NodeKind::Look;
+        node.ahead = opened.ahead;
+        node.negate = opened.negate;
+        break;
+    case Opened::Kind::Atomic:
+        node.kind = NodeKind::Atomic;
+        break;
+    default:
+        node.kind = NodeKind::Group;
+        break;
+    }
     return tree.add(std::move(node));
 }
 
@@ -424,7 +453,7 @@ std::expected<std::string, RegexError> Parser::group_name(char32_t terminator)
     return name;
 }
 
-Parsed Parser::inline_flags(std::size_t s)
+std::expected<Parser::Opened, RegexError> Parser::inline_flags(std::size_t s)
 {
     // 1. The letters: on, or off after `-`.
     Flags on, off;
@@ -461,23 +490,16 @@ Parsed Parser::inline_flags(std::size_t s)
     // 2. `:` scopes them to a group, `)` sets them for the rest of the pattern.
     if (m_chars[m_pos] == ':') {
         ++m_pos;
-        Flags saved = flags;
+        Opened opened { .kind = Opened::Kind::Scoped, .s = s, .outer = flags };
         flags = merge(flags);
-        Parsed body = nested_alternation();
-        flags = saved;
-        NodeId child = HV_TRY(std::move(body));
-        HV_TRY(close_group(s));
-        Node node;
-        node.kind = NodeKind::Group;
-        node.child = child;
-        return tree.add(std::move(node));
+        return opened;
     }
     if (m_chars[m_pos] == ')') {
         ++m_pos;
         if (s != 0 && !global_flags_ok(s))
             return std::unexpected(err("global flags not at the start of the expression", s));
         flags = merge(flags);
-        return tree.add(Node {});
+        return Opened { .s = s, .done = tree.add(Node {}) };
     }
     return std::unexpected(err(fmt::format("unknown extension ?{}", text(m_pos, m_pos + 1)), s + 1));
 }

@@ -61,19 +61,39 @@ private:
         return err(is_js() ? javascript : python, position);
     }
 
+    // What `(` opened: a body to parse before `close_opened`, or an atom already done.
+    struct Opened {
+        enum class Kind : std::uint8_t {
+            Done,
+            Capture,
+            Plain,
+            Look,
+            Atomic,
+            Scoped,
+        };
+        Kind kind = Kind::Done;
+        bool ahead = true, negate = false; // Look
+        std::size_t s = 0;                 // the `(`
+        std::size_t number = 0;            // Capture
+        Flags outer;                       // Scoped: the flags to restore
+        NodeId done = 0;                   // Done
+    };
+
     Parsed concat();
-    Parsed atom(char32_t c, std::size_t at);
+    [[gnu::noinline]] Parsed quantified(NodeId atom);
+    [[gnu::noinline]] NodeId join(NodeKind kind, std::vector<NodeId> nodes);
+    [[gnu::noinline]] Parsed atom(char32_t c, std::size_t at);
     void skip_verbose();
     std::optional<Quantifier> parse_brace();
     std::optional<Quantifier> quantifier();
 
     // Groups.
-    Parsed group(std::size_t s);
-    Parsed capture(std::size_t s, std::optional<std::string> name);
-    Parsed nested_alternation();
+    [[gnu::noinline]] std::expected<Opened, RegexError> open_group(std::size_t s);
+    std::expected<Opened, RegexError> open_capture(std::size_t s, std::optional<std::string> name);
+    [[gnu::noinline]] Parsed close_opened(const Opened& opened, Parsed body);
     std::expected<void, RegexError> close_group(std::size_t s);
     std::expected<std::string, RegexError> group_name(char32_t terminator);
-    Parsed inline_flags(std::size_t s);
+    std::expected<Opened, RegexError> inline_flags(std::size_t s);
     bool global_flags_ok(std::size_t end) const;
 
     // Escapes and classes.
