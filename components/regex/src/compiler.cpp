@@ -29,10 +29,17 @@ std::expected<std::size_t, RegexError> Compiler::emit(std::size_t program, Inst 
     return programs[program].size() - 1;
 }
 
-std::size_t Compiler::new_program()
+std::expected<std::uint32_t, RegexError> Compiler::sub_program(const Node& n, bool greedy_repeat)
 {
+    // A new program: the child (or the repetition itself), then Match.
     programs.emplace_back();
-    return programs.size() - 1;
+    std::size_t inner = programs.size() - 1;
+    if (greedy_repeat)
+        HV_TRY(repeat(inner, n, true));
+    else
+        HV_TRY(node(inner, n.child));
+    HV_TRY(emit(inner, { .op = Op::Match }));
+    return static_cast<std::uint32_t>(inner);
 }
 
 std::expected<void, RegexError> Compiler::node(std::size_t program, NodeId id)
@@ -103,10 +110,8 @@ std::expected<void, RegexError> Compiler::node(std::size_t program, NodeId id)
     }
     case NodeKind::Repeat:
         if (n.possessive) {
-            std::size_t inner = new_program();
-            HV_TRY(repeat(inner, n, true));
-            HV_TRY(emit(inner, { .op = Op::Match }));
-            HV_TRY(emit(program, { .op = Op::Atomic, .a = static_cast<std::uint32_t>(inner) }));
+            // An atomic group around the same repetition, greedy.
+            HV_TRY(emit(program, { .op = Op::Atomic, .a = HV_TRY(sub_program(n, true)) }));
             return {};
         }
         return repeat(program, n, n.greedy);
@@ -121,25 +126,18 @@ std::expected<void, RegexError> Compiler::node(std::size_t program, NodeId id)
         return {};
     }
     case NodeKind::Look: {
-        std::size_t inner = new_program();
-        HV_TRY(node(inner, n.child));
-        HV_TRY(emit(inner, { .op = Op::Match }));
+        inst.a = HV_TRY(sub_program(n, false));
         inst.op = Op::Look;
         inst.flag = n.ahead;
         inst.negate = n.negate;
-        inst.a = static_cast<std::uint32_t>(inner);
         const std::optional<std::uint64_t>& width = m_tree[n.child].width;
         inst.b = n.ahead || !width ? no_width : static_cast<std::uint32_t>(std::min<std::uint64_t>(*width, no_width - 1));
         HV_TRY(emit(program, inst));
         return {};
     }
-    case NodeKind::Atomic: {
-        std::size_t inner = new_program();
-        HV_TRY(node(inner, n.child));
-        HV_TRY(emit(inner, { .op = Op::Match }));
-        HV_TRY(emit(program, { .op = Op::Atomic, .a = static_cast<std::uint32_t>(inner) }));
+    case NodeKind::Atomic:
+        HV_TRY(emit(program, { .op = Op::Atomic, .a = HV_TRY(sub_program(n, false)) }));
         return {};
-    }
     }
     return {};
 }

@@ -30,7 +30,9 @@ public:
 
 private:
     std::expected<void, RegexError> repeat(std::size_t program, const Node& node, bool greedy);
-    std::size_t new_program();
+    // A new program holding the node's child, or with `greedy_repeat` the repetition
+    // itself, and Match; its index.
+    std::expected<std::uint32_t, RegexError> sub_program(const Node& n, bool greedy_repeat);
 
     const Tree& m_tree;
     std::vector<GroupName> m_names;
