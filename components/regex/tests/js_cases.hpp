@@ -141,6 +141,8 @@ inline constexpr ErrorRow js_errors[] = {
     { "[a-\\d]", "u", "Invalid regular expression: /[a-\\d]/u: Invalid character class", 1 },
     { "[a", "", "Invalid regular expression: /[a/: Unterminated character class", 0 },
     { "\\a", "u", "Invalid regular expression: /\\a/u: Invalid escape", 0 },
+    { "\\p", "u", "Invalid regular expression: /\\p/u: Invalid property name", 0 },
+    { "x\\p{L", "u", "Invalid regular expression: /x\\p{L/u: Invalid property name", 1 },
 };
 
 // Compile errors where the engine follows its own design.

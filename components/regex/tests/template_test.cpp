@@ -62,6 +62,7 @@ TEST(Template, Python)
         { "\\a\\b\\f\\n\\r\\t\\v\\\\", "\a\b\f\n\r\t\v\\" },
         { "\\-\\\xC3\xA9", "\\-\\\xC3\xA9" },
         { "\\g<1a>", "unknown group name '1a'", 3 },
+        { "\\g<a-b>", "bad character in group name 'a-b' at position 3", 3 },
         { "x\\g<a-b>", "bad character in group name 'a-b' at position 4", 4 },
         { "\\9", "invalid group reference 9 at position 1", 1 },
         { "\\18", "invalid group reference 18 at position 1", 1 },
