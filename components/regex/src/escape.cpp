@@ -363,6 +363,8 @@ Parsed Parser::class_body(std::size_t o)
             ++m_pos;
             break;
         }
+        if (++m_class_members > MAX_CLASS_MEMBERS)
+            return std::unexpected(RegexError { "pattern too large", 0 });
         first = false;
         std::size_t m = m_pos;
         ClassMember low = HV_TRY(read_member(m));

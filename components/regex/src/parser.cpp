@@ -166,6 +166,8 @@ Parsed Parser::concat()
 
         // 2. An optional quantifier.
         sequence.push_back(HV_TRY(quantified(atom_id)));
+        if (tree.size() > MAX_NODES)
+            return std::unexpected(RegexError { "pattern too large", 0 });
     }
     return join(NodeKind::Concat, std::move(sequence));
 }

@@ -113,6 +113,7 @@ private:
     std::size_t m_pos = 0;
     std::vector<std::size_t> m_open_groups;
     std::size_t m_depth = 0;
+    std::size_t m_class_members = 0;
 };
 
 } // namespace hv::regex

@@ -73,6 +73,7 @@ public:
     NodeId add(Node node);
 
     const Node& operator[](NodeId id) const { return m_nodes[id]; }
+    std::size_t size() const { return m_nodes.size(); }
 
 private:
     std::vector<Node> m_nodes;

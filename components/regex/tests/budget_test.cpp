@@ -65,6 +65,15 @@ TEST(Budget, InstructionLimit)
             ASSERT_FALSE(refused);
             EXPECT_EQ(refused.error().message, "pattern too large");
         }
+        // The syntax tree is bounded before any instruction is counted.
+        std::string empties;
+        for (int i = 0; i < 400'000; ++i)
+            empties += "(?:){0}";
+        for (const std::string& large : { std::string(2'000'000, 'a'), empties, "[" + std::string(3'000'000, 'a') + "]" }) {
+            auto refused = Regex::create(large, syntax, {});
+            ASSERT_FALSE(refused);
+            EXPECT_EQ(refused.error(), (RegexError { "pattern too large", 0 }));
+        }
         // Repeating what compiles to nothing costs nothing.
         auto empty = Regex::create("(?:(?:){4294967295}){4294967295}x", syntax, {});
         ASSERT_TRUE(empty);

@@ -31,6 +31,10 @@ inline constexpr std::size_t MAX_BACKTRACK_ENTRIES = 8'388'608;
 inline constexpr std::size_t MAX_NESTED_GROUPS = 1'000;
 // Capture groups one pattern may define.
 inline constexpr std::size_t MAX_GROUPS = 4'194'303;
+// Syntax-tree nodes and class members one pattern may parse into, which bound the
+// memory a pattern takes before its instructions are counted.
+inline constexpr std::size_t MAX_NODES = 1'000'000;
+inline constexpr std::size_t MAX_CLASS_MEMBERS = 2'000'000;
 
 enum class Syntax : std::uint8_t {
     Python = 0,
