@@ -105,6 +105,8 @@ inline constexpr MatchRow js_departures[] = {
     { "\\c1", "", "\x11", "0-1" },                    // node reads \c1 as the text "\c1"
     { "\\1", "", "", "0-0" },                         // node reads \1 as the octal escape U+0001: none
     { "\\p{ gc = L }", "u", "1a", "1-2" },             // node allows no white space in the braces
+    { "a\\99999999999999999999b", "", "ab", "0-2" },   // a number past a machine word names no group;
+                                                      // node: the text "99999999999999999999"
 };
 
 struct ErrorRow {
