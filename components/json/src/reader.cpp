@@ -640,6 +640,13 @@ std::string describe(const Value& value)
     HV_UNREACHABLE("unknown JSON value kind");
 }
 
+std::string ValueReader::too_long_expectation(std::size_t count) const
+{
+    if (!in_buffered_content())
+        return "fewer elements in array";
+    return std::to_string(count) + (count == 1 ? " element in sequence" : " elements in sequence");
+}
+
 std::string expected_variants(const std::string_view* tags, std::size_t count)
 {
     auto quoted = [](std::string_view tag) { return "`" + std::string(tag) + "`"; };

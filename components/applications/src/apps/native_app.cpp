@@ -95,12 +95,11 @@ std::expected<NativeApp, std::string> NativeApp::read(json::Value content)
     if (!kind)
         return std::unexpected("application " + std::string(tag_text(found.tag)) + " is not available in this world yet");
 
-    // 3. Its record, read from the rest by the record's own reader.
+    // 3. Its record, read from the rest by the record's own reader, as buffered content.
     try {
-        json::BufferedContentScope buffered;
         auto read = [](void* at, void* context) {
             auto& [rest, kind] = *static_cast<std::pair<const json::Value*, const MemberKind*>*>(context);
-            kind->read(*rest, at);
+            kind->read(json::ValueReader(*rest).as_content(), at);
         };
         std::pair<const json::Value*, const MemberKind*> context { &found.rest, kind };
         return build(found.tag, *kind, read, &context);
