@@ -31,17 +31,17 @@ std::optional<std::uint64_t> OfflineHost::now_tick() { return std::nullopt; }
 
 protocol::Result<protocol::HttpResponse> OfflineHost::http_exchange(const protocol::HttpRequest&)
 {
-    return std::unexpected(protocol::SimError::make("network", std::string(network_unavailable)));
+    return std::unexpected(protocol::SimError::make(protocol::ErrorCode::network, std::string(network_unavailable)));
 }
 
 protocol::Result<std::string> OfflineHost::resolve_name(std::string_view)
 {
-    return std::unexpected(protocol::SimError::make("unavailable", std::string(network_unavailable)));
+    return std::unexpected(protocol::SimError::make(protocol::ErrorCode::unavailable, std::string(network_unavailable)));
 }
 
 protocol::Result<std::string> OfflineHost::probe_tcp(std::string_view, std::uint16_t)
 {
-    return std::unexpected(protocol::SimError::make("unavailable", std::string(network_unavailable)));
+    return std::unexpected(protocol::SimError::make(protocol::ErrorCode::unavailable, std::string(network_unavailable)));
 }
 
 } // namespace hv::computer
