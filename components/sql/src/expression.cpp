@@ -1,0 +1,255 @@
+// The expression ladder: ten precedence levels from OR down to the prefix operators
+// and COLLATE, read by precedence climbing so that a chain of any length is a loop and
+// only parentheses and prefix operators nest the parser's own calls.
+#include <limits>
+
+#include "hv/base/ascii.hpp"
+#include "hv/base/try.hpp"
+#include "hv/sql/parser.hpp"
+
+namespace hv::sql {
+
+namespace {
+
+struct Infix {
+    int level;
+    BinaryOp op;
+};
+
+// The plain binary operator at a token, with its level.
+std::optional<Infix> plain_infix(const Token& t)
+{
+    if (auto* op = std::get_if<Tok::Op>(&t.tok.value)) {
+        std::string_view s = op->text;
+        if (s == "||") return Infix { 8, BinaryOp::Concat };
+        if (s == "*") return Infix { 7, BinaryOp::Mul };
+        if (s == "/") return Infix { 7, BinaryOp::Div };
+        if (s == "%") return Infix { 7, BinaryOp::Rem };
+        if (s == "+") return Infix { 6, BinaryOp::Add };
+        if (s == "-") return Infix { 6, BinaryOp::Sub };
+        if (s == "&") return Infix { 5, BinaryOp::BitAnd };
+        if (s == "|") return Infix { 5, BinaryOp::BitOr };
+        if (s == "<<") return Infix { 5, BinaryOp::ShiftLeft };
+        if (s == ">>") return Infix { 5, BinaryOp::ShiftRight };
+        if (s == "<") return Infix { 4, BinaryOp::Lt };
+        if (s == "<=") return Infix { 4, BinaryOp::Le };
+        if (s == ">") return Infix { 4, BinaryOp::Gt };
+        if (s == ">=") return Infix { 4, BinaryOp::Ge };
+        if (s == "=" || s == "==") return Infix { 3, BinaryOp::Eq };
+        if (s == "!=" || s == "<>") return Infix { 3, BinaryOp::NotEq };
+        return std::nullopt;
+    }
+    if (t.is_keyword("AND"))
+        return Infix { 1, BinaryOp::And };
+    if (t.is_keyword("OR"))
+        return Infix { 0, BinaryOp::Or };
+    return std::nullopt;
+}
+
+Expr null_literal() { return Expr::Literal { Value() }; }
+
+} // namespace
+
+Result<Expr> Parser::expr()
+{
+    Expr e = HV_TRY(binary(OrLevel));
+    m_query_height = std::max(m_query_height, m_height);
+    return e;
+}
+
+Result<Expr> Parser::and_expr() { return binary(AndLevel); }
+Result<Expr> Parser::not_expr() { return binary(NotLevel); }
+Result<Expr> Parser::equality() { return binary(EqualityLevel); }
+Result<Expr> Parser::comparison() { return binary(ComparisonLevel); }
+Result<Expr> Parser::bitwise() { return binary(BitwiseLevel); }
+Result<Expr> Parser::additive() { return binary(AdditiveLevel); }
+Result<Expr> Parser::multiplicative() { return binary(MultiplicativeLevel); }
+Result<Expr> Parser::concat() { return binary(ConcatLevel); }
+
+// Reads an operand at `min_level` and every operator of that level or tighter after
+// it, building left-deep chains.
+Result<Expr> Parser::binary(int min_level)
+{
+    // The operand: a prefix NOT where the NOT level is open, else a unary expression.
+    std::optional<Expr> left;
+    if (min_level <= NotLevel && is_kw("NOT")) {
+        auto level = HV_TRY(enter());
+        std::size_t offset = next().start;
+        Expr operand = HV_TRY(binary(NotLevel));
+        HV_TRY(set_height(m_height + 1, offset));
+        left.emplace(Expr::Unary { UnaryOp::Not, std::move(operand) });
+    } else {
+        left.emplace(HV_TRY(unary()));
+    }
+    std::size_t height = m_height;
+
+    for (;;) {
+        const Token& t = peek();
+        if (min_level <= ConcatLevel && (t.is_op("->") || t.is_op("->>")))
+            return std::unexpected(SqlError("JSON operators are not supported"));
+        if (auto infix = plain_infix(t)) {
+            if (infix->level < min_level)
+                break;
+            std::size_t offset = next().start;
+            Expr right = HV_TRY(binary(infix->level + 1));
+            HV_TRY(set_height(std::max(height, m_height) + 1, offset));
+            height = m_height;
+            left.emplace(Expr::Binary { infix->op, std::move(*left), std::move(right) });
+            continue;
+        }
+        if (min_level > EqualityLevel)
+            break;
+        // IS, ISNULL, NOTNULL, NOT NULL, [NOT] IN, LIKE, GLOB, BETWEEN, MATCH, REGEXP.
+        bool special = t.is_keyword("IS") || t.is_keyword("ISNULL") || t.is_keyword("NOTNULL")
+            || t.is_keyword("IN") || t.is_keyword("LIKE") || t.is_keyword("GLOB") || t.is_keyword("BETWEEN")
+            || t.is_keyword("MATCH") || t.is_keyword("REGEXP");
+        if (!special && t.is_keyword("NOT")) {
+            for (std::string_view word : { "NULL", "IN", "LIKE", "GLOB", "BETWEEN", "MATCH", "REGEXP" })
+                special = special || is_kw_at(word);
+        }
+        if (!special)
+            break;
+        left.emplace(HV_TRY(equality_form(std::move(*left), height)));
+        height = m_height;
+    }
+    m_height = height;
+    return std::move(*left);
+}
+
+// One of the keyword forms of the equality level after `left`.
+Result<Expr> Parser::equality_form(Expr left, std::size_t left_height)
+{
+    std::size_t offset = peek().start;
+    auto done = [&](Expr e, std::size_t child_height) -> Result<Expr> {
+        HV_TRY(set_height(std::max(left_height, child_height) + 1, offset));
+        return e;
+    };
+
+    // IS [NOT] [DISTINCT FROM]
+    if (eat_kw("IS")) {
+        bool negated = eat_kw("NOT");
+        if (eat_kw("DISTINCT")) {
+            HV_TRY(expect_kw("FROM"));
+            negated = !negated;
+        }
+        Expr right = HV_TRY(comparison());
+        return done(Expr::Is { std::move(left), std::move(right), negated }, m_height);
+    }
+    if (eat_kw("ISNULL"))
+        return done(Expr::Is { std::move(left), null_literal(), false }, 0);
+    if (eat_kw("NOTNULL"))
+        return done(Expr::Is { std::move(left), null_literal(), true }, 0);
+    if (is_kw("NOT") && is_kw_at("NULL")) {
+        next();
+        next();
+        return done(Expr::Is { std::move(left), null_literal(), true }, 0);
+    }
+
+    bool negated = false;
+    if (is_kw("NOT")) {
+        next();
+        negated = true;
+    }
+
+    if (eat_kw("IN")) {
+        if (is_op("(")) {
+            auto level = HV_TRY(open_paren());
+            if (is_kw("SELECT") || is_kw("VALUES") || is_kw("WITH")) {
+                Select query = HV_TRY(select());
+                std::size_t query_height = m_height;
+                HV_TRY(expect_op(")"));
+                return done(Expr::InSelect { std::move(left), std::move(query), negated }, query_height);
+            }
+            std::vector<Expr> list;
+            std::size_t tallest = 0;
+            if (!is_op(")")) {
+                do {
+                    list.push_back(HV_TRY(expr()));
+                    tallest = std::max(tallest, m_height);
+                } while (eat_op(","));
+            }
+            HV_TRY(expect_op(")"));
+            return done(Expr::InList { std::move(left), std::move(list), negated }, tallest);
+        }
+        std::string table = HV_TRY(qualified_name());
+        return done(Expr::InTable { std::move(left), std::move(table), negated }, 0);
+    }
+
+    if (is_kw("LIKE") || is_kw("GLOB")) {
+        bool glob = is_kw("GLOB");
+        next();
+        Expr pattern = HV_TRY(comparison());
+        std::size_t tallest = m_height;
+        std::optional<Box<Expr>> escape;
+        if (eat_kw("ESCAPE")) {
+            escape.emplace(HV_TRY(comparison()));
+            tallest = std::max(tallest, m_height);
+        }
+        return done(Expr::Like { std::move(left), std::move(pattern), std::move(escape), glob, negated }, tallest);
+    }
+
+    if (eat_kw("BETWEEN")) {
+        Expr low = HV_TRY(comparison());
+        std::size_t tallest = m_height;
+        HV_TRY(expect_kw("AND"));
+        Expr high = HV_TRY(comparison());
+        tallest = std::max(tallest, m_height);
+        return done(Expr::Between { std::move(left), std::move(low), std::move(high), negated }, tallest);
+    }
+
+    // MATCH and REGEXP are refused.
+    std::string word = *peek().keyword();
+    return std::unexpected(SqlError("no such function: " + word));
+}
+
+Result<Expr> Parser::unary()
+{
+    const Token& t = peek();
+
+    // 1. Minus, folded into a number literal.
+    if (t.is_op("-")) {
+        auto level = HV_TRY(enter());
+        std::size_t offset = next().start;
+        if (auto* integer = std::get_if<Tok::Integer>(&peek().tok.value);
+            integer && integer->text == "9223372036854775808") {
+            next();
+            m_height = 0;
+            return Expr::Literal { Value::integer(std::numeric_limits<std::int64_t>::min()) };
+        }
+        Expr operand = HV_TRY(unary());
+        if (auto* literal = operand.as<Expr::Literal>()) {
+            if (auto* i = literal->value.if_integer()) {
+                // The negation of the smallest integer is only representable as a real.
+                if (*i == std::numeric_limits<std::int64_t>::min())
+                    return Expr::Literal { Value::real(9223372036854775808.0) };
+                return Expr::Literal { Value::integer(-*i) };
+            }
+            if (auto* r = literal->value.if_real())
+                return Expr::Literal { Value::real(-*r) };
+        }
+        HV_TRY(set_height(m_height + 1, offset));
+        return Expr::Unary { UnaryOp::Neg, std::move(operand) };
+    }
+
+    // 2-3. Plus and bitwise not.
+    if (t.is_op("+") || t.is_op("~")) {
+        UnaryOp op = t.is_op("+") ? UnaryOp::Pos : UnaryOp::BitNot;
+        auto level = HV_TRY(enter());
+        std::size_t offset = next().start;
+        Expr operand = HV_TRY(unary());
+        HV_TRY(set_height(m_height + 1, offset));
+        return Expr::Unary { op, std::move(operand) };
+    }
+
+    // 4. A primary with its COLLATE suffixes.
+    Expr e = HV_TRY(primary());
+    while (is_kw("COLLATE")) {
+        std::size_t offset = next().start;
+        std::string collation = HV_TRY(any_name());
+        HV_TRY(set_height(m_height + 1, offset));
+        e = Expr::Collate { std::move(e), std::move(collation) };
+    }
+    return e;
+}
+
+} // namespace hv::sql

@@ -1,0 +1,290 @@
+// Primary expressions: literals, parameters, column references, calls, parentheses,
+// row values, subqueries, EXISTS, CASE, CAST and RAISE.
+#include "hv/base/ascii.hpp"
+#include "hv/base/try.hpp"
+#include "hv/sql/parser.hpp"
+
+namespace hv::sql {
+
+namespace {
+
+constexpr std::int64_t max_parameter = 32766;
+
+bool starts_query(const Parser& p)
+{
+    return p.is_kw("SELECT") || p.is_kw("VALUES") || p.is_kw("WITH");
+}
+
+} // namespace
+
+Result<Expr> Parser::primary()
+{
+    const Token& t = peek();
+    m_height = 0;
+
+    if (auto* w = t.word()) {
+        if (!w->quoted) {
+            // 2. Keywords that start a primary of their own.
+            if (t.is_keyword("NOT") && is_kw_at("EXISTS")) {
+                auto level = HV_TRY(enter());
+                std::size_t offset = next().start;
+                Expr operand = HV_TRY(primary());
+                HV_TRY(set_height(m_height + 1, offset));
+                return Expr::Unary { UnaryOp::Not, std::move(operand) };
+            }
+            if (t.is_keyword("NULL")) {
+                next();
+                return Expr::Literal { Value() };
+            }
+            if ((t.is_keyword("TRUE") || t.is_keyword("FALSE")) && !is_op_at("(")) {
+                bool truth = t.is_keyword("TRUE");
+                next();
+                return Expr::Literal { Value::integer(truth ? 1 : 0) };
+            }
+            if (t.is_keyword("CASE"))
+                return case_expr();
+            if (t.is_keyword("CAST")) {
+                next();
+                auto level = HV_TRY(open_paren());
+                Expr operand = HV_TRY(expr());
+                std::size_t height = m_height;
+                HV_TRY(expect_kw("AS"));
+                std::string type = HV_TRY(type_name());
+                HV_TRY(expect_op(")"));
+                HV_TRY(set_height(height + 1, t.start));
+                return Expr::Cast { std::move(operand), std::move(type) };
+            }
+            if (t.is_keyword("RAISE") && is_op_at("(")) {
+                next();
+                next();
+                Token kind_token = next();
+                std::optional<RaiseKind> kind;
+                if (kind_token.is_keyword("IGNORE"))
+                    kind = RaiseKind::Ignore;
+                else if (kind_token.is_keyword("ROLLBACK"))
+                    kind = RaiseKind::Rollback;
+                else if (kind_token.is_keyword("ABORT"))
+                    kind = RaiseKind::Abort;
+                else if (kind_token.is_keyword("FAIL"))
+                    kind = RaiseKind::Fail;
+                if (!kind) {
+                    std::string text(m_src.substr(kind_token.start, kind_token.end - kind_token.start));
+                    return std::unexpected(SqlError::at(kind_token.start, "near \"" + text + "\": syntax error"));
+                }
+                std::optional<std::string> message;
+                if (*kind != RaiseKind::Ignore) {
+                    HV_TRY(expect_op(","));
+                    message = HV_TRY(any_name());
+                }
+                HV_TRY(expect_op(")"));
+                return Expr::Raise { *kind, std::move(message) };
+            }
+            if (t.is_keyword("EXISTS")) {
+                std::size_t offset = next().start;
+                auto level = HV_TRY(open_paren());
+                Select query = HV_TRY(select());
+                HV_TRY(expect_op(")"));
+                HV_TRY(set_height(m_height + 1, offset));
+                return Expr::Exists { std::move(query) };
+            }
+            if (t.is_keyword("CURRENT_DATE") || t.is_keyword("CURRENT_TIME") || t.is_keyword("CURRENT_TIMESTAMP")) {
+                std::string fn = ascii::to_lower(w->text);
+                next();
+                return Expr::Function { std::move(fn), {}, false, false, std::nullopt, false };
+            }
+            if (is_reserved(w->text) && !is_op_at("("))
+                return std::unexpected(error_here());
+        }
+
+        // 7. Names: a call, or a column reference of one to three parts.
+        bool quoted = w->quoted;
+        std::string first = w->text;
+        next();
+        if (!quoted && is_op("("))
+            return function_call(std::move(first));
+        if (!eat_op("."))
+            return Expr::Column { std::nullopt, std::move(first) };
+        std::string second = HV_TRY(any_name());
+        if (!eat_op("."))
+            return Expr::Column { std::move(first), std::move(second) };
+        std::string third = HV_TRY(any_name());
+        return Expr::Column { std::move(second), std::move(third) };
+    }
+
+    // 3-6. Literals.
+    if (auto* s = std::get_if<Tok::Str>(&t.tok.value)) {
+        Expr e = Expr::Literal { Value::text(s->text) };
+        next();
+        return e;
+    }
+    if (auto* b = std::get_if<Tok::Blob>(&t.tok.value)) {
+        Expr e = Expr::Literal { Value::blob(b->bytes) };
+        next();
+        return e;
+    }
+    if (auto* integer = std::get_if<Tok::Integer>(&t.tok.value)) {
+        std::string text = integer->text;
+        next();
+        if (auto v = parse_int(text))
+            return Expr::Literal { Value::integer(*v) };
+        if (text.size() >= 2 && (text[1] == 'x' || text[1] == 'X'))
+            return std::unexpected(SqlError("hex literal too big: " + text));
+        return Expr::Literal { Value::real(*decimal_to_double(text)) };
+    }
+    if (auto* real = std::get_if<Tok::Real>(&t.tok.value)) {
+        double v = decimal_to_double(real->text).value_or(0.0);
+        next();
+        return Expr::Literal { Value::real(v) };
+    }
+
+    // 8. Parameters.
+    if (auto* param = std::get_if<Tok::Param>(&t.tok.value)) {
+        std::string text = param->text;
+        next();
+        return Expr::Param { HV_TRY(parameter(text)) };
+    }
+
+    // 9. Parentheses: a subquery, a row value or a grouped expression.
+    if (t.is_op("(")) {
+        std::size_t offset = t.start;
+        auto level = HV_TRY(open_paren());
+        if (starts_query(*this)) {
+            Select query = HV_TRY(select());
+            HV_TRY(expect_op(")"));
+            HV_TRY(set_height(m_height + 1, offset));
+            return Expr::Subquery { std::move(query) };
+        }
+        Expr first = HV_TRY(expr());
+        if (!is_op(",")) {
+            std::size_t height = m_height;
+            HV_TRY(expect_op(")"));
+            m_height = height;
+            return first;
+        }
+        std::vector<Expr> items;
+        std::size_t tallest = m_height;
+        items.push_back(std::move(first));
+        while (eat_op(",")) {
+            items.push_back(HV_TRY(expr()));
+            tallest = std::max(tallest, m_height);
+        }
+        HV_TRY(expect_op(")"));
+        HV_TRY(set_height(tallest + 1, offset));
+        return Expr::Row { std::move(items) };
+    }
+
+    // 10. Nothing else starts a primary.
+    return std::unexpected(error_here());
+}
+
+// Numbers a parameter: "?" takes the next number, "?N" its own, a named one the number
+// of its first use.
+Result<std::string> Parser::parameter(const std::string& text)
+{
+    std::size_t n = 0;
+    if (text == "?") {
+        n = m_params.size() + 1;
+    } else if (text[0] == '?') {
+        auto value = parse_int(text.substr(1));
+        if (!value || *value < 1 || *value > max_parameter)
+            return std::unexpected(SqlError("variable number must be between ?1 and ?32766"));
+        n = static_cast<std::size_t>(*value);
+    } else {
+        auto found = std::find(m_params.begin(), m_params.end(), text);
+        n = static_cast<std::size_t>(found - m_params.begin()) + 1;
+    }
+    if (m_params.size() < n)
+        m_params.resize(n);
+    if (text[0] != '?' && m_params[n - 1].empty())
+        m_params[n - 1] = text;
+    return "?" + std::to_string(n);
+}
+
+Result<Expr> Parser::case_expr()
+{
+    std::size_t offset = peek().start;
+    if (!is_kw("CASE"))
+        return std::unexpected(error_here());
+    auto level = HV_TRY(enter());
+    next();
+
+    std::size_t tallest = 0;
+    std::optional<Box<Expr>> operand;
+    if (!is_kw("WHEN")) {
+        operand.emplace(HV_TRY(expr()));
+        tallest = m_height;
+    }
+    std::vector<std::pair<Expr, Expr>> whens;
+    while (eat_kw("WHEN")) {
+        Expr condition = HV_TRY(expr());
+        tallest = std::max(tallest, m_height);
+        HV_TRY(expect_kw("THEN"));
+        Expr result = HV_TRY(expr());
+        tallest = std::max(tallest, m_height);
+        whens.emplace_back(std::move(condition), std::move(result));
+    }
+    if (whens.empty())
+        return std::unexpected(error_here());
+    std::optional<Box<Expr>> else_expr;
+    if (eat_kw("ELSE")) {
+        else_expr.emplace(HV_TRY(expr()));
+        tallest = std::max(tallest, m_height);
+    }
+    HV_TRY(expect_kw("END"));
+    HV_TRY(set_height(tallest + 1, offset));
+    return Expr::Case { std::move(operand), std::move(whens), std::move(else_expr) };
+}
+
+Result<Expr> Parser::function_call(std::string name)
+{
+    std::size_t offset = peek().start;
+    auto level = HV_TRY(open_paren());
+
+    // 2. Arguments: *, none, or [DISTINCT | ALL] expressions.
+    Expr::Function call { ascii::to_lower(name), {}, false, false, std::nullopt, false };
+    std::size_t tallest = 0;
+    if (eat_op("*")) {
+        call.star = true;
+    } else if (!is_op(")")) {
+        call.distinct = eat_kw("DISTINCT");
+        if (!call.distinct)
+            eat_kw("ALL");
+        do {
+            call.args.push_back(HV_TRY(expr()));
+            tallest = std::max(tallest, m_height);
+        } while (eat_op(","));
+        if (eat_kw("ORDER"))
+            return std::unexpected(SqlError("ORDER BY inside an aggregate is not supported"));
+    }
+    HV_TRY(expect_op(")"));
+
+    // 4. FILTER (WHERE condition).
+    if (eat_kw("FILTER")) {
+        auto filter_level = HV_TRY(open_paren());
+        HV_TRY(expect_kw("WHERE"));
+        call.filter.emplace(HV_TRY(expr()));
+        tallest = std::max(tallest, m_height);
+        HV_TRY(expect_op(")"));
+    }
+
+    // 5. OVER: the window is skipped and only marked.
+    if (eat_kw("OVER")) {
+        call.over = true;
+        if (eat_op("(")) {
+            std::size_t depth = 1;
+            while (depth > 0 && !at_eof()) {
+                Token t = next();
+                if (t.is_op("("))
+                    ++depth;
+                else if (t.is_op(")"))
+                    --depth;
+            }
+        } else {
+            HV_TRY(Parser::name());
+        }
+    }
+    HV_TRY(set_height(tallest + 1, offset));
+    return call;
+}
+
+} // namespace hv::sql
