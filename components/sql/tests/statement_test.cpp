@@ -11,8 +11,10 @@ namespace {
 Stmt one(const char* text)
 {
     auto statements = parse(text);
-    EXPECT_TRUE(statements.has_value()) << text << ": " << statements.error().message;
-    EXPECT_EQ(statements->size(), 1u) << text;
+    if (!statements || statements->size() != 1) {
+        ADD_FAILURE() << text << ": " << (statements ? "not one statement" : statements.error().message);
+        return Stmt { Stmt::Vacuum {} };
+    }
     return std::move(statements->front());
 }
 
