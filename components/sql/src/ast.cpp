@@ -6,6 +6,11 @@ namespace hv::sql {
 
 bool operator==(const CreateTrigger&, const CreateTrigger&) = default;
 
+SelectCore::SelectCore()
+    : value(std::in_place_index<0>)
+{
+}
+
 void Expr::walk(const std::function<void(const Expr&)>& visit) const
 {
     // An explicit stack keeps the walk's own depth constant; children are pushed in

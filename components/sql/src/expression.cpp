@@ -117,7 +117,7 @@ Result<Expr> Parser::binary(int min_level)
 }
 
 // One of the keyword forms of the equality level after `left`.
-Result<Expr> Parser::equality_form(Expr left, std::size_t left_height)
+[[gnu::noinline]] Result<Expr> Parser::equality_form(Expr left, std::size_t left_height)
 {
     std::size_t offset = peek().start;
     auto done = [&](Expr e, std::size_t child_height) -> Result<Expr> {
@@ -151,29 +151,8 @@ Result<Expr> Parser::equality_form(Expr left, std::size_t left_height)
         negated = true;
     }
 
-    if (eat_kw("IN")) {
-        if (is_op("(")) {
-            auto level = HV_TRY(open_paren());
-            if (is_kw("SELECT") || is_kw("VALUES") || is_kw("WITH")) {
-                Select query = HV_TRY(select());
-                std::size_t query_height = m_height;
-                HV_TRY(expect_op(")"));
-                return done(Expr::InSelect { std::move(left), std::move(query), negated }, query_height);
-            }
-            std::vector<Expr> list;
-            std::size_t tallest = 0;
-            if (!is_op(")")) {
-                do {
-                    list.push_back(HV_TRY(expr()));
-                    tallest = std::max(tallest, m_height);
-                } while (eat_op(","));
-            }
-            HV_TRY(expect_op(")"));
-            return done(Expr::InList { std::move(left), std::move(list), negated }, tallest);
-        }
-        std::string table = HV_TRY(qualified_name());
-        return done(Expr::InTable { std::move(left), std::move(table), negated }, 0);
-    }
+    if (eat_kw("IN"))
+        return in_form(std::move(left), left_height, negated, offset);
 
     if (is_kw("LIKE") || is_kw("GLOB")) {
         bool glob = is_kw("GLOB");
@@ -200,6 +179,36 @@ Result<Expr> Parser::equality_form(Expr left, std::size_t left_height)
     // MATCH and REGEXP are refused.
     std::string word = *peek().keyword();
     return std::unexpected(SqlError("no such function: " + word));
+}
+
+// [NOT] IN (query), IN (list) or IN table, after the IN.
+[[gnu::noinline]] Result<Expr> Parser::in_form(Expr left, std::size_t left_height, bool negated, std::size_t offset)
+{
+    auto done = [&](Expr e, std::size_t child_height) -> Result<Expr> {
+        HV_TRY(set_height(std::max(left_height, child_height) + 1, offset));
+        return e;
+    };
+    if (!is_op("(")) {
+        std::string table = HV_TRY(qualified_name());
+        return done(Expr::InTable { std::move(left), std::move(table), negated }, 0);
+    }
+    auto level = HV_TRY(open_paren());
+    if (is_kw("SELECT") || is_kw("VALUES") || is_kw("WITH")) {
+        Box<Select> q = HV_TRY(query());
+        std::size_t query_height = m_height;
+        HV_TRY(expect_op(")"));
+        return done(Expr::InSelect { std::move(left), std::move(q), negated }, query_height);
+    }
+    std::vector<Expr> list;
+    std::size_t tallest = 0;
+    if (!is_op(")")) {
+        do {
+            list.push_back(HV_TRY(expr()));
+            tallest = std::max(tallest, m_height);
+        } while (eat_op(","));
+    }
+    HV_TRY(expect_op(")"));
+    return done(Expr::InList { std::move(left), std::move(list), negated }, tallest);
 }
 
 Result<Expr> Parser::unary()

@@ -1,5 +1,6 @@
 // Primary expressions: literals, parameters, column references, calls, parentheses,
-// row values, subqueries, EXISTS, CASE, CAST and RAISE.
+// row values, subqueries, EXISTS, CASE, CAST and RAISE. `primary` only dispatches; each
+// form has its own small function, so that the frames on the nesting paths stay small.
 #include "hv/base/ascii.hpp"
 #include "hv/base/try.hpp"
 #include "hv/sql/parser.hpp"
@@ -9,11 +10,6 @@ namespace hv::sql {
 namespace {
 
 constexpr std::int64_t max_parameter = 32766;
-
-bool starts_query(const Parser& p)
-{
-    return p.is_kw("SELECT") || p.is_kw("VALUES") || p.is_kw("WITH");
-}
 
 } // namespace
 
@@ -25,13 +21,8 @@ Result<Expr> Parser::primary()
     if (auto* w = t.word()) {
         if (!w->quoted) {
             // 2. Keywords that start a primary of their own.
-            if (t.is_keyword("NOT") && is_kw_at("EXISTS")) {
-                auto level = HV_TRY(enter());
-                std::size_t offset = next().start;
-                Expr operand = HV_TRY(primary());
-                HV_TRY(set_height(m_height + 1, offset));
-                return Expr::Unary { UnaryOp::Not, std::move(operand) };
-            }
+            if (t.is_keyword("NOT") && is_kw_at("EXISTS"))
+                return not_exists();
             if (t.is_keyword("NULL")) {
                 next();
                 return Expr::Literal { Value() };
@@ -43,50 +34,12 @@ Result<Expr> Parser::primary()
             }
             if (t.is_keyword("CASE"))
                 return case_expr();
-            if (t.is_keyword("CAST")) {
-                next();
-                auto level = HV_TRY(open_paren());
-                Expr operand = HV_TRY(expr());
-                std::size_t height = m_height;
-                HV_TRY(expect_kw("AS"));
-                std::string type = HV_TRY(type_name());
-                HV_TRY(expect_op(")"));
-                HV_TRY(set_height(height + 1, t.start));
-                return Expr::Cast { std::move(operand), std::move(type) };
-            }
-            if (t.is_keyword("RAISE") && is_op_at("(")) {
-                next();
-                next();
-                Token kind_token = next();
-                std::optional<RaiseKind> kind;
-                if (kind_token.is_keyword("IGNORE"))
-                    kind = RaiseKind::Ignore;
-                else if (kind_token.is_keyword("ROLLBACK"))
-                    kind = RaiseKind::Rollback;
-                else if (kind_token.is_keyword("ABORT"))
-                    kind = RaiseKind::Abort;
-                else if (kind_token.is_keyword("FAIL"))
-                    kind = RaiseKind::Fail;
-                if (!kind) {
-                    std::string text(m_src.substr(kind_token.start, kind_token.end - kind_token.start));
-                    return std::unexpected(SqlError::at(kind_token.start, "near \"" + text + "\": syntax error"));
-                }
-                std::optional<std::string> message;
-                if (*kind != RaiseKind::Ignore) {
-                    HV_TRY(expect_op(","));
-                    message = HV_TRY(any_name());
-                }
-                HV_TRY(expect_op(")"));
-                return Expr::Raise { *kind, std::move(message) };
-            }
-            if (t.is_keyword("EXISTS")) {
-                std::size_t offset = next().start;
-                auto level = HV_TRY(open_paren());
-                Select query = HV_TRY(select());
-                HV_TRY(expect_op(")"));
-                HV_TRY(set_height(m_height + 1, offset));
-                return Expr::Exists { std::move(query) };
-            }
+            if (t.is_keyword("CAST"))
+                return cast();
+            if (t.is_keyword("RAISE") && is_op_at("("))
+                return raise();
+            if (t.is_keyword("EXISTS"))
+                return exists();
             if (t.is_keyword("CURRENT_DATE") || t.is_keyword("CURRENT_TIME") || t.is_keyword("CURRENT_TIMESTAMP")) {
                 std::string fn = ascii::to_lower(w->text);
                 next();
@@ -95,23 +48,99 @@ Result<Expr> Parser::primary()
             if (is_reserved(w->text) && !is_op_at("("))
                 return std::unexpected(error_here());
         }
-
-        // 7. Names: a call, or a column reference of one to three parts.
-        bool quoted = w->quoted;
-        std::string first = w->text;
-        next();
-        if (!quoted && is_op("("))
-            return function_call(std::move(first));
-        if (!eat_op("."))
-            return Expr::Column { std::nullopt, std::move(first) };
-        std::string second = HV_TRY(any_name());
-        if (!eat_op("."))
-            return Expr::Column { std::move(first), std::move(second) };
-        std::string third = HV_TRY(any_name());
-        return Expr::Column { std::move(second), std::move(third) };
+        return name_primary();
     }
+    if (std::holds_alternative<Tok::Param>(t.tok.value)) {
+        std::string text = std::get<Tok::Param>(t.tok.value).text;
+        next();
+        return Expr::Param { HV_TRY(parameter(text)) };
+    }
+    if (t.is_op("("))
+        return parenthesised();
+    return literal_primary();
+}
 
-    // 3-6. Literals.
+[[gnu::noinline]] Result<Expr> Parser::not_exists()
+{
+    auto level = HV_TRY(enter());
+    std::size_t offset = next().start;
+    Expr operand = HV_TRY(primary());
+    HV_TRY(set_height(m_height + 1, offset));
+    return Expr::Unary { UnaryOp::Not, std::move(operand) };
+}
+
+[[gnu::noinline]] Result<Expr> Parser::cast()
+{
+    std::size_t offset = next().start;
+    auto level = HV_TRY(open_paren());
+    Expr operand = HV_TRY(expr());
+    std::size_t height = m_height;
+    HV_TRY(expect_kw("AS"));
+    std::string type = HV_TRY(type_name());
+    HV_TRY(expect_op(")"));
+    HV_TRY(set_height(height + 1, offset));
+    return Expr::Cast { std::move(operand), std::move(type) };
+}
+
+[[gnu::noinline]] Result<Expr> Parser::raise()
+{
+    next();
+    next();
+    Token kind_token = next();
+    std::optional<RaiseKind> kind;
+    if (kind_token.is_keyword("IGNORE"))
+        kind = RaiseKind::Ignore;
+    else if (kind_token.is_keyword("ROLLBACK"))
+        kind = RaiseKind::Rollback;
+    else if (kind_token.is_keyword("ABORT"))
+        kind = RaiseKind::Abort;
+    else if (kind_token.is_keyword("FAIL"))
+        kind = RaiseKind::Fail;
+    if (!kind) {
+        std::string text(m_src.substr(kind_token.start, kind_token.end - kind_token.start));
+        return std::unexpected(SqlError::at(kind_token.start, "near \"" + text + "\": syntax error"));
+    }
+    std::optional<std::string> message;
+    if (*kind != RaiseKind::Ignore) {
+        HV_TRY(expect_op(","));
+        message = HV_TRY(any_name());
+    }
+    HV_TRY(expect_op(")"));
+    return Expr::Raise { *kind, std::move(message) };
+}
+
+[[gnu::noinline]] Result<Expr> Parser::exists()
+{
+    std::size_t offset = next().start;
+    auto level = HV_TRY(open_paren());
+    Box<Select> q = HV_TRY(query());
+    HV_TRY(expect_op(")"));
+    HV_TRY(set_height(m_height + 1, offset));
+    return Expr::Exists { std::move(q) };
+}
+
+// 7. A call, or a column reference of one to three parts.
+[[gnu::noinline]] Result<Expr> Parser::name_primary()
+{
+    const Tok::Word& w = *peek().word();
+    bool quoted = w.quoted;
+    std::string first = w.text;
+    next();
+    if (!quoted && is_op("("))
+        return function_call(std::move(first));
+    if (!eat_op("."))
+        return Expr::Column { std::nullopt, std::move(first) };
+    std::string second = HV_TRY(any_name());
+    if (!eat_op("."))
+        return Expr::Column { std::move(first), std::move(second) };
+    std::string third = HV_TRY(any_name());
+    return Expr::Column { std::move(second), std::move(third) };
+}
+
+// 3-6, 10. Literals; any other token starts no primary.
+[[gnu::noinline]] Result<Expr> Parser::literal_primary()
+{
+    const Token& t = peek();
     if (auto* s = std::get_if<Tok::Str>(&t.tok.value)) {
         Expr e = Expr::Literal { Value::text(s->text) };
         next();
@@ -136,45 +165,44 @@ Result<Expr> Parser::primary()
         next();
         return Expr::Literal { Value::real(v) };
     }
-
-    // 8. Parameters.
-    if (auto* param = std::get_if<Tok::Param>(&t.tok.value)) {
-        std::string text = param->text;
-        next();
-        return Expr::Param { HV_TRY(parameter(text)) };
-    }
-
-    // 9. Parentheses: a subquery, a row value or a grouped expression.
-    if (t.is_op("(")) {
-        std::size_t offset = t.start;
-        auto level = HV_TRY(open_paren());
-        if (starts_query(*this)) {
-            Select query = HV_TRY(select());
-            HV_TRY(expect_op(")"));
-            HV_TRY(set_height(m_height + 1, offset));
-            return Expr::Subquery { std::move(query) };
-        }
-        Expr first = HV_TRY(expr());
-        if (!is_op(",")) {
-            std::size_t height = m_height;
-            HV_TRY(expect_op(")"));
-            m_height = height;
-            return first;
-        }
-        std::vector<Expr> items;
-        std::size_t tallest = m_height;
-        items.push_back(std::move(first));
-        while (eat_op(",")) {
-            items.push_back(HV_TRY(expr()));
-            tallest = std::max(tallest, m_height);
-        }
-        HV_TRY(expect_op(")"));
-        HV_TRY(set_height(tallest + 1, offset));
-        return Expr::Row { std::move(items) };
-    }
-
-    // 10. Nothing else starts a primary.
     return std::unexpected(error_here());
+}
+
+// 9. Parentheses: a subquery, a row value or a grouped expression.
+[[gnu::noinline]] Result<Expr> Parser::parenthesised()
+{
+    std::size_t offset = peek().start;
+    if (is_kw_at("SELECT") || is_kw_at("VALUES") || is_kw_at("WITH"))
+        return subquery(offset);
+    auto level = HV_TRY(open_paren());
+    Result<Expr> first = expr();
+    if (!first || !is_op(",")) {
+        if (!first)
+            return first;
+        std::size_t height = m_height;
+        HV_TRY(expect_op(")"));
+        m_height = height;
+        return first;
+    }
+    std::vector<Expr> items;
+    std::size_t tallest = m_height;
+    items.push_back(std::move(*first));
+    while (eat_op(",")) {
+        items.push_back(HV_TRY(expr()));
+        tallest = std::max(tallest, m_height);
+    }
+    HV_TRY(expect_op(")"));
+    HV_TRY(set_height(tallest + 1, offset));
+    return Expr::Row { std::move(items) };
+}
+
+[[gnu::noinline]] Result<Expr> Parser::subquery(std::size_t offset)
+{
+    auto level = HV_TRY(open_paren());
+    Box<Select> q = HV_TRY(query());
+    HV_TRY(expect_op(")"));
+    HV_TRY(set_height(m_height + 1, offset));
+    return Expr::Subquery { std::move(q) };
 }
 
 // Numbers a parameter: "?" takes the next number, "?N" its own, a named one the number

@@ -1,5 +1,7 @@
 // Queries: WITH clauses, cores, compounds, ORDER BY, LIMIT and OFFSET, result
-// columns and FROM lists with their joins.
+// columns and FROM lists with their joins. Queries are built in place on the heap and
+// the rules on the nesting paths are split into small functions, so that a subquery
+// 1,000 levels deep stays well within the stack.
 #include "hv/base/try.hpp"
 #include "hv/sql/parser.hpp"
 
@@ -7,17 +9,36 @@ namespace hv::sql {
 
 Result<Select> Parser::select()
 {
+    Box<Select> q = HV_TRY(query());
+    return std::move(*q);
+}
+
+Result<Select> Parser::select_body()
+{
+    Select out;
+    HV_TRY(query_body(out));
+    return out;
+}
+
+Result<SelectCore> Parser::select_core()
+{
+    SelectCore out;
+    HV_TRY(core_into(out));
+    return out;
+}
+
+[[gnu::noinline]] Result<Box<Select>> Parser::query()
+{
     // The height of a query is that of its tallest expression or join; it is collected
     // while the query is read and handed to the caller in m_height.
     std::size_t outer = std::exchange(m_query_height, 0);
-    std::optional<With> with;
+    Box<Select> out = Box<Select>::make();
     if (is_kw("WITH"))
-        with.emplace(HV_TRY(with_clause()));
-    Select query = HV_TRY(select_body());
-    query.with = std::move(with);
+        out->with.emplace(HV_TRY(with_clause()));
+    HV_TRY(query_body(*out));
     m_height = m_query_height;
     m_query_height = std::max(outer, m_query_height);
-    return query;
+    return out;
 }
 
 Result<With> Parser::with_clause()
@@ -40,17 +61,17 @@ Result<With> Parser::with_clause()
         else
             eat_kw("MATERIALIZED");
         auto level = HV_TRY(open_paren());
-        Select query = HV_TRY(select());
+        Box<Select> q = HV_TRY(query());
         HV_TRY(expect_op(")"));
-        with.ctes.push_back(Cte { std::move(cte_name), std::move(columns), std::move(query) });
+        with.ctes.push_back(Cte { std::move(cte_name), std::move(columns), std::move(q) });
     } while (eat_op(","));
     return with;
 }
 
-Result<Select> Parser::select_body()
+[[gnu::noinline]] Result<void> Parser::query_body(Select& out)
 {
     // 1-2. Cores joined by compound operators.
-    Select query { std::nullopt, HV_TRY(select_core()), {}, {}, std::nullopt, std::nullopt };
+    HV_TRY(core_into(out.core));
     for (;;) {
         CompoundOp op;
         if (eat_kw("UNION"))
@@ -61,10 +82,16 @@ Result<Select> Parser::select_body()
             op = CompoundOp::Except;
         else
             break;
-        query.compounds.emplace_back(op, HV_TRY(select_core()));
+        out.compounds.emplace_back(op, SelectCore {});
+        HV_TRY(core_into(out.compounds.back().second));
     }
 
-    // 3. ORDER BY of the whole compound.
+    // 3-4. ORDER BY, LIMIT and OFFSET of the whole compound.
+    return order_and_limit(out);
+}
+
+[[gnu::noinline]] Result<void> Parser::order_and_limit(Select& out)
+{
     if (eat_kw("ORDER")) {
         HV_TRY(expect_kw("BY"));
         do {
@@ -81,36 +108,40 @@ Result<Select> Parser::select_body()
                 else
                     return std::unexpected(error_here());
             }
-            query.order_by.push_back(std::move(term));
+            out.order_by.push_back(std::move(term));
         } while (eat_op(","));
     }
 
-    // 4. LIMIT n [OFFSET m] or LIMIT m, n.
+    // LIMIT n [OFFSET m] or LIMIT m, n.
     if (eat_kw("LIMIT")) {
         Expr first = HV_TRY(expr());
         if (eat_kw("OFFSET")) {
-            query.limit.emplace(std::move(first));
-            query.offset.emplace(HV_TRY(expr()));
+            out.limit.emplace(std::move(first));
+            out.offset.emplace(HV_TRY(expr()));
         } else if (eat_op(",")) {
-            query.offset.emplace(std::move(first));
-            query.limit.emplace(HV_TRY(expr()));
+            out.offset.emplace(std::move(first));
+            out.limit.emplace(HV_TRY(expr()));
         } else {
-            query.limit.emplace(std::move(first));
+            out.limit.emplace(std::move(first));
         }
     }
-    return query;
+    return {};
 }
 
-Result<SelectCore> Parser::select_core()
+[[gnu::noinline]] Result<void> Parser::core_into(SelectCore& out)
 {
-    if (eat_kw("VALUES"))
-        return SelectCore { SelectCore::Values { HV_TRY(values_rows()) } };
-
+    if (eat_kw("VALUES")) {
+        out.value = SelectCore::Values { HV_TRY(values_rows()) };
+        return {};
+    }
     HV_TRY(expect_kw("SELECT"));
-    SelectCore::Select core;
-    if (eat_kw("DISTINCT"))
-        core.distinct = true;
-    else
+    return select_columns(out.value.emplace<SelectCore::Select>());
+}
+
+[[gnu::noinline]] Result<void> Parser::select_columns(SelectCore::Select& core)
+{
+    core.distinct = eat_kw("DISTINCT");
+    if (!core.distinct)
         eat_kw("ALL");
     do
         core.columns.push_back(HV_TRY(result_col()));
@@ -129,7 +160,7 @@ Result<SelectCore> Parser::select_core()
         core.having.emplace(HV_TRY(expr()));
     if (is_kw("WINDOW"))
         return std::unexpected(SqlError("window functions are not supported"));
-    return SelectCore { std::move(core) };
+    return {};
 }
 
 Result<ResultCol> Parser::result_col()
@@ -143,10 +174,11 @@ Result<ResultCol> Parser::result_col()
         return ResultCol { ResultCol::TableStar { std::move(table) } };
     }
     std::size_t start = peek().start;
-    Expr e = HV_TRY(expr());
-    std::string text = text_from(start);
-    auto column_alias = HV_TRY(alias());
-    return ResultCol { ResultCol::Expr { std::move(e), std::move(column_alias), std::move(text) } };
+    Result<ResultCol> out { ResultCol { ResultCol::Expr { HV_TRY(expr()), std::nullopt, {} } } };
+    auto& column = std::get<ResultCol::Expr>(out->value);
+    column.text = text_from(start);
+    column.alias = HV_TRY(alias());
+    return out;
 }
 
 Result<std::optional<std::string>> Parser::alias()
@@ -170,7 +202,9 @@ Result<std::optional<std::string>> Parser::alias()
 Result<FromItem> Parser::parse_from()
 {
     // Heights of join chains count toward the query's height like expressions do.
-    FromItem left = HV_TRY(table_or_subquery());
+    Result<FromItem> left = table_or_subquery();
+    if (!left)
+        return left;
     std::size_t height = m_height;
     for (;;) {
         std::size_t offset = peek().start;
@@ -215,7 +249,7 @@ Result<FromItem> Parser::parse_from()
         }
         HV_TRY(set_height(std::max({ height, right_height, constraint_height }) + 1, offset));
         height = m_height;
-        left = FromItem { FromItem::Join { std::move(left), std::move(right), kind, std::move(constraint) } };
+        *left = FromItem { FromItem::Join { std::move(*left), std::move(right), kind, std::move(constraint) } };
     }
     m_height = height;
     m_query_height = std::max(m_query_height, height);
@@ -226,22 +260,38 @@ Result<FromItem> Parser::table_or_subquery()
 {
     // 1. A parenthesised query, or a parenthesised FROM list standing for itself.
     if (is_op("(")) {
-        auto level = HV_TRY(open_paren());
-        if (is_kw("SELECT") || is_kw("VALUES") || is_kw("WITH")) {
-            Select query = HV_TRY(select());
-            std::size_t height = m_height + 1;
-            HV_TRY(expect_op(")"));
-            auto item_alias = HV_TRY(alias());
-            m_height = height;
-            return FromItem { FromItem::Subquery { std::move(query), std::move(item_alias) } };
-        }
-        FromItem inner = HV_TRY(parse_from());
-        std::size_t height = m_height;
-        HV_TRY(expect_op(")"));
-        m_height = height;
-        return inner;
+        if (is_kw_at("SELECT") || is_kw_at("VALUES") || is_kw_at("WITH"))
+            return from_subquery();
+        return from_group();
     }
+    return from_table();
+}
 
+[[gnu::noinline]] Result<FromItem> Parser::from_subquery()
+{
+    auto level = HV_TRY(open_paren());
+    Box<Select> q = HV_TRY(query());
+    std::size_t height = m_height + 1;
+    HV_TRY(expect_op(")"));
+    auto item_alias = HV_TRY(alias());
+    m_height = height;
+    return FromItem { FromItem::Subquery { std::move(q), std::move(item_alias) } };
+}
+
+[[gnu::noinline]] Result<FromItem> Parser::from_group()
+{
+    auto level = HV_TRY(open_paren());
+    Result<FromItem> inner = parse_from();
+    if (!inner)
+        return inner;
+    std::size_t height = m_height;
+    HV_TRY(expect_op(")"));
+    m_height = height;
+    return inner;
+}
+
+[[gnu::noinline]] Result<FromItem> Parser::from_table()
+{
     // 2-6. A table with its alias and an accepted, discarded index clause.
     std::string table = HV_TRY(qualified_name());
     if (is_op("("))

@@ -295,8 +295,9 @@ enum class CompoundOp : std::uint8_t {
 };
 
 struct SelectCore {
+    // Value-initialised (SelectCore::Select {}) it is an empty, non-distinct core.
     struct Select {
-        bool distinct = false;
+        bool distinct;
         std::vector<ResultCol> columns; // never empty
         std::optional<FromItem> from;
         std::optional<Expr> where;
@@ -310,6 +311,11 @@ struct SelectCore {
         friend bool operator==(const Values&, const Values&) = default;
     };
     std::variant<Select, Values> value;
+
+    // An empty SELECT core, filled in place by the parser.
+    SelectCore();
+    template <typename T>
+    SelectCore(T alternative) : value(std::move(alternative)) { }
 
     friend bool operator==(const SelectCore&, const SelectCore&) = default;
 };

@@ -12,6 +12,13 @@ template <typename T>
 class Box {
 public:
     Box(T value) : m_ptr(std::make_unique<T>(std::move(value))) { }
+    // A default value made in place on the heap (no temporary on the stack).
+    static Box make()
+    {
+        Box box;
+        box.m_ptr = std::make_unique<T>();
+        return box;
+    }
     Box(const Box& other) : m_ptr(other.m_ptr ? std::make_unique<T>(*other.m_ptr) : nullptr) { }
     Box(Box&&) noexcept = default;
     Box& operator=(const Box& other)
@@ -37,6 +44,7 @@ public:
     }
 
 private:
+    Box() = default;
     std::unique_ptr<T> m_ptr;
 };
 

@@ -159,6 +159,27 @@ private:
     Result<void> set_height(std::size_t height, std::size_t offset);
     Result<Expr> binary(int min_level);
     Result<Expr> equality_form(Expr left, std::size_t left_height);
+    Result<Expr> in_form(Expr left, std::size_t left_height, bool negated, std::size_t offset);
+    // Parts of `primary`, kept apart so that the frames on the recursive paths stay small.
+    Result<Expr> not_exists();
+    Result<Expr> cast();
+    Result<Expr> raise();
+    Result<Expr> exists();
+    Result<Expr> name_primary();
+    Result<Expr> literal_primary();
+    Result<Expr> parenthesised();
+    Result<Expr> subquery(std::size_t offset);
+    // Queries are built in place on the heap, for the same reason.
+    Result<Box<Select>> query();
+    Result<void> query_body(Select& out);
+    Result<void> core_into(SelectCore& out);
+    Result<void> select_columns(SelectCore::Select& core);
+    Result<void> order_and_limit(Select& out);
+    Result<FromItem> from_subquery();
+    Result<FromItem> from_group();
+    Result<FromItem> from_table();
+    Result<Stmt> explain();
+    Result<Stmt> transaction_statement();
     Result<std::string> parameter(const std::string& text);
     Result<Stmt> create_table(bool temp, bool if_not_exists, std::size_t name_start);
     Result<Stmt> create_index(bool unique, bool if_not_exists, std::size_t name_start);
