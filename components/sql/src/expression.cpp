@@ -52,7 +52,7 @@ Expr null_literal() { return Expr::Literal { Value() }; }
 
 Result<Expr> Parser::expr()
 {
-    Expr e = HV_TRY(binary(OrLevel));
+    Result<Expr> e = binary(OrLevel);
     m_query_height = std::max(m_query_height, m_height);
     return e;
 }
@@ -67,53 +67,67 @@ Result<Expr> Parser::multiplicative() { return binary(MultiplicativeLevel); }
 Result<Expr> Parser::concat() { return binary(ConcatLevel); }
 
 // Reads an operand at `min_level` and every operator of that level or tighter after
-// it, building left-deep chains.
+// it, building left-deep chains. The work of each operator is done by infix(), so
+// that this frame, which every nesting passes through, stays small.
 Result<Expr> Parser::binary(int min_level)
 {
     // The operand: a prefix NOT where the NOT level is open, else a unary expression.
-    std::optional<Expr> left;
-    if (min_level <= NotLevel && is_kw("NOT")) {
-        auto level = HV_TRY(enter());
-        std::size_t offset = next().start;
-        Expr operand = HV_TRY(binary(NotLevel));
-        HV_TRY(set_height(m_height + 1, offset));
-        left.emplace(Expr::Unary { UnaryOp::Not, std::move(operand) });
-    } else {
-        left.emplace(HV_TRY(unary()));
-    }
+    Result<Expr> left = (min_level <= NotLevel && is_kw("NOT")) ? not_prefix() : unary();
+    if (!left)
+        return left;
     std::size_t height = m_height;
-
     for (;;) {
-        const Token& t = peek();
-        if (min_level <= ConcatLevel && (t.is_op("->") || t.is_op("->>")))
-            return std::unexpected(SqlError("JSON operators are not supported"));
-        if (auto infix = plain_infix(t)) {
-            if (infix->level < min_level)
-                break;
-            std::size_t offset = next().start;
-            Expr right = HV_TRY(binary(infix->level + 1));
-            HV_TRY(set_height(std::max(height, m_height) + 1, offset));
-            height = m_height;
-            left.emplace(Expr::Binary { infix->op, std::move(*left), std::move(right) });
-            continue;
-        }
-        if (min_level > EqualityLevel)
+        auto step = infix(*left, height, min_level);
+        if (!step)
+            return std::unexpected(std::move(step.error()));
+        if (!*step)
             break;
-        // IS, ISNULL, NOTNULL, NOT NULL, [NOT] IN, LIKE, GLOB, BETWEEN, MATCH, REGEXP.
-        bool special = t.is_keyword("IS") || t.is_keyword("ISNULL") || t.is_keyword("NOTNULL")
-            || t.is_keyword("IN") || t.is_keyword("LIKE") || t.is_keyword("GLOB") || t.is_keyword("BETWEEN")
-            || t.is_keyword("MATCH") || t.is_keyword("REGEXP");
-        if (!special && t.is_keyword("NOT")) {
-            for (std::string_view word : { "NULL", "IN", "LIKE", "GLOB", "BETWEEN", "MATCH", "REGEXP" })
-                special = special || is_kw_at(word);
-        }
-        if (!special)
-            break;
-        left.emplace(HV_TRY(equality_form(std::move(*left), height)));
-        height = m_height;
     }
     m_height = height;
-    return std::move(*left);
+    return left;
+}
+
+[[gnu::noinline]] Result<Expr> Parser::not_prefix()
+{
+    auto level = HV_TRY(enter());
+    std::size_t offset = next().start;
+    Expr operand = HV_TRY(binary(NotLevel));
+    HV_TRY(set_height(m_height + 1, offset));
+    return Expr::Unary { UnaryOp::Not, std::move(operand) };
+}
+
+// One operator of `min_level` or tighter after `left`, folded into it; false when the
+// current token is no such operator.
+[[gnu::noinline]] Result<bool> Parser::infix(Expr& left, std::size_t& height, int min_level)
+{
+    const Token& t = peek();
+    if (min_level <= ConcatLevel && (t.is_op("->") || t.is_op("->>")))
+        return std::unexpected(SqlError("JSON operators are not supported"));
+    if (auto op = plain_infix(t)) {
+        if (op->level < min_level)
+            return false;
+        std::size_t offset = next().start;
+        Expr right = HV_TRY(binary(op->level + 1));
+        HV_TRY(set_height(std::max(height, m_height) + 1, offset));
+        height = m_height;
+        left = Expr::Binary { op->op, std::move(left), std::move(right) };
+        return true;
+    }
+    if (min_level > EqualityLevel)
+        return false;
+    // IS, ISNULL, NOTNULL, NOT NULL, [NOT] IN, LIKE, GLOB, BETWEEN, MATCH, REGEXP.
+    bool special = t.is_keyword("IS") || t.is_keyword("ISNULL") || t.is_keyword("NOTNULL") || t.is_keyword("IN")
+        || t.is_keyword("LIKE") || t.is_keyword("GLOB") || t.is_keyword("BETWEEN") || t.is_keyword("MATCH")
+        || t.is_keyword("REGEXP");
+    if (!special && t.is_keyword("NOT")) {
+        for (std::string_view word : { "NULL", "IN", "LIKE", "GLOB", "BETWEEN", "MATCH", "REGEXP" })
+            special = special || is_kw_at(word);
+    }
+    if (!special)
+        return false;
+    left = HV_TRY(equality_form(std::move(left), height));
+    height = m_height;
+    return true;
 }
 
 // One of the keyword forms of the equality level after `left`.
@@ -214,11 +228,22 @@ Result<Expr> Parser::binary(int min_level)
 Result<Expr> Parser::unary()
 {
     const Token& t = peek();
+    if (t.is_op("-") || t.is_op("+") || t.is_op("~"))
+        return prefix();
+    Result<Expr> e = primary();
+    if (e && is_kw("COLLATE"))
+        return collate(std::move(*e));
+    return e;
+}
 
-    // 1. Minus, folded into a number literal.
+// 1-3. Prefix minus (folded into a number literal), plus and bitwise not.
+[[gnu::noinline]] Result<Expr> Parser::prefix()
+{
+    const Token& t = peek();
+    auto level = HV_TRY(enter());
+    std::size_t offset = t.start;
     if (t.is_op("-")) {
-        auto level = HV_TRY(enter());
-        std::size_t offset = next().start;
+        next();
         if (auto* integer = std::get_if<Tok::Integer>(&peek().tok.value);
             integer && integer->text == "9223372036854775808") {
             next();
@@ -239,19 +264,16 @@ Result<Expr> Parser::unary()
         HV_TRY(set_height(m_height + 1, offset));
         return Expr::Unary { UnaryOp::Neg, std::move(operand) };
     }
+    UnaryOp op = t.is_op("+") ? UnaryOp::Pos : UnaryOp::BitNot;
+    next();
+    Expr operand = HV_TRY(unary());
+    HV_TRY(set_height(m_height + 1, offset));
+    return Expr::Unary { op, std::move(operand) };
+}
 
-    // 2-3. Plus and bitwise not.
-    if (t.is_op("+") || t.is_op("~")) {
-        UnaryOp op = t.is_op("+") ? UnaryOp::Pos : UnaryOp::BitNot;
-        auto level = HV_TRY(enter());
-        std::size_t offset = next().start;
-        Expr operand = HV_TRY(unary());
-        HV_TRY(set_height(m_height + 1, offset));
-        return Expr::Unary { op, std::move(operand) };
-    }
-
-    // 4. A primary with its COLLATE suffixes.
-    Expr e = HV_TRY(primary());
+// 4. COLLATE suffixes, applied left to right.
+[[gnu::noinline]] Result<Expr> Parser::collate(Expr e)
+{
     while (is_kw("COLLATE")) {
         std::size_t offset = next().start;
         std::string collation = HV_TRY(any_name());

@@ -17,21 +17,14 @@ Result<Expr> Parser::primary()
 {
     const Token& t = peek();
     m_height = 0;
-
     if (auto* w = t.word()) {
         if (!w->quoted) {
             // 2. Keywords that start a primary of their own.
             if (t.is_keyword("NOT") && is_kw_at("EXISTS"))
                 return not_exists();
-            if (t.is_keyword("NULL")) {
-                next();
-                return Expr::Literal { Value() };
-            }
-            if ((t.is_keyword("TRUE") || t.is_keyword("FALSE")) && !is_op_at("(")) {
-                bool truth = t.is_keyword("TRUE");
-                next();
-                return Expr::Literal { Value::integer(truth ? 1 : 0) };
-            }
+            if (t.is_keyword("NULL") || ((t.is_keyword("TRUE") || t.is_keyword("FALSE")) && !is_op_at("("))
+                || t.is_keyword("CURRENT_DATE") || t.is_keyword("CURRENT_TIME") || t.is_keyword("CURRENT_TIMESTAMP"))
+                return keyword_literal();
             if (t.is_keyword("CASE"))
                 return case_expr();
             if (t.is_keyword("CAST"))
@@ -40,24 +33,28 @@ Result<Expr> Parser::primary()
                 return raise();
             if (t.is_keyword("EXISTS"))
                 return exists();
-            if (t.is_keyword("CURRENT_DATE") || t.is_keyword("CURRENT_TIME") || t.is_keyword("CURRENT_TIMESTAMP")) {
-                std::string fn = ascii::to_lower(w->text);
-                next();
-                return Expr::Function { std::move(fn), {}, false, false, std::nullopt, false };
-            }
             if (is_reserved(w->text) && !is_op_at("("))
                 return std::unexpected(error_here());
         }
         return name_primary();
     }
-    if (std::holds_alternative<Tok::Param>(t.tok.value)) {
-        std::string text = std::get<Tok::Param>(t.tok.value).text;
-        next();
-        return Expr::Param { HV_TRY(parameter(text)) };
-    }
     if (t.is_op("("))
         return parenthesised();
     return literal_primary();
+}
+
+// NULL, TRUE, FALSE, and CURRENT_DATE, CURRENT_TIME and CURRENT_TIMESTAMP as calls
+// without arguments.
+[[gnu::noinline]] Result<Expr> Parser::keyword_literal()
+{
+    Token t = next();
+    if (t.is_keyword("NULL"))
+        return Expr::Literal { Value() };
+    if (t.is_keyword("TRUE"))
+        return Expr::Literal { Value::integer(1) };
+    if (t.is_keyword("FALSE"))
+        return Expr::Literal { Value::integer(0) };
+    return Expr::Function { ascii::to_lower(t.word()->text), {}, false, false, std::nullopt, false };
 }
 
 [[gnu::noinline]] Result<Expr> Parser::not_exists()
@@ -137,7 +134,7 @@ Result<Expr> Parser::primary()
     return Expr::Column { std::move(second), std::move(third) };
 }
 
-// 3-6, 10. Literals; any other token starts no primary.
+// 3-6, 8, 10. Literals and parameters; any other token starts no primary.
 [[gnu::noinline]] Result<Expr> Parser::literal_primary()
 {
     const Token& t = peek();
@@ -165,6 +162,13 @@ Result<Expr> Parser::primary()
         next();
         return Expr::Literal { Value::real(v) };
     }
+
+    // 8. Parameters.
+    if (auto* param = std::get_if<Tok::Param>(&t.tok.value)) {
+        std::string text = param->text;
+        next();
+        return Expr::Param { HV_TRY(parameter(text)) };
+    }
     return std::unexpected(error_here());
 }
 
@@ -176,17 +180,21 @@ Result<Expr> Parser::primary()
         return subquery(offset);
     auto level = HV_TRY(open_paren());
     Result<Expr> first = expr();
-    if (!first || !is_op(",")) {
-        if (!first)
-            return first;
-        std::size_t height = m_height;
-        HV_TRY(expect_op(")"));
-        m_height = height;
-        return first;
-    }
+    if (first && is_op(","))
+        return row(std::move(*first), offset);
+    if (first && !is_op(")"))
+        return std::unexpected(error_here());
+    if (first)
+        next();
+    return first;
+}
+
+// The rest of a row value after its first expression.
+[[gnu::noinline]] Result<Expr> Parser::row(Expr first, std::size_t offset)
+{
     std::vector<Expr> items;
     std::size_t tallest = m_height;
-    items.push_back(std::move(*first));
+    items.push_back(std::move(first));
     while (eat_op(",")) {
         items.push_back(HV_TRY(expr()));
         tallest = std::max(tallest, m_height);

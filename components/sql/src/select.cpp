@@ -72,6 +72,14 @@ Result<With> Parser::with_clause()
 {
     // 1-2. Cores joined by compound operators.
     HV_TRY(core_into(out.core));
+    HV_TRY(compounds(out));
+
+    // 3-4. ORDER BY, LIMIT and OFFSET of the whole compound.
+    return order_and_limit(out);
+}
+
+[[gnu::noinline]] Result<void> Parser::compounds(Select& out)
+{
     for (;;) {
         CompoundOp op;
         if (eat_kw("UNION"))
@@ -81,13 +89,10 @@ Result<With> Parser::with_clause()
         else if (eat_kw("EXCEPT"))
             op = CompoundOp::Except;
         else
-            break;
+            return {};
         out.compounds.emplace_back(op, SelectCore {});
         HV_TRY(core_into(out.compounds.back().second));
     }
-
-    // 3-4. ORDER BY, LIMIT and OFFSET of the whole compound.
-    return order_and_limit(out);
 }
 
 [[gnu::noinline]] Result<void> Parser::order_and_limit(Select& out)
@@ -143,9 +148,17 @@ Result<With> Parser::with_clause()
     core.distinct = eat_kw("DISTINCT");
     if (!core.distinct)
         eat_kw("ALL");
-    do
-        core.columns.push_back(HV_TRY(result_col()));
-    while (eat_op(","));
+    do {
+        Result<ResultCol> column = result_col();
+        if (!column)
+            return std::unexpected(std::move(column.error()));
+        core.columns.push_back(std::move(*column));
+    } while (eat_op(","));
+    return core_clauses(core);
+}
+
+[[gnu::noinline]] Result<void> Parser::core_clauses(SelectCore::Select& core)
+{
     if (eat_kw("FROM"))
         core.from.emplace(HV_TRY(parse_from()));
     if (eat_kw("WHERE"))
@@ -174,11 +187,18 @@ Result<ResultCol> Parser::result_col()
         return ResultCol { ResultCol::TableStar { std::move(table) } };
     }
     std::size_t start = peek().start;
-    Result<ResultCol> out { ResultCol { ResultCol::Expr { HV_TRY(expr()), std::nullopt, {} } } };
-    auto& column = std::get<ResultCol::Expr>(out->value);
-    column.text = text_from(start);
-    column.alias = HV_TRY(alias());
-    return out;
+    Result<Expr> e = expr();
+    if (!e)
+        return std::unexpected(std::move(e.error()));
+    return expression_column(start, std::move(*e));
+}
+
+// An expression column with its source text and alias.
+[[gnu::noinline]] Result<ResultCol> Parser::expression_column(std::size_t start, Expr e)
+{
+    std::string text = text_from(start);
+    auto column_alias = HV_TRY(alias());
+    return ResultCol { ResultCol::Expr { std::move(e), std::move(column_alias), std::move(text) } };
 }
 
 Result<std::optional<std::string>> Parser::alias()

@@ -158,6 +158,10 @@ private:
     // Records the height of the tree just built, failing past the limit at `offset`.
     Result<void> set_height(std::size_t height, std::size_t offset);
     Result<Expr> binary(int min_level);
+    Result<Expr> not_prefix();
+    Result<bool> infix(Expr& left, std::size_t& height, int min_level);
+    Result<Expr> prefix();
+    Result<Expr> collate(Expr e);
     Result<Expr> equality_form(Expr left, std::size_t left_height);
     Result<Expr> in_form(Expr left, std::size_t left_height, bool negated, std::size_t offset);
     // Parts of `primary`, kept apart so that the frames on the recursive paths stay small.
@@ -168,6 +172,11 @@ private:
     Result<Expr> name_primary();
     Result<Expr> literal_primary();
     Result<Expr> parenthesised();
+    Result<Expr> row(Expr first, std::size_t offset);
+    Result<Expr> keyword_literal();
+    Result<ResultCol> expression_column(std::size_t start, Expr e);
+    Result<void> compounds(Select& out);
+    Result<void> core_clauses(SelectCore::Select& core);
     Result<Expr> subquery(std::size_t offset);
     // Queries are built in place on the heap, for the same reason.
     Result<Box<Select>> query();
