@@ -109,77 +109,50 @@ const json::EnumTable<FkAction>& fk_actions()
     return table;
 }
 
+// The name as a string, or a one-member object naming it whose value is null or an
+// empty object; the message of the refusal otherwise.
+std::expected<FkAction, std::string> fk_action_from(const json::Value& j)
+{
+    const auto& table = fk_actions();
+    const std::string* tag = j.if_string();
+    if (!tag) {
+        auto* object = j.if_object();
+        if (!object)
+            return std::unexpected("invalid type: " + json::describe(j) + ", expected string or map");
+        if (object->size() != 1)
+            return std::unexpected("invalid value: map, expected map with a single key");
+        const auto& member = *object->begin();
+        auto* inner = member.value.if_object();
+        if (!member.value.is_null() && !(inner && inner->size() == 0))
+            return std::unexpected("invalid type: " + json::describe(member.value) + ", expected unit");
+        tag = &member.key;
+    }
+    auto* e = table.find(*tag);
+    if (!e)
+        return std::unexpected(table.unknown(*tag));
+    return *e;
+}
+
 } // namespace
 
 void json_write(json::Writer& w, const FkAction& v) { w.string(fk_actions().tag(v)); }
 
 json::Value json_value(const FkAction& v) { return json::Value(fk_actions().tag(v)); }
 
-// The name as a string, or a one-member object naming it whose value is null or an
-// empty object.
 void json_read(json::TextReader& r, FkAction& v)
 {
-    const auto& table = fk_actions();
-    std::string scratch;
-    int c = r.peek();
-    if (c == '"') {
-        auto tag = r.read_string(scratch);
-        auto* e = table.find(tag);
-        if (!e)
-            r.fail_here(table.unknown(tag));
-        v = *e;
-        return;
-    }
-    if (c != '{')
-        r.fail_invalid_type("string or map");
-    r.enter();
-    if (r.peek() != '"')
-        r.fail_invalid_type("variant identifier");
-    auto tag = std::string(r.read_string(scratch));
-    auto* e = table.find(tag);
-    if (!e)
-        r.fail_here(table.unknown(tag));
-    r.colon();
-    int value = r.peek();
-    if (value == 'n') {
-        r.read_null();
-    } else if (value == '{') {
-        r.enter();
-        bool first = true;
-        std::string_view key;
-        if (r.next_key(first, key, scratch))
-            r.fail_here("invalid length 1, expected an empty map");
-        r.leave();
-    } else {
-        r.fail_invalid_type("unit");
-    }
-    r.end_variant_object();
-    v = *e;
+    auto action = fk_action_from(r.parse_content());
+    if (!action)
+        r.fail_here(action.error());
+    v = *action;
 }
 
 void json_read_value(const json::Value& j, FkAction& v)
 {
-    const auto& table = fk_actions();
-    if (auto* tag = j.if_string()) {
-        auto* e = table.find(*tag);
-        if (!e)
-            json::fail(table.unknown(*tag));
-        v = *e;
-        return;
-    }
-    auto* object = j.if_object();
-    if (!object)
-        json::fail("invalid type: " + json::describe(j) + ", expected string or map");
-    if (object->size() != 1)
-        json::fail("invalid value: map, expected map with a single key");
-    const auto& member = *object->begin();
-    auto* e = table.find(member.key);
-    if (!e)
-        json::fail(table.unknown(member.key));
-    auto* inner = member.value.if_object();
-    if (!member.value.is_null() && !(inner && inner->size() == 0))
-        json::fail("invalid type: " + json::describe(member.value) + ", expected unit");
-    v = *e;
+    auto action = fk_action_from(j);
+    if (!action)
+        json::fail(action.error());
+    v = *action;
 }
 
 } // namespace hv::sql

@@ -129,11 +129,7 @@ Result<TableConstraint> Parser::table_constraint()
     HV_TRY(expect_kw("FOREIGN"));
     HV_TRY(expect_kw("KEY"));
     HV_TRY(expect_op("("));
-    std::vector<std::string> columns;
-    do
-        columns.push_back(HV_TRY(name()));
-    while (eat_op(","));
-    HV_TRY(expect_op(")"));
+    std::vector<std::string> columns = HV_TRY(name_list());
     HV_TRY(expect_kw("REFERENCES"));
     ForeignKeySpec references = HV_TRY(foreign_key_clause());
     return TableConstraint { TableConstraint::ForeignKey { std::move(columns), std::move(references) } };
@@ -159,12 +155,8 @@ Result<Stmt> Parser::create_view(bool if_not_exists, std::size_t name_start)
 {
     std::string view_name = HV_TRY(qualified_name());
     std::vector<std::string> columns;
-    if (eat_op("(")) {
-        do
-            columns.push_back(HV_TRY(name()));
-        while (eat_op(","));
-        HV_TRY(expect_op(")"));
-    }
+    if (eat_op("("))
+        columns = HV_TRY(name_list());
     HV_TRY(expect_kw("AS"));
     Select query = HV_TRY(select());
     std::string sql = "CREATE VIEW " + text_from(name_start);
@@ -339,12 +331,8 @@ Result<ForeignKeySpec> Parser::foreign_key_clause()
 {
     ForeignKeySpec spec;
     spec.table = HV_TRY(name());
-    if (eat_op("(")) {
-        do
-            spec.columns.push_back(HV_TRY(name()));
-        while (eat_op(","));
-        HV_TRY(expect_op(")"));
-    }
+    if (eat_op("("))
+        spec.columns = HV_TRY(name_list());
     for (;;) {
         if (eat_kw("ON")) {
             bool on_delete = false;

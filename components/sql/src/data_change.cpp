@@ -23,12 +23,8 @@ Result<Insert> Parser::insert()
     insert.table = HV_TRY(qualified_name());
     if (eat_kw("AS"))
         HV_TRY(name());
-    if (eat_op("(")) {
-        do
-            insert.columns.push_back(HV_TRY(name()));
-        while (eat_op(","));
-        HV_TRY(expect_op(")"));
-    }
+    if (eat_op("("))
+        insert.columns = HV_TRY(name_list());
 
     // 6. The source.
     if (eat_kw("DEFAULT")) {
@@ -110,17 +106,12 @@ Result<ConflictAction> Parser::conflict_clause()
     if (!eat_kw("OR"))
         return ConflictAction::Abort;
     Token t = next();
-    if (t.is_keyword("ROLLBACK"))
-        return ConflictAction::Rollback;
-    if (t.is_keyword("ABORT"))
-        return ConflictAction::Abort;
-    if (t.is_keyword("FAIL"))
-        return ConflictAction::Fail;
-    if (t.is_keyword("IGNORE"))
-        return ConflictAction::Ignore;
-    if (t.is_keyword("REPLACE"))
-        return ConflictAction::Replace;
-    return std::unexpected(SqlError::at(t.start, "near \"OR\": syntax error"));
+    auto action = keyword_value<ConflictAction>(t, { { "ROLLBACK", ConflictAction::Rollback },
+        { "ABORT", ConflictAction::Abort }, { "FAIL", ConflictAction::Fail }, { "IGNORE", ConflictAction::Ignore },
+        { "REPLACE", ConflictAction::Replace } });
+    if (!action)
+        return std::unexpected(SqlError::at(t.start, "near \"OR\": syntax error"));
+    return *action;
 }
 
 Result<std::vector<Assignment>> Parser::set_list()
@@ -128,14 +119,10 @@ Result<std::vector<Assignment>> Parser::set_list()
     std::vector<Assignment> assignments;
     do {
         std::vector<std::string> names;
-        if (eat_op("(")) {
-            do
-                names.push_back(HV_TRY(name()));
-            while (eat_op(","));
-            HV_TRY(expect_op(")"));
-        } else {
+        if (eat_op("("))
+            names = HV_TRY(name_list());
+        else
             names.push_back(HV_TRY(name()));
-        }
         HV_TRY(expect_op("="));
         assignments.emplace_back(std::move(names), HV_TRY(expr()));
     } while (eat_op(","));

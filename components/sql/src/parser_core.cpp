@@ -124,20 +124,20 @@ Result<void> Parser::set_height(std::size_t height, std::size_t offset)
 
 // ---- names ------------------------------------------------------------------------
 
-Result<std::string> Parser::name()
+bool Parser::at_name() const
 {
     const Token& t = peek();
-    if (auto* s = std::get_if<Tok::Str>(&t.tok.value)) {
-        std::string text = s->text;
-        next();
-        return text;
-    }
-    if (auto* w = t.word(); w && (w->quoted || !is_reserved(w->text))) {
-        std::string text = w->text;
-        next();
-        return text;
-    }
-    return std::unexpected(error_here());
+    if (std::holds_alternative<Tok::Str>(t.tok.value))
+        return true;
+    auto* w = t.word();
+    return w && (w->quoted || !is_reserved(w->text));
+}
+
+Result<std::string> Parser::name()
+{
+    if (!at_name())
+        return std::unexpected(error_here());
+    return any_name();
 }
 
 Result<std::string> Parser::any_name()
@@ -154,6 +154,16 @@ Result<std::string> Parser::any_name()
         return text;
     }
     return std::unexpected(error_here());
+}
+
+Result<std::vector<std::string>> Parser::name_list()
+{
+    std::vector<std::string> names;
+    do
+        names.push_back(HV_TRY(name()));
+    while (eat_op(","));
+    HV_TRY(expect_op(")"));
+    return names;
 }
 
 Result<std::string> Parser::qualified_name()

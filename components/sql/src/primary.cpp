@@ -84,15 +84,8 @@ Result<Expr> Parser::primary()
     next();
     next();
     Token kind_token = next();
-    std::optional<RaiseKind> kind;
-    if (kind_token.is_keyword("IGNORE"))
-        kind = RaiseKind::Ignore;
-    else if (kind_token.is_keyword("ROLLBACK"))
-        kind = RaiseKind::Rollback;
-    else if (kind_token.is_keyword("ABORT"))
-        kind = RaiseKind::Abort;
-    else if (kind_token.is_keyword("FAIL"))
-        kind = RaiseKind::Fail;
+    auto kind = keyword_value<RaiseKind>(kind_token, { { "IGNORE", RaiseKind::Ignore },
+        { "ROLLBACK", RaiseKind::Rollback }, { "ABORT", RaiseKind::Abort }, { "FAIL", RaiseKind::Fail } });
     if (!kind) {
         std::string text(m_src.substr(kind_token.start, kind_token.end - kind_token.start));
         return std::unexpected(SqlError::at(kind_token.start, "near \"" + text + "\": syntax error"));

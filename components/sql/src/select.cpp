@@ -49,12 +49,8 @@ Result<With> Parser::with_clause()
     do {
         std::string cte_name = HV_TRY(name());
         std::vector<std::string> columns;
-        if (eat_op("(")) {
-            do
-                columns.push_back(HV_TRY(name()));
-            while (eat_op(","));
-            HV_TRY(expect_op(")"));
-        }
+        if (eat_op("("))
+            columns = HV_TRY(name_list());
         HV_TRY(expect_kw("AS"));
         if (eat_kw("NOT"))
             HV_TRY(expect_kw("MATERIALIZED"));
@@ -205,17 +201,8 @@ Result<std::optional<std::string>> Parser::alias()
 {
     if (eat_kw("AS"))
         return HV_TRY(any_name());
-    const Token& t = peek();
-    if (auto* s = std::get_if<Tok::Str>(&t.tok.value)) {
-        std::string text = s->text;
-        next();
-        return text;
-    }
-    if (auto* w = t.word(); w && (w->quoted || !is_reserved(w->text))) {
-        std::string text = w->text;
-        next();
-        return text;
-    }
+    if (at_name())
+        return HV_TRY(name());
     return std::nullopt;
 }
 
@@ -334,12 +321,7 @@ Result<JoinConstraint> Parser::join_constraint()
         return JoinConstraint { JoinConstraint::On { HV_TRY(expr()) } };
     if (eat_kw("USING")) {
         HV_TRY(expect_op("("));
-        std::vector<std::string> columns;
-        do
-            columns.push_back(HV_TRY(name()));
-        while (eat_op(","));
-        HV_TRY(expect_op(")"));
-        return JoinConstraint { JoinConstraint::Using { std::move(columns) } };
+        return JoinConstraint { JoinConstraint::Using { HV_TRY(name_list()) } };
     }
     return JoinConstraint { JoinConstraint::None {} };
 }

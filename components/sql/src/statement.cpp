@@ -112,23 +112,16 @@ Result<Stmt> Parser::drop()
 {
     HV_TRY(expect_kw("DROP"));
     Token t = next();
-    DropKind kind;
-    if (t.is_keyword("TABLE"))
-        kind = DropKind::Table;
-    else if (t.is_keyword("INDEX"))
-        kind = DropKind::Index;
-    else if (t.is_keyword("VIEW"))
-        kind = DropKind::View;
-    else if (t.is_keyword("TRIGGER"))
-        kind = DropKind::Trigger;
-    else
+    auto kind = keyword_value<DropKind>(t, { { "TABLE", DropKind::Table }, { "INDEX", DropKind::Index },
+        { "VIEW", DropKind::View }, { "TRIGGER", DropKind::Trigger } });
+    if (!kind)
         return std::unexpected(SqlError::at(t.start, "near DROP: syntax error"));
     bool if_exists = false;
     if (eat_kw("IF")) {
         HV_TRY(expect_kw("EXISTS"));
         if_exists = true;
     }
-    return Stmt { Stmt::Drop { kind, if_exists, HV_TRY(qualified_name()) } };
+    return Stmt { Stmt::Drop { *kind, if_exists, HV_TRY(qualified_name()) } };
 }
 
 Result<Stmt> Parser::alter()

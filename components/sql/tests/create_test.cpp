@@ -3,22 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "hv/sql/parser.hpp"
-#include "print.hpp"
+#include "support.hpp"
 
 using namespace hv::sql;
-using sqltest::show;
+using namespace sqltest;
 
 namespace {
 
-Stmt one(const std::string& text)
-{
-    auto statements = parse(text);
-    if (!statements || statements->size() != 1) {
-        ADD_FAILURE() << text << ": " << (statements ? "not one statement" : statements.error().message);
-        return Stmt { Stmt::Vacuum {} };
-    }
-    return std::move(statements->front());
-}
 
 CreateTable table(const std::string& text) { return *one(text).as<CreateTable>(); }
 ColumnDef column(const std::string& definition) { return table("CREATE TABLE t (" + definition + ")").columns.at(0); }
@@ -151,11 +142,6 @@ TEST(Create, IndexViewTrigger)
         TriggerTiming::InsteadOf);
 }
 
-struct Failure {
-    const char* text;
-    const char* message;
-    std::optional<std::size_t> offset;
-};
 
 TEST(Create, Errors)
 {
@@ -197,13 +183,7 @@ TEST(Create, Errors)
             "near \"WITH\": cannot use WITH clause in a trigger program", 36 },
         { "CREATE TRIGGER tr INSERT ON t WHEN BEGIN SELECT 1; END", "near \"SELECT\": syntax error", 41 },
     };
-    for (const Failure& c : cases) {
-        SCOPED_TRACE(c.text);
-        auto statements = parse(c.text);
-        ASSERT_FALSE(statements.has_value());
-        EXPECT_EQ(statements.error().message, c.message);
-        EXPECT_EQ(statements.error().offset, c.offset);
-    }
+    expect_failures(cases);
 }
 
 // ---- rebuilt texts parse back to the same record --------------------------------------

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "hv/sql/parser.hpp"
-#include "print.hpp"
+#include "support.hpp"
 
 using namespace hv::sql;
-using sqltest::show;
+using namespace sqltest;
 
 namespace {
 
@@ -166,11 +166,6 @@ TEST(Expression, Parameters)
     EXPECT_EQ(p.params(), (std::vector<std::string> { "", ":n", "" }));
 }
 
-struct Failure {
-    const char* text;
-    const char* message;
-    std::optional<std::size_t> offset;
-};
 
 void expect_expr_failures(std::span<const Failure> cases)
 {

@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "hv/sql/ordering.hpp"
+#include "support.hpp"
 
 using namespace hv::sql;
+using namespace sqltest;
 
 namespace {
 
-Value I(std::int64_t v) { return Value::integer(v); }
-Value R(double v) { return Value::real(v); }
-Value T(std::string v) { return Value::text(std::move(v)); }
-Value B(std::string v) { return Value::blob(hv::Bytes(v.begin(), v.end())); }
 
 int sign(std::strong_ordering o) { return o < 0 ? -1 : o > 0 ? 1 : 0; }
 

@@ -1,40 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "hv/sql/parser.hpp"
-#include "print.hpp"
+#include "support.hpp"
 
 using namespace hv::sql;
-using sqltest::show;
+using namespace sqltest;
 
 namespace {
 
-Stmt one(const char* text)
-{
-    auto statements = parse(text);
-    if (!statements || statements->size() != 1) {
-        ADD_FAILURE() << text << ": " << (statements ? "not one statement" : statements.error().message);
-        return Stmt { Stmt::Vacuum {} };
-    }
-    return std::move(statements->front());
-}
 
-struct Failure {
-    const char* text;
-    const char* message;
-    std::optional<std::size_t> offset;
-};
 
-void expect_failures(std::span<const Failure> cases)
-{
-    for (const Failure& c : cases) {
-        SCOPED_TRACE(c.text);
-        auto statements = parse(c.text);
-        ASSERT_FALSE(statements.has_value());
-        EXPECT_EQ(statements.error().message, c.message);
-        EXPECT_EQ(statements.error().offset, c.offset);
-        EXPECT_EQ(statements.error().code, 1);
-    }
-}
 
 const Select& query(const Stmt& s) { return *s.as<Select>(); }
 const SelectCore::Select& core(const Stmt& s) { return std::get<SelectCore::Select>(query(s).core.value); }

@@ -8,15 +8,13 @@
 #include "hv/sql/parser.hpp"
 #include "hv/sql/value.hpp"
 #include "peer.hpp"
+#include "support.hpp"
 
 using namespace hv::sql;
+using namespace sqltest;
 
 namespace {
 
-Value I(std::int64_t v) { return Value::integer(v); }
-Value R(double v) { return Value::real(v); }
-Value T(std::string v) { return Value::text(std::move(v)); }
-Value B(std::string v) { return Value::blob(hv::Bytes(v.begin(), v.end())); }
 
 std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,6 +91,17 @@ struct Token {
 
     friend bool operator==(const Token&, const Token&) = default;
 };
+
+// The value named by a token that is one of the listed keywords (unquoted, any case).
+template <typename E>
+std::optional<E> keyword_value(const Token& token, std::initializer_list<std::pair<std::string_view, E>> words)
+{
+    for (const auto& [word, value] : words) {
+        if (token.is_keyword(word))
+            return value;
+    }
+    return std::nullopt;
+}
 
 // The 25 operator texts, longest match first within each length.
 inline constexpr std::array<std::string_view, 25> operators = {

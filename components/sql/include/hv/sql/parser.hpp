@@ -61,6 +61,8 @@ public:
     Result<std::string> any_name();
     // A name with an optional main. or temp. prefix, which is dropped.
     Result<std::string> qualified_name();
+    // Names separated by "," and the ")" after them (the "(" already consumed).
+    Result<std::vector<std::string>> name_list();
     // An optional ON CONFLICT clause of a constraint; nothing of it is kept.
     Result<void> on_conflict();
     // An optional declared type: "VARCHAR(255)", "DOUBLE PRECISION", "" when none.
@@ -152,6 +154,8 @@ private:
     };
 
     const Token& ahead() const;
+    // Whether the current token can be taken by `name`.
+    bool at_name() const;
     Result<Level> enter();
     // Requires "(" at the cursor, opens a level there and consumes it.
     Result<Level> open_paren();

@@ -1,4 +1,8 @@
-#include "print.hpp"
+#include "support.hpp"
+
+#include <gtest/gtest.h>
+
+#include "hv/sql/parser.hpp"
 
 namespace sqltest {
 
@@ -145,6 +149,28 @@ std::string show(const Select& s)
     for (const auto& [op, c] : s.compounds)
         out += " " + std::to_string(static_cast<int>(op)) + " " + core(c);
     return out;
+}
+
+Stmt one(const std::string& text)
+{
+    auto statements = parse(text);
+    if (!statements || statements->size() != 1) {
+        ADD_FAILURE() << text << ": " << (statements ? "not one statement" : statements.error().message);
+        return Stmt { Stmt::Vacuum {} };
+    }
+    return std::move(statements->front());
+}
+
+void expect_failures(std::span<const Failure> cases)
+{
+    for (const Failure& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto statements = parse(c.text);
+        ASSERT_FALSE(statements.has_value());
+        EXPECT_EQ(statements.error().message, c.message);
+        EXPECT_EQ(statements.error().offset, c.offset);
+        EXPECT_EQ(statements.error().code, 1);
+    }
 }
 
 } // namespace sqltest
