@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "hv/base/decimal.hpp"
+#include "hv/computer/utf8.hpp"
 #include "hv/json/record.hpp"
-#include "shell/utf8.hpp"
 
 namespace hv::computer {
 
@@ -32,8 +32,8 @@ std::size_t white_space_at(std::string_view text, std::size_t at)
     std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
     if (length == 0 || at + length > text.size())
         return 0;
-    auto characters = shell::decode_utf8(text.substr(at, length));
-    return characters.size() == 1 && shell::is_white_space(characters[0]) ? length : 0;
+    auto characters = decode_utf8(text.substr(at, length));
+    return characters.size() == 1 && is_white_space(characters[0]) ? length : 0;
 }
 
 std::string_view trim_white_space(std::string_view text)
