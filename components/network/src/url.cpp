@@ -360,6 +360,7 @@ std::string_view url_error_text(UrlError error)
     case UrlError::InvalidIpv6Address: return "invalid IPv6 address";
     case UrlError::InvalidDomainCharacter: return "invalid domain character";
     case UrlError::RelativeUrlWithoutBase: return "relative URL without a base";
+    case UrlError::RelativeUrlWithOpaqueBase: return "relative URL with a cannot-be-a-base base";
     case UrlError::Overflow: return "URLs more than 4 GB are not supported";
     }
     return "";
@@ -410,7 +411,167 @@ std::string Url::href() const
     return out;
 }
 
-std::expected<Url, UrlError> parse_url(std::string_view input)
+namespace {
+
+// Fragment and query cut off the end of what follows the scheme; both are percent-encoded
+// into the URL, by the encode sets of its scheme.
+std::string_view split_query_and_fragment(std::string_view rest, Url& url)
+{
+    if (auto hash = rest.find('#'); hash != std::string_view::npos) {
+        url.fragment = percent_encode(rest.substr(hash + 1), EncodeSet::Fragment);
+        rest = rest.substr(0, hash);
+    }
+    if (auto question = rest.find('?'); question != std::string_view::npos) {
+        url.query = percent_encode(rest.substr(question + 1), url.is_special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
+        rest = rest.substr(0, question);
+    }
+    return rest;
+}
+
+bool is_slash(char c, bool is_special) { return c == '/' || (is_special && c == '\\'); }
+
+// Userinfo, host and port of an authority.
+std::optional<UrlError> parse_authority(std::string_view authority, Url& url)
+{
+    const SchemePort* scheme = special(url.scheme);
+    bool is_special = scheme != nullptr;
+
+    // 1. Userinfo before the last "@".
+    if (auto at = authority.rfind('@'); at != std::string_view::npos) {
+        std::string_view userinfo = authority.substr(0, at);
+        auto split = userinfo.find(':');
+        url.username = percent_encode(userinfo.substr(0, split), EncodeSet::Userinfo);
+        if (split != std::string_view::npos)
+            url.password = percent_encode(userinfo.substr(split + 1), EncodeSet::Userinfo);
+        authority = authority.substr(at + 1);
+        if (authority.empty())
+            return UrlError::EmptyHost;
+    }
+
+    // 2. Host and port, split at a colon outside brackets.
+    std::size_t port_colon = std::string_view::npos;
+    bool in_brackets = false;
+    for (std::size_t i = 0; i < authority.size(); ++i) {
+        if (authority[i] == '[')
+            in_brackets = true;
+        else if (authority[i] == ']')
+            in_brackets = false;
+        else if (authority[i] == ':' && !in_brackets) {
+            port_colon = i;
+            break;
+        }
+    }
+    std::string_view host_text = authority.substr(0, port_colon);
+    if (host_text.empty() && is_special && url.scheme != "file")
+        return UrlError::EmptyHost;
+    if (port_colon != std::string_view::npos) {
+        std::string_view digits = authority.substr(port_colon + 1);
+        std::uint32_t value = 0;
+        for (char c : digits) {
+            if (!is_digit(c))
+                return UrlError::InvalidPort;
+            value = value * 10 + static_cast<std::uint32_t>(c - '0');
+            if (value > 65535)
+                return UrlError::InvalidPort;
+        }
+        if (!digits.empty() && !(scheme && scheme->port == value))
+            url.port = static_cast<std::uint16_t>(value);
+    }
+
+    // 3. The host itself; a file URL's localhost is its empty host.
+    if (host_text.empty()) {
+        url.host = "";
+    } else {
+        auto host = parse_host(host_text, is_special);
+        if (!host)
+            return host.error();
+        url.host = *host == "localhost" && url.scheme == "file" ? "" : *host;
+    }
+    return std::nullopt;
+}
+
+// What follows the scheme of an absolute URL, without its query and fragment: the
+// authority (after any slashes for special schemes, after "//" otherwise) and the path,
+// or an opaque path for a non-special URL without a slash.
+std::optional<UrlError> parse_hierarchy(std::string_view rest, Url& url)
+{
+    bool is_special = url.is_special();
+    auto slash = [&](char c) { return is_slash(c, is_special); };
+
+    // 1. The authority.
+    bool has_authority = false;
+    if (is_special && url.scheme != "file") {
+        while (!rest.empty() && slash(rest.front()))
+            rest.remove_prefix(1);
+        has_authority = true;
+    } else if (rest.size() >= 2 && slash(rest[0]) && slash(rest[1])) {
+        rest.remove_prefix(2);
+        has_authority = true;
+    }
+    if (has_authority) {
+        std::size_t end = 0;
+        while (end < rest.size() && !slash(rest[end]))
+            ++end;
+        if (auto failure = parse_authority(rest.substr(0, end), url))
+            return failure;
+        rest = rest.substr(end);
+    }
+    if (url.scheme == "file" && !url.host)
+        url.host = "";
+
+    // 2. The path.
+    if (!is_special && !has_authority && !rest.starts_with('/')) {
+        url.opaque_path = percent_encode(rest, EncodeSet::C0);
+    } else if (rest.empty()) {
+        if (is_special)
+            url.path.emplace_back();
+    } else {
+        if (slash(rest.front()))
+            rest.remove_prefix(1);
+        parse_path(rest, is_special, url.path);
+    }
+    return std::nullopt;
+}
+
+// A reference without a scheme of its own (or with its base's special scheme), resolved
+// against a base whose path is a list of segments.
+std::expected<Url, UrlError> resolve_reference(std::string_view reference, const Url& base)
+{
+    Url url;
+    url.scheme = base.scheme;
+    bool is_special = url.is_special();
+    auto slash = [&](char c) { return is_slash(c, is_special); };
+
+    // 1. Two slashes: a whole authority and path of the base's scheme.
+    if (reference.size() >= 2 && slash(reference[0]) && slash(reference[1])) {
+        std::string_view rest = split_query_and_fragment(reference, url);
+        if (auto failure = parse_hierarchy(rest, url))
+            return Failure(*failure);
+        return url;
+    }
+
+    // 2. Otherwise the base's authority, with a path of its own or the base's.
+    std::string_view rest = split_query_and_fragment(reference, url);
+    url.username = base.username;
+    url.password = base.password;
+    url.host = base.host;
+    url.port = base.port;
+    if (!rest.empty() && slash(rest.front())) {
+        parse_path(rest.substr(1), is_special, url.path);
+    } else if (!rest.empty()) {
+        url.path = base.path;
+        if (!url.path.empty())
+            url.path.pop_back();
+        parse_path(rest, is_special, url.path);
+    } else {
+        url.path = base.path;
+        if (!url.query)
+            url.query = base.query;
+    }
+    return url;
+}
+
+std::expected<Url, UrlError> parse(std::string_view input, const Url* base)
 {
     // 1. Size, surrounding controls and spaces, tabs and line breaks.
     if (input.size() > std::numeric_limits<std::uint32_t>::max())
@@ -426,121 +587,50 @@ std::expected<Url, UrlError> parse_url(std::string_view input)
             text += c;
     }
 
-    // 2. The scheme; without one there is nothing to resolve against.
-    Url url;
+    // 2. The scheme: a letter, then letters, digits, "+", "-" and ".", then a colon.
     std::size_t colon = 0;
-    if (text.empty() || !is_alpha(text[0]))
-        return Failure(UrlError::RelativeUrlWithoutBase);
-    while (colon < text.size() && text[colon] != ':') {
+    bool has_scheme = !text.empty() && is_alpha(text[0]);
+    while (has_scheme && colon < text.size() && text[colon] != ':') {
         char c = text[colon];
-        if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.')
-            return Failure(UrlError::RelativeUrlWithoutBase);
+        has_scheme = is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
         ++colon;
     }
-    if (colon == text.size())
-        return Failure(UrlError::RelativeUrlWithoutBase);
+    has_scheme = has_scheme && colon < text.size();
+
+    // 3. Without a scheme the text is a reference to the base; a base with an opaque
+    //    path takes a fragment only.
+    if (!has_scheme) {
+        if (!base)
+            return Failure(UrlError::RelativeUrlWithoutBase);
+        if (base->opaque_path) {
+            if (!text.starts_with('#'))
+                return Failure(UrlError::RelativeUrlWithOpaqueBase);
+            Url url = *base;
+            url.fragment = percent_encode(std::string_view(text).substr(1), EncodeSet::Fragment);
+            return url;
+        }
+        return resolve_reference(text, *base);
+    }
+
+    // 4. A special scheme that is the base's own leaves the rest relative to the base.
+    Url url;
     for (std::size_t i = 0; i < colon; ++i)
         url.scheme += lower(text[i]);
-    const SchemePort* scheme = special(url.scheme);
-    bool is_special = scheme != nullptr;
     std::string_view rest = std::string_view(text).substr(colon + 1);
+    if (base && url.is_special() && base->scheme == url.scheme)
+        return resolve_reference(rest, *base);
 
-    // 3. Fragment and query split off the end.
-    if (auto hash = rest.find('#'); hash != std::string_view::npos) {
-        url.fragment = percent_encode(rest.substr(hash + 1), EncodeSet::Fragment);
-        rest = rest.substr(0, hash);
-    }
-    if (auto question = rest.find('?'); question != std::string_view::npos) {
-        url.query = percent_encode(rest.substr(question + 1), is_special ? EncodeSet::SpecialQuery : EncodeSet::Query);
-        rest = rest.substr(0, question);
-    }
-    auto is_slash = [&](char c) { return c == '/' || (is_special && c == '\\'); };
-
-    // 4. The authority: after any slashes for special schemes, after "//" otherwise.
-    bool has_authority = false;
-    if (is_special && url.scheme != "file") {
-        while (!rest.empty() && is_slash(rest.front()))
-            rest.remove_prefix(1);
-        has_authority = true;
-    } else if (rest.size() >= 2 && is_slash(rest[0]) && is_slash(rest[1])) {
-        rest.remove_prefix(2);
-        has_authority = true;
-    }
-    if (has_authority) {
-        std::size_t end = 0;
-        while (end < rest.size() && !is_slash(rest[end]))
-            ++end;
-        std::string_view authority = rest.substr(0, end);
-        rest = rest.substr(end);
-
-        // 4.1 Userinfo before the last "@".
-        if (auto at = authority.rfind('@'); at != std::string_view::npos) {
-            std::string_view userinfo = authority.substr(0, at);
-            auto split = userinfo.find(':');
-            url.username = percent_encode(userinfo.substr(0, split), EncodeSet::Userinfo);
-            if (split != std::string_view::npos)
-                url.password = percent_encode(userinfo.substr(split + 1), EncodeSet::Userinfo);
-            authority = authority.substr(at + 1);
-            if (authority.empty())
-                return Failure(UrlError::EmptyHost);
-        }
-
-        // 4.2 Host and port, split at a colon outside brackets.
-        std::size_t port_colon = std::string_view::npos;
-        bool in_brackets = false;
-        for (std::size_t i = 0; i < authority.size(); ++i) {
-            if (authority[i] == '[')
-                in_brackets = true;
-            else if (authority[i] == ']')
-                in_brackets = false;
-            else if (authority[i] == ':' && !in_brackets) {
-                port_colon = i;
-                break;
-            }
-        }
-        std::string_view host_text = authority.substr(0, port_colon);
-        if (host_text.empty() && is_special && url.scheme != "file")
-            return Failure(UrlError::EmptyHost);
-        if (port_colon != std::string_view::npos) {
-            std::string_view digits = authority.substr(port_colon + 1);
-            std::uint32_t value = 0;
-            for (char c : digits) {
-                if (!is_digit(c))
-                    return Failure(UrlError::InvalidPort);
-                value = value * 10 + static_cast<std::uint32_t>(c - '0');
-                if (value > 65535)
-                    return Failure(UrlError::InvalidPort);
-            }
-            if (!digits.empty() && !(scheme && scheme->port == value))
-                url.port = static_cast<std::uint16_t>(value);
-        }
-
-        // 4.3 The host itself; a file URL's localhost is its empty host.
-        if (host_text.empty()) {
-            url.host = "";
-        } else {
-            auto host = parse_host(host_text, is_special);
-            if (!host)
-                return Failure(host.error());
-            url.host = *host == "localhost" && url.scheme == "file" ? "" : *host;
-        }
-    }
-
-    if (url.scheme == "file" && !url.host)
-        url.host = "";
-
-    // 5. The path: segments, or an opaque path for a non-special URL without a slash.
-    if (!is_special && !has_authority && !rest.starts_with('/')) {
-        url.opaque_path = percent_encode(rest, EncodeSet::C0);
-    } else if (rest.empty()) {
-        if (is_special)
-            url.path.emplace_back();
-    } else {
-        if (is_slash(rest.front()))
-            rest.remove_prefix(1);
-        parse_path(rest, is_special, url.path);
-    }
+    // 5. An absolute URL.
+    rest = split_query_and_fragment(rest, url);
+    if (auto failure = parse_hierarchy(rest, url))
+        return Failure(*failure);
     return url;
 }
+
+} // namespace
+
+std::expected<Url, UrlError> parse_url(std::string_view input) { return parse(input, nullptr); }
+
+std::expected<Url, UrlError> parse_url(std::string_view input, const Url& base) { return parse(input, &base); }
 
 } // namespace hv::network
