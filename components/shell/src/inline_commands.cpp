@@ -208,6 +208,7 @@ CommandOutcome cmd_sudo(const Invocation& call)
 {
     Computer& computer = call.computer;
     Words args = call.args();
+
     // 1. Options, up to the command name.
     std::string user = "root";
     std::size_t i = 0;
