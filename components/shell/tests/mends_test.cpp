@@ -1,0 +1,107 @@
+// Bounds and expansions that once went wrong: deep syntactic nesting, the world clock
+// after nested runs, assignment words and names next to colons, sudo's depth, shift's
+// missing parameters, the size limit and permission refusals.
+#include <gtest/gtest.h>
+
+#include "hv/shell/grammar.hpp"
+#include "shell_fixture.hpp"
+
+namespace hv::shell {
+namespace {
+
+using testing::FakeHost;
+using testing::live_shells;
+using testing::machine;
+using testing::put_file;
+using testing::run_line;
+
+std::string repeated(std::string_view piece, std::size_t times)
+{
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// `open` n times, then `inner`, then `close` n times.
+std::string nest(std::string_view open, std::string_view inner, std::string_view close, std::size_t n)
+{
+    return repeated(open, n) + std::string(inner) + repeated(close, n);
+}
+
+TEST(ShellMends, DeepSyntacticNestingIsRefused)
+{
+    const std::string refused = "shell: syntax nesting exceeds 256\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string out; // empty when refused
+    };
+    const Case cases[] = {
+        // Openings alone, far under the size limit, once overflowed the parser's stack.
+        { "10,000 subshells opened", std::string(10000, '('), "" },
+        { "10,000 groups opened", repeated("{ ", 10000), "" },
+        { "6,000 subshells and groups opened", repeated("( { ", 6000), "" },
+        { "257 groups", nest("{ ", "echo x", "; }", 257), "" },
+        { "257 ifs", nest("if true; then ", "echo x", "; fi", 257), "" },
+        { "257 loops", nest("while true; do ", "echo x", "; done", 257), "" },
+        { "256 compound commands joined by pipes", "{ :; }" + repeated(" | { :; }", 256), "" },
+        { "129 redirected groups", nest("{ ", "echo x", "; } >/dev/null", 129), "" },
+        { "256 groups run", nest("{ ", "echo x", "; }", 256), "x\n" },
+        { "256 levels of groups and ifs run", nest("{ if true; then ", "echo x", "; fi; }", 128), "x\n" },
+        { "255 pipes into compound commands run", "{ :; }" + repeated(" | { :; }", 254) + " | { echo x; }", "x\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto computer = machine();
+        auto result = run_line(computer, c.text);
+        if (c.out.empty()) {
+            EXPECT_EQ(result.stderr_text, refused);
+            EXPECT_EQ(result.exit_code, 2);
+            EXPECT_EQ(result.pid, 0u);
+            EXPECT_EQ(computer.processes.next_pid, 2u); // nothing was spawned
+        } else {
+            EXPECT_EQ(result.stdout_text, c.out);
+            EXPECT_EQ(result.stderr_text, "");
+            EXPECT_EQ(result.exit_code, 0);
+        }
+        EXPECT_TRUE(live_shells(computer).empty());
+    }
+}
+
+TEST(ShellMends, DeepTreesInNestedRunsStopAtTheRunningLevels)
+{
+    // Every call runs 250 levels of compound commands and calls itself again one run
+    // deeper. Each tree is within the syntax limit and each run within the run
+    // nesting, but the nodes running inside each other, over all the runs, end at
+    // 1,024 levels, through function calls and scripts alike; a refused substitution
+    // fails only its innermost echo.
+    auto computer = machine();
+    put_file(computer, "/home/ana/deep.sh", "#!/bin/sh\n" + nest("{ ", "./deep.sh", "; }", 250) + "\n", 0755);
+    const std::string refused = "shell: compound nesting exceeds 1024 levels across nested runs\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string out;
+        std::string err;
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        { "function calls", "f() { " + nest("{ ", "f", "; }", 250) + "; }; f", "", refused, 2 },
+        { "redirected groups", "f() { " + nest("{ ", "f", "; } 2>&1", 125) + "; }; f", "", refused, 2 },
+        { "scripts", "./deep.sh", "", refused, 2 },
+        { "substitutions", "f() { " + nest("{ ", "echo $(f)", "; }", 250) + "; }; f", "\n", "", 0 },
+        { "shallow trees reach the run nesting first", "f() { { f; }; }; f", "", "shell: execution nesting exceeds 32\n", 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = run_line(computer, c.text);
+        EXPECT_EQ(result.stdout_text, c.out);
+        EXPECT_EQ(result.stderr_text, c.err);
+        EXPECT_EQ(result.exit_code, c.code);
+        EXPECT_TRUE(live_shells(computer).empty());
+    }
+}
+
+} // namespace
+} // namespace hv::shell
