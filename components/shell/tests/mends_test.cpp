@@ -103,5 +103,27 @@ TEST(ShellMends, DeepTreesInNestedRunsStopAtTheRunningLevels)
     }
 }
 
+TEST(ShellMends, NestedSleepsKeepDeadlinesAtOrAfterTheWorldTick)
+{
+    // The first nested run moves world time on by five seconds while the line goes on;
+    // the second leaves a sleeper behind, whose deadline counts from the world's tick,
+    // not from the tick the line started at.
+    auto computer = machine();
+    FakeHost host;
+    host.tick = 1000;
+    auto result = execute_with_input(computer, "bash -c 'sleep 5'; bash -c 'sleep 1 &'", 1000, host, 0, std::nullopt);
+    EXPECT_EQ(result.stderr_text, "");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(host.tick, 5001000u);
+    EXPECT_EQ(computer.processes.next_deadline(), 6001000u);
+    EXPECT_TRUE(computer.processes.validate());
+
+    // A line started with a tick the world has passed runs from the world's tick.
+    auto behind = execute_with_input(computer, "sleep 2 &", 1000, host, 0, std::nullopt);
+    EXPECT_EQ(behind.exit_code, 0);
+    EXPECT_EQ(computer.processes.find(behind.pid)->started, 5001000u);
+    EXPECT_GE(*computer.processes.next_deadline(), host.tick);
+}
+
 } // namespace
 } // namespace hv::shell
