@@ -113,11 +113,14 @@ TEST(ShellDispatch, ShiftMovesPositionalParameters)
     EXPECT_FALSE(computer.env.contains("3"));
     EXPECT_EQ(computer.env["#"], "2");
 
-    // A count far beyond the entries costs nothing.
+    // A count far beyond the entries costs nothing: no more parameters are set than
+    // existed, those whose source is unset to the empty text.
     computer.env["#"] = "18446744073709551615";
     EXPECT_EQ(run_line(computer, "shift 2").code, 0);
     EXPECT_EQ(computer.env["#"], "18446744073709551613");
-    EXPECT_FALSE(computer.env.contains("1"));
+    EXPECT_EQ(computer.env.at("1"), "");
+    EXPECT_EQ(computer.env.at("2"), "");
+    EXPECT_FALSE(computer.env.contains("3"));
 }
 
 TEST(ShellDispatch, PowershellComputer)

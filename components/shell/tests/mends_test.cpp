@@ -125,5 +125,73 @@ TEST(ShellMends, NestedSleepsKeepDeadlinesAtOrAfterTheWorldTick)
     EXPECT_GE(*computer.processes.next_deadline(), host.tick);
 }
 
+TEST(ShellMends, SudoRunsAtEveryDepthARunMayHave)
+{
+    // A run at depth 32 may still use sudo; the command it runs stands at 33, where a
+    // second sudo is refused.
+    struct Case {
+        std::string text;
+        std::uint32_t depth;
+        std::string out;
+        std::string err;
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        { "sudo whoami", 31, "root\n", "", 0 },
+        { "sudo whoami", 32, "root\n", "", 0 },
+        { "sudo -u bob sudo whoami", 31, "root\n", "", 0 },
+        { "sudo -u bob sudo whoami", 32, "", "sudo: execution nesting exceeds 32\n", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + " at " + std::to_string(c.depth));
+        auto computer = machine();
+        FakeHost host;
+        auto result = execute_with_input(computer, c.text, 1000, host, c.depth, std::nullopt);
+        EXPECT_EQ(result.stdout_text, c.out);
+        EXPECT_EQ(result.stderr_text, c.err);
+        EXPECT_EQ(result.exit_code, c.code);
+        EXPECT_EQ(computer.user, "ana");
+    }
+}
+
+TEST(ShellMends, ShiftSetsMissingParametersToTheEmptyText)
+{
+    // Each case: "#", the parameters set, the line, then every parameter 1 to 4 ("-"
+    // for unset) and "#" afterwards.
+    struct Case {
+        const char* name;
+        std::string count;
+        std::vector<std::pair<std::string, std::string>> set;
+        std::string line;
+        std::string after;
+    };
+    const Case cases[] = {
+        { "all set", "3", { { "1", "a" }, { "2", "b" }, { "3", "c" } }, "shift", "b c - - 2" },
+        { "last unset", "3", { { "1", "a" }, { "2", "b" } }, "shift", "b '' - - 2" },
+        { "middle unset", "4", { { "1", "a" }, { "2", "b" }, { "4", "d" } }, "shift", "b '' d - 3" },
+        { "only the last set", "3", { { "3", "c" } }, "shift", "'' c - - 2" },
+        { "shift 0 fills", "2", { { "2", "b" } }, "shift 0", "'' b - - 2" },
+        { "nothing set", "3", {}, "shift", "- - - - 2" },
+        // A count far beyond the entries sets no more parameters than existed.
+        { "huge count", "18446744073709551615", { { "1", "a" }, { "2", "b" } }, "shift 2", "'' '' - - 18446744073709551613" },
+        { "shift past the count", "1", { { "1", "a" } }, "shift 2", "a - - - 1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto computer = machine();
+        computer.env["#"] = c.count;
+        for (const auto& [name, value] : c.set)
+            computer.env[name] = value;
+        (void)run_line(computer, c.line);
+        std::string after;
+        for (std::string name : { "1", "2", "3", "4", "#" }) {
+            auto found = computer.env.find(name);
+            std::string shown = found == computer.env.end() ? "-" : found->second.empty() ? "''" : found->second;
+            after += (after.empty() ? "" : " ") + shown;
+        }
+        EXPECT_EQ(after, c.after);
+    }
+}
+
 } // namespace
 } // namespace hv::shell
