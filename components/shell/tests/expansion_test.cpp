@@ -51,7 +51,7 @@ TEST(ShellExpansion, ParameterForms)
         { "tilde forms", "echo ~ ~/x a~ ~x \"~\"", "/home/ana /home/ana/x a~ ~x /home/ana\n", "", 0 },
         { "default for empty and unset", "echo ${e:-d} ${nope:-d} ${nope:-$HOME}", "d d $HOME\n", "", 0 },
         { "length in characters", "echo ${#accent} ${#nope}", "5 0\n", "", 0 },
-        { "colon joins the name", "echo $PATH:/opt/bin ${n}:/opt", "/opt/bin 5:/opt\n", "", 0 },
+        { "colon ends an unbraced name", "echo $n:/opt/bin ${n}:/opt", "5:/opt/bin 5:/opt\n", "", 0 },
         { "unbraced colon dash", "echo $n:-y", "5:-y\n", "", 0 },
         { "dollar leftovers", "echo $ $/ ${} $$ $! $-", "$ $/ $ $$ $! $-\n", "", 0 },
         { "status forms", "false; echo $? ${?}", "1 1\n", "", 0 },

@@ -193,5 +193,67 @@ TEST(ShellMends, ShiftSetsMissingParametersToTheEmptyText)
     }
 }
 
+TEST(ShellMends, AssignmentWordsKeepTheirWholeValue)
+{
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string out;
+        std::string err;
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        { "substitution", "x=$(echo Thu Dec 17); echo \"$x\"", "Thu Dec 17\n", "", 0 },
+        { "file contents run nothing", "x=$(cat words); echo \"$x\"; ls /tmp", "one touch /tmp/owned\n", "", 0 },
+        { "variable", "v='a  b'; x=$v; echo \"$x\"", "a  b\n", "", 0 },
+        { "no pathname expansion", "x=*.txt; echo \"$x\"", "*.txt\n", "", 0 },
+        { "no brace expansion", "x={a,b}; echo \"$x\"", "{a,b}\n", "", 0 },
+        { "before a command", "A=1 B=$(echo 2 3) printenv B", "2 3\n", "", 0 },
+        { "the command's arguments still split", "A=1 printenv $(echo B C)", "", "printenv: extra operand 'C'; this world prints "
+                                                                                  "the environment or one variable, it does not run a command in a modified one\n", 2 },
+        { "after the command name a word is an argument", "echo x=$(echo a   b)", "x=a b\n", "", 0 },
+        { "a quoted name is no assignment as written", "\"x\"=$(echo 1 2)", "", "2: command not found: 2\n", 127 },
+        { "an expanded word still assigns", "X=A=1; $X; printenv A", "1\n", "", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto computer = machine();
+        put_file(computer, "/home/ana/a.txt", "");
+        put_file(computer, "/home/ana/words", "one touch /tmp/owned\n");
+        auto result = run_line(computer, c.line);
+        EXPECT_EQ(result.stdout_text, c.out);
+        EXPECT_EQ(result.stderr_text, c.err);
+        EXPECT_EQ(result.exit_code, c.code);
+        EXPECT_FALSE(computer.vfs.lookup("/tmp/owned", false));
+    }
+}
+
+TEST(ShellMends, ColonsEndUnbracedNames)
+{
+    for (std::string dialect : { "posix", "powershell" }) {
+        SCOPED_TRACE(dialect);
+        auto computer = machine(dialect);
+        computer.env["P"] = "/bin";
+        computer.env["H"] = "/home/ana";
+        struct Case {
+            std::string line;
+            std::string out;
+        };
+        const Case cases[] = {
+            { "echo \"$P:$H/bin\"", "/bin:/home/ana/bin\n" },
+            { "echo $P:/opt", "/bin:/opt\n" },
+            { "echo $env:P $env:P:/opt ${env:P}", "/bin /bin:/opt /bin\n" },
+            { "echo ${P}:x ${P:-d}", "/bin:x /bin\n" },
+            { "echo $P:-d $env: $env:-d", "/bin:-d : :-d\n" },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.line);
+            auto result = run_line(computer, c.line);
+            EXPECT_EQ(result.stdout_text, c.out);
+            EXPECT_EQ(result.exit_code, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace hv::shell
