@@ -146,7 +146,7 @@ TEST(ShellDispatch, AddContentChecksWritePermission)
     (void)computer.vfs.write_inner("/tmp/locked", testing::bytes_of("keep\n"), "root", 0);
     auto result = run_line(computer, "Add-Content /tmp/locked more");
     EXPECT_EQ(result.code, 1);
-    EXPECT_NE(result.err.find("permission denied"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "Add-Content: permission denied: /tmp/locked\n");
     EXPECT_EQ(*computer.vfs.read("/tmp/locked"), testing::bytes_of("keep\n"));
 }
 

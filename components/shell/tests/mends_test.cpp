@@ -255,5 +255,42 @@ TEST(ShellMends, ColonsEndUnbracedNames)
     }
 }
 
+TEST(ShellMends, ALineOfTheLargestSizeRunsUntilItsBudgetEnds)
+{
+    // Exactly 65,536 bytes: 9,999 commands, the 10,000th prints, the next one is past
+    // the command budget and the rest of the line never runs.
+    std::string line = repeated(":;", 9999) + "echo last;echo over;";
+    line += "#" + std::string(65536 - line.size() - 1, 'x');
+    ASSERT_EQ(line.size(), 65536u);
+    auto computer = machine();
+    auto result = run_line(computer, line);
+    EXPECT_EQ(result.stdout_text, "last\n");
+    EXPECT_EQ(result.stderr_text, "shell: command budget exhausted after 10000 commands\n");
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_NE(result.pid, 0u);
+    EXPECT_TRUE(live_shells(computer).empty());
+
+    auto refused = run_line(computer, line + " ");
+    EXPECT_EQ(refused.stdout_text, "");
+    EXPECT_EQ(refused.stderr_text, "shell: command exceeds 64 KiB limit\n");
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_EQ(refused.pid, 0u);
+}
+
+TEST(ShellMends, FindExecRecursionStopsAtTheRunNesting)
+{
+    // A script that finds itself and runs itself again through -exec: every level is a
+    // nested run one deeper, so the recursion ends at the nesting limit with every
+    // shell process gone. find passes on what its commands wrote and takes a failed
+    // one as a false test.
+    auto computer = machine();
+    put_file(computer, "/home/ana/again.sh", "#!/bin/sh\nfind again.sh -exec ./again.sh ';'\n", 0755);
+    auto result = run_line(computer, "./again.sh; echo after $?");
+    EXPECT_EQ(result.stdout_text, "shell: execution nesting exceeds 32\nafter 0\n");
+    EXPECT_EQ(result.stderr_text, "");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(live_shells(computer).empty());
+}
+
 } // namespace
 } // namespace hv::shell
