@@ -41,29 +41,106 @@ Binary binary_of(double x)
     return { significand >> zeros, exponent + zeros };
 }
 
-constexpr u64 pow5(int n)
+// Shortest digits. The rounding interval of x = c * 2^q holds every real that reads
+// back as x: half an ulp to either side (a quarter below powers of two), its ends
+// included when c is even. With k = floor(log10(width)), the interval holds at least
+// one multiple of 10^k and at most one of 10^(k+1). So the shortest text is that
+// multiple of 10^(k+1) when there is one; otherwise s * 10^k or (s + 1) * 10^k,
+// s = floor(x / 10^k), whichever lies inside, or the nearer when both do, and the
+// larger when x is exactly halfway. The comparisons run on 4x / 10^k and the
+// interval ends scaled alike, computed from a 126-bit power of ten and rounded to
+// odd: floor, with the lowest bit set when anything was dropped. Such a value
+// compares with the even numbers 4s, 4(s + 1), 2(2s + 1) exactly as the real does.
+
+struct Pow10 {
+    u64 high; // bits 63..125 of g(e), see scripts/gen_pow10_table.py
+    u64 low;  // bits 0..62
+};
+
+constexpr int pow10_min = -292;
+constexpr Pow10 pow10_table[] = {
+#include "pow10_table.inc"
+};
+
+// floor(log10(2^q)), floor(log10(3/4 * 2^q)) and floor(log2(10^e)) over the ranges
+// used here (checked against exact arithmetic by the tests).
+constexpr int floor_log10_pow2(int q) { return static_cast<int>((std::int64_t { q } * 661971961083LL) >> 41); }
+constexpr int floor_log10_three_quarters_pow2(int q)
 {
-    u64 value = 1;
-    for (int i = 0; i < n; ++i)
-        value *= 5;
-    return value;
+    return static_cast<int>((std::int64_t { q } * 661971961083LL - 274743187321LL) >> 41);
+}
+constexpr int floor_log2_pow10(int e) { return static_cast<int>((std::int64_t { e } * 913124641741LL) >> 38); }
+
+u64 multiply_high(u64 a, u64 b) { return static_cast<u64>((static_cast<u128>(a) * b) >> 64); }
+
+// floor(g * cp / 2^127), rounded to odd; the lowest product bits are left out on
+// purpose, since g is one above the true power: exact products then stay exact.
+u64 round_to_odd(const Pow10& g, u64 cp)
+{
+    constexpr u64 low63 = (u64(1) << 63) - 1;
+    u64 x1 = multiply_high(g.low, cp);
+    u64 y0 = g.high * cp;
+    u64 y1 = multiply_high(g.high, cp);
+    u64 z = (y0 >> 1) + x1;
+    u64 vbp = y1 + (z >> 63);
+    return vbp | (((z & low63) + low63) >> 63);
 }
 
-// Whether x lies exactly halfway between digits and digits + 1 in the place 10^q,
-// that is 2x = (2 * digits + 1) * 10^q. Both sides are an odd number times a power
-// of two, so the odd parts and the powers must match; the odd part of x is below
-// 2^53, which bounds q.
-bool is_exact_midpoint(double x, u64 digits, int q)
+// The shortest decimal of a finite x > 0: significand * 10^exponent (the
+// significand may end in zeros).
+struct Decimal {
+    u64 significand;
+    int exponent;
+};
+
+Decimal shortest_decimal(double x)
 {
-    Binary b = binary_of(x);
-    u128 odd = static_cast<u128>(digits) * 2 + 1;
-    if (q >= 0) {
-        // 2x = odd_x * 2^(e+1); (2D+1) * 10^q = (2D+1) * 5^q * 2^q.
-        return q <= 22 && b.exponent + 1 == q && static_cast<u128>(b.odd) == odd * pow5(q);
+    // 1. x = c * 2^q, and the interval ends 4x +- 2 (or -1 below a power of two) in
+    //    units of 2^(q-2).
+    u64 bits = std::bit_cast<u64>(x);
+    int biased = static_cast<int>(bits >> 52);
+    u64 c = bits & ((u64(1) << 52) - 1);
+    int q = -1074;
+    if (biased != 0) {
+        c |= u64(1) << 52;
+        q = biased - 1075;
     }
-    // 2x * 10^p = 2D+1: odd_x * 5^p * 2^(e+1+p) = 2D+1.
-    int p = -q;
-    return p <= 25 && b.exponent + 1 + p == 0 && static_cast<u128>(b.odd) * pow5(p) == odd;
+    u64 open = c & 1; // odd significands exclude the interval's ends
+    u64 cb = c << 2;
+    u64 cbr = cb + 2;
+    u64 cbl;
+    int k;
+    if (c != (u64(1) << 52) || q == -1074) {
+        cbl = cb - 2;
+        k = floor_log10_pow2(q);
+    } else {
+        cbl = cb - 1;
+        k = floor_log10_three_quarters_pow2(q);
+    }
+
+    // 2. Scale all three by 10^-k.
+    int h = q + floor_log2_pow10(-k) + 2;
+    const Pow10& g = pow10_table[-k - pow10_min];
+    u64 vb = round_to_odd(g, cb << h);
+    u64 vbl = round_to_odd(g, cbl << h);
+    u64 vbr = round_to_odd(g, cbr << h);
+    u64 s = vb >> 2;
+
+    // 3. One digit fewer: the multiples of ten next to s, of which at most one is inside.
+    u64 sp10 = s / 10 * 10;
+    u64 tp10 = sp10 + 10;
+    bool sp10_in = vbl + open <= sp10 << 2;
+    bool tp10_in = (tp10 << 2) + open <= vbr;
+    if (sp10_in != tp10_in)
+        return { sp10_in ? sp10 : tp10, k };
+
+    // 4. s or s + 1: the one inside, else the nearer, the larger on an exact tie.
+    u64 t = s + 1;
+    bool s_in = vbl + open <= s << 2;
+    bool t_in = (t << 2) + open <= vbr;
+    if (s_in != t_in)
+        return { s_in ? s : t, k };
+    return { vb < (s + t) << 1 ? s : t, k };
 }
 
 // Appends the decimal digits of v (no leading zeros; "0" for zero).
@@ -97,46 +174,51 @@ void append_exponential(std::string& out, std::span<const std::uint8_t> digits, 
 
 } // namespace
 
-Shortest shortest(double x)
+namespace {
+
+// The shortest digits of a finite x > 0 as characters, with the point position.
+struct ShortestChars {
+    char digits[24];
+    int count;
+    int point;
+};
+
+ShortestChars shortest_chars(double x)
 {
-    HV_ASSERT(std::isfinite(x) && x > 0, "shortest digits need a finite positive value");
-    Shortest result {};
+    ShortestChars result;
 
     // 1. Integers below 2^53 are exact: their own digits are the shortest text.
     if (x < two_pow_53 && x == std::trunc(x)) {
-        char buffer[20];
-        auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<u64>(x)).ptr;
-        result.point = static_cast<int>(end - buffer);
+        char* end = std::to_chars(result.digits, result.digits + sizeof result.digits, static_cast<u64>(x)).ptr;
+        result.point = static_cast<int>(end - result.digits);
         while (end[-1] == '0')
             --end;
-        result.count = static_cast<int>(end - buffer);
-        for (int i = 0; i < result.count; ++i)
-            result.digits[i] = static_cast<std::uint8_t>(buffer[i] - '0');
+        result.count = static_cast<int>(end - result.digits);
         return result;
     }
 
-    // 2. Otherwise the shortest scientific form: the nearest of the shortest
-    //    candidates, the even one on an exact tie.
-    char buffer[32];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific).ptr;
-    const char* p = buffer;
-    u64 value = 0;
-    for (; p < end && *p != 'e'; ++p) {
-        if (*p == '.')
-            continue;
-        result.digits[result.count++] = static_cast<std::uint8_t>(*p - '0');
-        value = value * 10 + static_cast<u64>(*p - '0');
-    }
-    int exponent = 0;
-    std::from_chars(p[1] == '+' ? p + 2 : p + 1, end, exponent);
-    result.point = exponent + 1;
+    // 2. Otherwise the generator's significand, written without its trailing zeros.
+    Decimal d = shortest_decimal(x);
+    char* end = std::to_chars(result.digits, result.digits + sizeof result.digits, d.significand).ptr;
+    int length = static_cast<int>(end - result.digits);
+    while (end[-1] == '0')
+        --end;
+    result.count = static_cast<int>(end - result.digits);
+    result.point = d.exponent + length;
+    return result;
+}
 
-    // 3. On an exact tie we take the larger candidate: an even last digit with x
-    //    exactly half a unit above it moves up by one (never carrying, so the count
-    //    and the absence of trailing zeros stay).
-    int last = result.count - 1;
-    if (result.digits[last] % 2 == 0 && is_exact_midpoint(x, value, exponent - last))
-        ++result.digits[last];
+} // namespace
+
+Shortest shortest(double x)
+{
+    HV_ASSERT(std::isfinite(x) && x > 0, "shortest digits need a finite positive value");
+    ShortestChars chars = shortest_chars(x);
+    Shortest result {};
+    result.count = chars.count;
+    result.point = chars.point;
+    for (int i = 0; i < chars.count; ++i)
+        result.digits[i] = static_cast<std::uint8_t>(chars.digits[i] - '0');
     return result;
 }
 
@@ -208,42 +290,57 @@ std::string number_to_string(double x)
     if (std::isinf(x))
         return x > 0 ? "Infinity" : "-Infinity";
 
-    // 2. The sign.
-    std::string out;
+    // 2. The sign. The longest text, "-0.00000" and 17 digits or a full exponential
+    //    form, fits the buffer.
+    char buffer[48];
+    char* out = buffer;
     if (x < 0) {
-        out.push_back('-');
+        *out++ = '-';
         x = -x;
     }
 
     // 3. Integers below 2^53 print as themselves.
     if (x < two_pow_53 && x == std::trunc(x)) {
-        append_u64(out, static_cast<u64>(x));
-        return out;
+        out = std::to_chars(out, buffer + sizeof buffer, static_cast<u64>(x)).ptr;
+        return std::string(buffer, out);
     }
 
     // 4. Plain, fraction, small or exponential form by the point position.
-    Shortest s = shortest(x);
+    ShortestChars s = shortest_chars(x);
     int k = s.count;
     int n = s.point;
     auto put = [&](int from, int to) {
         for (int i = from; i < to; ++i)
-            out.push_back(static_cast<char>('0' + s.digits[i]));
+            *out++ = s.digits[i];
+    };
+    auto fill = [&](int zeros) {
+        for (int i = 0; i < zeros; ++i)
+            *out++ = '0';
     };
     if (k <= n && n <= 21) {
         put(0, k);
-        out.append(static_cast<std::size_t>(n - k), '0');
+        fill(n - k);
     } else if (0 < n && n <= 21) {
         put(0, n);
-        out.push_back('.');
+        *out++ = '.';
         put(n, k);
     } else if (-6 < n && n <= 0) {
-        out.append("0.");
-        out.append(static_cast<std::size_t>(-n), '0');
+        *out++ = '0';
+        *out++ = '.';
+        fill(-n);
         put(0, k);
     } else {
-        append_exponential(out, std::span(s.digits, static_cast<std::size_t>(k)), n - 1);
+        int m = n - 1;
+        *out++ = s.digits[0];
+        if (k > 1) {
+            *out++ = '.';
+            put(1, k);
+        }
+        *out++ = 'e';
+        *out++ = m >= 0 ? '+' : '-';
+        out = std::to_chars(out, buffer + sizeof buffer, m >= 0 ? m : -m).ptr;
     }
-    return out;
+    return std::string(buffer, out);
 }
 
 std::string to_fixed(unsigned fraction_digits, double x)

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
+
+#include "shortest_reference.hpp"
 
 namespace hv::jsvm::numconv {
 namespace {
@@ -67,6 +71,48 @@ TEST(Shortest, TieTakesTheLargerCandidate)
     Shortest s = shortest(1125899906842624.25);
     EXPECT_EQ(digits_str(std::span(s.digits, static_cast<std::size_t>(s.count))), "11258999068426243");
     EXPECT_EQ(s.point, 16);
+}
+
+// Our generator against the standard library's on every binade's ends and middles,
+// the smallest subnormals and four million random doubles: the same digits except at
+// exact ties, where the library takes the even candidate and we take the larger.
+TEST(Shortest, MatchesTheReferenceExceptAtTies)
+{
+    std::vector<double> xs;
+    for (std::uint64_t biased = 0; biased < 2047; ++biased) {
+        std::uint64_t base = biased << 52;
+        for (std::uint64_t m : { std::uint64_t(0), std::uint64_t(1), std::uint64_t(2), std::uint64_t(3), (std::uint64_t(1) << 51),
+                 (std::uint64_t(1) << 52) - 2, (std::uint64_t(1) << 52) - 1 })
+            xs.push_back(std::bit_cast<double>(base | m));
+    }
+    for (std::uint64_t m = 1; m < 5000; ++m)
+        xs.push_back(std::bit_cast<double>(m));
+    std::mt19937_64 random(113);
+    while (xs.size() < 4'000'000) {
+        double x = std::bit_cast<double>(random() >> 1);
+        if (std::isfinite(x))
+            xs.push_back(x);
+    }
+    std::size_t ties = 0, failures = 0;
+    for (double x : xs) {
+        if (x == 0)
+            continue;
+        Shortest s = shortest(x);
+        std::string digits = digits_str(std::span(s.digits, static_cast<std::size_t>(s.count)));
+        std::string ours = digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(s.point - 1);
+        std::string reference = testing::reference_shortest(x);
+        if (testing::significant_digits(reference) == digits && std::strtod(ours.c_str(), nullptr) == x)
+            continue;
+        if (testing::is_exact_tie(x, reference, ours)) {
+            ++ties;
+            continue;
+        }
+        ADD_FAILURE() << reference << " | ours " << ours;
+        if (++failures == 20)
+            break;
+    }
+    std::printf("%zu doubles, %zu exact ties\n", xs.size(), ties);
+    EXPECT_GT(ties, 0u);
 }
 
 TEST(Exact, DigitsOfTheBinaryValue)
