@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -184,10 +185,33 @@ std::pair<Limbs, Limbs> divide_long(Span x, Span y)
     return { std::move(q), bigint::shr_mag(u, s) };
 }
 
+using u128 = unsigned __int128;
+
+u128 to_u128(Span x)
+{
+    u128 value = 0;
+    for (std::size_t i = x.size(); i-- > 0;)
+        value = (value << 32) | x[i];
+    return value;
+}
+
+Limbs from_u128(u128 value)
+{
+    Limbs out;
+    for (; value != 0; value >>= 32)
+        out.push_back(static_cast<u32>(value));
+    return out;
+}
+
 std::pair<Limbs, Limbs> divide_mag(Span x, Span y)
 {
     if (cmp_mag(x, y) < 0)
         return { Limbs {}, Limbs(x.begin(), x.end()) };
+    // Up to 128 bits the machine divides (the same quotient and remainder).
+    if (x.size() <= 4) {
+        u128 a = to_u128(x), b = to_u128(y);
+        return { from_u128(a / b), from_u128(a % b) };
+    }
     if (y.size() == 1) {
         auto [q, r] = div_by_limb(x, y[0]);
         return { std::move(q), r == 0 ? Limbs {} : Limbs { r } };
@@ -511,6 +535,16 @@ std::string BigInt::to_str_radix(unsigned radix) const
     HV_ASSERT(radix >= 2 && radix <= 36, "BigInt radix must be 2 to 36");
     if (m_mag.empty())
         return "0";
+
+    // Up to 64 bits the value prints directly.
+    if (radix == 10 && m_mag.size() <= 2) {
+        char buffer[24];
+        char* p = buffer;
+        if (m_neg)
+            *p++ = '-';
+        u64 value = m_mag[0] | (m_mag.size() > 1 ? static_cast<u64>(m_mag[1]) << 32 : 0);
+        return std::string(buffer, std::to_chars(p, buffer + sizeof buffer, value).ptr);
+    }
 
     // Digits are gathered least significant first and reversed at the end.
     std::string out;

@@ -1,5 +1,7 @@
 #include "hv/jsvm/bigint.hpp"
 
+#include "hv/base/assert.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -329,6 +331,40 @@ TEST(BigIntDouble, ToAndFrom)
         EXPECT_EQ(dec(x), f.text);
         EXPECT_FALSE(x.is_zero() && x.neg());
     }
+}
+
+} // namespace
+} // namespace hv::jsvm
+
+namespace hv::jsvm {
+namespace {
+
+TEST(BigIntLimits, BrokenPreconditionsPanic)
+{
+    EXPECT_THROW((void)BigInt::divrem_trunc(BigInt::from_u64(1), BigInt()), Panic);
+    EXPECT_THROW((void)BigInt::divmod_floor(BigInt::from_u64(1), BigInt()), Panic);
+    EXPECT_THROW((void)BigInt::from_u64(1).to_str_radix(37), Panic);
+    EXPECT_THROW((void)BigInt::parse_digits("1", 1), Panic);
+    EXPECT_THROW((void)BigInt::from_f64(std::nan("")), Panic);
+    EXPECT_THROW((void)BigInt::twos(BigInt::from_u64(1), 1), Panic);
+}
+
+TEST(BigIntLimits, LargeValuesStayExact)
+{
+    // A 20,000-digit literal reads, prints and divides back exactly.
+    std::string digits;
+    for (int i = 0; i < 20000; ++i)
+        digits.push_back(static_cast<char>('1' + i % 9));
+    BigInt x = *BigInt::parse_digits(digits, 10);
+    EXPECT_EQ(x.to_str_radix(10), digits);
+    BigInt y = *BigInt::parse_digits(digits.substr(0, 7001), 10);
+    auto d = BigInt::divrem_trunc(x, y);
+    EXPECT_EQ(BigInt::add(BigInt::mul(d.quotient, y), d.remainder), x);
+    EXPECT_TRUE(BigInt::cmp(d.remainder, y) < 0);
+    // Powers of one and zero stay cheap whatever the exponent.
+    EXPECT_EQ(BigInt::pow(BigInt::from_i64(-1), (std::uint64_t(1) << 62) + 1), BigInt::from_i64(-1));
+    EXPECT_EQ(BigInt::pow(BigInt(), std::uint64_t(1) << 62), BigInt());
+    EXPECT_EQ(BigInt::shr(x.negated(), std::uint64_t(1) << 63), BigInt::from_i64(-1));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "hv/base/assert.hpp"
 #include "shortest_reference.hpp"
 
 namespace hv::jsvm::numconv {
@@ -423,6 +424,51 @@ TEST(ToInt32, Table)
         EXPECT_EQ(to_int32(c.x), c.i);
         EXPECT_EQ(to_uint32(c.x), c.u);
     }
+}
+
+// Texts of a few million characters read in linear time, and the extreme doubles
+// write out in every notation.
+TEST(Limits, HugeInputsFinish)
+{
+    const std::size_t n = 4'000'000;
+    std::string ones(n, '1');
+    EXPECT_EQ(string_to_number(ones), inf);
+    EXPECT_EQ(parse_float(ones + "x"), inf);
+    EXPECT_EQ(parse_int(ones, 0), inf);
+    EXPECT_EQ(parse_int(ones, 7), inf);
+    EXPECT_EQ(string_to_number("0x" + std::string(n, 'f')), inf);
+    expect_same(0.1, string_to_number("0." + std::string(n, '0') + "1e" + std::to_string(n)));
+    expect_same(0, string_to_number("1e-" + ones));
+    expect_same(inf, string_to_number("1e+" + ones));
+    expect_same(0, string_to_number(std::string(n, '0')));
+    EXPECT_TRUE(std::isnan(string_to_number(std::string(n, ' ') + "x")));
+    expect_same(0, string_to_number(std::string(n, ' ')));
+
+    const double extremes[] = { 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, -1.7976931348623157e308 };
+    for (double x : extremes) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(string_to_number(number_to_string(x)), x);
+        EXPECT_FALSE(to_fixed(100, x).empty());
+        EXPECT_FALSE(to_exponential(true, 100, x).empty());
+        EXPECT_FALSE(to_precision(100, x).empty());
+        for (unsigned radix : { 2u, 3u, 36u })
+            EXPECT_FALSE(to_radix(radix, x).empty());
+    }
+    EXPECT_EQ(to_precision(100, 5e-324).substr(0, 12), "4.9406564584");
+    EXPECT_EQ(to_fixed(100, 1e-101), "0." + std::string(100, '0'));
+}
+
+TEST(Limits, ArgumentsOutsideTheRangesPanic)
+{
+    EXPECT_THROW((void)to_fixed(101, 1.0), Panic);
+    EXPECT_THROW((void)to_exponential(true, 101, 1.0), Panic);
+    EXPECT_THROW((void)to_precision(0, 1.0), Panic);
+    EXPECT_THROW((void)to_precision(101, 1.0), Panic);
+    EXPECT_THROW((void)to_radix(10, 1.0), Panic);
+    EXPECT_THROW((void)to_radix(1, 1.0), Panic);
+    EXPECT_THROW((void)to_radix(37, 1.0), Panic);
+    EXPECT_THROW((void)shortest(0.0), Panic);
+    EXPECT_THROW((void)exact(-1.0), Panic);
 }
 
 TEST(Whitespace, TheJavaScriptSet)

@@ -141,6 +141,12 @@ TEST(JsStr, AppendLeavesOtherHoldersAlone)
     d.append(d);
     EXPECT_EQ(d, "q\xEF\xBF\xBDq\xEF\xBF\xBD");
     EXPECT_EQ(d.len16(), 4u);
+    // Appending a view of the string's own unshared text, past its capacity.
+    JsStr e("0123456789abcdef");
+    for (int i = 0; i < 6; ++i)
+        e.append(e.text());
+    EXPECT_EQ(e.len16(), 16u * 64);
+    EXPECT_EQ(e.text().substr(1000, 16), "89abcdef01234567");
 }
 
 TEST(Key, ArrayIndex)
