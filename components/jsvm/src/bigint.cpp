@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "hv/base/assert.hpp"
@@ -80,19 +81,25 @@ void mul_add_small(Limbs& value, u32 factor, u32 addend)
         value.push_back(static_cast<u32>(carry));
 }
 
-// value = value / Divisor in place (top limbs trimmed); returns the remainder. The
-// divisor is a template argument so the compiler divides by multiplying.
-template<u32 Divisor>
-u32 div_small_fixed(Limbs& value)
+// value = value / divisor in place (top limbs trimmed); returns the remainder. A
+// divisor known at compile time (std::integral_constant) is divided by multiplying.
+template<typename Divisor>
+u32 divide_in_place(Limbs& value, Divisor divisor)
 {
     u64 rem = 0;
     for (std::size_t i = value.size(); i-- > 0;) {
         u64 t = (rem << 32) | value[i];
-        value[i] = static_cast<u32>(t / Divisor);
-        rem = t % Divisor;
+        value[i] = static_cast<u32>(t / divisor);
+        rem = t % divisor;
     }
     trim(value);
     return static_cast<u32>(rem);
+}
+
+template<u32 Divisor>
+u32 div_small_fixed(Limbs& value)
+{
+    return divide_in_place(value, std::integral_constant<u64, Divisor> {});
 }
 
 using DivSmall = u32 (*)(Limbs&);
@@ -109,15 +116,9 @@ constexpr auto chunk_dividers = make_chunk_dividers(std::make_index_sequence<37>
 // Short division by one limb: the quotient (trimmed) and the remainder.
 std::pair<Limbs, u32> div_by_limb(Span x, u32 d)
 {
-    Limbs q(x.size());
-    u64 rem = 0;
-    for (std::size_t i = x.size(); i-- > 0;) {
-        u64 t = (rem << 32) | x[i];
-        q[i] = static_cast<u32>(t / d);
-        rem = t % d;
-    }
-    trim(q);
-    return { std::move(q), static_cast<u32>(rem) };
+    Limbs q(x.begin(), x.end());
+    u32 rem = divide_in_place(q, u64 { d });
+    return { std::move(q), rem };
 }
 
 // Long division of magnitudes with at least two limbs in the divisor, |x| >= |y|.
