@@ -1,9 +1,11 @@
 #include "hv/jsvm/numconv.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -177,6 +179,39 @@ void append_exponential(std::string& out, std::span<const std::uint8_t> digits, 
 namespace {
 
 // The shortest digits of a finite x > 0 as characters, with the point position.
+// "00" to "99".
+constexpr auto digit_pairs = [] {
+    std::array<char, 200> pairs {};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+void write_4_digits(std::uint32_t v, char* out)
+{
+    std::memcpy(out, &digit_pairs[2 * (v / 100)], 2);
+    std::memcpy(out + 2, &digit_pairs[2 * (v % 100)], 2);
+}
+
+void write_8_digits(std::uint32_t v, char* out)
+{
+    write_4_digits(v / 10000, out);
+    write_4_digits(v % 10000, out + 4);
+}
+
+// Writes v (below 10^18) as exactly 18 digits, leading zeros included: no branches
+// on the length.
+void write_18_digits(u64 v, char* out)
+{
+    u64 high = v / 100000000;
+    auto top = static_cast<std::uint32_t>(high / 100000000);
+    std::memcpy(out, &digit_pairs[2 * top], 2);
+    write_8_digits(static_cast<std::uint32_t>(high % 100000000), out + 2);
+    write_8_digits(static_cast<std::uint32_t>(v % 100000000), out + 10);
+}
+
 struct ShortestChars {
     char digits[24];
     int count;
@@ -197,14 +232,20 @@ ShortestChars shortest_chars(double x)
         return result;
     }
 
-    // 2. Otherwise the generator's significand, written without its trailing zeros.
+    // 2. Otherwise the generator's significand, written without its leading and
+    //    trailing zeros.
     Decimal d = shortest_decimal(x);
-    char* end = std::to_chars(result.digits, result.digits + sizeof result.digits, d.significand).ptr;
-    int length = static_cast<int>(end - result.digits);
-    while (end[-1] == '0')
-        --end;
-    result.count = static_cast<int>(end - result.digits);
-    result.point = d.exponent + length;
+    char text[18];
+    write_18_digits(d.significand, text);
+    int first = 0;
+    while (text[first] == '0')
+        ++first;
+    int last = 18;
+    while (text[last - 1] == '0')
+        --last;
+    result.count = last - first;
+    std::memcpy(result.digits, text + first, static_cast<std::size_t>(result.count));
+    result.point = d.exponent + 18 - first;
     return result;
 }
 
