@@ -1,0 +1,28 @@
+// Helpers of the spreadsheet engine's tests.
+#pragma once
+
+#include <string>
+
+#include "hv/base/digest.hpp"
+#include "hv/sheet/json_io.hpp"
+
+namespace hv::sheet::testing {
+
+// The record read from text (members in text order) and written back, or the
+// reader's message.
+template <typename T>
+std::string round_trip(const std::string& text)
+{
+    auto read = from_text<T>(text);
+    return read ? to_text(*read) : read.error().display();
+}
+
+// The digest of a text, for comparing with the digest written straight from a record.
+inline std::uint64_t digest_of_text(const std::string& text)
+{
+    Digest d;
+    d.write_all(text);
+    return d.finish();
+}
+
+} // namespace hv::sheet::testing
