@@ -26,3 +26,13 @@ inline std::uint64_t digest_of_text(const std::string& text)
 }
 
 } // namespace hv::sheet::testing
+
+#include "hv/sheet/parser.hpp"
+
+namespace hv::sheet::testing {
+
+// The shape of a tree in prefix notation: Pow(Neg(2),2), Ref(Sheet1!$A$1),
+// Call SUM(Range(A1:B2)), Array{1,2;3,4}.
+std::string shape(const Expr& expr);
+
+} // namespace hv::sheet::testing

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +53,20 @@ class CellRange {
 public:
     class Iterator {
     public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = Cell;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Cell;
+
         Cell operator*() const { return m_cell; }
         Iterator& operator++();
+        Iterator operator++(int)
+        {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
         friend bool operator==(const Iterator& a, const Iterator& b) { return a.m_done == b.m_done && (a.m_done || a.m_cell == b.m_cell); }
 
     private:

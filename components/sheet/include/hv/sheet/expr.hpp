@@ -61,7 +61,7 @@ int binop_precedence(BinOp op);
 
 struct Expr {
     struct Number {
-        double value = 0;
+        double value;
         friend bool operator==(const Number&, const Number&) = default;
     };
     struct Text {
@@ -136,7 +136,8 @@ struct Expr {
     using Node = std::variant<Number, Text, Bool, Error, Ref, RangeRef, Name, Neg, Plus, Percent, Binary, Call, Array, Missing, Paren>;
     Node node;
 
-    Expr() = default;
+    // The number 0.
+    Expr() : node(Number { 0 }) { }
     template <typename N>
         requires(!std::is_same_v<std::remove_cvref_t<N>, Expr>)
     Expr(N&& n) : node(std::forward<N>(n)) { }
