@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "hv/base/digest.hpp"
 #include "hv/sheet/json_io.hpp"
 
@@ -23,6 +25,15 @@ inline std::uint64_t digest_of_text(const std::string& text)
     Digest d;
     d.write_all(text);
     return d.finish();
+}
+
+// The record written as text is `text`, and written into a Digest gives the digest
+// of those bytes.
+template <typename T>
+void expect_bytes(const T& record, const std::string& text)
+{
+    EXPECT_EQ(to_text(record), text);
+    EXPECT_EQ(digest(record), digest_of_text(text));
 }
 
 } // namespace hv::sheet::testing
