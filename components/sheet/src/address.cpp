@@ -13,15 +13,30 @@ namespace address {
 std::string column_name(std::uint32_t col)
 {
     std::string letters;
+    append_column_name(letters, col);
+    return letters;
+}
+
+void append_column_name(std::string& out, std::uint32_t col)
+{
+    char letters[8];
+    int count = 0;
     std::uint64_t n = col;
     while (true) {
-        letters.push_back(static_cast<char>('A' + n % 26));
+        letters[count++] = static_cast<char>('A' + n % 26);
         if (n < 26)
             break;
         n = n / 26 - 1;
     }
-    std::reverse(letters.begin(), letters.end());
-    return letters;
+    while (count > 0)
+        out.push_back(letters[--count]);
+}
+
+void append_row_number(std::string& out, std::uint32_t row)
+{
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, std::uint64_t(row) + 1).ptr;
+    out.append(digits, end);
 }
 
 std::optional<std::uint32_t> column_index(std::string_view letters)
@@ -60,7 +75,10 @@ std::optional<std::uint32_t> row_index(std::string_view digits, bool leading_zer
 
 std::string Cell::a1() const
 {
-    return address::column_name(col) + std::to_string(std::uint64_t(row) + 1);
+    std::string text;
+    address::append_column_name(text, col);
+    address::append_row_number(text, row);
+    return text;
 }
 
 CellRange::Iterator& CellRange::Iterator::operator++()
@@ -152,13 +170,18 @@ std::optional<Range> Range::parse(std::string_view text)
 std::string CellRef::a1() const
 {
     std::string text;
-    if (abs_col)
-        text.push_back('$');
-    text += address::column_name(col);
-    if (abs_row)
-        text.push_back('$');
-    text += std::to_string(std::uint64_t(row) + 1);
+    append_a1(text);
     return text;
+}
+
+void CellRef::append_a1(std::string& out) const
+{
+    if (abs_col)
+        out.push_back('$');
+    address::append_column_name(out, col);
+    if (abs_row)
+        out.push_back('$');
+    address::append_row_number(out, row);
 }
 
 std::optional<CellRef> CellRef::parse(std::string_view text)

@@ -4,7 +4,6 @@
 
 #include "hv/json/record.hpp"
 #include "hv/sheet/parser.hpp"
-#include "json_forms.hpp"
 
 namespace hv::sheet {
 
@@ -48,6 +47,7 @@ bool operator==(const Formula& a, const Formula& b)
 void json_write(json::Writer& w, const Formula& v)
 {
     std::string text;
+    text.reserve(64);
     parser::print(v.expr, text);
     w.string(text);
 }
@@ -61,7 +61,12 @@ void json_read_value(json::ValueReader j, Formula& v)
 
 void json_read(json::TextReader& r, Formula& v)
 {
-    json_forms::read_buffered(r, v, [](json::ValueReader j, Formula& out) { json_read_value(j, out); });
+    std::string text;
+    json::Codec<std::string>::read(r, text);
+    auto parsed = parser::parse(text);
+    if (!parsed)
+        r.fail_here(std::move(parsed.error()));
+    v = std::move(*parsed);
 }
 
 json::Value json_value(const Formula& v)

@@ -5,9 +5,10 @@
 //   - a number written with a signed exponent ("1e+16", "1.5e-6");
 //   - reading a custom form from text through its buffered content, so the text and
 //     the value readers give the same messages.
-// Every record of the spreadsheet is read from its buffered content (the workbook
-// arrives inside the application's buffered state), so the custom readers here work
-// on values and the text hooks buffer first.
+// The spreadsheet records are read from their buffered content (the workbook arrives
+// inside the application's buffered state), whose messages are the ones reported; the
+// text hooks read straight from the text where they can, for speed, and buffer the
+// rest. (from_text in json_io.hpp reads a failed text again from its buffered form.)
 #pragma once
 
 #include <string>
@@ -62,10 +63,25 @@ void read_enum(json::ValueReader j, E& out, const json::EnumTable<E>& table)
         json::fail("invalid type: " + json::describe(member.value) + ", expected unit");
 }
 
-// A number with a signed exponent: the shortest digits that read back, plain from
-// 1e-5 up to below 1e16 ("3.0", "0.00001"), else "1e+16" or "1.5e-6"; non-finite
-// numbers have no JSON form and are written as null.
-void write_number(json::Writer& w, double x);
+// An enumeration from text: its name read straight, other forms from their buffered
+// content.
+template <typename E>
+void read_enum(json::TextReader& r, E& out, const json::EnumTable<E>& table)
+{
+    if (r.peek() != '"')
+        return read_buffered(r, out, [&](json::ValueReader j, E& e) { json_forms::read_enum(j, e, table); });
+    std::string scratch;
+    auto name = r.read_string(scratch);
+    auto* e = table.find(name);
+    if (!e)
+        r.fail_here(table.unknown(name));
+    out = *e;
+}
+
+// A finite number with a signed exponent, into `out` (room for 48 bytes): the shortest
+// digits that read back, plain from 1e-5 up to below 1e16 ("3.0", "0.00001"), else
+// "1e+16" or "1.5e-6". Returns the length.
+std::size_t format_number(double x, char* out);
 
 } // namespace hv::sheet::json_forms
 
@@ -83,8 +99,5 @@ void write_number(json::Writer& w, double x);
 #define HV_SHEET_ENUM_HOOKS(Type)                                                                \
     void json_write(::hv::json::Writer& w, const Type& v) { w.string(hv_sheet_enum_of(&v).tag(v)); } \
     void json_read_value(::hv::json::ValueReader j, Type& v) { ::hv::sheet::json_forms::read_enum(j, v, hv_sheet_enum_of(&v)); } \
-    void json_read(::hv::json::TextReader& r, Type& v)                                           \
-    {                                                                                            \
-        ::hv::sheet::json_forms::read_buffered(r, v, [](::hv::json::ValueReader j, Type& out) { json_read_value(j, out); }); \
-    }                                                                                            \
+    void json_read(::hv::json::TextReader& r, Type& v) { ::hv::sheet::json_forms::read_enum(r, v, hv_sheet_enum_of(&v)); } \
     ::hv::json::Value json_value(const Type& v) { return ::hv::json::Value(hv_sheet_enum_of(&v).tag(v)); }

@@ -3,6 +3,7 @@
 // text. Trees from the parser are at most max_depth levels deep, so the recursion of
 // these passes is bounded.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "hv/base/ascii.hpp"
@@ -26,28 +27,84 @@ bool reads_back(std::string_view text, double x)
     return value && (negative ? -*value : *value) == x;
 }
 
-void print_number(double x, std::string& out)
+// The rule as stated: General when it reads back to x, else the fewest significant
+// digits from General's count up to 17 that do, in General's layout.
+std::string number_by_rule(double x)
 {
-    // 1. The General format, when it keeps the number.
     std::string general = value::general(x);
-    if (reads_back(general, x)) {
-        out += general;
-        return;
-    }
-
-    // 2. Else the fewest further digits that do, laid out as General lays them out.
+    if (reads_back(general, x))
+        return general;
     double magnitude = std::fabs(x);
     bool band = magnitude >= 1e-9 && magnitude < 1e15;
     for (std::uint32_t digits = band ? 16 : 7; digits <= 17; ++digits) {
         std::string text = math::format_significant(digits, x);
         if (!band)
             std::replace(text.begin(), text.end(), 'e', 'E');
-        if (reads_back(text, x)) {
-            out += text;
-            return;
-        }
+        if (reads_back(text, x))
+            return text;
     }
-    out += general; // only a non-finite number, which no parsed tree holds
+    return general; // only a non-finite number, which no parsed tree holds
+}
+
+// A number literal, printed by the rule above. For normal doubles the rule comes to
+// the shortest digits that read back, laid out for max(General's count, their count):
+// General's rounding keeps those digits whenever they are few enough, and no fewer
+// digits ever read back. Zero, subnormals and non-finite numbers take the rule itself.
+void print_number(double x, std::string& out)
+{
+    if (!std::isnormal(x)) {
+        out += number_by_rule(x);
+        return;
+    }
+
+    // 1. The shortest digits and the decimal exponent of the first one.
+    char scientific[32];
+    auto [end, ec] = std::to_chars(scientific, scientific + sizeof scientific, x, std::chars_format::scientific);
+    const char* p = scientific;
+    if (*p == '-') {
+        out.push_back('-');
+        ++p;
+    }
+    char digits[20];
+    int count = 0;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p != '.')
+            digits[count++] = *p;
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+
+    // 2. General's digit count and exponent letter for the magnitude.
+    double magnitude = std::fabs(x);
+    bool band = magnitude >= 1e-9 && magnitude < 1e15;
+    int precision = std::max(band ? 15 : 6, count);
+
+    // 3. The layout of format_significant at that count.
+    if (exponent >= precision || exponent < -5) {
+        out.push_back(digits[0]);
+        if (count > 1) {
+            out.push_back('.');
+            out.append(digits + 1, count - 1);
+        }
+        out.push_back(band ? 'e' : 'E');
+        out.push_back(exponent < 0 ? '-' : '+');
+        int magnitude_of_exponent = exponent < 0 ? -exponent : exponent;
+        if (magnitude_of_exponent < 10)
+            out.push_back('0');
+        char text[8];
+        out.append(text, std::to_chars(text, text + sizeof text, magnitude_of_exponent).ptr);
+    } else if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out.append(digits, count);
+    } else if (count > exponent + 1) {
+        out.append(digits, exponent + 1);
+        out.push_back('.');
+        out.append(digits + exponent + 1, count - exponent - 1);
+    } else {
+        out.append(digits, count);
+        out.append(static_cast<std::size_t>(exponent + 1 - count), '0');
+    }
 }
 
 void print_prefix(const std::optional<std::string>& sheet, std::string& out)
@@ -63,27 +120,27 @@ void print_range(const Expr::RangeRef& range, std::string& out)
     print_prefix(range.sheet, out);
     switch (range.kind) {
     case RangeKind::Cells:
-        out += range.start.a1();
+        range.start.append_a1(out);
         out.push_back(':');
-        out += range.end.a1();
+        range.end.append_a1(out);
         return;
     case RangeKind::Columns:
         if (range.start.abs_col)
             out.push_back('$');
-        out += address::column_name(range.start.col);
+        address::append_column_name(out, range.start.col);
         out.push_back(':');
         if (range.end.abs_col)
             out.push_back('$');
-        out += address::column_name(range.end.col);
+        address::append_column_name(out, range.end.col);
         return;
     case RangeKind::Rows:
         if (range.start.abs_row)
             out.push_back('$');
-        out += std::to_string(std::uint64_t(range.start.row) + 1);
+        address::append_row_number(out, range.start.row);
         out.push_back(':');
         if (range.end.abs_row)
             out.push_back('$');
-        out += std::to_string(std::uint64_t(range.end.row) + 1);
+        address::append_row_number(out, range.end.row);
         return;
     }
 }
@@ -144,7 +201,7 @@ void print(const Expr& expr, std::string& out)
                 out += error_literal(node.kind);
             } else if constexpr (std::is_same_v<N, Expr::Ref>) {
                 print_prefix(node.sheet, out);
-                out += node.cell.a1();
+                node.cell.append_a1(out);
             } else if constexpr (std::is_same_v<N, Expr::RangeRef>) {
                 print_range(node, out);
             } else if constexpr (std::is_same_v<N, Expr::Name>) {

@@ -1,7 +1,6 @@
 #include "hv/sheet/sheet.hpp"
 
 #include "hv/json/record.hpp"
-#include "json_forms.hpp"
 
 namespace hv::sheet {
 
@@ -50,7 +49,17 @@ void Codec<CellMap>::read(ValueReader j, CellMap& cells)
 
 void Codec<CellMap>::read(TextReader& r, CellMap& cells)
 {
-    hv::sheet::json_forms::read_buffered(r, cells, [](ValueReader j, CellMap& out) { read(j, out); });
+    if (r.peek() != '[')
+        r.fail_invalid_type("a sequence");
+    cells.clear();
+    r.enter();
+    bool first = true;
+    while (r.next_element(first)) {
+        std::pair<hv::sheet::Cell, CellData> pair;
+        Codec<std::pair<hv::sheet::Cell, CellData>>::read(r, pair);
+        cells.insert_or_assign(cells.end(), pair.first, std::move(pair.second));
+    }
+    r.leave();
 }
 
 Value Codec<CellMap>::to_value(const CellMap& cells)

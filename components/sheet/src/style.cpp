@@ -58,8 +58,7 @@ HV_JSON_RECORD(Style, "Style",
 
 bool Style::is_default() const
 {
-    static const Style standard;
-    return *this == standard;
+    return format == "General" && !bold && !italic && !underline && align == Align::General && !fill && !color && borders.empty();
 }
 
 } // namespace hv::sheet

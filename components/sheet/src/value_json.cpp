@@ -24,21 +24,27 @@ const json::EnumTable<ErrorKind>& hv_sheet_enum_of(const ErrorKind*)
 
 HV_SHEET_ENUM_HOOKS(ErrorKind)
 
+namespace {
+
+std::string_view json_name(ErrorKind kind)
+{
+    return hv_sheet_enum_of(&kind).tag(kind);
+}
+
+} // namespace
+
 namespace json_forms {
 
-void write_number(json::Writer& w, double x)
+std::size_t format_number(double x, char* out)
 {
-    if (!std::isfinite(x))
-        return w.null();
-    char text[48];
-    std::size_t length = json::format_float(x, text);
-    char* e = static_cast<char*>(std::memchr(text, 'e', length));
+    std::size_t length = json::format_float(x, out);
+    char* e = static_cast<char*>(std::memchr(out, 'e', length));
     if (e && e[1] != '-') {
-        std::memmove(e + 2, e + 1, length - static_cast<std::size_t>(e + 1 - text));
+        std::memmove(e + 2, e + 1, length - static_cast<std::size_t>(e + 1 - out));
         e[1] = '+';
         ++length;
     }
-    w.raw_value(std::string_view(text, length));
+    return length;
 }
 
 } // namespace json_forms
@@ -53,16 +59,24 @@ std::string unknown_kind(std::string_view tag)
     return "unknown variant `" + std::string(tag) + "`, expected " + json::expected_variants(kind_tags, 5);
 }
 
+std::optional<Value::Kind> kind_named(std::string_view tag)
+{
+    for (std::size_t i = 0; i < 5; ++i) {
+        if (kind_tags[i] == tag)
+            return static_cast<Value::Kind>(i);
+    }
+    return std::nullopt;
+}
+
 Value::Kind kind_of(json::ValueReader tag)
 {
     auto* text = tag->if_string();
     if (!text)
         json::fail("invalid type: " + json::describe(*tag) + ", expected variant identifier");
-    for (std::size_t i = 0; i < 5; ++i) {
-        if (kind_tags[i] == *text)
-            return static_cast<Value::Kind>(i);
-    }
-    json::fail(unknown_kind(*text));
+    auto kind = kind_named(*text);
+    if (!kind)
+        json::fail(unknown_kind(*text));
+    return *kind;
 }
 
 // The payload of a value of the given kind; null stands for none.
@@ -104,31 +118,40 @@ Value payload(Value::Kind kind, const json::Value* found, json::ValueReader pare
 
 } // namespace
 
+// Every kind but text is written as one piece of text.
 void json_write(json::Writer& w, const Value& v)
 {
-    w.begin_object();
-    w.plain_key("t");
-    w.string(kind_tags[static_cast<std::size_t>(v.kind())]);
     switch (v.kind()) {
-    case Value::Kind::Empty: break;
-    case Value::Kind::Number:
-        w.plain_key("v");
-        json_forms::write_number(w, *v.if_number());
-        break;
+    case Value::Kind::Empty: return w.raw_value(R"({"t":"empty"})");
+    case Value::Kind::Bool: return w.raw_value(*v.if_bool() ? R"({"t":"bool","v":true})" : R"({"t":"bool","v":false})");
+    case Value::Kind::Error: {
+        constexpr std::string_view head = R"({"t":"error","v":")";
+        std::string_view name = json_name(*v.if_error());
+        char text[head.size() + 16];
+        std::memcpy(text, head.data(), head.size());
+        std::memcpy(text + head.size(), name.data(), name.size());
+        std::memcpy(text + head.size() + name.size(), "\"}", 2);
+        return w.raw_value(std::string_view(text, head.size() + name.size() + 2));
+    }
+    case Value::Kind::Number: {
+        double x = *v.if_number();
+        if (!std::isfinite(x))
+            return w.raw_value(R"({"t":"number","v":null})");
+        constexpr std::string_view head = R"({"t":"number","v":)";
+        char text[head.size() + 48];
+        std::memcpy(text, head.data(), head.size());
+        std::size_t length = head.size() + json_forms::format_number(x, text + head.size());
+        text[length++] = '}';
+        return w.raw_value(std::string_view(text, length));
+    }
     case Value::Kind::Text:
+        w.begin_object();
+        w.plain_key("t");
+        w.raw_value(R"("text")");
         w.plain_key("v");
         w.string(*v.if_text());
-        break;
-    case Value::Kind::Bool:
-        w.plain_key("v");
-        w.boolean(*v.if_bool());
-        break;
-    case Value::Kind::Error:
-        w.plain_key("v");
-        json_write(w, *v.if_error());
-        break;
+        return w.end_object();
     }
-    w.end_object();
 }
 
 void json_read_value(json::ValueReader j, Value& v)
@@ -157,9 +180,97 @@ void json_read_value(json::ValueReader j, Value& v)
     v = payload(kind_of(j.at(*tag)), content, j);
 }
 
+namespace {
+
+// The payload of a value of the given kind, read at the reader.
+Value payload(json::TextReader& r, Value::Kind kind)
+{
+    switch (kind) {
+    case Value::Kind::Empty:
+        if (r.peek() != 'n')
+            r.fail_invalid_type("unit");
+        r.read_null();
+        return Value();
+    case Value::Kind::Number: {
+        double x = 0;
+        json::Codec<double>::read(r, x);
+        return Value::number(x);
+    }
+    case Value::Kind::Text: {
+        std::string text;
+        json::Codec<std::string>::read(r, text);
+        return Value::text(std::move(text));
+    }
+    case Value::Kind::Bool: {
+        bool b = false;
+        json::Codec<bool>::read(r, b);
+        return Value::boolean(b);
+    }
+    case Value::Kind::Error: {
+        ErrorKind error {};
+        json_read(r, error);
+        return Value::error(error);
+    }
+    }
+    return Value();
+}
+
+} // namespace
+
+// Straight from the text when the tag comes first, as written; a payload met before
+// its tag is set aside until the tag comes. Other forms are read from their buffered
+// content.
 void json_read(json::TextReader& r, Value& v)
 {
-    json_forms::read_buffered(r, v, [](json::ValueReader j, Value& out) { json_read_value(j, out); });
+    if (r.peek() != '{')
+        return json_forms::read_buffered(r, v, [](json::ValueReader j, Value& out) { json_read_value(j, out); });
+    r.enter();
+    std::optional<Value::Kind> kind;
+    std::optional<json::Value> early; // a payload met before the tag
+    bool have_payload = false;
+    bool first = true;
+    std::string_view key;
+    std::string scratch;
+    while (r.next_key(first, key, scratch)) {
+        if (key == "t") {
+            if (kind)
+                r.fail_here("duplicate field `t`");
+            r.colon();
+            if (r.peek() != '"')
+                r.fail_invalid_type("variant identifier");
+            std::string tag_scratch;
+            auto tag = r.read_string(tag_scratch);
+            kind = kind_named(tag);
+            if (!kind)
+                r.fail_here(unknown_kind(tag));
+        } else if (key == "v") {
+            if (have_payload)
+                r.fail_here("duplicate field `v`");
+            have_payload = true;
+            r.colon();
+            if (kind)
+                v = payload(r, *kind);
+            else
+                early = r.parse_content();
+        } else {
+            r.colon();
+            r.skip_value();
+        }
+    }
+    r.leave();
+    if (!kind)
+        r.fail_here("missing field `t`");
+    if (early) {
+        try {
+            v = payload(*kind, &*early, json::ValueReader(*early).as_content());
+        } catch (json::Error& error) {
+            throw r.positioned(std::move(error.message));
+        }
+    } else if (!have_payload) {
+        if (*kind != Value::Kind::Empty)
+            r.fail_here("missing field `v`");
+        v = Value();
+    }
 }
 
 json::Value json_value(const Value& v)

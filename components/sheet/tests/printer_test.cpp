@@ -1,4 +1,11 @@
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <random>
+
 #include <gtest/gtest.h>
+
+#include "hv/determinism/significant.hpp"
 
 #include "hv/sheet/parser.hpp"
 #include "support.hpp"
@@ -56,6 +63,50 @@ TEST(Printer, Print)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(parser::print(tree(c.text)), c.printed);
+    }
+}
+
+// Whether a number text reads back to exactly x.
+bool reads_back(const std::string& text, double x)
+{
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value == x;
+}
+
+// A number literal printed as the rule says it literally: General when that reads back,
+// else the fewest digits from General's count up to 17 that do, in General's layout.
+std::string literal_rule(double x)
+{
+    std::string general = value::general(x);
+    if (reads_back(general, x))
+        return general;
+    bool band = std::fabs(x) >= 1e-9 && std::fabs(x) < 1e15;
+    for (std::uint32_t digits = band ? 16 : 7; digits <= 17; ++digits) {
+        std::string text = math::format_significant(digits, x);
+        if (!band)
+            std::replace(text.begin(), text.end(), 'e', 'E');
+        if (reads_back(text, x))
+            return text;
+    }
+    return "none";
+}
+
+TEST(Printer, NumbersFollowTheLiteralRule)
+{
+    std::mt19937_64 random(7);
+    std::vector<double> numbers = { 1e15, 999999999999999.9, 1e-9, 9.999999999999999e-10, 1e-5, 0.1 + 0.2, 5e-324, 1.7976931348623157e308,
+        123456789012345.6, 1e16, 1e21, 1e22, 0.5, 100, 1.0 / 3 };
+    for (int i = 0; i < 20000; ++i) {
+        double x = std::bit_cast<double>(random());
+        if (i % 2)
+            x = std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 90);
+        if (std::isfinite(x) && x != 0)
+            numbers.push_back(x);
+    }
+    for (double x : numbers) {
+        SCOPED_TRACE(x);
+        ASSERT_EQ(parser::print(Expr::Number { x }), literal_rule(x));
     }
 }
 

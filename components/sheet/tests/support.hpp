@@ -10,13 +10,22 @@
 
 namespace hv::sheet::testing {
 
-// The record read from text (members in text order) and written back, or the
-// reader's message.
+// The record read from text and written back, or the reader's message. The text is
+// read both ways, straight and from its buffered form, which must agree.
 template <typename T>
 std::string round_trip(const std::string& text)
 {
     auto read = from_text<T>(text);
-    return read ? to_text(*read) : read.error().display();
+    std::string result = read ? to_text(*read) : read.error().display();
+    json::TextReader reader(text);
+    try {
+        json::Value content = reader.parse_content();
+        reader.finish();
+        auto buffered = from_json<T>(content);
+        EXPECT_EQ(buffered ? to_text(*buffered) : buffered.error().display(), result) << "read from the buffered form";
+    } catch (json::Error&) {
+    }
+    return result;
 }
 
 // The digest of a text, for comparing with the digest written straight from a record.

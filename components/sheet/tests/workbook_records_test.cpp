@@ -275,6 +275,10 @@ TEST(WorkbookRecords, FixtureRoundTrip)
         auto again = from_text<Workbook>(rewritten);
         ASSERT_TRUE(again) << again.error().display();
         EXPECT_EQ(*again, workbook);
+        json::TextReader buffered(rewritten);
+        auto from_buffer = from_json<Workbook>(buffered.parse_content());
+        ASSERT_TRUE(from_buffer) << from_buffer.error().display();
+        EXPECT_EQ(*from_buffer, workbook);
         texts.push_back(rewritten);
     }
 

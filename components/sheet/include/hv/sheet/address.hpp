@@ -26,6 +26,9 @@ inline constexpr std::uint32_t last_col = 16383;   // column XFD
 
 // Column letters of a 0-based column: 0 "A", 25 "Z", 26 "AA", 16383 "XFD"; no upper limit.
 std::string column_name(std::uint32_t col);
+void append_column_name(std::string& out, std::uint32_t col);
+// The row number of A1 notation (row + 1) of a 0-based row.
+void append_row_number(std::string& out, std::uint32_t row);
 // The 0-based column of 1 to 3 letters (either case) up to "XFD"; none otherwise.
 std::optional<std::uint32_t> column_index(std::string_view letters);
 
@@ -119,6 +122,7 @@ struct CellRef {
 
     // "$B$3", "B$3", "$B3", "B3".
     std::string a1() const;
+    void append_a1(std::string& out) const;
     // "$"?, 1 to 3 letters, "$"?, a row from 1 to 1048576 without leading zeros, and
     // nothing else; none otherwise.
     static std::optional<CellRef> parse(std::string_view text);

@@ -29,10 +29,14 @@ std::expected<T, json::Error> from_json(const json::Value& value)
     return out;
 }
 
-// The text parsed with its members in text order, then read as from_json does.
+// The record read from text, with the messages of from_json: read straight from the
+// text, and a text that fails read again from its buffered form for the message.
 template <typename T>
 std::expected<T, json::Error> from_text(std::string_view text)
 {
+    auto direct = json::from_text<T>(text);
+    if (direct)
+        return direct;
     json::Value content;
     try {
         json::TextReader reader(text);
