@@ -154,6 +154,17 @@ TEST(Value, JsonForm)
         EXPECT_EQ(round_trip<Value>(c.text), c.result);
     }
     EXPECT_EQ(to_text(Value::number(std::numeric_limits<double>::infinity())), R"({"t":"number","v":null})");
+
+    // Written as text and into a Digest, the same bytes.
+    testing::expect_bytes(Value::number(3), R"({"t":"number","v":3.0})");
+    testing::expect_bytes(Value::number(1e15), R"({"t":"number","v":1000000000000000.0})");
+    testing::expect_bytes(Value::number(1e16), R"({"t":"number","v":1e+16})");
+    testing::expect_bytes(Value::number(0.0000015), R"({"t":"number","v":1.5e-6})");
+    testing::expect_bytes(Value::number(-2.5e-300), R"({"t":"number","v":-2.5e-300})");
+    testing::expect_bytes(Value(), R"({"t":"empty"})");
+    testing::expect_bytes(Value::text("a\"\n"), R"({"t":"text","v":"a\"\n"})");
+    testing::expect_bytes(Value::boolean(false), R"({"t":"bool","v":false})");
+    testing::expect_bytes(Value::error(ErrorKind::Circular), R"({"t":"error","v":"Circular"})");
 }
 
 } // namespace
