@@ -1,9 +1,13 @@
 #include "number_text.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 #include "hv/base/ascii.hpp"
+#include "hv/determinism/significant.hpp"
+#include "hv/sheet/value.hpp"
 
 namespace hv::sheet {
 
@@ -55,6 +59,16 @@ std::int64_t leading_exponent(std::string_view text)
     return position + exponent;
 }
 
+// Whether a number text reads back to exactly x.
+bool reads_back(std::string_view text, double x)
+{
+    bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        text.remove_prefix(1);
+    auto value = read_decimal(text);
+    return value && (negative ? -*value : *value) == x;
+}
+
 } // namespace
 
 std::optional<double> read_decimal(std::string_view text)
@@ -68,6 +82,23 @@ std::optional<double> read_decimal(std::string_view text)
     if (ec != std::errc())
         return std::nullopt;
     return value;
+}
+
+std::string number_by_rule(double x)
+{
+    std::string general = value::general(x);
+    if (reads_back(general, x))
+        return general;
+    double magnitude = std::fabs(x);
+    bool band = magnitude >= 1e-9 && magnitude < 1e15;
+    for (std::uint32_t digits = band ? 16 : 7; digits <= 17; ++digits) {
+        std::string text = math::format_significant(digits, x);
+        if (!band)
+            std::replace(text.begin(), text.end(), 'e', 'E');
+        if (reads_back(text, x))
+            return text;
+    }
+    return general; // only a non-finite number, which no parsed tree holds
 }
 
 } // namespace hv::sheet

@@ -4,10 +4,16 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace hv::sheet {
 
 std::optional<double> read_decimal(std::string_view text);
+
+// A number literal as a formula prints it: the General format when that reads back (as
+// read_decimal reads it) to the same double, else the fewest significant digits from
+// General's count up to 17 that do, in General's layout.
+std::string number_by_rule(double x);
 
 } // namespace hv::sheet

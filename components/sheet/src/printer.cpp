@@ -8,7 +8,6 @@
 
 #include "hv/base/ascii.hpp"
 #include "hv/base/utf8.hpp"
-#include "hv/determinism/significant.hpp"
 #include "hv/sheet/parser.hpp"
 #include "number_text.hpp"
 #include "text_classes.hpp"
@@ -17,36 +16,7 @@ namespace hv::sheet::parser {
 
 namespace {
 
-// Whether a number text reads back, as the tokenizer reads it, to exactly x.
-bool reads_back(std::string_view text, double x)
-{
-    bool negative = !text.empty() && text[0] == '-';
-    if (negative)
-        text.remove_prefix(1);
-    auto value = read_decimal(text);
-    return value && (negative ? -*value : *value) == x;
-}
-
-// The rule as stated: General when it reads back to x, else the fewest significant
-// digits from General's count up to 17 that do, in General's layout.
-std::string number_by_rule(double x)
-{
-    std::string general = value::general(x);
-    if (reads_back(general, x))
-        return general;
-    double magnitude = std::fabs(x);
-    bool band = magnitude >= 1e-9 && magnitude < 1e15;
-    for (std::uint32_t digits = band ? 16 : 7; digits <= 17; ++digits) {
-        std::string text = math::format_significant(digits, x);
-        if (!band)
-            std::replace(text.begin(), text.end(), 'e', 'E');
-        if (reads_back(text, x))
-            return text;
-    }
-    return general; // only a non-finite number, which no parsed tree holds
-}
-
-// A number literal, printed by the rule above. For normal doubles the rule comes to
+// A number literal, printed by number_by_rule (number_text.hpp). For normal doubles the rule comes to
 // the shortest digits that read back, laid out for max(General's count, their count):
 // General's rounding keeps those digits whenever they are few enough, and no fewer
 // digits ever read back. Zero, subnormals and non-finite numbers take the rule itself.
@@ -125,23 +95,21 @@ void print_range(const Expr::RangeRef& range, std::string& out)
         range.end.append_a1(out);
         return;
     case RangeKind::Columns:
-        if (range.start.abs_col)
-            out.push_back('$');
-        address::append_column_name(out, range.start.col);
+    case RangeKind::Rows: {
+        bool columns = range.kind == RangeKind::Columns;
+        auto side = [&](const CellRef& corner) {
+            if (columns ? corner.abs_col : corner.abs_row)
+                out.push_back('$');
+            if (columns)
+                address::append_column_name(out, corner.col);
+            else
+                address::append_row_number(out, corner.row);
+        };
+        side(range.start);
         out.push_back(':');
-        if (range.end.abs_col)
-            out.push_back('$');
-        address::append_column_name(out, range.end.col);
+        side(range.end);
         return;
-    case RangeKind::Rows:
-        if (range.start.abs_row)
-            out.push_back('$');
-        address::append_row_number(out, range.start.row);
-        out.push_back(':');
-        if (range.end.abs_row)
-            out.push_back('$');
-        address::append_row_number(out, range.end.row);
-        return;
+    }
     }
 }
 

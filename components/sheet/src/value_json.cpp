@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "hv/json/record.hpp"
 #include "hv/sheet/value.hpp"
 #include "json_forms.hpp"
 
@@ -79,6 +80,36 @@ Value::Kind kind_of(json::ValueReader tag)
     return *kind;
 }
 
+// The payload of a value of a kind other than empty, from text or from a value.
+template <typename Source>
+Value payload_of(Source& source, Value::Kind kind)
+{
+    switch (kind) {
+    case Value::Kind::Number: {
+        double x = 0;
+        json::Codec<double>::read(source, x);
+        return Value::number(x);
+    }
+    case Value::Kind::Text: {
+        std::string text;
+        json::Codec<std::string>::read(source, text);
+        return Value::text(std::move(text));
+    }
+    case Value::Kind::Bool: {
+        bool b = false;
+        json::Codec<bool>::read(source, b);
+        return Value::boolean(b);
+    }
+    case Value::Kind::Error: {
+        ErrorKind error {};
+        json::Codec<ErrorKind>::read(source, error);
+        return Value::error(error);
+    }
+    case Value::Kind::Empty: break;
+    }
+    return Value();
+}
+
 // The payload of a value of the given kind; null stands for none.
 Value payload(Value::Kind kind, const json::Value* found, json::ValueReader parent)
 {
@@ -90,30 +121,7 @@ Value payload(Value::Kind kind, const json::Value* found, json::ValueReader pare
     if (!found)
         json::fail("missing field `v`");
     json::ValueReader j = parent.at(*found);
-    switch (kind) {
-    case Value::Kind::Number: {
-        double x = 0;
-        json::Codec<double>::read(j, x);
-        return Value::number(x);
-    }
-    case Value::Kind::Text: {
-        std::string text;
-        json::Codec<std::string>::read(j, text);
-        return Value::text(std::move(text));
-    }
-    case Value::Kind::Bool: {
-        bool b = false;
-        json::Codec<bool>::read(j, b);
-        return Value::boolean(b);
-    }
-    case Value::Kind::Error: {
-        ErrorKind error {};
-        json_read_value(j, error);
-        return Value::error(error);
-    }
-    case Value::Kind::Empty: break;
-    }
-    return Value();
+    return payload_of(j, kind);
 }
 
 } // namespace
@@ -185,33 +193,11 @@ namespace {
 // The payload of a value of the given kind, read at the reader.
 Value payload(json::TextReader& r, Value::Kind kind)
 {
-    switch (kind) {
-    case Value::Kind::Empty:
-        if (r.peek() != 'n')
-            r.fail_invalid_type("unit");
-        r.read_null();
-        return Value();
-    case Value::Kind::Number: {
-        double x = 0;
-        json::Codec<double>::read(r, x);
-        return Value::number(x);
-    }
-    case Value::Kind::Text: {
-        std::string text;
-        json::Codec<std::string>::read(r, text);
-        return Value::text(std::move(text));
-    }
-    case Value::Kind::Bool: {
-        bool b = false;
-        json::Codec<bool>::read(r, b);
-        return Value::boolean(b);
-    }
-    case Value::Kind::Error: {
-        ErrorKind error {};
-        json_read(r, error);
-        return Value::error(error);
-    }
-    }
+    if (kind != Value::Kind::Empty)
+        return payload_of(r, kind);
+    if (r.peek() != 'n')
+        r.fail_invalid_type("unit");
+    r.read_null();
     return Value();
 }
 

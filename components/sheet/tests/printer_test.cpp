@@ -1,13 +1,11 @@
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <random>
 
 #include <gtest/gtest.h>
 
-#include "hv/determinism/significant.hpp"
-
 #include "hv/sheet/parser.hpp"
+#include "number_text.hpp"
 #include "support.hpp"
 
 namespace hv::sheet {
@@ -66,32 +64,8 @@ TEST(Printer, Print)
     }
 }
 
-// Whether a number text reads back to exactly x.
-bool reads_back(const std::string& text, double x)
-{
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && value == x;
-}
-
-// A number literal printed as the rule says it literally: General when that reads back,
-// else the fewest digits from General's count up to 17 that do, in General's layout.
-std::string literal_rule(double x)
-{
-    std::string general = value::general(x);
-    if (reads_back(general, x))
-        return general;
-    bool band = std::fabs(x) >= 1e-9 && std::fabs(x) < 1e15;
-    for (std::uint32_t digits = band ? 16 : 7; digits <= 17; ++digits) {
-        std::string text = math::format_significant(digits, x);
-        if (!band)
-            std::replace(text.begin(), text.end(), 'e', 'E');
-        if (reads_back(text, x))
-            return text;
-    }
-    return "none";
-}
-
+// The printer lays out the shortest digits; the rule, as stated, rounds and tries
+// more digits until one reads back. They agree on every double.
 TEST(Printer, NumbersFollowTheLiteralRule)
 {
     std::mt19937_64 random(7);
@@ -106,7 +80,7 @@ TEST(Printer, NumbersFollowTheLiteralRule)
     }
     for (double x : numbers) {
         SCOPED_TRACE(x);
-        ASSERT_EQ(parser::print(Expr::Number { x }), literal_rule(x));
+        ASSERT_EQ(parser::print(Expr::Number { x }), number_by_rule(x));
     }
 }
 
