@@ -2,13 +2,14 @@
 // quoting, listing, visiting and rewriting references, and finding references in raw
 // text. Trees from the parser are at most max_depth levels deep, so the recursion of
 // these passes is bounded.
+#include "hv/sheet/parser.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "hv/base/ascii.hpp"
 #include "hv/base/utf8.hpp"
-#include "hv/sheet/parser.hpp"
 #include "number_text.hpp"
 #include "text_classes.hpp"
 

@@ -1,10 +1,11 @@
 // The JSON form of a cell value: adjacently tagged, the kind under "t" and the payload
 // under "v" ({"t":"number","v":3.0}), or the array of the two.
+#include "hv/sheet/value.hpp"
+
 #include <cmath>
 #include <cstring>
 
 #include "hv/json/record.hpp"
-#include "hv/sheet/value.hpp"
 #include "json_forms.hpp"
 
 namespace hv::sheet {
