@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "hv/computer/utf8.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/shell/expansion.hpp"
 
 namespace hv::shell {
@@ -149,7 +149,7 @@ std::expected<void, std::string> expand_into(
             }
         }
         if (close == std::u32string::npos) {
-            std::string word = encode_utf8(text);
+            std::string word = utf8::from_u32(text);
             if (++budget.words > max_brace_words || (budget.bytes += word.size()) > max_brace_bytes)
                 return too_large();
             out.push_back(std::move(word));
@@ -186,7 +186,7 @@ std::expected<std::vector<std::string>, std::string> brace_expand(std::string_vi
 {
     std::vector<std::string> out;
     Budget budget;
-    if (auto done = expand_into(decode_utf8(text), out, budget, 0); !done)
+    if (auto done = expand_into(utf8::to_u32(text, utf8::Replace::each_byte), out, budget, 0); !done)
         return std::unexpected(std::move(done.error()));
     return out;
 }

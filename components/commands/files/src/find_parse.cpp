@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/ascii.hpp"
 #include "hv/command/fail.hpp"
 #include "hv/computer/computer.hpp"
 
@@ -199,7 +200,7 @@ std::expected<std::unique_ptr<Expr>, Fail> Parser::primary()
             return std::unexpected(std::move(text.error()));
         std::string_view number = *text;
         char last = text->empty() ? 0 : text->back();
-        if (last >= '0' && last <= '9') {
+        if (ascii::is_digit(last)) {
             test.unit = 512;
         } else {
             switch (last) {

@@ -10,10 +10,10 @@
 
 #include "file_common.hpp"
 #include "find_expr.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/command/invocation.hpp"
 #include "hv/command/pattern.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 
 namespace hv::commands::files {
 
@@ -64,7 +64,7 @@ std::set<std::string> roster(const Computer& computer, std::string_view file, st
     auto bytes = computer.vfs.read(file);
     if (!bytes)
         return names;
-    std::string text = lossy_utf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    std::string text = utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), utf8::Replace::each_byte);
     std::string_view rest = text;
     while (!rest.empty()) {
         auto cut = rest.find('\n');

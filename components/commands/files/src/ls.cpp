@@ -11,7 +11,6 @@
 #include "hv/command/options.hpp"
 #include "hv/command/sizes.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 
 namespace hv::commands::files {
 

@@ -5,11 +5,11 @@
 #include <fmt/format.h>
 
 #include "file_common.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/command/options.hpp"
 #include "hv/command/pattern.hpp"
 #include "hv/commands/files/times.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 
 namespace hv::commands::files {
 
@@ -40,7 +40,7 @@ std::uint32_t raw_mode(const Metadata& meta)
 std::string encode(char32_t c)
 {
     std::string out;
-    append_utf8(out, c);
+    utf8::append(out, c);
     return out;
 }
 
@@ -48,7 +48,7 @@ std::string encode(char32_t c)
 CommandOutcome stat_format(std::uint32_t uid, std::uint32_t gid, std::string_view format,
     std::string_view operand, const Metadata& meta)
 {
-    std::u32string chars = decode_utf8(format);
+    std::u32string chars = utf8::to_u32(format, utf8::Replace::each_byte);
     std::string out;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         char32_t c = chars[i];
@@ -132,7 +132,7 @@ FileSystemFigures figures(const Computer& computer)
 CommandOutcome statfs_format(const Computer& computer, std::string_view format, std::string_view operand)
 {
     FileSystemFigures figure = figures(computer);
-    std::u32string chars = decode_utf8(format);
+    std::u32string chars = utf8::to_u32(format, utf8::Replace::each_byte);
     std::string out;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         char32_t c = chars[i];

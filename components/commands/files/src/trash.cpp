@@ -6,11 +6,12 @@
 #include <fmt/format.h>
 
 #include "file_common.hpp"
+#include "hv/base/ascii.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/command/pattern.hpp"
 #include "hv/commands/files/ls.hpp"
 #include "hv/commands/files/ownership.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 
 namespace hv::commands::files::trash {
 
@@ -43,24 +44,13 @@ std::string base_name(std::string_view path)
     return last.empty() ? "trashed" : std::string(last);
 }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string decode(std::string_view text)
 {
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            int high = hex_value(text[i + 1]);
-            int low = hex_value(text[i + 2]);
+            int high = ascii::hex_value(text[i + 1]);
+            int low = ascii::hex_value(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 bytes.push_back(static_cast<char>(high * 16 + low));
                 i += 2;
@@ -69,17 +59,7 @@ std::string decode(std::string_view text)
         }
         bytes.push_back(text[i]);
     }
-    return lossy_utf8(bytes);
-}
-
-std::string_view trim(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
+    return utf8::lossy(bytes, utf8::Replace::each_byte);
 }
 
 } // namespace
@@ -94,8 +74,7 @@ std::string encode(std::string_view path)
     std::string out;
     for (char c : path) {
         auto byte = static_cast<unsigned char>(c);
-        bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-'
-            || c == '.' || c == '/' || c == '_' || c == '~';
+        bool plain = ascii::is_alnum(c) || c == '-' || c == '.' || c == '/' || c == '_' || c == '~';
         if (plain)
             out.push_back(c);
         else
@@ -170,7 +149,7 @@ std::vector<TrashEntry> list(const Vfs& vfs, std::string_view home)
         auto bytes = vfs.read(info + "/" + file);
         if (!bytes)
             continue;
-        std::string text = lossy_utf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        std::string text = utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), utf8::Replace::each_byte);
         std::string original;
         std::string deleted;
         std::string_view rest = text;
@@ -183,7 +162,7 @@ std::vector<TrashEntry> list(const Vfs& vfs, std::string_view home)
             if (line.starts_with("Path="))
                 original = decode(line.substr(5));
             else if (line.starts_with("DeletionDate="))
-                deleted = std::string(trim(line.substr(13)));
+                deleted = std::string(ascii::trim(line.substr(13)));
         }
         if (original.empty())
             continue;

@@ -8,9 +8,9 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/utf8.hpp"
 #include "hv/command/host.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 #include "hv/json/codec.hpp"
 
 namespace hv::commands::system {
@@ -35,8 +35,6 @@ std::vector<std::string> split_commas(std::string_view text, bool keep_empty)
         text.remove_prefix(cut + 1);
     }
 }
-
-std::size_t char_count(std::string_view text) { return decode_utf8(text).size(); }
 
 // Compact JSON re-laid with two blanks of indentation per level, one member or
 // element per line and ": " after keys; empty arrays and objects stay "[]", "{}".
@@ -222,12 +220,12 @@ CommandOutcome cmd_ps(const Computer& computer, std::span<const std::string> wor
     std::vector<std::vector<std::string>> cells;
     std::vector<std::size_t> widths;
     for (std::size_t i = 0; i < columns.size(); ++i)
-        widths.push_back(std::max(ps_min_width(columns[i]), char_count(headers[i])));
+        widths.push_back(std::max(ps_min_width(columns[i]), utf8::count(headers[i], utf8::Replace::each_byte)));
     for (const auto& row : rows) {
         auto& line = cells.emplace_back();
         for (std::size_t i = 0; i < columns.size(); ++i) {
             line.push_back(ps_cell(columns[i], row, memory, uid, now));
-            widths[i] = std::max(widths[i], char_count(line.back()));
+            widths[i] = std::max(widths[i], utf8::count(line.back(), utf8::Replace::each_byte));
         }
     }
     auto render = [&](const std::vector<std::string>& line) {
@@ -235,7 +233,7 @@ CommandOutcome cmd_ps(const Computer& computer, std::span<const std::string> wor
         for (std::size_t i = 0; i < line.size(); ++i) {
             if (i > 0)
                 text.push_back(' ');
-            std::string padding(widths[i] - std::min(widths[i], char_count(line[i])), ' ');
+            std::string padding(widths[i] - std::min(widths[i], utf8::count(line[i], utf8::Replace::each_byte)), ' ');
             bool last = i + 1 == line.size();
             if (ps_right(columns[i]))
                 text += padding + line[i];

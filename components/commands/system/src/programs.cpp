@@ -5,10 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/ascii.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/command/host.hpp"
 #include "hv/command/options.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 #include "hv/json/writer.hpp"
 
 namespace hv::commands::system {
@@ -31,17 +32,7 @@ CommandResult open_failure(std::string message, std::int32_t code)
     return result;
 }
 
-std::string trim(std::string_view text)
-{
-    std::u32string chars = decode_utf8(text);
-    std::size_t begin = 0;
-    std::size_t end = chars.size();
-    while (begin < end && is_white_space(chars[begin]))
-        ++begin;
-    while (end > begin && is_white_space(chars[end - 1]))
-        --end;
-    return encode_utf8(std::u32string_view(chars).substr(begin, end - begin));
-}
+std::string trim(std::string_view text) { return utf8::lossy(utf8::trim_white_space(text), utf8::Replace::each_byte); }
 
 // The live process running a unit's service, the first by pid.
 const Process* service_process(const Computer& computer, std::string_view unit)
@@ -76,7 +67,7 @@ CommandOutcome cmd_shell(const Invocation& call)
         if (!bytes)
             return std::unexpected(Fail::from(bytes.error()));
         text.assign(bytes->begin(), bytes->end());
-        if (!is_utf8(text))
+        if (!utf8::is_valid(text))
             return failure("script is not UTF-8", 1);
         parameters = words;
     }
@@ -186,11 +177,7 @@ CommandOutcome cmd_curl(Computer& computer, std::string_view name, std::span<con
             auto colon = header->find(':');
             if (colon == std::string::npos)
                 return failure("invalid header", 1);
-            std::string key = trim(std::string_view(*header).substr(0, colon));
-            for (char& c : key) {
-                if (c >= 'A' && c <= 'Z')
-                    c = static_cast<char>(c - 'A' + 'a');
-            }
+            std::string key = ascii::to_lower(trim(std::string_view(*header).substr(0, colon)));
             request.headers[key] = trim(std::string_view(*header).substr(colon + 1));
         } else if (word == "-o" || word == "--output") {
             auto path = value("missing output path");
@@ -204,7 +191,7 @@ CommandOutcome cmd_curl(Computer& computer, std::string_view name, std::span<con
         } else if (word.size() >= 2 && word.starts_with("--")) {
             return std::unexpected(unrecognized_option(name, std::string_view(word).substr(2)));
         } else if (word.size() >= 2 && word.starts_with('-')) {
-            return std::unexpected(invalid_option(name, decode_utf8(word.substr(1))[0]));
+            return std::unexpected(invalid_option(name, utf8::decode(word, 1, utf8::Replace::each_byte).code_point));
         } else {
             url = word;
         }
@@ -222,8 +209,8 @@ CommandOutcome cmd_curl(Computer& computer, std::string_view name, std::span<con
 
     // 8-9. Printed, or written as the user.
     if (!output)
-        return lossy_utf8(std::string_view(reinterpret_cast<const char*>(response->body.data()),
-            response->body.size()));
+        return utf8::lossy(std::string_view(reinterpret_cast<const char*>(response->body.data()),
+            response->body.size()), utf8::Replace::each_byte);
     if (auto written = computer.vfs.write_as(normalize_path(computer.cwd, *output), response->body, computer.user, now);
         !written)
         return std::unexpected(Fail::from(written.error()));

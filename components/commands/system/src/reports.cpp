@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/ascii.hpp"
 #include "hv/command/clock.hpp"
 #include "hv/command/options.hpp"
 #include "hv/command/sizes.hpp"
@@ -90,7 +91,7 @@ CommandOutcome cmd_free(const Computer& computer, std::span<const std::string> w
     auto amount = [&](std::uint64_t bytes) {
         if (has_option(*parsed, U'h')) {
             std::string text = human(bytes);
-            return text + (text.back() >= '0' && text.back() <= '9' ? "B" : "i");
+            return text + (ascii::is_digit(text.back()) ? "B" : "i");
         }
         if (has_option(*parsed, U'b'))
             return std::to_string(bytes);
@@ -199,12 +200,7 @@ CommandOutcome cmd_top(const Computer& computer, std::span<const std::string> wo
         } else if (name.starts_with('-')) {
             name.remove_prefix(1);
         }
-        std::string lowered(name);
-        for (char& c : lowered) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        key.column = ps_canonical(lowered);
+        key.column = ps_canonical(ascii::to_lower(name));
         if (!ps_header(key.column))
             return usage(fmt::format("top: unknown sort column `{}`", *sort));
     }
