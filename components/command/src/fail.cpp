@@ -1,5 +1,6 @@
 #include "hv/command/fail.hpp"
 
+#include "hv/base/try.hpp"
 #include "hv/base/utf8.hpp"
 #include "hv/computer/computer.hpp"
 
@@ -64,10 +65,8 @@ std::expected<Bytes, Fail> read_bytes(const Computer& computer, std::string_view
 std::expected<std::string, Fail> read_text(const Computer& computer, std::string_view command, std::string_view operand,
     std::string_view input)
 {
-    auto bytes = read_bytes(computer, command, operand, input);
-    if (!bytes)
-        return std::unexpected(std::move(bytes.error()));
-    return utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), utf8::Replace::each_byte);
+    auto bytes = HV_TRY(read_bytes(computer, command, operand, input));
+    return utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), utf8::Replace::each_byte);
 }
 
 Fail not_available(std::string_view word)

@@ -10,6 +10,7 @@
 
 #include "file_common.hpp"
 #include "find_expr.hpp"
+#include "hv/base/try.hpp"
 #include "hv/base/utf8.hpp"
 #include "hv/command/invocation.hpp"
 #include "hv/command/pattern.hpp"
@@ -387,10 +388,8 @@ CommandOutcome find_command(const Invocation& call)
     if (parser.tokens.empty()) {
         expr = std::make_unique<Expr>();
     } else {
-        auto parsed = parser.disjunction();
-        if (!parsed)
-            return std::unexpected(std::move(parsed.error()));
-        expr = std::move(*parsed);
+        auto parsed = HV_TRY(parser.disjunction());
+        expr = std::move(parsed);
         if (parser.position < parser.tokens.size()) {
             const std::string& left = parser.tokens[parser.position];
             if (left == ")")

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "file_common.hpp"
+#include "hv/base/try.hpp"
 #include "hv/base/utf8.hpp"
 #include "hv/command/options.hpp"
 #include "hv/command/pattern.hpp"
@@ -195,19 +196,17 @@ CommandOutcome stat(const Computer& computer, std::span<const std::string> words
         { "file-system", U'f' },
         { "terse", U't' },
     } };
-    auto parsed = options("stat", words, U"Lft", U"c", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    if (parsed->operands.empty())
+    auto parsed = HV_TRY(options("stat", words, U"Lft", U"c", long_options));
+    if (parsed.operands.empty())
         return std::unexpected(Fail::usage("stat: missing operand"));
-    auto format = last_value(*parsed, U'c');
-    bool follow = has_option(*parsed, U'L');
-    bool file_system = has_option(*parsed, U'f');
-    bool terse = has_option(*parsed, U't');
+    auto format = last_value(parsed, U'c');
+    bool follow = has_option(parsed, U'L');
+    bool file_system = has_option(parsed, U'f');
+    bool terse = has_option(parsed, U't');
 
     // 2. Each operand in order.
     std::string out;
-    for (const auto& operand : parsed->operands) {
+    for (const auto& operand : parsed.operands) {
         // A symbolic link shown as itself needs only its directory to be searchable,
         // so a dangling or looping link still shows.
         std::string path = normalize_path(computer.cwd, operand);
@@ -221,10 +220,8 @@ CommandOutcome stat(const Computer& computer, std::span<const std::string> words
             if (!computer.vfs.metadata(path, false))
                 return std::unexpected(Fail::from(
                     "cannot read file system information for '" + operand + "': No such file or directory"));
-            auto text = statfs_format(computer, format ? *format : filesystem_template, operand);
-            if (!text)
-                return std::unexpected(std::move(text.error()));
-            out += *text;
+            auto text = HV_TRY(statfs_format(computer, format ? *format : filesystem_template, operand));
+            out += text;
             if (format)
                 out += "\n";
             continue;
@@ -233,11 +230,9 @@ CommandOutcome stat(const Computer& computer, std::span<const std::string> words
         if (!meta)
             return std::unexpected(Fail::from(meta.error()));
         if (format || terse) {
-            auto text = stat_format(computer.hardware.uid, computer.hardware.gid, format ? *format : terse_template,
-                operand, *meta);
-            if (!text)
-                return std::unexpected(std::move(text.error()));
-            out += *text + "\n";
+            auto text = HV_TRY(stat_format(computer.hardware.uid, computer.hardware.gid, format ? *format : terse_template,
+                operand, *meta));
+            out += text + "\n";
         } else {
             out += default_layout(computer, operand, *meta);
         }

@@ -7,6 +7,7 @@
 
 #include "file_common.hpp"
 #include "hv/base/ascii.hpp"
+#include "hv/base/try.hpp"
 #include "hv/base/utf8.hpp"
 #include "hv/command/pattern.hpp"
 #include "hv/commands/files/ls.hpp"
@@ -280,15 +281,13 @@ CommandOutcome command(Computer& computer, std::string_view name, std::span<cons
     // 3. By name.
     if (command_name == "trash" || command_name == "trash-put") {
         static constexpr std::array<LongOption, 2> long_options = { { { "verbose", U'v' }, { "force", U'f' } } };
-        auto parsed = options(command_name, args, U"vf", U"", long_options);
-        if (!parsed)
-            return std::unexpected(std::move(parsed.error()));
-        if (parsed->operands.empty())
+        auto parsed = HV_TRY(options(command_name, args, U"vf", U"", long_options));
+        if (parsed.operands.empty())
             return std::unexpected(Fail::usage(command_name + ": missing operand"));
-        bool force = has_option(*parsed, U'f');
-        bool verbose = has_option(*parsed, U'v');
+        bool force = has_option(parsed, U'f');
+        bool verbose = has_option(parsed, U'v');
         std::string out;
-        for (const auto& operand : parsed->operands) {
+        for (const auto& operand : parsed.operands) {
             auto trashed = put(vfs, computer.user, home, normalize_path(computer.cwd, operand), now);
             if (!trashed) {
                 if (force)
@@ -302,14 +301,12 @@ CommandOutcome command(Computer& computer, std::string_view name, std::span<cons
     }
     if (command_name == "trash-list") {
         static constexpr std::array<LongOption, 1> long_options = { { { "json", U'J' } } };
-        auto parsed = options("trash-list", args, U"J", U"", long_options);
-        if (!parsed)
-            return std::unexpected(std::move(parsed.error()));
-        if (!parsed->operands.empty())
-            return std::unexpected(Fail::usage("trash-list: unexpected operand '" + parsed->operands[0] + "'"));
+        auto parsed = HV_TRY(options("trash-list", args, U"J", U"", long_options));
+        if (!parsed.operands.empty())
+            return std::unexpected(Fail::usage("trash-list: unexpected operand '" + parsed.operands[0] + "'"));
         auto entries = list(vfs, home);
         std::string out;
-        if (has_option(*parsed, U'J')) {
+        if (has_option(parsed, U'J')) {
             for (const auto& entry : entries) {
                 out += out.empty() ? "" : ",";
                 out += "{\"name\":" + json_string(entry.name) + ",\"original\":" + json_string(entry.original)
@@ -326,11 +323,9 @@ CommandOutcome command(Computer& computer, std::string_view name, std::span<cons
     }
     if (command_name == "trash-empty") {
         static constexpr std::array<LongOption, 1> long_options = { { { "force", U'f' } } };
-        auto parsed = options("trash-empty", args, U"f", U"", long_options);
-        if (!parsed)
-            return std::unexpected(std::move(parsed.error()));
-        if (!parsed->operands.empty())
-            return std::unexpected(Fail::usage("trash-empty: an age operand ('" + parsed->operands[0]
+        auto parsed = HV_TRY(options("trash-empty", args, U"f", U"", long_options));
+        if (!parsed.operands.empty())
+            return std::unexpected(Fail::usage("trash-empty: an age operand ('" + parsed.operands[0]
                 + "') is not implemented; `trash-empty` with no operand empties the whole trash"));
         std::uint64_t count = empty(vfs, computer.user, home);
         if (count == 0)
@@ -343,12 +338,10 @@ CommandOutcome command(Computer& computer, std::string_view name, std::span<cons
             { "force", U'f' },
             { "overwrite", U'f' },
         } };
-        auto parsed = options("trash-restore", args, U"af", U"", long_options);
-        if (!parsed)
-            return std::unexpected(std::move(parsed.error()));
-        bool all = has_option(*parsed, U'a');
-        bool force = has_option(*parsed, U'f');
-        std::string query = parsed->operands.empty() ? "" : parsed->operands[0];
+        auto parsed = HV_TRY(options("trash-restore", args, U"af", U"", long_options));
+        bool all = has_option(parsed, U'a');
+        bool force = has_option(parsed, U'f');
+        std::string query = parsed.operands.empty() ? "" : parsed.operands[0];
         if (query.find('/') != std::string::npos)
             query = normalize_path(computer.cwd, query);
         if (query.empty() && !all)
