@@ -17,19 +17,6 @@ namespace {
 // command line is bounded, but its nesting must not exhaust the native stack.
 constexpr std::uint32_t max_arithmetic_nesting = 256;
 
-std::optional<std::int64_t> parse_signed(std::string_view text)
-{
-    if (!text.empty() && text[0] == '+')
-        text.remove_prefix(1);
-    if (text.empty() || text[0] == '+')
-        return std::nullopt;
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 int power_of(char32_t c)
 {
     switch (c) {
@@ -48,6 +35,19 @@ int power_of(char32_t c)
 std::unexpected<std::string> failure(const char* message) { return std::unexpected(std::string(message)); }
 
 } // namespace
+
+std::optional<std::int64_t> parse_signed(std::string_view text)
+{
+    if (!text.empty() && text[0] == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text[0] == '+')
+        return std::nullopt;
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
 
 void Parser::skip_space()
 {

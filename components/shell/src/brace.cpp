@@ -1,7 +1,7 @@
-#include <charconv>
 #include <cstdlib>
 #include <optional>
 
+#include "arithmetic.hpp"
 #include "hv/base/utf8.hpp"
 #include "hv/shell/expansion.hpp"
 
@@ -17,22 +17,7 @@ constexpr std::uint64_t max_range_values = 10000;
 
 std::optional<std::int64_t> parse_integer(std::u32string_view text)
 {
-    std::string ascii;
-    for (char32_t c : text) {
-        if (c > 0x7F)
-            return std::nullopt;
-        ascii.push_back(static_cast<char>(c));
-    }
-    std::string_view view = ascii;
-    if (!view.empty() && view[0] == '+')
-        view.remove_prefix(1);
-    if (view.empty() || view[0] == '+')
-        return std::nullopt;
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
-    if (error != std::errc() || end != view.data() + view.size())
-        return std::nullopt;
-    return value;
+    return arithmetic::parse_signed(utf8::from_u32(text));
 }
 
 // The alternatives of a group's inner text, or none when the group cannot expand.

@@ -67,11 +67,7 @@ CommandResult source(Computer& computer, std::span<const std::string> words, Ctx
     std::int32_t status = run_nodes(computer, *program, ctx, now, host, depth + 1, result, 0);
 
     // 9. `return` ends the file; other transfers stay for the caller.
-    --ctx.function_depth;
-    if (const auto* returned = ctx.flow.get<Flow::Return>()) {
-        status = returned->status;
-        ctx.flow.value = Flow::Normal {};
-    }
+    status = leave_function(ctx, status);
 
     // 10. The caller's positional parameters.
     restore_positional(computer, saved);

@@ -45,9 +45,17 @@ std::string encode(char32_t c)
     return out;
 }
 
-// Template expansion for one file's status.
-CommandOutcome stat_format(std::uint32_t uid, std::uint32_t gid, std::string_view format,
-    std::string_view operand, const Metadata& meta)
+enum class NulEscape : std::uint8_t {
+    Allowed,
+    Refused,
+};
+
+// Expands a template: a backslash escape (\n, \t, and \0 where allowed; any other
+// character stands for itself), plain characters, and `%` conversions, which `convert`
+// appends to the text, answering false for a letter it does not know. `kind` names the
+// conversions in the message about an unknown one ("" or "filesystem ").
+template <typename Convert>
+CommandOutcome expand_template(std::string_view format, NulEscape nul, std::string_view kind, Convert convert)
 {
     std::u32string chars = utf8::to_u32(format, utf8::Replace::each_byte);
     std::string out;
@@ -55,7 +63,7 @@ CommandOutcome stat_format(std::uint32_t uid, std::uint32_t gid, std::string_vie
         char32_t c = chars[i];
         if (c == U'\\' && i + 1 < chars.size()) {
             char32_t next = chars[++i];
-            if (next == U'0')
+            if (next == U'0' && nul == NulEscape::Allowed)
                 out.push_back('\0');
             else if (next == U'n')
                 out.push_back('\n');
@@ -72,8 +80,20 @@ CommandOutcome stat_format(std::uint32_t uid, std::uint32_t gid, std::string_vie
         if (i + 1 >= chars.size())
             return std::unexpected(Fail::usage("stat: trailing `%` in format"));
         char32_t conversion = chars[++i];
+        if (conversion == U'%')
+            out += "%";
+        else if (!convert(conversion, out))
+            return std::unexpected(Fail::usage(fmt::format("stat: unsupported {}conversion `%{}`", kind, encode(conversion))));
+    }
+    return out;
+}
+
+// Template expansion for one file's status.
+CommandOutcome stat_format(std::uint32_t uid, std::uint32_t gid, std::string_view format,
+    std::string_view operand, const Metadata& meta)
+{
+    return expand_template(format, NulEscape::Allowed, "", [&](char32_t conversion, std::string& out) {
         switch (conversion) {
-        case U'%': out += "%"; break;
         case U'a': out += fmt::format("{:o}", meta.mode & 07777); break;
         case U'A': out += mode_string(meta.mode, meta.is_dir, meta.is_symlink); break;
         case U'b': out += std::to_string(blocks_of(meta)); break;
@@ -106,11 +126,10 @@ CommandOutcome stat_format(std::uint32_t uid, std::uint32_t gid, std::string_vie
         case U'Y': out += std::to_string(unix_seconds(meta.modified)); break;
         case U'z': out += stamp_of(meta.changed); break;
         case U'Z': out += std::to_string(unix_seconds(meta.changed)); break;
-        default:
-            return std::unexpected(Fail::usage("stat: unsupported conversion `%" + encode(conversion) + "`"));
+        default: return false;
         }
-    }
-    return out;
+        return true;
+    });
 }
 
 struct FileSystemFigures {
@@ -133,24 +152,8 @@ FileSystemFigures figures(const Computer& computer)
 CommandOutcome statfs_format(const Computer& computer, std::string_view format, std::string_view operand)
 {
     FileSystemFigures figure = figures(computer);
-    std::u32string chars = utf8::to_u32(format, utf8::Replace::each_byte);
-    std::string out;
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        char32_t c = chars[i];
-        if (c == U'\\' && i + 1 < chars.size()) {
-            char32_t next = chars[++i];
-            out += next == U'n' ? "\n" : next == U't' ? "\t" : encode(next);
-            continue;
-        }
-        if (c != U'%') {
-            out += encode(c);
-            continue;
-        }
-        if (i + 1 >= chars.size())
-            return std::unexpected(Fail::usage("stat: trailing `%` in format"));
-        char32_t conversion = chars[++i];
+    return expand_template(format, NulEscape::Refused, "filesystem ", [&](char32_t conversion, std::string& out) {
         switch (conversion) {
-        case U'%': out += "%"; break;
         case U'a':
         case U'f': out += std::to_string(figure.free_blocks); break;
         case U'b': out += std::to_string(figure.total_blocks); break;
@@ -163,12 +166,10 @@ CommandOutcome statfs_format(const Computer& computer, std::string_view format, 
         case U'S': out += "4096"; break;
         case U't': out += "ef53"; break;
         case U'T': out += "ext2/ext3"; break;
-        default:
-            return std::unexpected(
-                Fail::usage("stat: unsupported filesystem conversion `%" + encode(conversion) + "`"));
+        default: return false;
         }
-    }
-    return out;
+        return true;
+    });
 }
 
 std::string default_layout(const Computer& computer, std::string_view operand, const Metadata& meta)
