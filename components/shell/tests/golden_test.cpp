@@ -75,12 +75,7 @@ constexpr testing::GoldenFixture<FakeHost> fixtures[] = {
         } },
 };
 
-std::expected<command::testing::GoldenOutcome, std::string> run(const command::testing::GoldenScript& script)
-{
-    return testing::run_golden_line(script, testing::GoldenMachine<FakeHost> { fixtures, 1000 });
-}
-
-HV_GOLDEN_TESTS(ShellGolden, HV_GOLDEN_DIR, run)
+HV_SHELL_GOLDEN_TESTS(ShellGolden, FakeHost, fixtures, 1000)
 
 } // namespace
 } // namespace hv::shell

@@ -89,12 +89,7 @@ constexpr shell::testing::GoldenFixture<FakeHost> fixtures[] = {
         } },
 };
 
-std::expected<command::testing::GoldenOutcome, std::string> run(const command::testing::GoldenScript& script)
-{
-    return shell::testing::run_golden_line(script, shell::testing::GoldenMachine<FakeHost> { fixtures, 0 });
-}
-
-HV_GOLDEN_TESTS(FilesGolden, HV_GOLDEN_DIR, run)
+HV_SHELL_GOLDEN_TESTS(FilesGolden, FakeHost, fixtures, 0)
 
 } // namespace
 } // namespace hv::commands::files

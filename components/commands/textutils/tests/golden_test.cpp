@@ -36,12 +36,7 @@ constexpr shell::testing::GoldenFixture<WorldHost> fixtures[] = {
         } },
 };
 
-std::expected<command::testing::GoldenOutcome, std::string> run(const command::testing::GoldenScript& script)
-{
-    return shell::testing::run_golden_line(script, shell::testing::GoldenMachine<WorldHost> { fixtures, 0 });
-}
-
-HV_GOLDEN_TESTS(TextutilsGolden, HV_GOLDEN_DIR, run)
+HV_SHELL_GOLDEN_TESTS(TextutilsGolden, WorldHost, fixtures, 0)
 
 } // namespace
 } // namespace hv::commands::textutils

@@ -192,3 +192,11 @@ std::expected<command::testing::GoldenOutcome, std::string> run_golden_line(
 }
 
 } // namespace hv::shell::testing
+
+// The golden tests of a component whose cases run as command lines through the shell
+// (HV_GOLDEN_TESTS over HV_GOLDEN_DIR): `fixtures` an array of GoldenFixture<Host>,
+// `now` the world time of a case that names none.
+#define HV_SHELL_GOLDEN_TESTS(Suite, Host, fixtures, now)                                                          \
+    HV_GOLDEN_TESTS(Suite, HV_GOLDEN_DIR, ([](const ::hv::command::testing::GoldenScript& script) {                \
+        return ::hv::shell::testing::run_golden_line(script, ::hv::shell::testing::GoldenMachine<Host> { fixtures, now }); \
+    }))
