@@ -1,6 +1,7 @@
-// Bounds and expansions that once went wrong: deep syntactic nesting, the world clock
-// after nested runs, assignment words and names next to colons, sudo's depth, shift's
-// missing parameters, the size limit and permission refusals.
+// Bounds and expansions that once went wrong and need more than a golden case: deep
+// syntactic nesting, deep trees in nested runs, the world clock after nested runs,
+// names next to colons in both dialects, shift's missing parameters, the largest line
+// and find -exec recursion. Assignment words and sudo's depth are golden cases.
 #include <gtest/gtest.h>
 
 #include "hv/shell/grammar.hpp"
@@ -125,35 +126,6 @@ TEST(ShellMends, NestedSleepsKeepDeadlinesAtOrAfterTheWorldTick)
     EXPECT_GE(*computer.processes.next_deadline(), host.tick);
 }
 
-TEST(ShellMends, SudoRunsAtEveryDepthARunMayHave)
-{
-    // A run at depth 32 may still use sudo; the command it runs stands at 33, where a
-    // second sudo is refused.
-    struct Case {
-        std::string text;
-        std::uint32_t depth;
-        std::string out;
-        std::string err;
-        std::int32_t code;
-    };
-    const Case cases[] = {
-        { "sudo whoami", 31, "root\n", "", 0 },
-        { "sudo whoami", 32, "root\n", "", 0 },
-        { "sudo -u bob sudo whoami", 31, "root\n", "", 0 },
-        { "sudo -u bob sudo whoami", 32, "", "sudo: execution nesting exceeds 32\n", 1 },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text + " at " + std::to_string(c.depth));
-        auto computer = machine();
-        FakeHost host;
-        auto result = execute_with_input(computer, c.text, 1000, host, c.depth, std::nullopt);
-        EXPECT_EQ(result.stdout_text, c.out);
-        EXPECT_EQ(result.stderr_text, c.err);
-        EXPECT_EQ(result.exit_code, c.code);
-        EXPECT_EQ(computer.user, "ana");
-    }
-}
-
 TEST(ShellMends, ShiftSetsMissingParametersToTheEmptyText)
 {
     // Each case: "#", the parameters set, the line, then every parameter 1 to 4 ("-"
@@ -190,41 +162,6 @@ TEST(ShellMends, ShiftSetsMissingParametersToTheEmptyText)
             after += (after.empty() ? "" : " ") + shown;
         }
         EXPECT_EQ(after, c.after);
-    }
-}
-
-TEST(ShellMends, AssignmentWordsKeepTheirWholeValue)
-{
-    struct Case {
-        const char* name;
-        std::string line;
-        std::string out;
-        std::string err;
-        std::int32_t code;
-    };
-    const Case cases[] = {
-        { "substitution", "x=$(echo Thu Dec 17); echo \"$x\"", "Thu Dec 17\n", "", 0 },
-        { "file contents run nothing", "x=$(cat words); echo \"$x\"; ls /tmp", "one touch /tmp/owned\n", "", 0 },
-        { "variable", "v='a  b'; x=$v; echo \"$x\"", "a  b\n", "", 0 },
-        { "no pathname expansion", "x=*.txt; echo \"$x\"", "*.txt\n", "", 0 },
-        { "no brace expansion", "x={a,b}; echo \"$x\"", "{a,b}\n", "", 0 },
-        { "before a command", "A=1 B=$(echo 2 3) printenv B", "2 3\n", "", 0 },
-        { "the command's arguments still split", "A=1 printenv $(echo B C)", "", "printenv: extra operand 'C'; this world prints "
-                                                                                  "the environment or one variable, it does not run a command in a modified one\n", 2 },
-        { "after the command name a word is an argument", "echo x=$(echo a   b)", "x=a b\n", "", 0 },
-        { "a quoted name is no assignment as written", "\"x\"=$(echo 1 2)", "", "2: command not found: 2\n", 127 },
-        { "an expanded word still assigns", "X=A=1; $X; printenv A", "1\n", "", 0 },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto computer = machine();
-        put_file(computer, "/home/ana/a.txt", "");
-        put_file(computer, "/home/ana/words", "one touch /tmp/owned\n");
-        auto result = run_line(computer, c.line);
-        EXPECT_EQ(result.stdout_text, c.out);
-        EXPECT_EQ(result.stderr_text, c.err);
-        EXPECT_EQ(result.exit_code, c.code);
-        EXPECT_FALSE(computer.vfs.lookup("/tmp/owned", false));
     }
 }
 
