@@ -90,6 +90,16 @@ std::expected<std::size_t, std::string> Grammar::node_height(std::size_t below) 
     return below + 1;
 }
 
+std::expected<Node, std::string> Grammar::close_compound(Node node)
+{
+    auto height = node_height(m_height);
+    if (!height)
+        return std::unexpected(height.error());
+    m_height = *height;
+    --m_open;
+    return node;
+}
+
 std::expected<NodeList, std::string> Grammar::list(Terminators terminators)
 {
     NodeList nodes;
@@ -202,12 +212,10 @@ std::expected<Node, std::string> Grammar::unit()
         }
         if (!node)
             return node;
-        auto height = node_height(m_height);
-        if (!height)
-            return std::unexpected(height.error());
-        m_height = *height;
-        --m_open;
-        return trailing_redirections(std::move(*node));
+        auto closed = close_compound(std::move(*node));
+        if (!closed)
+            return closed;
+        return trailing_redirections(std::move(*closed));
     }
 
     // 2. NAME() { ... }: a function definition without trailing redirections.
@@ -222,12 +230,7 @@ std::expected<Node, std::string> Grammar::unit()
         auto node = parse_body(std::move(*name));
         if (!node)
             return node;
-        auto height = node_height(m_height);
-        if (!height)
-            return std::unexpected(height.error());
-        m_height = *height;
-        --m_open;
-        return node;
+        return close_compound(std::move(*node));
     }
 
     // 3. A run of plain commands, up to a separator, ")" or an operator that joins a

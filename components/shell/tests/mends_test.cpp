@@ -10,11 +10,7 @@
 namespace hv::shell {
 namespace {
 
-using testing::FakeHost;
-using testing::live_shells;
-using testing::machine;
-using testing::put_file;
-using testing::run_line;
+using namespace testing;
 
 std::string repeated(std::string_view piece, std::size_t times)
 {

@@ -12,10 +12,7 @@ namespace hv::commands::archive {
 namespace {
 
 using computer::Computer;
-using testing::machine;
-using testing::Outcome;
-using testing::put_file;
-using testing::run_line;
+using namespace testing;
 
 // ana's shared/ holding open.txt and bob's secret/ (0700) with plans.txt.
 Computer with_secret()

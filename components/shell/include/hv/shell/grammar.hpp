@@ -47,8 +47,9 @@ private:
     bool at_end() const { return m_position >= m_tokens.size(); }
 
     // Compound commands open around the position; past the limit parsing stops before
-    // it recurses further.
+    // it recurses further. Closing one makes it one level higher than what it holds.
     std::expected<void, std::string> open_compound();
+    std::expected<Node, std::string> close_compound(Node node);
     // The height of a node over the heights below it; fails past the limit.
     std::expected<std::size_t, std::string> node_height(std::size_t below) const;
 
