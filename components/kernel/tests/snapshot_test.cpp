@@ -85,10 +85,10 @@ Snapshot full_snapshot()
 
     state.responses.emplace("http:9", ok);
     state.responses.emplace("http:10", std::unexpected(refused));
-    state.events = computer::Shared<EventLog>(EventLog {
+    state.events = EventLog {
         protocol::EventRecord { 0, 3, "agent.action", "ws", "agent", *json::parse(R"({"command":"ls"})") },
         protocol::EventRecord { 1, 9, "world.note", std::nullopt, std::nullopt, json::Value() },
-    });
+    };
 
     Snapshot snapshot;
     snapshot.definition = computer::Shared<protocol::WorldDefinition>(definition);
@@ -288,7 +288,11 @@ TEST(Snapshot, NestingLimitOutsideServiceStates)
 {
     // Event data sits inside four levels too (snapshot, state, events, event).
     auto snapshot = full_snapshot();
-    snapshot.state.make_mut().events.make_mut()[1].data = nested(124);
+    auto with_note = [&](json::Value data) {
+        auto& events = snapshot.state.make_mut().events;
+        events = EventLog { events[0], protocol::EventRecord { 1, 9, "world.note", std::nullopt, std::nullopt, std::move(data) } };
+    };
+    with_note(nested(124));
     EXPECT_FALSE(read_snapshot(text_of(snapshot)));
     auto checked = check_readable_depth(snapshot, 0);
     ASSERT_FALSE(checked);
@@ -296,7 +300,7 @@ TEST(Snapshot, NestingLimitOutsideServiceStates)
     EXPECT_EQ(checked.error().message, "snapshot nests 128 levels deep, more than the 127 a snapshot reader accepts");
 
     // Brackets inside strings do not count.
-    snapshot.state.make_mut().events.make_mut()[1].data = json::Value(std::string(200, '[') + "\"\\" + std::string(200, '{'));
+    with_note(json::Value(std::string(200, '[') + "\"\\" + std::string(200, '{')));
     EXPECT_TRUE(check_readable_depth(snapshot, 0));
     EXPECT_TRUE(read_snapshot(text_of(snapshot)));
 }
