@@ -1,10 +1,10 @@
 // The JSON form of the connection map, whose keys must be JSON numbers in quotes, and
-// of the trace (append_list.hpp).
+// of the trace (hv/json/sequences.hpp).
 #pragma once
 
 #include <map>
 
-#include "hv/json/append_list.hpp"
+#include "hv/json/sequences.hpp"
 #include "hv/json/codec.hpp"
 #include "hv/network/records.hpp"
 

@@ -10,7 +10,7 @@
 // reference, so a copied block copies references, not elements. Access by index
 // walks the trie (a handful of steps); iteration walks block by block. Elements never
 // change once appended; blocks are changed in place only while no other list refers
-// to them. JSON: an array of the elements (hv/json/append_list.hpp).
+// to them. JSON: an array of the elements (hv/json/sequences.hpp).
 #pragma once
 
 #include <cstddef>
