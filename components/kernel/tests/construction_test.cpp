@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "hv/json/codec.hpp"
-#include "hv/json/reader.hpp"
+#include "hv/json/codec.hpp"
 #include "hv/kernel/runtime.hpp"
 #include "world_fixture.hpp"
 
@@ -146,8 +146,9 @@ TEST(Construction, Failures)
         auto runtime = Runtime::create(c.definition, 7, testing::test_registry());
         ASSERT_FALSE(runtime);
         EXPECT_EQ(runtime.error().code, c.code);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(runtime.error().message, c.message);
+        }
     }
 }
 

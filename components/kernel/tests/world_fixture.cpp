@@ -37,6 +37,8 @@ public:
 
 class Effects final : public sdk::Service {
 public:
+    static constexpr std::size_t recorded_callbacks = 16;
+
     Effects(std::vector<ServiceEffect> effects, std::vector<ServiceEffect> callback_effects)
         : m_effects(std::move(effects))
         , m_callback_effects(std::move(callback_effects))
@@ -46,7 +48,11 @@ public:
     std::uint32_t version() const override { return 1; }
     Result<json::Value> initialize(json::Value, const ServiceContext&) const override
     {
-        return json::Value(json::Object { { "handled", json::Value(std::uint64_t { 0 }) } });
+        return json::Value(json::Object {
+            { "handled", json::Value(std::uint64_t { 0 }) },
+            { "callbacks", json::Value(json::Array {}) },
+            { "callback_count", json::Value(std::uint64_t { 0 }) },
+        });
     }
     Result<HttpResponse> handle(json::Value&, const ServiceContext&, const HttpRequest&) const override
     {
@@ -54,17 +60,35 @@ public:
     }
     Result<sdk::ServiceReply> handle_with_effects(json::Value& state, const ServiceContext&, const HttpRequest&) const override
     {
-        auto* handled = state.as_object().find("handled");
-        *handled = json::Value(handled->as_unsigned() + 1);
+        count(state, "handled");
         return sdk::ServiceReply { HttpResponse::text(200, "ok"), m_effects };
     }
-    Result<std::vector<ServiceEffect>> on_effect(json::Value&, const ServiceContext&, std::string_view,
-        const sdk::ServiceEffectResult&) const override
+    Result<std::vector<ServiceEffect>> on_effect(json::Value& state, const ServiceContext& context, std::string_view token,
+        const sdk::ServiceEffectResult& result) const override
     {
+        if (token == "fail")
+            return std::unexpected(protocol::SimError::make(protocol::ErrorCode::invalid, "refused callback"));
+        auto& callbacks = state.as_object().find("callbacks")->as_array();
+        if (callbacks.size() < recorded_callbacks) {
+            callbacks.push_back(json::Value(json::Object {
+                { "token", json::Value(std::string(token)) },
+                { "source", json::Value(context.source) },
+                { "actor", json::Value(context.actor) },
+                { "tick", json::Value(context.tick) },
+                { "result", json::to_value(result) },
+            }));
+        }
+        count(state, "callback_count");
         return m_callback_effects;
     }
 
 private:
+    static void count(json::Value& state, std::string_view member)
+    {
+        auto* counter = state.as_object().find(member);
+        *counter = json::Value(counter->as_unsigned() + 1);
+    }
+
     std::vector<ServiceEffect> m_effects;
     std::vector<ServiceEffect> m_callback_effects;
 };
@@ -75,25 +99,18 @@ public:
     std::uint32_t version() const override { return 2; }
     Result<json::Value> initialize(json::Value, const ServiceContext&) const override
     {
-        return json::Value(json::Object { { "callbacks", json::Value(json::Array {}) } });
+        return json::Value(json::Object { { "requests", json::Value(json::Array {}) } });
     }
-    Result<HttpResponse> handle(json::Value&, const ServiceContext&, const HttpRequest&) const override
+    Result<HttpResponse> handle(json::Value& state, const ServiceContext& context, const HttpRequest&) const override
     {
-        return HttpResponse::text(200, "recorded");
-    }
-    Result<std::vector<ServiceEffect>> on_effect(json::Value& state, const ServiceContext& context, std::string_view token,
-        const sdk::ServiceEffectResult& result) const override
-    {
-        if (token == "fail")
-            return std::unexpected(protocol::SimError::make(protocol::ErrorCode::invalid, "refused callback"));
-        state.as_object().find("callbacks")->as_array().push_back(json::Value(json::Object {
-            { "token", json::Value(std::string(token)) },
-            { "source", json::Value(context.source) },
+        state.as_object().find("requests")->as_array().push_back(json::Value(json::Object {
             { "actor", json::Value(context.actor) },
+            { "source", json::Value(context.source) },
+            { "service", json::Value(context.service) },
             { "tick", json::Value(context.tick) },
-            { "result", json::to_value(result) },
+            { "seed", json::Value(context.seed) },
         }));
-        return std::vector<ServiceEffect> {};
+        return HttpResponse::text(200, "recorded");
     }
 };
 

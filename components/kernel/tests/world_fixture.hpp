@@ -2,11 +2,13 @@
 //   "echo"      answers "{method} {url}" and its body, 404 for a path ending in
 //               "/missing", fails ("unavailable", "echo broken") for one ending in
 //               "/broken", and counts what it answered in its state ("served");
-//   "effects"   answers 200 and asks for a given list of effects with each answer,
-//               and for another given list with each callback;
-//   "recorder"  answers 200 and records every callback it gets (token, source,
-//               actor, tick and result) in its state's "callbacks"; a callback with
-//               the token "fail" fails.
+//   "effects"   answers 200 and asks for a given list of effects with each answer
+//               (counted in "handled"), and for another given list with each
+//               callback; it records its callbacks (token, source, actor, tick and
+//               result; the first 16 in "callbacks", all in "callback_count") and
+//               fails one whose token is "fail";
+//   "recorder"  answers 200 and records the context of every request it gets
+//               ("requests": actor, source, service, tick, seed).
 #pragma once
 
 #include <cstdint>
