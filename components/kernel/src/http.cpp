@@ -31,6 +31,17 @@ Result<void> check_effects(const std::vector<sdk::ServiceEffect>& effects, std::
     return {};
 }
 
+Result<ServiceCall> prepare_call(const State& state, const sdk::Registry& registry, std::string_view service,
+    std::string_view actor, std::string_view source, std::uint64_t now, std::string_view missing)
+{
+    auto instance = state.services.find(service);
+    if (instance == state.services.end())
+        return std::unexpected(SimError::make(ErrorCode::not_found, std::string(missing)));
+    auto implementation = HV_TRY(registry.service(instance->second.kind));
+    sdk::ServiceContext context { std::string(actor), std::string(source), std::string(service), now, instance->second.seed };
+    return ServiceCall { std::move(implementation), std::move(context), *instance->second.state };
+}
+
 Result<protocol::HttpResponse> Runtime::http(std::string_view machine, std::string_view actor, protocol::HttpRequest request)
 {
     // 1. Sent.

@@ -160,21 +160,17 @@ Result<void> Runtime::run_http_task(PendingHttp pending)
                 fmt::format("service {} no longer owns destination listener", resolved.service_id))));
 
         // 2-3. The instance and its implementation.
-        auto instance = m_state->services.find(resolved.service_id);
-        if (instance == m_state->services.end())
-            return std::unexpected(SimError::make(ErrorCode::not_found, "destination service instance"));
-        auto implementation = HV_TRY(m_registry.service(instance->second.kind));
+        auto call = HV_TRY(prepare_call(*m_state, m_registry, resolved.service_id, pending.actor, pending.machine, tick(),
+            "destination service instance"));
 
         // 4. The call, on a copy of the state.
-        sdk::ServiceContext context { pending.actor, pending.machine, resolved.service_id, tick(), instance->second.seed };
-        json::Value working = *instance->second.state;
-        auto reply = HV_TRY(implementation->handle_with_effects(working, context, pending.request));
+        auto reply = HV_TRY(call.implementation->handle_with_effects(call.state, call.context, pending.request));
 
         // 5. What a call may ask for.
         HV_TRY(check_effects(reply.effects, tick()));
 
         // 6. Committed.
-        state_mut().services.find(resolved.service_id)->second.state = Shared<json::Value>(std::move(working));
+        state_mut().services.find(resolved.service_id)->second.state = Shared<json::Value>(std::move(call.state));
         effects = std::move(reply.effects);
         return std::move(reply.response);
     }();
@@ -226,15 +222,10 @@ Result<void> Runtime::run_delivery(Task::Delivery delivery)
 Result<void> Runtime::run_callback(Task::Callback callback)
 {
     // 1-2. The instance and its implementation; without them the loop cannot go on.
-    auto instance = m_state->services.find(callback.service);
-    if (instance == m_state->services.end())
-        return std::unexpected(SimError::make(ErrorCode::not_found, "callback service"));
-    auto implementation = HV_TRY(m_registry.service(instance->second.kind));
+    auto call = HV_TRY(prepare_call(*m_state, m_registry, callback.service, callback.actor, callback.source, tick(), "callback service"));
 
     // 3-4. The call on a copy of the state, and what it may ask for.
-    sdk::ServiceContext context { callback.actor, callback.source, callback.service, tick(), instance->second.seed };
-    json::Value working = *instance->second.state;
-    auto effects = implementation->on_effect(working, context, callback.token, callback.result);
+    auto effects = call.implementation->on_effect(call.state, call.context, callback.token, callback.result);
     if (effects) {
         if (auto checked = check_effects(*effects, tick()); !checked)
             effects = std::unexpected(std::move(checked.error()));
@@ -252,7 +243,7 @@ Result<void> Runtime::run_callback(Task::Callback callback)
     }
 
     // 6. Committed, and its effects carried out.
-    state_mut().services.find(callback.service)->second.state = Shared<json::Value>(std::move(working));
+    state_mut().services.find(callback.service)->second.state = Shared<json::Value>(std::move(call.state));
     return dispatch_effects(callback.service, callback.actor, std::move(*effects));
 }
 

@@ -6,16 +6,19 @@
 
 #include <deque>
 #include <utility>
+#include <vector>
 
 #include "hv/base/append_list.hpp"
 #include "hv/json/codec.hpp"
 
 namespace hv::json {
 
-// A container read by appending its elements one by one.
+// A container written like a vector and read through one: the same messages, the
+// same positions, then each element moved in.
 template <typename Container>
 struct SequenceCodec {
     using Element = typename Container::value_type;
+    using Vector = std::vector<Element>;
 
     static void write(Writer& w, const Container& v)
     {
@@ -26,37 +29,30 @@ struct SequenceCodec {
     }
     static void read(TextReader& r, Container& v)
     {
-        if (r.peek() != '[')
-            r.fail_invalid_type("a sequence");
-        v.clear();
-        r.enter();
-        bool first = true;
-        while (r.next_element(first)) {
-            Element element {};
-            Codec<Element>::read(r, element);
-            v.push_back(std::move(element));
-        }
-        r.leave();
+        Vector elements;
+        Codec<Vector>::read(r, elements);
+        fill(v, std::move(elements));
     }
     static void read(ValueReader j, Container& v)
     {
-        auto* array = j->if_array();
-        if (!array)
-            fail("invalid type: " + describe(*j) + ", expected a sequence");
-        v.clear();
-        for (auto& item : *array) {
-            Element element {};
-            Codec<Element>::read(j.at(item), element);
-            v.push_back(std::move(element));
-        }
+        Vector elements;
+        Codec<Vector>::read(j, elements);
+        fill(v, std::move(elements));
     }
     static Value to_value(const Container& v)
     {
         Array array;
-        array.reserve(v.size());
         for (auto& element : v)
             array.push_back(Codec<Element>::to_value(element));
         return Value(std::move(array));
+    }
+
+private:
+    static void fill(Container& v, Vector elements)
+    {
+        v.clear();
+        for (auto& element : elements)
+            v.push_back(std::move(element));
     }
 };
 
