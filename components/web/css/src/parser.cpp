@@ -1,0 +1,463 @@
+#include "hv/web/css/parser.hpp"
+
+#include "hv/base/ascii.hpp"
+#include "hv/base/assert.hpp"
+#include "hv/web/css/tokenizer.hpp"
+
+namespace hv::web::css {
+
+namespace {
+
+// The closing token of an opening one, or none when the kind opens nothing.
+std::optional<TokenKind> closer_of(TokenKind kind)
+{
+    switch (kind) {
+    case TokenKind::Function:
+    case TokenKind::OpenParen: return TokenKind::CloseParen;
+    case TokenKind::OpenSquare: return TokenKind::CloseSquare;
+    case TokenKind::OpenCurly: return TokenKind::CloseCurly;
+    default: return std::nullopt;
+    }
+}
+
+ComponentValue opened_by(Token token)
+{
+    if (token.kind == TokenKind::Function)
+        return ComponentValue::Function { std::move(token.text), {} };
+    return ComponentValue::Block { std::move(token), {} };
+}
+
+std::vector<ComponentValue>& contents_of(ComponentValue& value)
+{
+    if (auto* f = value.if_function())
+        return f->value;
+    return value.if_block()->value;
+}
+
+void mark_too_deep(ComponentValue& value)
+{
+    if (auto* f = value.if_function())
+        f->too_deep = true;
+    else
+        value.if_block()->too_deep = true;
+}
+
+// Skips the values after an opening token at `open` up to its matching closing token,
+// counting brackets on a heap stack. Returns the index of the last value taken.
+std::size_t skip_matching(const std::vector<ComponentValue>& values, std::size_t open, TokenKind close)
+{
+    std::vector<TokenKind> closers { close };
+    std::size_t i = open + 1;
+    for (; i < values.size(); ++i) {
+        const Token* t = values[i].if_token();
+        if (!t)
+            continue;
+        if (t->kind == closers.back()) {
+            closers.pop_back();
+            if (closers.empty())
+                return i;
+        } else if (auto c = closer_of(t->kind)) {
+            closers.push_back(*c);
+        }
+    }
+    return values.size() - 1;
+}
+
+bool is_custom_property_name(std::string_view name) { return name.size() >= 2 && name[0] == '-' && name[1] == '-'; }
+
+} // namespace
+
+std::vector<ComponentValue> to_values(std::string_view text)
+{
+    std::vector<Token> tokens = tokenize(text);
+    std::vector<ComponentValue> values;
+    values.reserve(tokens.size());
+    for (Token& t : tokens)
+        values.emplace_back(std::move(t));
+    return values;
+}
+
+std::vector<ComponentValue> group(std::vector<ComponentValue> values)
+{
+    struct Open {
+        ComponentValue value;
+        TokenKind close;
+    };
+    std::vector<ComponentValue> out;
+    std::vector<Open> open;
+    auto append = [&](ComponentValue value) {
+        if (open.empty())
+            out.push_back(std::move(value));
+        else
+            contents_of(open.back().value).push_back(std::move(value));
+    };
+
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        Token* t = std::get_if<Token>(&values[i].value);
+        if (!t) {
+            append(std::move(values[i]));
+            continue;
+        }
+
+        // 1. The closing token of the innermost open function or block closes it.
+        if (!open.empty() && t->kind == open.back().close) {
+            ComponentValue done = std::move(open.back().value);
+            open.pop_back();
+            append(std::move(done));
+            continue;
+        }
+
+        // 2. An opening token opens a function or block; past the nesting limit its
+        //    contents are skipped without recursion and it stays empty.
+        if (auto close = closer_of(t->kind)) {
+            ComponentValue opened = opened_by(std::move(*t));
+            if (open.size() >= max_nesting) {
+                i = skip_matching(values, i, *close);
+                mark_too_deep(opened);
+                append(std::move(opened));
+            } else {
+                open.push_back({ std::move(opened), *close });
+            }
+            continue;
+        }
+
+        // 3. Any other token is itself.
+        append(std::move(values[i]));
+    }
+
+    // 4. The end closes whatever is still open.
+    while (!open.empty()) {
+        ComponentValue done = std::move(open.back().value);
+        open.pop_back();
+        append(std::move(done));
+    }
+    return out;
+}
+
+void Stream::skip_whitespace()
+{
+    while (!at_end() && peek().is(TokenKind::Whitespace))
+        ++m_pos;
+}
+
+ComponentValue Stream::consume_component_value()
+{
+    HV_ASSERT(!at_end(), "component value read past the end");
+    return std::move(m_values[m_pos++]);
+}
+
+AtRule Stream::consume_at_rule()
+{
+    const Token* keyword = at_end() ? nullptr : peek().if_token();
+    HV_ASSERT(keyword && keyword->kind == TokenKind::AtKeyword, "caller checked for an at-keyword");
+    AtRule rule;
+    rule.name = keyword->text;
+    ++m_pos;
+    while (!at_end()) {
+        if (peek().is(TokenKind::Semicolon)) {
+            ++m_pos;
+            break;
+        }
+        if (peek().is_block(TokenKind::OpenCurly)) {
+            ComponentValue block = consume_component_value();
+            auto* b = block.if_block();
+            HV_ASSERT(b, "caller checked for a curly block");
+            rule.too_deep = b->too_deep;
+            rule.block = std::move(b->value);
+            break;
+        }
+        rule.prelude.push_back(consume_component_value());
+    }
+    return rule;
+}
+
+std::optional<QualifiedRule> Stream::consume_qualified_rule(bool nested, bool stop_at_semicolon)
+{
+    QualifiedRule rule;
+    while (!at_end()) {
+        const ComponentValue& next = peek();
+        if (stop_at_semicolon && next.is(TokenKind::Semicolon))
+            return std::nullopt;
+        if (nested && next.is(TokenKind::CloseCurly))
+            return std::nullopt;
+        if (next.is_block(TokenKind::OpenCurly)) {
+            // A custom property that failed as a declaration ("--x: {...}") is no rule.
+            std::size_t seen = 0;
+            bool custom = false;
+            for (const ComponentValue& v : rule.prelude) {
+                if (v.is(TokenKind::Whitespace))
+                    continue;
+                if (seen == 0) {
+                    const Token* t = v.if_token();
+                    if (!t || t->kind != TokenKind::Ident || !is_custom_property_name(t->text))
+                        break;
+                } else {
+                    custom = v.is(TokenKind::Colon);
+                    break;
+                }
+                ++seen;
+            }
+            if (custom) {
+                if (nested)
+                    consume_bad_declaration_remnants(true);
+                else
+                    ++m_pos;
+                return std::nullopt;
+            }
+            ComponentValue block = consume_component_value();
+            auto* b = block.if_block();
+            HV_ASSERT(b, "caller checked for a curly block");
+            rule.too_deep = b->too_deep;
+            rule.block = std::move(b->value);
+            return rule;
+        }
+        rule.prelude.push_back(consume_component_value());
+    }
+    return std::nullopt;
+}
+
+std::vector<Item> Stream::consume_rule_list(bool top_level)
+{
+    std::vector<Item> items;
+    while (!at_end()) {
+        const ComponentValue& next = peek();
+        if (next.is(TokenKind::Whitespace)) {
+            ++m_pos;
+            continue;
+        }
+        if (top_level && (next.is(TokenKind::Cdo) || next.is(TokenKind::Cdc))) {
+            ++m_pos;
+            continue;
+        }
+        if (next.is(TokenKind::AtKeyword)) {
+            items.push_back(Item { consume_at_rule() });
+            continue;
+        }
+        if (auto rule = consume_qualified_rule(false, false))
+            items.push_back(Item { std::move(*rule) });
+        else
+            items.push_back(Item { Item::Invalid {} });
+    }
+    return items;
+}
+
+std::optional<Declaration> Stream::consume_declaration(bool nested, bool stop_at_semicolon)
+{
+    // 1. The name.
+    skip_whitespace();
+    const Token* name = at_end() ? nullptr : peek().if_token();
+    if (!name || name->kind != TokenKind::Ident) {
+        consume_bad_declaration_remnants(nested);
+        return std::nullopt;
+    }
+    ++m_pos;
+
+    // 2. The colon.
+    skip_whitespace();
+    if (at_end() || !peek().is(TokenKind::Colon)) {
+        consume_bad_declaration_remnants(nested);
+        return std::nullopt;
+    }
+    ++m_pos;
+
+    // 3. The value's extent. Nothing is moved until the declaration is known to be good,
+    //    so a caller can go back and read the same values as a rule.
+    skip_whitespace();
+    std::size_t begin = m_pos;
+    while (!at_end()) {
+        if (stop_at_semicolon && peek().is(TokenKind::Semicolon))
+            break;
+        if (nested && peek().is(TokenKind::CloseCurly))
+            break;
+        ++m_pos;
+    }
+    std::size_t end = m_pos;
+    if (stop_at_semicolon && !at_end() && peek().is(TokenKind::Semicolon))
+        ++m_pos;
+
+    // 4. "!important": the last two values that are not whitespace.
+    auto previous_non_space = [&](std::size_t from) -> std::optional<std::size_t> {
+        while (from > begin) {
+            --from;
+            if (!m_values[from].is(TokenKind::Whitespace))
+                return from;
+        }
+        return std::nullopt;
+    };
+    Declaration declaration;
+    if (auto last = previous_non_space(end)) {
+        if (auto bang = previous_non_space(*last); bang && m_values[*bang].is_delim('!')) {
+            const Token* word = m_values[*last].if_token();
+            if (word && word->kind == TokenKind::Ident && ascii::equal_ignoring_case(word->text, "important")) {
+                end = *bang;
+                declaration.important = true;
+            }
+        }
+    }
+
+    // 5. Whitespace off both ends.
+    while (end > begin && m_values[end - 1].is(TokenKind::Whitespace))
+        --end;
+    while (begin < end && m_values[begin].is(TokenKind::Whitespace))
+        ++begin;
+    std::span<ComponentValue> value = m_values.subspan(begin, end - begin);
+
+    // 6. A value nested past the limit takes the declaration with it.
+    if (holds_too_deep(value))
+        return std::nullopt;
+
+    // 7. A custom property keeps its name and any value; any other declaration may hold
+    //    a {} block only as its whole value.
+    if (is_custom_property_name(name->text)) {
+        declaration.name = name->text;
+    } else {
+        bool has_curly = false;
+        std::size_t non_space = 0;
+        for (const ComponentValue& v : value) {
+            has_curly = has_curly || v.is_block(TokenKind::OpenCurly);
+            non_space += v.is(TokenKind::Whitespace) ? 0 : 1;
+        }
+        if (has_curly && non_space > 1)
+            return std::nullopt;
+        declaration.name = ascii::to_lower(name->text);
+    }
+    declaration.value.reserve(value.size());
+    for (ComponentValue& v : value)
+        declaration.value.push_back(std::move(v));
+    return declaration;
+}
+
+void Stream::consume_bad_declaration_remnants(bool nested)
+{
+    while (!at_end()) {
+        if (peek().is(TokenKind::Semicolon)) {
+            ++m_pos;
+            return;
+        }
+        if (nested && peek().is(TokenKind::CloseCurly))
+            return;
+        ++m_pos;
+    }
+}
+
+std::vector<ComponentValue> parse_component_value_list(std::string_view text) { return group(to_values(text)); }
+
+std::vector<Item> parse_stylesheet_rules(std::string_view text)
+{
+    std::vector<ComponentValue> values = parse_component_value_list(text);
+    return Stream(values).consume_rule_list(true);
+}
+
+std::vector<Item> parse_declaration_list(std::string_view text) { return parse_declaration_list_values(to_values(text)); }
+
+std::vector<Item> parse_declaration_list_values(std::vector<ComponentValue> input)
+{
+    std::vector<ComponentValue> values = group(std::move(input));
+    Stream stream(values);
+    std::vector<Item> items;
+    auto skip_to_semicolon = [&] {
+        while (!stream.at_end() && !stream.peek().is(TokenKind::Semicolon))
+            stream.set_pos(stream.pos() + 1);
+    };
+    while (!stream.at_end()) {
+        const ComponentValue& next = stream.peek();
+        if (next.is(TokenKind::Whitespace) || next.is(TokenKind::Semicolon)) {
+            stream.set_pos(stream.pos() + 1);
+        } else if (next.is(TokenKind::AtKeyword)) {
+            items.push_back(Item { stream.consume_at_rule() });
+        } else if (next.is(TokenKind::Ident)) {
+            std::size_t begin = stream.pos();
+            skip_to_semicolon();
+            Stream declaration(std::span<ComponentValue>(values).subspan(begin, stream.pos() - begin));
+            if (auto d = declaration.consume_declaration(false, false))
+                items.push_back(Item { std::move(*d) });
+            else
+                items.push_back(Item { Item::Invalid {} });
+        } else {
+            items.push_back(Item { Item::Invalid {} });
+            skip_to_semicolon();
+        }
+    }
+    return items;
+}
+
+namespace {
+
+std::vector<Declaration> keep_declarations(std::vector<Item> items)
+{
+    std::vector<Declaration> out;
+    for (Item& item : items) {
+        if (auto* d = std::get_if<Declaration>(&item.value))
+            out.push_back(std::move(*d));
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<Declaration> parse_declaration_block(std::string_view text) { return keep_declarations(parse_declaration_list(text)); }
+
+std::vector<Declaration> declarations_only(std::vector<ComponentValue> values)
+{
+    return keep_declarations(parse_declaration_list_values(std::move(values)));
+}
+
+std::vector<Item> parse_block_contents_values(std::vector<ComponentValue> input)
+{
+    std::vector<ComponentValue> values = group(std::move(input));
+    Stream stream(values);
+    std::vector<Item> items;
+    while (!stream.at_end()) {
+        const ComponentValue& next = stream.peek();
+        if (next.is(TokenKind::Whitespace) || next.is(TokenKind::Semicolon) || next.is(TokenKind::CloseCurly)) {
+            stream.set_pos(stream.pos() + 1);
+            continue;
+        }
+        if (next.is(TokenKind::AtKeyword)) {
+            items.push_back(Item { stream.consume_at_rule() });
+            continue;
+        }
+        std::size_t start = stream.pos();
+        if (auto d = stream.consume_declaration(true, true)) {
+            items.push_back(Item { std::move(*d) });
+            continue;
+        }
+        stream.set_pos(start);
+        if (auto rule = stream.consume_qualified_rule(true, true)) {
+            items.push_back(Item { std::move(*rule) });
+            continue;
+        }
+        items.push_back(Item { Item::Invalid {} });
+        if (!stream.at_end() && stream.peek().is(TokenKind::Semicolon))
+            stream.set_pos(stream.pos() + 1);
+    }
+    return items;
+}
+
+void serialize_component_value(const ComponentValue& value, std::string& out)
+{
+    if (const Token* t = value.if_token()) {
+        serialize_token(*t, out);
+    } else if (const auto* f = value.if_function()) {
+        serialize_identifier(f->name, out);
+        out += '(';
+        for (const ComponentValue& v : f->value)
+            serialize_component_value(v, out);
+        out += ')';
+    } else if (const auto* b = value.if_block()) {
+        serialize_token(b->token, out);
+        for (const ComponentValue& v : b->value)
+            serialize_component_value(v, out);
+        out += b->token.kind == TokenKind::OpenSquare ? ']' : b->token.kind == TokenKind::OpenCurly ? '}' : ')';
+    }
+}
+
+std::string component_values_to_string(std::span<const ComponentValue> values)
+{
+    std::string out;
+    for (const ComponentValue& v : values)
+        serialize_component_value(v, out);
+    return out;
+}
+
+} // namespace hv::web::css

@@ -1,0 +1,3 @@
+#include "hv/web/css/tokenizer.hpp"
+
+#include <gtest/gtest.h>
