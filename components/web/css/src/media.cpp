@@ -399,7 +399,7 @@ std::optional<MediaCondition> parse_in_parens(std::span<const ComponentValue> va
     if (const auto* f = v.if_function())
         return f->too_deep ? std::nullopt : std::optional(general(f->name + "(" + serialize(f->value) + ")"));
     const auto* block = v.if_block();
-    if (!block || block->token.kind != TokenKind::OpenParen || block->too_deep)
+    if (!block || block->open != TokenKind::OpenParen || block->too_deep)
         return std::nullopt;
 
     // 3-4. A nested condition, or text.

@@ -24,7 +24,7 @@ ComponentValue opened_by(Token token)
 {
     if (token.kind == TokenKind::Function)
         return ComponentValue::Function { std::move(token.text), {} };
-    return ComponentValue::Block { std::move(token), {} };
+    return ComponentValue::Block { token.kind, {} };
 }
 
 std::vector<ComponentValue>& contents_of(ComponentValue& value)
@@ -42,25 +42,89 @@ void mark_too_deep(ComponentValue& value)
         value.if_block()->too_deep = true;
 }
 
-// Skips the values after an opening token at `open` up to its matching closing token,
-// counting brackets on a heap stack. Returns the index of the last value taken.
-std::size_t skip_matching(const std::vector<ComponentValue>& values, std::size_t open, TokenKind close)
+Token* token_in(Token& token) { return &token; }
+Token* token_in(ComponentValue& value) { return std::get_if<Token>(&value.value); }
+
+// Skips the values after an opening token up to its matching closing token, counting
+// brackets on a heap stack instead of recursing.
+template <typename Next>
+void skip_matching(Next& next, TokenKind close)
 {
     std::vector<TokenKind> closers { close };
-    std::size_t i = open + 1;
-    for (; i < values.size(); ++i) {
-        const Token* t = values[i].if_token();
+    while (auto value = next()) {
+        const Token* t = token_in(*value);
         if (!t)
             continue;
         if (t->kind == closers.back()) {
             closers.pop_back();
             if (closers.empty())
-                return i;
+                return;
         } else if (auto c = closer_of(t->kind)) {
             closers.push_back(*c);
         }
     }
-    return values.size() - 1;
+}
+
+// Groups the values that `next` hands out, one at a time, into functions and blocks.
+// Values wait on one scratch list; a closing bracket moves its run into a list of the
+// exact size, so each value is moved a fixed number of times.
+template <typename Next>
+std::vector<ComponentValue> group_from(Next next, std::size_t expected_values)
+{
+    struct Open {
+        ComponentValue value;
+        TokenKind close;
+        std::size_t start; // where its contents begin in `scratch`
+    };
+    std::vector<ComponentValue> scratch;
+    scratch.reserve(expected_values);
+    std::vector<Open> open;
+    auto close_innermost = [&] {
+        Open& innermost = open.back();
+        std::vector<ComponentValue>& contents = contents_of(innermost.value);
+        contents.reserve(scratch.size() - innermost.start);
+        for (std::size_t i = innermost.start; i < scratch.size(); ++i)
+            contents.push_back(std::move(scratch[i]));
+        scratch.resize(innermost.start);
+        scratch.push_back(std::move(innermost.value));
+        open.pop_back();
+    };
+
+    while (auto value = next()) {
+        Token* t = token_in(*value);
+        if (!t) {
+            scratch.emplace_back(std::move(*value));
+            continue;
+        }
+
+        // 1. The closing token of the innermost open function or block closes it.
+        if (!open.empty() && t->kind == open.back().close) {
+            close_innermost();
+            continue;
+        }
+
+        // 2. An opening token opens a function or block; past the nesting limit its
+        //    contents are skipped without recursion and it stays empty.
+        if (auto close = closer_of(t->kind)) {
+            ComponentValue opened = opened_by(std::move(*t));
+            if (open.size() >= max_nesting) {
+                skip_matching(next, *close);
+                mark_too_deep(opened);
+                scratch.push_back(std::move(opened));
+            } else {
+                open.push_back({ std::move(opened), *close, scratch.size() });
+            }
+            continue;
+        }
+
+        // 3. Any other value is itself.
+        scratch.emplace_back(std::move(*value));
+    }
+
+    // 4. The end closes whatever is still open.
+    while (!open.empty())
+        close_innermost();
+    return scratch;
 }
 
 bool is_custom_property_name(std::string_view name) { return name.size() >= 2 && name[0] == '-' && name[1] == '-'; }
@@ -77,61 +141,30 @@ std::vector<ComponentValue> to_values(std::string_view text)
     return values;
 }
 
+namespace {
+
+bool needs_grouping(const std::vector<ComponentValue>& values)
+{
+    for (const ComponentValue& v : values) {
+        const Token* t = v.if_token();
+        if (t && closer_of(t->kind))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::vector<ComponentValue> group(std::vector<ComponentValue> values)
 {
-    struct Open {
-        ComponentValue value;
-        TokenKind close;
-    };
-    std::vector<ComponentValue> out;
-    std::vector<Open> open;
-    auto append = [&](ComponentValue value) {
-        if (open.empty())
-            out.push_back(std::move(value));
-        else
-            contents_of(open.back().value).push_back(std::move(value));
-    };
-
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        Token* t = std::get_if<Token>(&values[i].value);
-        if (!t) {
-            append(std::move(values[i]));
-            continue;
-        }
-
-        // 1. The closing token of the innermost open function or block closes it.
-        if (!open.empty() && t->kind == open.back().close) {
-            ComponentValue done = std::move(open.back().value);
-            open.pop_back();
-            append(std::move(done));
-            continue;
-        }
-
-        // 2. An opening token opens a function or block; past the nesting limit its
-        //    contents are skipped without recursion and it stays empty.
-        if (auto close = closer_of(t->kind)) {
-            ComponentValue opened = opened_by(std::move(*t));
-            if (open.size() >= max_nesting) {
-                i = skip_matching(values, i, *close);
-                mark_too_deep(opened);
-                append(std::move(opened));
-            } else {
-                open.push_back({ std::move(opened), *close });
-            }
-            continue;
-        }
-
-        // 3. Any other token is itself.
-        append(std::move(values[i]));
-    }
-
-    // 4. The end closes whatever is still open.
-    while (!open.empty()) {
-        ComponentValue done = std::move(open.back().value);
-        open.pop_back();
-        append(std::move(done));
-    }
-    return out;
+    if (!needs_grouping(values))
+        return values;
+    std::size_t i = 0;
+    return group_from([&]() -> std::optional<ComponentValue> {
+        if (i >= values.size())
+            return std::nullopt;
+        return std::move(values[i++]);
+    }, values.size());
 }
 
 void Stream::skip_whitespace()
@@ -174,6 +207,10 @@ AtRule Stream::consume_at_rule()
 std::optional<QualifiedRule> Stream::consume_qualified_rule(bool nested, bool stop_at_semicolon)
 {
     QualifiedRule rule;
+    std::size_t block = m_pos;
+    while (block < m_values.size() && !m_values[block].is_block(TokenKind::OpenCurly))
+        ++block;
+    rule.prelude.reserve(block - m_pos);
     while (!at_end()) {
         const ComponentValue& next = peek();
         if (stop_at_semicolon && next.is(TokenKind::Semicolon))
@@ -340,7 +377,11 @@ void Stream::consume_bad_declaration_remnants(bool nested)
     }
 }
 
-std::vector<ComponentValue> parse_component_value_list(std::string_view text) { return group(to_values(text)); }
+std::vector<ComponentValue> parse_component_value_list(std::string_view text)
+{
+    Tokenizer tokenizer(text);
+    return group_from([&] { return tokenizer.next(); }, text.size() / 8);
+}
 
 std::vector<Item> parse_stylesheet_rules(std::string_view text)
 {
@@ -348,7 +389,7 @@ std::vector<Item> parse_stylesheet_rules(std::string_view text)
     return Stream(values).consume_rule_list(true);
 }
 
-std::vector<Item> parse_declaration_list(std::string_view text) { return parse_declaration_list_values(to_values(text)); }
+std::vector<Item> parse_declaration_list(std::string_view text) { return parse_declaration_list_values(parse_component_value_list(text)); }
 
 std::vector<Item> parse_declaration_list_values(std::vector<ComponentValue> input)
 {
@@ -445,10 +486,10 @@ void serialize_component_value(const ComponentValue& value, std::string& out)
             serialize_component_value(v, out);
         out += ')';
     } else if (const auto* b = value.if_block()) {
-        serialize_token(b->token, out);
+        out += b->open == TokenKind::OpenSquare ? '[' : b->open == TokenKind::OpenCurly ? '{' : '(';
         for (const ComponentValue& v : b->value)
             serialize_component_value(v, out);
-        out += b->token.kind == TokenKind::OpenSquare ? ']' : b->token.kind == TokenKind::OpenCurly ? '}' : ')';
+        out += b->open == TokenKind::OpenSquare ? ']' : b->open == TokenKind::OpenCurly ? '}' : ')';
     }
 }
 

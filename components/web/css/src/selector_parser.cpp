@@ -397,7 +397,7 @@ SelectorResult<ComplexSelector> Parser::parse_complex()
             const ComponentValue& v = peek();
             if (is_too_deep(v))
                 return too_deep();
-            if (const auto* block = v.if_block(); block && block->token.kind == TokenKind::OpenSquare) {
+            if (const auto* block = v.if_block(); block && block->open == TokenKind::OpenSquare) {
                 compound.simples.push_back({ HV_TRY(parse_attribute(block->value)) });
                 ++pos;
                 continue;

@@ -417,9 +417,9 @@ void Converter::register_layer(std::string_view local_name)
 Converted<void> Converter::convert_style_rule(QualifiedRule rule, const SelectorList* parent, std::vector<Rule>& out)
 {
     // 1. The rule's text, for reports.
-    std::string text = trim_white_space(component_values_to_string(rule.prelude));
+    auto text = [&] { return trim_white_space(component_values_to_string(rule.prelude)); };
     if (rule.too_deep)
-        return report(UnsupportedKind::Selector, std::move(text), std::string(nested_too_deeply));
+        return report(UnsupportedKind::Selector, text(), std::string(nested_too_deeply));
 
     // 2. Selectors, with "&" resolved: against the parent, or to :scope at the top.
     SelectorList resolved;
@@ -427,10 +427,12 @@ Converted<void> Converter::convert_style_rule(QualifiedRule rule, const Selector
     bool failed = false;
     if (!parent) {
         auto list = parse_selector_list(std::span<const ComponentValue>(rule.prelude));
-        if (list)
+        if (!list)
+            error = std::move(list.error()), failed = true;
+        else if (list->contains_nesting())
             resolved = list->resolve_nesting(nullptr);
         else
-            error = std::move(list.error()), failed = true;
+            resolved = std::move(*list); // nothing to resolve: the copy would be equal
     } else {
         auto relative = parse_relative_list(rule.prelude, false);
         if (relative) {
@@ -440,7 +442,7 @@ Converted<void> Converter::convert_style_rule(QualifiedRule rule, const Selector
                 copies += r.parent_copies();
             std::uint64_t parent_size = parent->size() + 1;
             if (copies > 0 && (copies > copy_budget / parent_size))
-                return report(UnsupportedKind::Selector, std::move(text), std::string(nesting_too_large));
+                return report(UnsupportedKind::Selector, text(), std::string(nesting_too_large));
             copy_budget -= copies * parent_size;
             for (const RelativeSelector& r : *relative)
                 resolved.selectors.push_back(r.resolve_nesting(parent));
@@ -449,7 +451,7 @@ Converted<void> Converter::convert_style_rule(QualifiedRule rule, const Selector
         }
     }
     if (failed)
-        return report(UnsupportedKind::Selector, std::move(text), std::string(name_of(error.kind)) + ": " + error.message);
+        return report(UnsupportedKind::Selector, text(), std::string(name_of(error.kind)) + ": " + error.message);
 
     // 3. Pseudo-elements that are parsed but not rendered.
     for (const ComplexSelector& c : resolved.selectors) {
@@ -472,11 +474,13 @@ Converted<void> Converter::convert_style_rule(QualifiedRule rule, const Selector
     }
 
     // 5. The style rule.
-    out.push_back(Rule { Rule::Style { next_order++, resolved, std::move(own) } });
+    out.push_back(Rule { Rule::Style { next_order++, std::move(resolved), std::move(own) } });
 
-    // 6. The nested rules, and declarations between them, after it.
+    // 6. The nested rules, and declarations between them, after it, with the rule's
+    //    selectors as their parent (`out` does not grow until they are converted).
     if (!rest.empty()) {
-        std::vector<Rule> nested = HV_TRY(convert_items(std::move(rest), &resolved, false));
+        const SelectorList& selectors = std::get<Rule::Style>(out.back().value).selectors;
+        std::vector<Rule> nested = HV_TRY(convert_items(std::move(rest), &selectors, false));
         for (Rule& r : nested)
             out.push_back(std::move(r));
     }

@@ -127,7 +127,7 @@ std::optional<SupportsCondition> parse_supports_in_parens(std::span<const Compon
 
     // 4. Only "(" blocks.
     const auto* block = v.if_block();
-    if (!block || block->token.kind != TokenKind::OpenParen || block->too_deep)
+    if (!block || block->open != TokenKind::OpenParen || block->too_deep)
         return std::nullopt;
     std::span<const ComponentValue> inner = trim_ws(block->value);
 

@@ -137,7 +137,7 @@ bool operator==(const ComponentValue::Function& a, const ComponentValue::Functio
 
 bool operator==(const ComponentValue::Block& a, const ComponentValue::Block& b)
 {
-    return a.token == b.token && a.too_deep == b.too_deep && a.value == b.value;
+    return a.open == b.open && a.too_deep == b.too_deep && a.value == b.value;
 }
 
 bool operator==(const ComponentValue& a, const ComponentValue& b) { return a.value == b.value; }

@@ -13,25 +13,38 @@ bool is_name_start(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c
 bool is_name(char32_t c) { return is_name_start(c) || is_digit(c) || c == '-'; }
 bool is_non_printable(char32_t c) { return c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1F) || c == 0x7F; }
 
+// The text as code points, preprocessed in the same pass.
 std::u32string preprocess_chars(std::string_view text)
 {
-    std::u32string in = utf8::to_u32(text);
     std::u32string out;
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        char32_t c = in[i];
-        if (c == '\r') {
-            if (i + 1 < in.size() && in[i + 1] == '\n')
-                ++i;
-            out += '\n';
-        } else if (c == '\f') {
-            out += '\n';
-        } else if (c == 0) {
-            out += utf8::replacement_character;
-        } else {
-            out += c;
+    out.resize_and_overwrite(text.size(), [&](char32_t* data, std::size_t) {
+        std::size_t n = 0;
+        bool after_cr = false;
+        std::size_t offset = 0;
+        while (offset < text.size()) {
+            unsigned char byte = static_cast<unsigned char>(text[offset]);
+            char32_t c;
+            if (byte < 0x80) {
+                c = byte;
+                ++offset;
+            } else {
+                utf8::Decoded d = utf8::decode(text, offset);
+                c = d.code_point;
+                offset += d.length;
+            }
+            if (c == '\n' && after_cr) {
+                after_cr = false;
+                continue;
+            }
+            after_cr = c == '\r';
+            if (c == '\r' || c == '\f')
+                c = '\n';
+            else if (c == 0)
+                c = utf8::replacement_character;
+            data[n++] = c;
         }
-    }
+        return n;
+    });
     return out;
 }
 
@@ -103,105 +116,91 @@ bool Tokenizer::skip_comments()
 std::vector<Token> Tokenizer::run()
 {
     std::vector<Token> tokens;
-    tokens.reserve(chars.size() / 3 + 1);
-    while (pos < chars.size()) {
-        if (!skip_comments() || pos >= chars.size())
-            break;
-        char32_t c = chars[pos++];
-        if (is_whitespace(c)) {
-            while (has(0) && is_whitespace(at(0)))
-                ++pos;
-            tokens.push_back(Token::of(TokenKind::Whitespace));
-            continue;
-        }
-        switch (c) {
-        case '"':
-        case '\'': tokens.push_back(consume_string(c)); continue;
-        case '#':
-            if ((has(0) && is_name(at(0))) || valid_escape_at(0)) {
-                Token t = Token::of(TokenKind::Hash);
-                t.is_id = starts_identifier_at(0);
-                t.text = consume_name();
-                tokens.push_back(std::move(t));
-            } else {
-                tokens.push_back(Token::delim_of('#'));
-            }
-            continue;
-        case '(': tokens.push_back(Token::of(TokenKind::OpenParen)); continue;
-        case ')': tokens.push_back(Token::of(TokenKind::CloseParen)); continue;
-        case ',': tokens.push_back(Token::of(TokenKind::Comma)); continue;
-        case ':': tokens.push_back(Token::of(TokenKind::Colon)); continue;
-        case ';': tokens.push_back(Token::of(TokenKind::Semicolon)); continue;
-        case '[': tokens.push_back(Token::of(TokenKind::OpenSquare)); continue;
-        case ']': tokens.push_back(Token::of(TokenKind::CloseSquare)); continue;
-        case '{': tokens.push_back(Token::of(TokenKind::OpenCurly)); continue;
-        case '}': tokens.push_back(Token::of(TokenKind::CloseCurly)); continue;
-        case '+':
-            --pos;
-            if (starts_number_at(0)) {
-                tokens.push_back(consume_numeric());
-            } else {
-                ++pos;
-                tokens.push_back(Token::delim_of('+'));
-            }
-            continue;
-        case '-':
-            --pos;
-            if (starts_number_at(0)) {
-                tokens.push_back(consume_numeric());
-            } else if (has(2) && at(1) == '-' && at(2) == '>') {
-                pos += 3;
-                tokens.push_back(Token::of(TokenKind::Cdc));
-            } else if (starts_identifier_at(0)) {
-                tokens.push_back(consume_ident_like());
-            } else {
-                ++pos;
-                tokens.push_back(Token::delim_of('-'));
-            }
-            continue;
-        case '.':
-            if (has(0) && is_digit(at(0))) {
-                --pos;
-                tokens.push_back(consume_numeric());
-            } else {
-                tokens.push_back(Token::delim_of('.'));
-            }
-            continue;
-        case '<':
-            if (has(2) && at(0) == '!' && at(1) == '-' && at(2) == '-') {
-                pos += 3;
-                tokens.push_back(Token::of(TokenKind::Cdo));
-            } else {
-                tokens.push_back(Token::delim_of('<'));
-            }
-            continue;
-        case '@':
-            if (starts_identifier_at(0))
-                tokens.push_back(Token::with_text(TokenKind::AtKeyword, consume_name()));
-            else
-                tokens.push_back(Token::delim_of('@'));
-            continue;
-        case '\\':
-            if (has(0) && at(0) == '\n') {
-                tokens.push_back(Token::delim_of('\\'));
-            } else {
-                --pos;
-                tokens.push_back(consume_ident_like());
-            }
-            continue;
-        default: break;
-        }
-        if (is_digit(c)) {
-            --pos;
-            tokens.push_back(consume_numeric());
-        } else if (is_name_start(c)) {
-            --pos;
-            tokens.push_back(consume_ident_like());
-        } else {
-            tokens.push_back(Token::delim_of(c));
-        }
-    }
+    while (auto token = next())
+        tokens.push_back(std::move(*token));
     return tokens;
+}
+
+std::optional<Token> Tokenizer::next()
+{
+    if (!skip_comments() || pos >= chars.size())
+        return std::nullopt;
+    char32_t c = chars[pos++];
+    if (is_whitespace(c)) {
+        while (has(0) && is_whitespace(at(0)))
+            ++pos;
+        return Token::of(TokenKind::Whitespace);
+    }
+    switch (c) {
+    case '"':
+    case '\'': return consume_string(c);
+    case '#':
+        if ((has(0) && is_name(at(0))) || valid_escape_at(0)) {
+            Token t = Token::of(TokenKind::Hash);
+            t.is_id = starts_identifier_at(0);
+            t.text = consume_name();
+            return t;
+        }
+        return Token::delim_of('#');
+    case '(': return Token::of(TokenKind::OpenParen);
+    case ')': return Token::of(TokenKind::CloseParen);
+    case ',': return Token::of(TokenKind::Comma);
+    case ':': return Token::of(TokenKind::Colon);
+    case ';': return Token::of(TokenKind::Semicolon);
+    case '[': return Token::of(TokenKind::OpenSquare);
+    case ']': return Token::of(TokenKind::CloseSquare);
+    case '{': return Token::of(TokenKind::OpenCurly);
+    case '}': return Token::of(TokenKind::CloseCurly);
+    case '+':
+        --pos;
+        if (starts_number_at(0))
+            return consume_numeric();
+        ++pos;
+        return Token::delim_of('+');
+    case '-':
+        --pos;
+        if (starts_number_at(0))
+            return consume_numeric();
+        if (has(2) && at(1) == '-' && at(2) == '>') {
+            pos += 3;
+            return Token::of(TokenKind::Cdc);
+        }
+        if (starts_identifier_at(0))
+            return consume_ident_like();
+        ++pos;
+        return Token::delim_of('-');
+    case '.':
+        if (has(0) && is_digit(at(0))) {
+            --pos;
+            return consume_numeric();
+        }
+        return Token::delim_of('.');
+    case '<':
+        if (has(2) && at(0) == '!' && at(1) == '-' && at(2) == '-') {
+            pos += 3;
+            return Token::of(TokenKind::Cdo);
+        }
+        return Token::delim_of('<');
+    case '@':
+        if (starts_identifier_at(0))
+            return Token::with_text(TokenKind::AtKeyword, consume_name());
+        return Token::delim_of('@');
+    case '\\':
+        if (has(0) && at(0) == '\n')
+            return Token::delim_of('\\');
+        --pos;
+        return consume_ident_like();
+    default: break;
+    }
+    if (is_digit(c)) {
+        --pos;
+        return consume_numeric();
+    }
+    if (is_name_start(c)) {
+        --pos;
+        return consume_ident_like();
+    }
+    return Token::delim_of(c);
 }
 
 Token Tokenizer::consume_string(char32_t quote)
@@ -353,6 +352,18 @@ std::string Tokenizer::consume_name()
 {
     std::string name;
     while (pos < chars.size()) {
+        // A run of ASCII name code points is copied in one step.
+        std::size_t run = pos;
+        while (run < chars.size() && chars[run] < 0x80 && is_name(chars[run]))
+            ++run;
+        if (run > pos) {
+            std::size_t old = name.size();
+            name.resize(old + (run - pos));
+            for (std::size_t i = pos; i < run; ++i)
+                name[old + i - pos] = static_cast<char>(chars[i]);
+            pos = run;
+            continue;
+        }
         char32_t c = chars[pos];
         if (is_name(c)) {
             utf8::append(name, c);

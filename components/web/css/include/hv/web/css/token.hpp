@@ -110,7 +110,7 @@ struct ComponentValue {
         bool too_deep = false;             // opened past max_nesting: arguments dropped
     };
     struct Block {
-        Token token;                       // OpenSquare, OpenParen or OpenCurly
+        TokenKind open = TokenKind::OpenParen; // the opening token: OpenSquare, OpenParen or OpenCurly
         std::vector<ComponentValue> value; // the contents, without the closing bracket
         bool too_deep = false;             // opened past max_nesting: contents dropped
     };
@@ -143,7 +143,7 @@ struct ComponentValue {
     bool is_block(TokenKind open) const
     {
         const Block* b = if_block();
-        return b && b->token.kind == open;
+        return b && b->open == open;
     }
     // Whether this is an identifier equal to `word` ignoring ASCII case.
     bool is_ident(std::string_view word) const;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,8 @@ public:
     explicit Tokenizer(std::string_view text);
 
     std::vector<Token> run();
+    // The next token; none at the end of the input (or at an unclosed comment).
+    std::optional<Token> next();
 
     // The identifier sequence at `pos`, escapes decoded; empty when none starts there.
     std::string consume_name();
