@@ -21,7 +21,7 @@ std::string read_file(const char* path)
 
 void ParseBootstrap(benchmark::State& state)
 {
-    std::string text = read_file("/usr/share/nodejs/bootstrap/dist/css/bootstrap.css");
+    std::string text = read_file("/usr/share/bootstrap-html/css/bootstrap.css");
     if (text.empty()) {
         state.SkipWithError("libjs-bootstrap5 is not installed (scripts/setup installs it)");
         return;

@@ -32,7 +32,7 @@ namespace hv::web::css {
 
 // How many simple selectors the copies of parent selectors made by nesting may add up
 // to in one sheet.
-inline constexpr std::uint64_t max_nesting_copies = 1000000;
+inline constexpr std::uint64_t max_nesting_copies = 200000;
 
 // The detail of a rule dropped because it was nested past max_nesting.
 inline constexpr std::string_view nested_too_deeply = "nested too deeply";
