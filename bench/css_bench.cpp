@@ -37,6 +37,7 @@ void ParseBootstrap(benchmark::State& state)
 }
 BENCHMARK(ParseBootstrap)->Unit(benchmark::kMillisecond);
 
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -280,32 +280,48 @@ std::vector<Item> Stream::consume_rule_list(bool top_level)
 
 std::optional<Declaration> Stream::consume_declaration(bool nested, bool stop_at_semicolon)
 {
+    std::size_t start = m_pos;
+    if (auto declaration = try_declaration(nested, stop_at_semicolon))
+        return declaration;
+    m_pos = start;
+    consume_bad_declaration_remnants(nested);
+    return std::nullopt;
+}
+
+std::optional<Declaration> Stream::try_declaration(bool nested, bool stop_at_semicolon)
+{
     // 1. The name.
     skip_whitespace();
     const Token* name = at_end() ? nullptr : peek().if_token();
-    if (!name || name->kind != TokenKind::Ident) {
-        consume_bad_declaration_remnants(nested);
+    if (!name || name->kind != TokenKind::Ident)
         return std::nullopt;
-    }
     ++m_pos;
+    bool custom = is_custom_property_name(name->text);
 
     // 2. The colon.
     skip_whitespace();
-    if (at_end() || !peek().is(TokenKind::Colon)) {
-        consume_bad_declaration_remnants(nested);
+    if (at_end() || !peek().is(TokenKind::Colon))
         return std::nullopt;
-    }
     ++m_pos;
 
     // 3. The value's extent. Nothing is moved until the declaration is known to be good,
-    //    so a caller can go back and read the same values as a rule.
+    //    so a caller can go back and read the same values as a rule. A value that holds
+    //    a {} block beside other values cannot make a declaration (unless custom), so the
+    //    scan stops there instead of running over the rules that follow.
     skip_whitespace();
     std::size_t begin = m_pos;
+    bool has_curly = false;
+    std::size_t non_space = 0;
     while (!at_end()) {
-        if (stop_at_semicolon && peek().is(TokenKind::Semicolon))
+        const ComponentValue& v = peek();
+        if (stop_at_semicolon && v.is(TokenKind::Semicolon))
             break;
-        if (nested && peek().is(TokenKind::CloseCurly))
+        if (nested && v.is(TokenKind::CloseCurly))
             break;
+        has_curly = has_curly || v.is_block(TokenKind::OpenCurly);
+        non_space += v.is(TokenKind::Whitespace) ? 0 : 1;
+        if (!custom && has_curly && non_space > 3) // room for "!important"
+            return std::nullopt;
         ++m_pos;
     }
     std::size_t end = m_pos;
@@ -345,11 +361,11 @@ std::optional<Declaration> Stream::consume_declaration(bool nested, bool stop_at
 
     // 7. A custom property keeps its name and any value; any other declaration may hold
     //    a {} block only as its whole value.
-    if (is_custom_property_name(name->text)) {
+    if (custom) {
         declaration.name = name->text;
     } else {
-        bool has_curly = false;
-        std::size_t non_space = 0;
+        has_curly = false;
+        non_space = 0;
         for (const ComponentValue& v : value) {
             has_curly = has_curly || v.is_block(TokenKind::OpenCurly);
             non_space += v.is(TokenKind::Whitespace) ? 0 : 1;
@@ -459,7 +475,7 @@ std::vector<Item> parse_block_contents_values(std::vector<ComponentValue> input)
             continue;
         }
         std::size_t start = stream.pos();
-        if (auto d = stream.consume_declaration(true, true)) {
+        if (auto d = stream.try_declaration(true, true)) {
             items.push_back(Item { std::move(*d) });
             continue;
         }

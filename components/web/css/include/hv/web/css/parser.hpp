@@ -82,6 +82,9 @@ public:
     std::optional<QualifiedRule> consume_qualified_rule(bool nested, bool stop_at_semicolon);
     std::vector<Item> consume_rule_list(bool top_level);
     std::optional<Declaration> consume_declaration(bool nested, bool stop_at_semicolon);
+    // A declaration, or none with `pos` left wherever reading stopped (the caller goes
+    // back): consume_declaration without skipping the remnants of a bad one.
+    std::optional<Declaration> try_declaration(bool nested, bool stop_at_semicolon);
     void consume_bad_declaration_remnants(bool nested);
 
 private:
