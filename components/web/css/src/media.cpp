@@ -5,6 +5,7 @@
 
 #include "hv/base/ascii.hpp"
 #include "hv/web/css/parser.hpp"
+#include "condition_chain.hpp"
 
 namespace hv::web::css {
 
@@ -422,58 +423,7 @@ std::optional<MediaCondition> parse_in_parens(std::span<const ComponentValue> va
 
 std::optional<MediaCondition> parse_condition(std::span<const ComponentValue> values, std::size_t& pos, bool allow_or)
 {
-    // 1. "not" and one part.
-    skip_ws(values, pos);
-    if (pos < values.size() && values[pos].is_ident("not")) {
-        ++pos;
-        skip_ws(values, pos);
-        auto child = parse_in_parens(values, pos);
-        if (!child)
-            return std::nullopt;
-        MediaCondition negation;
-        negation.kind = MediaCondition::Kind::Not;
-        negation.children.push_back(std::move(*child));
-        return negation;
-    }
-
-    // 2. The first operand.
-    auto first = parse_in_parens(values, pos);
-    if (!first)
-        return std::nullopt;
-
-    // 3. The combinator, if any.
-    std::size_t look = pos;
-    skip_ws(values, look);
-    const Token* word = ident_at(values, look);
-    bool is_and = word && ascii::equal_ignoring_case(word->text, "and");
-    bool is_or = word && allow_or && ascii::equal_ignoring_case(word->text, "or");
-    if (!is_and && !is_or)
-        return first;
-
-    // 4. A chain of the same combinator; mixing the two fails.
-    MediaCondition chain;
-    chain.kind = is_and ? MediaCondition::Kind::And : MediaCondition::Kind::Or;
-    chain.children.push_back(std::move(*first));
-    std::string_view same = is_and ? "and" : "or";
-    std::string_view other = is_and ? "or" : "and";
-    pos = look;
-    while (true) {
-        ++pos;
-        skip_ws(values, pos);
-        auto next = parse_in_parens(values, pos);
-        if (!next)
-            return std::nullopt;
-        chain.children.push_back(std::move(*next));
-        skip_ws(values, pos);
-        if (pos >= values.size())
-            break;
-        if (values[pos].is_ident(same))
-            continue;
-        if (values[pos].is_ident(other))
-            return std::nullopt;
-        break;
-    }
-    return chain;
+    return parse_condition_chain<MediaCondition>(values, pos, allow_or, [](std::span<const ComponentValue> v, std::size_t& p) { return parse_in_parens(v, p); });
 }
 
 MediaQueryList MediaQueryList::parse(std::string_view text)

@@ -3,6 +3,7 @@
 #include "hv/base/ascii.hpp"
 #include "hv/web/css/media.hpp"
 #include "hv/web/css/parser.hpp"
+#include "condition_chain.hpp"
 #include "hv/web/css/selector.hpp"
 
 namespace hv::web::css {
@@ -58,57 +59,7 @@ std::optional<SupportsCondition> parse_supports_condition(std::span<const Compon
 
 std::optional<SupportsCondition> parse_supports(std::span<const ComponentValue> values, std::size_t& pos)
 {
-    // 1. "not" and one part.
-    skip_ws(values, pos);
-    if (pos < values.size() && values[pos].is_ident("not")) {
-        ++pos;
-        skip_ws(values, pos);
-        auto child = parse_supports_in_parens(values, pos);
-        if (!child)
-            return std::nullopt;
-        SupportsCondition negation;
-        negation.kind = SupportsCondition::Kind::Not;
-        negation.children.push_back(std::move(*child));
-        return negation;
-    }
-
-    // 2. The first operand.
-    auto first = parse_supports_in_parens(values, pos);
-    if (!first)
-        return std::nullopt;
-
-    // 3. The combinator, if any.
-    std::size_t look = pos;
-    skip_ws(values, look);
-    bool is_and = look < values.size() && values[look].is_ident("and");
-    bool is_or = look < values.size() && values[look].is_ident("or");
-    if (!is_and && !is_or)
-        return first;
-
-    // 4. A chain of the same combinator; mixing the two fails.
-    SupportsCondition chain;
-    chain.kind = is_and ? SupportsCondition::Kind::And : SupportsCondition::Kind::Or;
-    chain.children.push_back(std::move(*first));
-    std::string_view same = is_and ? "and" : "or";
-    std::string_view other = is_and ? "or" : "and";
-    pos = look;
-    while (true) {
-        ++pos;
-        skip_ws(values, pos);
-        auto next = parse_supports_in_parens(values, pos);
-        if (!next)
-            return std::nullopt;
-        chain.children.push_back(std::move(*next));
-        skip_ws(values, pos);
-        if (pos >= values.size())
-            break;
-        if (values[pos].is_ident(same))
-            continue;
-        if (values[pos].is_ident(other))
-            return std::nullopt;
-        break;
-    }
-    return chain;
+    return parse_condition_chain<SupportsCondition>(values, pos, true, [](std::span<const ComponentValue> v, std::size_t& p) { return parse_supports_in_parens(v, p); });
 }
 
 std::optional<SupportsCondition> parse_supports_in_parens(std::span<const ComponentValue> values, std::size_t& pos)
