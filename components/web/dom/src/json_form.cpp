@@ -10,7 +10,7 @@ template <typename T, typename M, M T::*member>
 struct NewtypeCodec {
     static void write(Writer& w, const T& v) { Codec<M>::write(w, v.*member); }
     static void read(TextReader& r, T& v) { Codec<M>::read(r, v.*member); }
-    static void read(const Value& j, T& v) { Codec<M>::read(j, v.*member); }
+    static void read(ValueReader j, T& v) { Codec<M>::read(j, v.*member); }
     static Value to_value(const T& v) { return Codec<M>::to_value(v.*member); }
 };
 
@@ -42,7 +42,7 @@ void read_through_value(json::TextReader& r, T& out)
 {
     json::Value content = r.parse_content();
     try {
-        json_read_value(content, out);
+        json_read_value(json::ValueReader(content), out);
     } catch (json::Error& error) {
         if (error.line == 0)
             throw r.positioned(std::move(error.message));
@@ -54,10 +54,10 @@ void read_through_value(json::TextReader& r, T& out)
 // is null or an empty object, is read in its one-key form with null. `is_unit` tells
 // which names have no data; any other value is returned as it is.
 template <typename IsUnit>
-const json::Value& unit_form(const json::Value& j, json::Value& scratch, IsUnit is_unit)
+json::ValueReader unit_form(json::ValueReader j, json::Value& scratch, IsUnit is_unit)
 {
-    const std::string* name = j.if_string();
-    if (const auto* object = j.if_object(); object && object->size() == 1) {
+    const std::string* name = j->if_string();
+    if (const auto* object = j->if_object(); object && object->size() == 1) {
         const auto& [key, payload] = *object->begin();
         const auto* inner = payload.if_object();
         if (inner && inner->empty())
@@ -66,7 +66,7 @@ const json::Value& unit_form(const json::Value& j, json::Value& scratch, IsUnit 
     if (!name || !is_unit(*name))
         return j;
     scratch = json::Value(json::Object { json::Member { *name, json::Value() } });
-    return scratch;
+    return j.at(scratch);
 }
 
 const json::EnumTable<Namespace>& namespaces()
@@ -90,7 +90,7 @@ const json::EnumTable<QuirksMode>& quirks_modes()
 }
 
 template <typename E>
-void read_enum_value(const json::Value& j, E& out, const json::EnumTable<E>& table)
+void read_enum_value(json::ValueReader j, E& out, const json::EnumTable<E>& table)
 {
     json::Value scratch;
     json::read_enum(unit_form(j, scratch, [](std::string_view) { return true; }), out, table);
@@ -102,12 +102,12 @@ void read_enum_value(const json::Value& j, E& out, const json::EnumTable<E>& tab
 
 void json_write(json::Writer& w, const Namespace& v) { w.string(namespaces().tag(v)); }
 void json_read(json::TextReader& r, Namespace& v) { read_through_value(r, v); }
-void json_read_value(const json::Value& j, Namespace& v) { read_enum_value(j, v, namespaces()); }
+void json_read_value(json::ValueReader j, Namespace& v) { read_enum_value(j, v, namespaces()); }
 json::Value json_value(const Namespace& v) { return json::Value(namespaces().tag(v)); }
 
 void json_write(json::Writer& w, const QuirksMode& v) { w.string(quirks_modes().tag(v)); }
 void json_read(json::TextReader& r, QuirksMode& v) { read_through_value(r, v); }
-void json_read_value(const json::Value& j, QuirksMode& v) { read_enum_value(j, v, quirks_modes()); }
+void json_read_value(json::ValueReader j, QuirksMode& v) { read_enum_value(j, v, quirks_modes()); }
 json::Value json_value(const QuirksMode& v) { return json::Value(quirks_modes().tag(v)); }
 
 // ---- records ---------------------------------------------------------------------
@@ -176,7 +176,7 @@ const auto& mutation_kinds()
 
 void json_write(json::Writer& w, const NodeKind& v) { json::write_external_union(w, v, node_kinds()); }
 void json_read(json::TextReader& r, NodeKind& v) { read_through_value(r, v); }
-void json_read_value(const json::Value& j, NodeKind& v)
+void json_read_value(json::ValueReader j, NodeKind& v)
 {
     const auto& d = node_kinds();
     json::Value scratch;
@@ -191,7 +191,7 @@ bool operator==(const NodeKind& a, const NodeKind& b) { return a.value == b.valu
 
 void json_write(json::Writer& w, const Mutation& v) { json::write_external_union(w, v, mutation_kinds()); }
 void json_read(json::TextReader& r, Mutation& v) { read_through_value(r, v); }
-void json_read_value(const json::Value& j, Mutation& v) { json::read_external_union(j, v, mutation_kinds()); }
+void json_read_value(json::ValueReader j, Mutation& v) { json::read_external_union(j, v, mutation_kinds()); }
 json::Value json_value(const Mutation& v) { return json::external_union_value(v, mutation_kinds()); }
 bool operator==(const Mutation& a, const Mutation& b) { return a.value == b.value; }
 
@@ -206,7 +206,7 @@ HV_JSON_FIELDS_(Document, "Document", "struct",
 
 void json_write(json::Writer& w, const Document& v) { json::write_record(w, v, hv_json_record_of(&v)); }
 void json_read(json::TextReader& r, Document& v) { read_through_value(r, v); }
-void json_read_value(const json::Value& j, Document& v)
+void json_read_value(json::ValueReader j, Document& v)
 {
     json::read_record(j, v, hv_json_record_of(&v));
     if (auto fault = arena_fault(v))
