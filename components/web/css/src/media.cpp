@@ -362,9 +362,9 @@ std::optional<FeatureValue> parse_value(std::span<const ComponentValue> values)
         return FeatureValue { FeatureValue::Ident { ascii::to_lower(t->text) } };
     if (t->kind == TokenKind::Number)
         return FeatureValue { t->number };
-    if (t->kind != TokenKind::Dimension || t->text.empty())
+    if (t->kind != TokenKind::Dimension || t->unit().empty())
         return std::nullopt;
-    std::string unit = ascii::to_lower(t->text);
+    std::string unit = ascii::to_lower(t->unit());
     std::int64_t v = t->number.value;
     using L = FeatureValue::Length;
     using R = FeatureValue::Resolution;

@@ -99,7 +99,7 @@ std::optional<AnB> after_n(std::span<const ComponentValue> values, std::size_t& 
 {
     std::size_t q = pos;
     skip_whitespace(values, q);
-    if (const Token* number = token_of(values, q, TokenKind::Number); number && !number->repr.empty() && (number->repr[0] == '+' || number->repr[0] == '-')) {
+    if (const Token* number = token_of(values, q, TokenKind::Number); number && !number->repr().empty() && (number->repr()[0] == '+' || number->repr()[0] == '-')) {
         auto b = integer_in_range(*number);
         if (!b)
             return std::nullopt;
@@ -111,7 +111,7 @@ std::optional<AnB> after_n(std::span<const ComponentValue> values, std::size_t& 
         ++q;
         skip_whitespace(values, q);
         const Token* number = token_of(values, q, TokenKind::Number);
-        if (!number || number->repr.empty() || !ascii::is_digit(number->repr[0]))
+        if (!number || number->repr().empty() || !ascii::is_digit(number->repr()[0]))
             return std::nullopt;
         auto b = integer_in_range(*number);
         if (!b)
@@ -128,7 +128,7 @@ std::optional<AnB> after_n_dash(std::span<const ComponentValue> values, std::siz
     std::size_t q = pos;
     skip_whitespace(values, q);
     const Token* number = token_of(values, q, TokenKind::Number);
-    if (!number || number->repr.empty() || !ascii::is_digit(number->repr[0]))
+    if (!number || number->repr().empty() || !ascii::is_digit(number->repr()[0]))
         return std::nullopt;
     auto b = integer_in_range(*number);
     if (!b)
@@ -338,7 +338,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> parse_anb_prefix(std::span<
     } else if (t->kind == TokenKind::Dimension) {
         if (auto a = integer_in_range(*t)) {
             ++p;
-            result = after_a(values, p, *a, ascii::to_lower(t->text));
+            result = after_a(values, p, *a, ascii::to_lower(t->unit()));
         }
     }
     if (result)

@@ -249,21 +249,21 @@ void serialize_token(const Token& token, std::string& out)
         else
             utf8::append(out, token.delim);
         return;
-    case TokenKind::Number: out += token.repr; return;
+    case TokenKind::Number: out += token.repr(); return;
     case TokenKind::Percentage:
-        out += token.repr;
+        out += token.repr();
         out += '%';
         return;
     case TokenKind::Dimension: {
-        out += token.repr;
-        std::u32string unit = utf8::to_u32(token.text);
+        out += token.repr();
+        std::u32string unit = utf8::to_u32(token.unit());
         // A unit that would read back as an exponent ("e", "e1", "e-x") escapes its "e".
         if (!unit.empty() && (unit[0] == 'e' || unit[0] == 'E')
             && (unit.size() == 1 || (unit[1] >= '0' && unit[1] <= '9') || unit[1] == '+' || unit[1] == '-')) {
             code_point_escape(unit[0], out);
             serialize_unrestricted(std::u32string_view(unit).substr(1), out);
         } else {
-            serialize_identifier(token.text, out);
+            serialize_identifier(token.unit(), out);
         }
         return;
     }

@@ -257,17 +257,18 @@ Token Tokenizer::consume_numeric()
 
     // 3. A unit, a percent sign or nothing.
     Token t;
+    t.repr_length = static_cast<std::uint32_t>(repr.size());
+    t.number = number;
+    t.text = std::move(repr);
     if (starts_identifier_at(0)) {
         t.kind = TokenKind::Dimension;
-        t.text = consume_name();
+        t.text += consume_name();
     } else if (has(0) && at(0) == '%') {
         ++pos;
         t.kind = TokenKind::Percentage;
     } else {
         t.kind = TokenKind::Number;
     }
-    t.repr = std::move(repr);
-    t.number = number;
     return t;
 }
 

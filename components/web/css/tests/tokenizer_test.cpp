@@ -30,8 +30,8 @@ std::string describe_tokens(const std::vector<Token>& tokens)
         case TokenKind::Hash: out += std::string(t.is_id ? "(id " : "(") + t.text + ")"; break;
         case TokenKind::Delim: out += "(" + std::string(1, static_cast<char>(t.delim)) + ")"; break;
         case TokenKind::Number:
-        case TokenKind::Percentage: out += "(" + t.repr + "=" + std::to_string(t.number.value) + ")"; break;
-        case TokenKind::Dimension: out += "(" + t.repr + "=" + std::to_string(t.number.value) + " " + t.text + ")"; break;
+        case TokenKind::Percentage: out += "(" + std::string(t.repr()) + "=" + std::to_string(t.number.value) + ")"; break;
+        case TokenKind::Dimension: out += "(" + std::string(t.repr()) + "=" + std::to_string(t.number.value) + " " + std::string(t.unit()) + ")"; break;
         default: break;
         }
     }
@@ -110,7 +110,7 @@ TEST(Tokenizer, DimensionKeepsRepresentationAndFlags)
 {
     std::vector<Token> tokens = tokenize("1.5e3px");
     ASSERT_EQ(tokens.size(), 1u);
-    EXPECT_EQ(tokens[0].repr, "1.5e3");
+    EXPECT_EQ(tokens[0].repr(), "1.5e3");
     EXPECT_EQ(tokens[0].number.value, 1500000000);
     EXPECT_FALSE(tokens[0].number.is_integer);
     EXPECT_EQ(tokens[0].unit(), "px");
@@ -150,8 +150,9 @@ TEST(Tokenizer, SerializationRoundTrips)
         // design: no comment between tokens, a URL in quoted form, bad strings and URLs.
         std::string_view text = c.text;
         bool lossy = text.find("/**/") != text.npos || text.starts_with("url") || text.starts_with("'ab");
-        if (!lossy)
+        if (!lossy) {
             EXPECT_EQ(describe_tokens(tokenize(written)), describe_tokens(tokenize(c.text)));
+        }
     }
 }
 

@@ -70,14 +70,14 @@ enum class TokenKind : std::uint8_t {
 // exactly when kind and payload are.
 struct Token {
     TokenKind kind = TokenKind::Whitespace;
-    // Ident, Function (the name), AtKeyword (without "@"), Hash (without "#"), String,
-    // Url: the decoded text; Dimension: the unit.
-    std::string text;
-    // Number, Percentage, Dimension: the number as written, without "%" or unit.
-    std::string repr;
+    bool is_id = false;             // Hash: the text starts an identifier
+    std::uint32_t repr_length = 0;  // Number, Percentage, Dimension: the length of repr()
+    char32_t delim = 0;             // Delim
     Number number;
-    char32_t delim = 0; // Delim
-    bool is_id = false; // Hash: the text starts an identifier
+    // Ident, Function (the name), AtKeyword (without "@"), Hash (without "#"), String,
+    // Url: the decoded text. Number and Percentage: repr(); Dimension: repr() followed by
+    // unit(). (One text per token keeps tokens cheap to move.)
+    std::string text;
 
     static Token of(TokenKind kind) { return Token { kind }; }
     static Token with_text(TokenKind kind, std::string text)
@@ -97,7 +97,10 @@ struct Token {
     bool is(TokenKind k) const { return kind == k; }
     bool is_delim(char32_t c) const { return kind == TokenKind::Delim && delim == c; }
     bool is_numeric() const { return kind == TokenKind::Number || kind == TokenKind::Percentage || kind == TokenKind::Dimension; }
-    const std::string& unit() const { return text; }
+    // The number as written, without "%" or unit (numeric tokens; empty for others).
+    std::string_view repr() const { return is_numeric() ? std::string_view(text).substr(0, repr_length) : std::string_view(); }
+    // The unit of a Dimension, decoded like an identifier, case kept.
+    std::string_view unit() const { return kind == TokenKind::Dimension ? std::string_view(text).substr(repr_length) : std::string_view(); }
 
     friend bool operator==(const Token&, const Token&) = default;
 };
