@@ -207,10 +207,16 @@ AtRule Stream::consume_at_rule()
 std::optional<QualifiedRule> Stream::consume_qualified_rule(bool nested, bool stop_at_semicolon)
 {
     QualifiedRule rule;
-    std::size_t block = m_pos;
-    while (block < m_values.size() && !m_values[block].is_block(TokenKind::OpenCurly))
-        ++block;
-    rule.prelude.reserve(block - m_pos);
+    // The prelude's length, found where the loop below will stop (a scan that ran past
+    // those stops would make a list of failed rules quadratic).
+    std::size_t end = m_pos;
+    while (end < m_values.size()) {
+        const ComponentValue& v = m_values[end];
+        if (v.is_block(TokenKind::OpenCurly) || (stop_at_semicolon && v.is(TokenKind::Semicolon)) || (nested && v.is(TokenKind::CloseCurly)))
+            break;
+        ++end;
+    }
+    rule.prelude.reserve(end - m_pos);
     while (!at_end()) {
         const ComponentValue& next = peek();
         if (stop_at_semicolon && next.is(TokenKind::Semicolon))

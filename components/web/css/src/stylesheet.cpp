@@ -409,7 +409,7 @@ void Converter::register_layer(std::string_view local_name)
         if (cut != full.size() && full[cut] != '.')
             continue;
         std::string prefix = full.substr(0, cut);
-        if (std::find(layers.begin(), layers.end(), prefix) == layers.end())
+        if (m_registered.insert(prefix).second)
             layers.push_back(std::move(prefix));
     }
 }
@@ -487,6 +487,43 @@ Converted<void> Converter::convert_style_rule(QualifiedRule rule, const Selector
     return {};
 }
 
+namespace {
+
+using LayerIndex = std::map<std::string, std::size_t, std::less<>>;
+
+void walk(const Stylesheet& sheet, std::span<const Rule> list, const MediaEnvironment& environment, const SupportsTest& test,
+    std::optional<std::size_t> layer, std::vector<std::string>& layer_names, const LayerIndex& index, std::vector<EffectiveStyleRule>& out)
+{
+    // Rule trees are as deep as the nesting the parser allows, so this recursion is bounded.
+    for (const Rule& rule : list) {
+        if (const auto* style = rule.as<Rule::Style>()) {
+            out.push_back({ layer, &style->selectors, &style->declarations, style->order });
+        } else if (const auto* media = rule.as<Rule::Media>()) {
+            if (media->queries.matches(environment))
+                walk(sheet, media->rules, environment, test, layer, layer_names, index, out);
+        } else if (const auto* supports = rule.as<Rule::Supports>()) {
+            if (supports->condition.evaluate(test))
+                walk(sheet, supports->rules, environment, test, layer, layer_names, index, out);
+        } else if (const auto* l = rule.as<Rule::Layer>(); l && !l->rules.empty()) {
+            layer_names.push_back(l->names.empty() ? std::string() : l->names.front());
+            std::string full;
+            for (std::size_t i = 0; i < layer_names.size(); ++i) {
+                if (i > 0)
+                    full += '.';
+                full += layer_names[i];
+            }
+            auto found = index.find(full);
+            std::optional<std::size_t> position;
+            if (found != index.end())
+                position = found->second;
+            walk(sheet, l->rules, environment, test, position, layer_names, index, out);
+            layer_names.pop_back();
+        }
+    }
+}
+
+} // namespace
+
 std::vector<EffectiveStyleRule> Stylesheet::effective_style_rules(const MediaEnvironment& environment, const SupportsTest& test) const
 {
     std::vector<EffectiveStyleRule> out;
@@ -498,32 +535,11 @@ std::vector<EffectiveStyleRule> Stylesheet::effective_style_rules(const MediaEnv
 void Stylesheet::walk_rules(std::span<const Rule> list, const MediaEnvironment& environment, const SupportsTest& test,
     std::optional<std::size_t> layer, std::vector<std::string>& layer_names, std::vector<EffectiveStyleRule>& out) const
 {
-    // Rule trees are as deep as the nesting the parser allows, so this recursion is bounded.
-    for (const Rule& rule : list) {
-        if (const auto* style = rule.as<Rule::Style>()) {
-            out.push_back({ layer, &style->selectors, &style->declarations, style->order });
-        } else if (const auto* media = rule.as<Rule::Media>()) {
-            if (media->queries.matches(environment))
-                walk_rules(media->rules, environment, test, layer, layer_names, out);
-        } else if (const auto* supports = rule.as<Rule::Supports>()) {
-            if (supports->condition.evaluate(test))
-                walk_rules(supports->rules, environment, test, layer, layer_names, out);
-        } else if (const auto* l = rule.as<Rule::Layer>(); l && !l->rules.empty()) {
-            layer_names.push_back(l->names.empty() ? std::string() : l->names.front());
-            std::string full;
-            for (std::size_t i = 0; i < layer_names.size(); ++i) {
-                if (i > 0)
-                    full += '.';
-                full += layer_names[i];
-            }
-            auto found = std::find(layers.begin(), layers.end(), full);
-            std::optional<std::size_t> position;
-            if (found != layers.end())
-                position = static_cast<std::size_t>(found - layers.begin());
-            walk_rules(l->rules, environment, test, position, layer_names, out);
-            layer_names.pop_back();
-        }
-    }
+    // The layer names are looked up in an index made once per walk.
+    LayerIndex index;
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        index.emplace(layers[i], i);
+    walk(*this, list, environment, test, layer, layer_names, index, out);
 }
 
 std::vector<std::pair<std::string, std::string>> Stylesheet::imports() const

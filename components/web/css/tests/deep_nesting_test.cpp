@@ -140,4 +140,31 @@ TEST(DeepNesting, StyleSheets)
     }
 }
 
+TEST(LongInput, ManyFailedItemsInOneBlockStayLinear)
+{
+    // 200,000 pieces that fail both as declarations and as rules, in one block and at the
+    // top level: each is read once.
+    std::string block = "a { " + repeat("x y; ", 200000) + "color: red }";
+    auto sheet = parse_stylesheet(block + repeat("p q; ", 200000), true, false);
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->rules.size(), 1u);
+    EXPECT_EQ(sheet->rules[0].as<Rule::Style>()->declarations.size(), 1u);
+    std::vector<Declaration> declarations = parse_declaration_block(repeat("a b: c; ", 200000) + "d: e");
+    ASSERT_EQ(declarations.size(), 1u);
+    EXPECT_EQ(declarations[0].name, "d");
+}
+
+TEST(LongInput, ManyLayersAreLookedUpByName)
+{
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "@layer l" + std::to_string(i) + " { a {} }";
+    auto sheet = parse_stylesheet(text, true, false);
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->layers.size(), 100000u);
+    std::vector<EffectiveStyleRule> rules = sheet->effective_style_rules(MediaEnvironment {}, {});
+    ASSERT_EQ(rules.size(), 100000u);
+    EXPECT_EQ(rules[99999].layer, 99999u);
+}
+
 } // namespace

@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -165,6 +167,7 @@ public:
     std::uint64_t copy_budget = max_nesting_copies;
 
 private:
+    std::set<std::string, std::less<>> m_registered; // the names in `layers`, for lookups
     Converted<void> flush(std::vector<Declaration>& pending, const SelectorList& parent, std::vector<Rule>& out);
     Converted<std::vector<Rule>> convert_block(std::vector<ComponentValue> block, const SelectorList* parent);
     Converted<std::optional<Rule>> convert_layer(AtRule rule, const SelectorList* parent);
