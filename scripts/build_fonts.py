@@ -1,6 +1,5 @@
-#!/usr/bin/env python3
-"""Builds the fallback font faces of the text layout from the installed font packages,
-at build time, and a C++ source that embeds them (nothing here is committed).
+"""Builds the shaping fonts of the text layout's fallback faces from the installed font
+packages, at build time, and a C++ source that embeds them (nothing here is committed).
 
 Writes into the output folder:
 - face_<id>.otf for each face that holds its own data: ids 0-13 are the full Noto
@@ -15,16 +14,16 @@ Writes into the output folder:
     19 Tc, 21 Jp, 23 Hanja  Noto Sans CJK TC / JP / KR: the characters of Sc's set
               whose regional glyph differs from the simplified one
     25-32     Noto Sans Tamil, Gurmukhi, Lao, Khmer, Gujarati, Ethiopic, Myanmar, Sinhala
-- embedded_fonts.cpp: the font bytes as read-only data of the program, by face id.
+- fallback_faces.cpp: `hv::fonts::fallback_shaping_face(id)`, the font bytes as
+  read-only data of the program, by face id.
 
-Usage (run by the build): python3 scripts/build_fonts.py --output DIR
+Run by the build as a step of scripts/font_steps.py, which pins its inputs (`inputs`)
+and caches its output.
 """
 
-import argparse
 import multiprocessing
 import os
 import shutil
-import sys
 
 import embed
 from fontTools import subset
@@ -43,6 +42,11 @@ CJK_JP, CJK_KR, CJK_SC, CJK_TC = 0, 1, 2, 3
 SC_RANGES = [(0x3000, 0x303F), (0x3041, 0x3096), (0x3099, 0x30FF), (0x31F0, 0x31FF), (0xFF01, 0xFFEE),
              (0x4E00, 0x9FFF)]
 HANGUL_RANGES = [(0x3131, 0x318E), (0xAC00, 0xD7A3)]
+
+
+def noto(script, style="Regular"):
+    """The installed Noto Sans file of a script."""
+    return os.path.join(NOTO, f"NotoSans{script}-{style}.ttf")
 
 
 def empty_outlines(font):
@@ -90,7 +94,31 @@ def build_cjk(face, index, unicodes, out):
     return face, dest
 
 
-def build(out):
+def inputs(font_cache):
+    """The font files `build` reads."""
+    del font_cache  # every file comes from Debian's packages
+    files = [noto(script, name) for script in FULL for name in ("Regular", "Bold")]
+    files += [CJK, COLOR_EMOJI]
+    files += [noto(script) for script in SCRIPT_STUBS.values()]
+    return files
+
+
+def cjk_jobs():
+    """[(face id, index in the CJK collection, characters)] of the CJK faces: Sc, Hangul,
+    then the regional faces with the characters of Sc's set whose glyph differs."""
+    collection = TTCollection(CJK, lazy=True)
+    sc_cmap = collection.fonts[CJK_SC].getBestCmap()
+    sc_set = {c for c in sc_cmap if in_ranges(c, SC_RANGES)}
+    kr_cmap = collection.fonts[CJK_KR].getBestCmap()
+    jobs = [(14, CJK_SC, sc_set), (15, CJK_KR, {c for c in kr_cmap if in_ranges(c, HANGUL_RANGES)})]
+    for face, index in ((19, CJK_TC), (21, CJK_JP), (23, CJK_KR)):
+        cmap = collection.fonts[index].getBestCmap()
+        jobs.append((face, index, {c for c in sc_set if c in cmap and cmap[c] != sc_cmap[c]}))
+    return jobs
+
+
+def build(out, font_cache):
+    del font_cache
     os.makedirs(out, exist_ok=True)
     paths = {}
 
@@ -99,21 +127,11 @@ def build(out):
         for weight, name in ((0, "Regular"), (1, "Bold")):
             face = 2 * i + weight
             dest = os.path.join(out, f"face_{face}.otf")
-            shutil.copyfile(os.path.join(NOTO, f"NotoSans{script}-{name}.ttf"), dest)
+            shutil.copyfile(noto(script, name), dest)
             paths[face] = dest
 
     # CJK: Sc and the regional subsets of its characters.
-    collection = TTCollection(CJK, lazy=True)
-    sc_cmap = collection.fonts[CJK_SC].getBestCmap()
-    sc_set = {c for c in sc_cmap if in_ranges(c, SC_RANGES)}
-    regional = {}
-    for face, index in ((19, CJK_TC), (21, CJK_JP), (23, CJK_KR)):
-        cmap = collection.fonts[index].getBestCmap()
-        regional[face] = {c for c in sc_set if c in cmap and cmap[c] != sc_cmap[c]}
-    kr_cmap = collection.fonts[CJK_KR].getBestCmap()
-    hangul_set = {c for c in kr_cmap if in_ranges(c, HANGUL_RANGES)}
-    jobs = [(14, CJK_SC, sc_set), (15, CJK_KR, hangul_set)] + [(f, i, regional[f]) for f, i in
-                                                                ((19, CJK_TC), (21, CJK_JP), (23, CJK_KR))]
+    jobs = cjk_jobs()
     # Each subset of the large collection takes a minute; they run side by side.
     with multiprocessing.Pool(len(jobs)) as pool:
         for face, dest in pool.starmap(build_cjk, [(face, index, unicodes, out) for face, index, unicodes in jobs]):
@@ -128,41 +146,14 @@ def build(out):
 
     # Shaping-only script fonts.
     for face, script in SCRIPT_STUBS.items():
-        font = TTFont(os.path.join(NOTO, f"NotoSans{script}-Regular.ttf"))
+        font = TTFont(noto(script))
         empty_outlines(font)
         dest = os.path.join(out, f"face_{face}.otf")
         font.save(dest)
         paths[face] = dest
 
     # The embedding source: one symbol per face file, and a table by face id.
-    lines = [
-        "// Generated at build time by scripts/build_fonts.py; do not edit.",
-        "#include <cstddef>",
-        "#include <cstdint>",
-        "#include <span>",
-        "",
-    ]
-    for face, path in sorted(paths.items()):
-        lines += embed.incbin(f"hv_scene_face_{face}", path, f"face {face}: {os.path.basename(path)}")
-    lines += ["", "namespace hv::scene::text::data {", "",
-              "// The font bytes of each face id that holds its own data; empty for the others.",
-              "std::span<const std::uint8_t> face_bytes(std::size_t id)", "{", "    switch (id) {"]
-    for face in sorted(paths):
-        lines.append(f"    case {face}: return {embed.span(f'hv_scene_face_{face}')};")
-    lines += ["    default: return {};", "    }", "}", "", "} // namespace hv::scene::text::data", ""]
-    embed.write_lines(os.path.join(out, "embedded_fonts.cpp"), lines)
-    for face in sorted(paths):
-        if face in regional:
-            print(f"face {face}: {len(regional[face])} characters")
-    print(f"face 14: {len(sc_set)} characters; face 15: {len(hangul_set)} characters")
+    embed.write_lines(os.path.join(out, "fallback_faces.cpp"),
+                      embed.face_table("build_fonts.py", "hv_fonts_fallback", "fallback_shaping_face", paths))
+    print("; ".join(f"face {face}: {len(unicodes)} characters" for face, _, unicodes in jobs))
 
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--output", required=True)
-    args = parser.parse_args()
-    build(args.output)
-
-
-if __name__ == "__main__":
-    sys.exit(main())
