@@ -26,6 +26,32 @@ TEST(Sha256, KnownDigests)
     }
 }
 
+// Messages around the padding boundaries (55 bytes fit one block with the length, 56
+// need a second); digests from the machine's sha256sum.
+TEST(Sha256, PaddingBoundaries)
+{
+    struct Case {
+        std::size_t length;
+        const char* hex;
+    };
+    static constexpr Case cases[] = {
+        { 55, "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318" },
+        { 56, "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a" },
+        { 63, "7d3e74a05d7db15bce4ad9ec0658ea98e3f06eeecf16b4c6fff2da457ddc2f34" },
+        { 64, "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb" },
+        { 65, "635361c48bb9eab14198e76ea8ab7f1a41685d6ad62aa9146d301d4f17eb0ae0" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::string message(c.length, 'a');
+        EXPECT_EQ(hv::to_hex(hv::sha256(std::string_view(message))), c.hex);
+        hv::Sha256 hasher;
+        hasher.update(std::string_view(message).substr(0, c.length / 3));
+        hasher.update(std::string_view(message).substr(c.length / 3));
+        EXPECT_EQ(hv::to_hex(hasher.finish()), c.hex);
+    }
+}
+
 TEST(Sha256, IncrementalMatchesOneShot)
 {
     hv::Sha256 hasher;

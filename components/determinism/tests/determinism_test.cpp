@@ -31,9 +31,11 @@ TEST(Determinism, StreamsAreIndependentOfEachOther)
     EXPECT_EQ(b.next_u64("x"), first);
     EXPECT_NE(b.next_u64("X"), a.next_u64("x"));
     EXPECT_NE(Determinism::with_seed(43).next_u64("x"), first);
-    // A name of 22 bytes or more makes a message of 64 bytes or more.
-    auto long_name = std::string(100, 'n');
-    EXPECT_EQ(Determinism::with_seed(1).next_u64(long_name), Determinism::with_seed(1).next_u64(long_name));
+    // Names of 21, 22 and 100 bytes make messages of 63, 64 and 142 bytes: one and two
+    // digest blocks. Values from an independent computation with Python's hashlib.
+    EXPECT_EQ(Determinism::with_seed(1).next_u64(std::string(21, 'n')), 0xD636582D3BE26B33ull);
+    EXPECT_EQ(Determinism::with_seed(1).next_u64(std::string(22, 'n')), 0xE2ABBD04492A775Full);
+    EXPECT_EQ(Determinism::with_seed(1).next_u64(std::string(100, 'n')), 0x9EBF00D6ED304C2Full);
 }
 
 TEST(Determinism, IdsCountPerPrefixAndOverflowOnce)

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "hv/base/ascii.hpp"
 #include "hv/base/assert.hpp"
 
 #include "hv/network/address.hpp"
@@ -29,37 +32,7 @@ Zone zone_of(protocol::NetworkZone zone)
     HV_UNREACHABLE("unknown network zone");
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-std::string ascii_lower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    }
-    return text;
-}
-
 bool is_reserved(const IpAddress& address) { return address.is_unspecified() || address.is_loopback(); }
-
-Node* find_node(std::vector<Node>& nodes, std::string_view id)
-{
-    for (auto& node : nodes) {
-        if (node.id == id)
-            return &node;
-    }
-    return nullptr;
-}
 
 // The checks a configuration passes both when it is built and when it is read back:
 // unique node ids, nodes outside the host zone with valid and distinct addresses,
@@ -69,7 +42,7 @@ NetResult<void> check_config(const NetworkConfig& config)
 {
     // 1. Nodes.
     std::set<std::string_view> ids;
-    std::vector<IpAddress> addresses;
+    std::set<std::pair<IpAddress::Family, std::array<std::uint8_t, 16>>> addresses;
     for (auto& node : config.nodes) {
         if (!ids.insert(node.id).second)
             return std::unexpected(NetworkError::invalid(fmt::format("duplicate node {}", node.id)));
@@ -79,9 +52,8 @@ NetResult<void> check_config(const NetworkConfig& config)
             auto ip = parse_ip(text);
             if (!ip)
                 return std::unexpected(NetworkError::invalid(fmt::format("invalid address {}", text)));
-            if (is_reserved(*ip) || std::find(addresses.begin(), addresses.end(), *ip) != addresses.end())
+            if (is_reserved(*ip) || !addresses.emplace(ip->family, ip->bytes).second)
                 return std::unexpected(NetworkError::invalid(fmt::format("reserved or duplicate address {}", text)));
-            addresses.push_back(*ip);
         }
     }
 
@@ -114,15 +86,25 @@ NetResult<Network> Network::with_seed(const protocol::WorldDefinition& definitio
     const auto& section = definition.network;
     NetworkConfig config;
 
+    // Indexes of what is built so far, so a large world is built in near-linear time:
+    // node ids to their first node, listened ports by node, names in lower case.
+    std::unordered_map<std::string, std::size_t> node_index;
+    std::set<std::pair<std::string, std::uint16_t>> listened;
+    std::unordered_set<std::string> names;
+    auto add_node = [&](Node node) {
+        node_index.try_emplace(node.id, config.nodes.size()); // a repeated id is refused by the checks
+        config.nodes.push_back(std::move(node));
+    };
+
     // 1. The declared nodes.
     for (auto& declared : section.nodes)
-        config.nodes.push_back(Node { declared.id, { declared.address }, zone_of(declared.zone), std::nullopt });
+        add_node(Node { declared.id, { declared.address }, zone_of(declared.zone), std::nullopt });
 
     // 2. A node for each computer whose node is not there yet.
     for (auto& computer : definition.computers) {
         const std::string& name = computer.node_name();
-        if (!find_node(config.nodes, name))
-            config.nodes.push_back(Node { name, { computer.address }, Zone::Local, std::nullopt });
+        if (!node_index.contains(name))
+            add_node(Node { name, { computer.address }, Zone::Local, std::nullopt });
     }
 
     // 3. The declared name records: an IP address answers, any other text is an alias.
@@ -132,30 +114,27 @@ NetResult<Network> Network::with_seed(const protocol::WorldDefinition& definitio
             made.addresses.push_back(record.address);
         else
             made.cname = record.address;
+        names.insert(ascii::to_lower(made.name));
         config.dns.push_back(std::move(made));
     }
 
     // 4. Services: listeners on their node's contact address, and records for their domains.
     for (auto& service : definition.services) {
-        Node* node = find_node(config.nodes, service.node);
-        if (!node)
+        auto found = node_index.find(service.node);
+        if (found == node_index.end())
             return std::unexpected(NetworkError::unknown_node(service.node));
-        if (node->addresses.empty())
+        const Node& node = config.nodes[found->second];
+        if (node.addresses.empty())
             return std::unexpected(NetworkError::invalid("service node without address"));
-        std::string address = node->addresses.front();
+        std::string address = node.addresses.front();
         for (std::uint16_t port : protocol::service_ports(service)) {
-            if (port != service.port) {
-                bool taken = std::any_of(config.listeners.begin(), config.listeners.end(),
-                    [&](const Listener& l) { return l.node == service.node && l.port == port; });
-                if (taken)
-                    continue;
-            }
+            bool taken = !listened.emplace(service.node, port).second;
+            if (taken && port != service.port)
+                continue;
             config.listeners.push_back(Listener { service.node, address, port, Transport::Tcp, std::nullopt, service.id });
         }
         for (auto& domain : service.domains) {
-            bool named = std::any_of(config.dns.begin(), config.dns.end(),
-                [&](const DnsRecord& r) { return equal_ignoring_ascii_case(r.name, domain); });
-            if (!named)
+            if (names.insert(ascii::to_lower(domain)).second)
                 config.dns.push_back(DnsRecord { domain, { address }, std::nullopt, default_dns_ttl_us, std::nullopt });
         }
     }
@@ -174,7 +153,7 @@ NetResult<Network> Network::with_seed(const protocol::WorldDefinition& definitio
     config.gateway.enabled = gateway.allow_host;
     config.gateway.sources = TextSet(gateway.sources.begin(), gateway.sources.end());
     for (auto& host : gateway.host_allowlist)
-        config.gateway.hosts.insert(ascii_lower(host));
+        config.gateway.hosts.insert(ascii::to_lower(host));
     config.gateway.ports = PortSet(gateway.ports.begin(), gateway.ports.end());
     config.gateway.schemes = TextSet(gateway.schemes.begin(), gateway.schemes.end());
     config.gateway.allowed_cidrs = gateway.allowed_cidrs;
@@ -203,10 +182,8 @@ NetResult<Network> Network::from_config(NetworkConfig config, std::uint64_t seed
     network.rng = seed;
 
     // 6. Each listener checked against the nodes and those opened before it.
-    for (auto& listener : listeners) {
-        if (auto opened = network.listen(std::move(listener)); !opened)
-            return std::unexpected(std::move(opened.error()));
-    }
+    if (auto opened = network.listen_all(std::move(listeners)); !opened)
+        return std::unexpected(std::move(opened.error()));
     return network;
 }
 

@@ -99,8 +99,10 @@ NetResult<ResolvedRequest> Network::prepare_http(std::string_view node_id, const
     if (!port)
         return std::unexpected(NetworkError::invalid("missing port"));
 
-    // The gateway policy on scheme, port and host, before any traffic.
-    if (auto refusal = refuse_target(policy, url->scheme, *port, host))
+    // The gateway policy on scheme, port and host, before any traffic. The gateway's
+    // settings hold only while it is enabled; a world that does not turn it on is
+    // bound by none of them.
+    if (auto refusal = policy.enabled ? refuse_target(policy, url->scheme, *port, host) : std::nullopt)
         return deny(now, host, std::move(*refusal));
 
     // 6-7. The first address of the host.
@@ -110,7 +112,7 @@ NetResult<ResolvedRequest> Network::prepare_http(std::string_view node_id, const
     std::string address = addresses->front();
 
     // The gateway policy on the address.
-    if (auto refusal = refuse_address(policy, address))
+    if (auto refusal = policy.enabled ? refuse_address(policy, address) : std::nullopt)
         return deny(now, host, std::move(*refusal));
 
     // 8. The node holding it.
@@ -123,7 +125,7 @@ NetResult<ResolvedRequest> Network::prepare_http(std::string_view node_id, const
     auto arrival = deliver(node_id, *owner, address, start);
     if (!arrival)
         return std::unexpected(std::move(arrival.error()));
-    if (*arrival - now > policy.timeout_us)
+    if (policy.enabled && *arrival - now > policy.timeout_us)
         return deny(*arrival, *owner, timeout_text(policy.timeout_us));
 
     // 10-11. A service listening there.
@@ -155,14 +157,14 @@ NetResult<std::uint64_t> Network::record_response(const ResolvedRequest& request
     std::string reply_address = (*client)->addresses.empty() ? "127.0.0.1" : (*client)->addresses.front();
 
     // The gateway's size limit, before the answer travels.
-    if (body_bytes > policy.max_response_bytes.value)
+    if (policy.enabled && body_bytes > policy.max_response_bytes.value)
         return deny(at, fmt::format("response of {} bytes exceeds {} bytes", body_bytes, policy.max_response_bytes.value));
 
     // 3. The transfer back, within the time limit counted from the request's arrival.
     auto arrival = deliver(request.destination, request.source, reply_address, at);
     if (!arrival)
         return std::unexpected(std::move(arrival.error()));
-    if (*arrival > request.ready_at && *arrival - request.ready_at > policy.timeout_us)
+    if (policy.enabled && *arrival > request.ready_at && *arrival - request.ready_at > policy.timeout_us)
         return deny(*arrival, timeout_text(policy.timeout_us));
 
     // 4-5. Traced.

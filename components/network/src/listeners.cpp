@@ -5,6 +5,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
+#include <unordered_set>
 
 #include "hv/network/address.hpp"
 #include "hv/protocol/service_definition.hpp"
@@ -27,31 +30,124 @@ bool conflict(const Listener& a, const Listener& b)
         && (same_address(a.address, b.address) || is_wildcard(a.address) || is_wildcard(b.address));
 }
 
-} // namespace
-
-NetResult<void> Network::listen(Listener listener)
+// The checks of opening a listener, over lookups that either scan the configuration
+// (one listener) or use indexes built once (many).
+template<typename Lookup>
+NetResult<void> check_listener(const Listener& listener, const Lookup& lookup)
 {
     // 1. The node exists.
-    if (!node(listener.node))
+    if (!lookup.has_node(listener.node))
         return std::unexpected(NetworkError::unknown_node(listener.node));
 
     // 2. A bound address belongs to the node (a loopback address always does).
     if (!is_wildcard(listener.address)) {
-        auto owner = destination(listener.node, listener.address);
-        if (!owner)
-            return std::unexpected(std::move(owner.error()));
-        if (*owner != listener.node)
-            return std::unexpected(NetworkError::denied("listener address not owned by node"));
+        auto ip = parse_ip(listener.address);
+        if (!ip)
+            return std::unexpected(NetworkError::invalid(listener.address));
+        if (!ip->is_loopback()) {
+            auto owner = lookup.owner(*ip);
+            if (!owner)
+                return std::unexpected(NetworkError::unreachable(listener.address));
+            if (*owner != listener.node)
+                return std::unexpected(NetworkError::denied("listener address not owned by node"));
+        }
     }
 
     // 3. No listener of the node on the same port, protocol and address (or a wildcard).
-    for (auto& other : config.listeners) {
-        if (conflict(other, listener))
-            return std::unexpected(NetworkError::refused("address already in use"));
+    if (lookup.conflicts(listener))
+        return std::unexpected(NetworkError::refused("address already in use"));
+    return {};
+}
+
+// Lookups by scanning the configuration.
+struct ScanLookup {
+    const Network& network;
+
+    bool has_node(std::string_view id) const { return network.node(id).has_value(); }
+    std::optional<std::string_view> owner(const IpAddress& ip) const
+    {
+        for (auto& node : network.config.nodes) {
+            for (auto& text : node.addresses) {
+                if (auto held = parse_ip(text); held && *held == ip)
+                    return node.id;
+            }
+        }
+        return std::nullopt;
+    }
+    bool conflicts(const Listener& listener) const
+    {
+        return std::any_of(network.config.listeners.begin(), network.config.listeners.end(),
+            [&](const Listener& other) { return conflict(other, listener); });
+    }
+};
+
+// Lookups through indexes of the nodes, their addresses (the first holder wins, as in
+// a scan) and the listeners opened so far, grouped by node, port and protocol.
+struct IndexLookup {
+    using ListenerKey = std::tuple<std::string, std::uint16_t, Transport>;
+    using AddressKey = std::pair<IpAddress::Family, std::array<std::uint8_t, 16>>;
+
+    std::unordered_set<std::string> nodes;
+    std::map<AddressKey, std::string_view> owners;
+    std::map<ListenerKey, std::vector<std::size_t>> opened;
+    const std::vector<Listener>& listeners;
+
+    explicit IndexLookup(const NetworkConfig& config)
+        : listeners(config.listeners)
+    {
+        for (auto& node : config.nodes) {
+            nodes.insert(node.id);
+            for (auto& text : node.addresses) {
+                if (auto ip = parse_ip(text))
+                    owners.try_emplace(AddressKey { ip->family, ip->bytes }, node.id);
+            }
+        }
+        for (std::size_t i = 0; i < listeners.size(); ++i)
+            add(i);
     }
 
-    // 4. Registered.
+    void add(std::size_t index)
+    {
+        const Listener& listener = listeners[index];
+        opened[ListenerKey { listener.node, listener.port, listener.protocol }].push_back(index);
+    }
+
+    bool has_node(std::string_view id) const { return nodes.contains(std::string(id)); }
+    std::optional<std::string_view> owner(const IpAddress& ip) const
+    {
+        auto found = owners.find(AddressKey { ip.family, ip.bytes });
+        return found == owners.end() ? std::nullopt : std::optional(found->second);
+    }
+    bool conflicts(const Listener& listener) const
+    {
+        auto found = opened.find(ListenerKey { listener.node, listener.port, listener.protocol });
+        if (found == opened.end())
+            return false;
+        return std::any_of(found->second.begin(), found->second.end(),
+            [&](std::size_t i) { return conflict(listeners[i], listener); });
+    }
+};
+
+} // namespace
+
+NetResult<void> Network::listen(Listener listener)
+{
+    if (auto checked = check_listener(listener, ScanLookup { *this }); !checked)
+        return checked;
     config.listeners.push_back(std::move(listener));
+    return {};
+}
+
+NetResult<void> Network::listen_all(std::vector<Listener> listeners)
+{
+    config.listeners.reserve(config.listeners.size() + listeners.size());
+    IndexLookup lookup(config);
+    for (auto& listener : listeners) {
+        if (auto checked = check_listener(listener, lookup); !checked)
+            return checked;
+        config.listeners.push_back(std::move(listener));
+        lookup.add(config.listeners.size() - 1);
+    }
     return {};
 }
 

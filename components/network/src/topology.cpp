@@ -3,6 +3,7 @@
 #include "hv/network/network.hpp"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace hv::network {
@@ -21,21 +22,28 @@ NetResult<void> Network::reconfigure_topology(const protocol::WorldDefinition& d
         ids.insert(node.id);
     auto remains = [&](const std::string& id) { return ids.contains(id); };
 
-    // 3. Resolvers of surviving nodes, while the resolver survives too.
+    // 3. Resolvers of surviving nodes, while the resolver survives too (the first node
+    // of an id speaks for it).
+    std::map<std::string_view, const Node*> old_nodes;
+    for (auto& node : config.nodes)
+        old_nodes.try_emplace(node.id, &node);
     for (auto& node : next.nodes) {
-        auto old = this->node(node.id);
-        if (!old)
+        auto old = old_nodes.find(node.id);
+        if (old == old_nodes.end())
             continue;
-        const auto& resolver = (*old)->resolver;
+        const auto& resolver = old->second->resolver;
         node.resolver = resolver && remains(*resolver) ? resolver : std::nullopt;
     }
 
-    // 4. Links keep their switch when the same a and b were linked before.
+    // 4. Links keep their switch when the same a and b were linked before (the first
+    // such link's).
+    std::map<std::pair<std::string_view, std::string_view>, bool> old_links;
+    for (auto& link : config.links)
+        old_links.try_emplace(std::pair<std::string_view, std::string_view>(link.a, link.b), link.enabled);
     for (auto& link : next.links) {
-        auto old = std::find_if(config.links.begin(), config.links.end(),
-            [&](const Link& l) { return l.a == link.a && l.b == link.b; });
-        if (old != config.links.end())
-            link.enabled = old->enabled;
+        auto old = old_links.find(std::pair<std::string_view, std::string_view>(link.a, link.b));
+        if (old != old_links.end())
+            link.enabled = old->second;
     }
 
     // 5. The listeners the network has on surviving nodes, in their order.

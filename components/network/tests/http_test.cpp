@@ -86,11 +86,14 @@ TEST(Http, TheGatewayPolicyIsEnforced)
     };
     auto with = [](auto change) {
         GatewayPolicy policy;
+        policy.enabled = true;
         change(policy);
         return policy;
     };
     const Case cases[] = {
         { "default policy", {}, "http://web/", "ok" },
+        { "enabled with defaults", with([](auto&) {}), "http://web/", "ok" },
+        { "disabled gateway", [] { GatewayPolicy p; p.schemes = { "https" }; p.ports = { 443 }; p.hosts = { "other" }; p.denied_cidrs = { "10.0.0.0/8" }; p.timeout_us = 1; return p; }(), "http://web/", "ok" },
         { "scheme listed", with([](auto& p) { p.schemes = { "HTTP" }; }), "http://web/", "ok" },
         { "scheme not listed", with([](auto& p) { p.schemes = { "https" }; }), "http://web/", "network policy denied: scheme http not allowed" },
         { "port listed", with([](auto& p) { p.ports = { 80 }; }), "http://web/", "ok" },
@@ -121,6 +124,7 @@ TEST(Http, TheGatewayPolicyIsEnforced)
 TEST(Http, TheGatewayPolicyBoundsResponses)
 {
     GatewayPolicy policy;
+    policy.enabled = true;
     policy.max_response_bytes = ByteSize { 10 };
     policy.timeout_us = 700;
     Network network = web(policy);
@@ -135,6 +139,38 @@ TEST(Http, TheGatewayPolicyBoundsResponses)
 
     EXPECT_EQ(outcome(network.record_response(*resolved, 200, 0, 2000)), "ok") << "arrives 700 us after the request did";
     EXPECT_EQ(outcome(network.record_response(*resolved, 200, 0, 2001)), "network policy denied: exchange exceeded timeout of 700 us");
+}
+
+// The default policy (1 MiB answers, 30 s exchanges) binds nothing until the world turns
+// the gateway on: a slow link and a large answer go through, and are refused once enabled.
+TEST(Http, TheGatewayBindsOnlyWhenEnabled)
+{
+    for (bool enabled : { false, true }) {
+        SCOPED_TRACE(enabled ? "enabled" : "default");
+        NetworkConfig config;
+        config.nodes = { node("C", "10.0.0.1"), node("S", "10.0.0.2") };
+        config.links = { make_link("C", "S", 40'000'000) };
+        config.listeners = { Listener { "S", "10.0.0.2", 80, Transport::Tcp, std::nullopt, "site" } };
+        config.gateway.enabled = enabled;
+        Network network = build(config);
+
+        auto resolved = network.prepare_http("C", HttpRequest::get("http://10.0.0.2/"), 0);
+        EXPECT_EQ(outcome(resolved), enabled ? "network policy denied: exchange exceeded timeout of 30000000 us" : "ok");
+
+        Network fast = [&] {
+            NetworkConfig near = config;
+            near.links = { make_link("C", "S", 10) };
+            return build(near);
+        }();
+        auto quick = fast.prepare_http("C", HttpRequest::get("http://10.0.0.2/"), 0);
+        ASSERT_TRUE(quick);
+        EXPECT_EQ(outcome(fast.record_response(*quick, 200, 2 * 1024 * 1024, quick->ready_at)),
+            enabled ? "network policy denied: response of 2097152 bytes exceeds 1048576 bytes" : "ok");
+        if (!enabled) {
+            ASSERT_TRUE(resolved);
+            EXPECT_EQ(outcome(network.record_response(*resolved, 200, 0, resolved->ready_at)), "ok");
+        }
+    }
 }
 
 } // namespace

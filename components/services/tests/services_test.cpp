@@ -59,6 +59,30 @@ TEST(Services, StopsAtTheFirstFailure)
     EXPECT_EQ(*partial.service("chat"), chat);
 }
 
+TEST(Services, TheStaticSiteIsRealAndTheOthersArePlaceholders)
+{
+    Registry registry;
+    ASSERT_TRUE(hv::services::register_all(registry));
+    ServiceContext context { .service = "s" };
+    for (auto kind : hv::services::service_kinds) {
+        SCOPED_TRACE(kind);
+        auto service = *registry.service(kind);
+        auto state = service->initialize(hv::json::Value(), context);
+        ASSERT_TRUE(state);
+        if (kind == "static-site") {
+            EXPECT_EQ(hv::json::to_text(*state), R"({"assets":{},"files":{},"pages":{},"records":{}})");
+            auto answer = service->handle(*state, context, HttpRequest::get("http://site.test/missing"));
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->status, 404);
+        } else {
+            EXPECT_TRUE(state->is_null());
+            auto answer = service->handle(*state, context, HttpRequest::get("http://site.test/"));
+            ASSERT_FALSE(answer);
+            EXPECT_EQ(answer.error().code, "unavailable");
+        }
+    }
+}
+
 TEST(Services, PlaceholdersKeepTheirStateAndAnswerUnavailable)
 {
     Registry registry;

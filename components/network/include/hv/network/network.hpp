@@ -82,6 +82,9 @@ struct Network {
     // ---- listeners and network time (listeners.cpp) ----
 
     [[nodiscard]] NetResult<void> listen(Listener listener);
+    // listen() for each listener in order, with the nodes, their addresses and the
+    // opened listeners indexed once, so building a large network stays near-linear.
+    [[nodiscard]] NetResult<void> listen_all(std::vector<Listener> listeners);
     // The first listener of the node for the address (or a wildcard), port and protocol.
     [[nodiscard]] NetResult<const Listener*> listener(std::string_view node, std::string_view address, std::uint16_t port, Transport protocol) const;
     [[nodiscard]] NetResult<void> own_service_listener(std::string_view service, std::string_view node, std::uint64_t process);

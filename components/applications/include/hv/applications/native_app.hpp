@@ -1,0 +1,104 @@
+// NativeApp: the state of one native application window, a union with one member per
+// native application (native_apps.def), each carrying that application's state record.
+// A desktop window whose content is native holds one. Its four whole-value operations
+// serve the desktop's copies, its JSON form and its state digests:
+//   - copy: deep and independent (the copy constructor);
+//   - write: one compact JSON object, the enclosing window-content entry first
+//     ("type":"native"), then "app" with the tag, then the record's keys;
+//   - write_digest: exactly the same bytes, streamed into a Digest with no text built;
+//   - read: from the buffered content of a native window, the "app" entry anywhere in
+//     an object or first in an array.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "hv/applications/app_tag.hpp"
+#include "hv/json/value.hpp"
+
+namespace hv {
+class Digest;
+}
+
+namespace hv::json {
+class Writer;
+}
+
+namespace hv::applications {
+
+struct MemberKind;
+
+// Stands for a record type in checks of which record a window holds.
+template <typename R>
+inline constexpr char record_type_key = 0;
+
+class NativeApp {
+public:
+    // How much an in-place record may take; owned records may take any room.
+    static constexpr std::size_t in_place_capacity = 512;
+
+    // A union holding nothing, as a moved-from one does: it can only be assigned,
+    // copied (giving another empty one), compared and destroyed.
+    NativeApp() = default;
+
+    // A window of application `tag` holding `record`. The application must exist in
+    // this world and R be its record type; anything else is a bug and panics.
+    template <typename R>
+    static NativeApp make(AppTag tag, R record)
+    {
+        return build(tag, &record_type_key<R>, [](void* at, void* from) { ::new (at) R(std::move(*static_cast<R*>(from))); }, &record);
+    }
+
+    // Reads the buffered content of a native window: the window content's JSON value
+    // already parsed with its entries in text order (json::TextReader::parse_content),
+    // without the window content's own "type" entry. The tag is found as find_tag()
+    // says; then the rest is read by the application's record reader (keys in any
+    // order, unknown keys skipped; or values in key order). An application that does not
+    // exist in this world yet fails with "application <tag> is not available in this
+    // world yet". On failure nothing of the value is kept.
+    static std::expected<NativeApp, std::string> read(json::Value content);
+
+    NativeApp(const NativeApp& other);
+    NativeApp(NativeApp&& other) noexcept;
+    NativeApp& operator=(const NativeApp& other);
+    NativeApp& operator=(NativeApp&& other) noexcept;
+    ~NativeApp();
+
+    bool empty() const { return m_kind == nullptr; }
+    AppTag tag() const { return m_tag; }
+
+    // The application's record; R must be the record type of the held member.
+    template <typename R>
+    R& record() { return *static_cast<R*>(record_as(&record_type_key<R>)); }
+    template <typename R>
+    const R& record() const { return *static_cast<const R*>(record_as(&record_type_key<R>)); }
+
+    // Appends the window's content as one compact JSON object: the enclosing entry
+    // (`tag_key`: `tag_value`), "app" with the tag, then the record's keys in order.
+    void write(json::Writer& out, std::string_view tag_key, std::string_view tag_value) const;
+    // The same bytes, streamed into the digest.
+    void write_digest(Digest& digest, std::string_view tag_key, std::string_view tag_value) const;
+
+    // Same tag and equal records.
+    friend bool operator==(const NativeApp& a, const NativeApp& b);
+
+private:
+    using Construct = void (*)(void* at, void* context);
+    static NativeApp build(AppTag tag, const void* type, Construct construct, void* context);
+    static NativeApp build(AppTag tag, const MemberKind& kind, Construct construct, void* context);
+    void* record_as(const void* type) const;
+    void* place() const;
+    void take(NativeApp& other) noexcept;
+    void clear();
+
+    AppTag m_tag = AppTag::calendar;
+    const MemberKind* m_kind = nullptr; // null while the union holds nothing
+    union {
+        void* m_owned;
+        alignas(std::max_align_t) std::byte m_in_place[in_place_capacity];
+    };
+};
+
+} // namespace hv::applications
