@@ -2,10 +2,8 @@
 
 #include <optional>
 
-#include "hv/text/metrics/tables.hpp"
 #include "hv/base/utf8.hpp"
-#include "utf8.hpp"
-#include "white_space.hpp"
+#include "hv/text/metrics/tables.hpp"
 
 namespace hv::text {
 
@@ -35,8 +33,8 @@ std::string_view trim_trailing_white_space(std::string_view text)
         std::size_t start = text.size() - 1;
         while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
             --start;
-        auto d = utf8::decode(text, start);
-        if (start + d.length != text.size() || !is_white_space(d.code_point))
+        auto d = utf8::decode(text, start, utf8::Replace::each_byte);
+        if (start + d.length != text.size() || !utf8::is_white_space(d.code_point))
             break;
         text.remove_suffix(text.size() - start);
     }
@@ -67,7 +65,7 @@ void table_paragraph(Typeface typeface, const Style& style, std::string_view par
         pieces.back().push_back(c);
         if (c == U' ')
             pieces.emplace_back();
-    });
+    }, utf8::Replace::each_byte);
     if (pieces.back().empty())
         pieces.pop_back();
 
@@ -225,7 +223,7 @@ std::vector<LaidLine> block(Typeface typeface, const Style& style, std::string_v
         bool complex = false;
         utf8::for_each(paragraph, [&](char32_t c, std::size_t) {
             complex = complex || needs_complex(typeface, style, c);
-        });
+        }, utf8::Replace::each_byte);
         if (complex)
             shaped_paragraph(typeface, style, paragraph, size, limit, glyphs, out);
         else

@@ -6,11 +6,11 @@
 #include <span>
 
 #include "hv/base/assert.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/fonts/faces.hpp"
 #include "hv/text/metrics/tables.hpp"
 #include "shaper_font.hpp"
 #include "traditional_only.hpp"
-#include "utf8.hpp"
 
 namespace hv::text {
 
@@ -254,7 +254,7 @@ Lang infer_lang(std::string_view text)
     bool traditional = false;
     std::size_t offset = 0;
     while (offset < text.size()) {
-        auto d = utf8::decode(text, offset);
+        auto d = utf8::decode(text, offset, utf8::Replace::each_byte);
         char32_t c = d.code_point;
         offset += d.length;
 

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "utf8.hpp"
-#include "white_space.hpp"
+#include "hv/base/utf8.hpp"
 
 namespace hv::text {
 
@@ -15,8 +14,8 @@ Lang lang_from_tag(std::string_view tag)
     std::size_t begin = 0;
     std::size_t end = tag.size();
     while (begin < end) {
-        auto d = utf8::decode(tag, begin);
-        if (!is_white_space(d.code_point))
+        auto d = utf8::decode(tag, begin, utf8::Replace::each_byte);
+        if (!utf8::is_white_space(d.code_point))
             break;
         begin += d.length;
     }
@@ -24,8 +23,8 @@ Lang lang_from_tag(std::string_view tag)
         std::size_t start = end - 1;
         while (start > begin && (static_cast<unsigned char>(tag[start]) & 0xC0) == 0x80)
             --start;
-        auto d = utf8::decode(tag, start);
-        if (start + d.length != end || !is_white_space(d.code_point))
+        auto d = utf8::decode(tag, start, utf8::Replace::each_byte);
+        if (start + d.length != end || !utf8::is_white_space(d.code_point))
             break;
         end = start;
     }

@@ -6,9 +6,9 @@
 #include <unicode/uchar.h>
 
 #include "hv/base/assert.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/text/metrics/tables.hpp"
 #include "hv/text/shaper.hpp"
-#include "utf8.hpp"
 
 namespace hv::text {
 
@@ -60,7 +60,7 @@ Utf16 to_utf16(std::string_view text)
             out.units.push_back(static_cast<char16_t>(c));
             out.byte_of.push_back(offset);
         }
-    });
+    }, utf8::Replace::each_byte);
     out.byte_of.push_back(text.size());
     return out;
 }
@@ -114,7 +114,8 @@ std::vector<CharAt> characters(std::string_view text)
 {
     std::vector<CharAt> out;
     out.reserve(text.size());
-    utf8::for_each(text, [&](char32_t c, std::size_t offset) { out.push_back(CharAt{offset, c}); });
+    utf8::for_each(
+        text, [&](char32_t c, std::size_t offset) { out.push_back(CharAt{offset, c}); }, utf8::Replace::each_byte);
     return out;
 }
 
@@ -227,7 +228,7 @@ Ctx Ctx::create(Typeface typeface, const Style& style, std::uint16_t size, std::
     int depth = 0;
     std::size_t offset = 0;
     while (offset < paragraph.size()) {
-        auto d = utf8::decode(paragraph, offset);
+        auto d = utf8::decode(paragraph, offset, utf8::Replace::each_byte);
         offset += d.length;
         UCharDirection dir = u_charDirection(static_cast<UChar32>(d.code_point));
         if (dir == U_BLOCK_SEPARATOR)
@@ -366,7 +367,7 @@ LaidLine Ctx::line(std::string_view text, bool want_glyphs) const
                             out.glyphs.push_back(PlacedGlyph{GlyphKind::Char, c, 0, pen + k, 0, no_face});
                         pen += k + metrics::advance(typeface, style, c, size);
                         previous = c;
-                    });
+                    }, utf8::Replace::each_byte);
                 }
                 break;
             case RunKind::Face: {

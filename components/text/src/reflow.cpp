@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "hv/base/utf8.hpp"
 #include "hv/text/terminal.hpp"
-#include "utf8.hpp"
 
 namespace hv::text {
 
@@ -12,7 +12,7 @@ namespace {
 std::u32string code_points(std::string_view text)
 {
     std::u32string out;
-    utf8::for_each(text, [&](char32_t c, std::size_t) { out.push_back(c); });
+    utf8::for_each(text, [&](char32_t c, std::size_t) { out.push_back(c); }, utf8::Replace::each_byte);
     return out;
 }
 

@@ -7,8 +7,8 @@
 #include <unicode/uchar.h>
 
 #include "hv/base/assert.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/text/shaper.hpp"
-#include "utf8.hpp"
 
 namespace hv::text::terminal {
 
@@ -67,7 +67,7 @@ std::vector<std::uint8_t> byte_levels(std::string_view text)
             units.push_back(static_cast<char16_t>(c));
             byte_of.push_back(offset);
         }
-    });
+    }, utf8::Replace::each_byte);
     std::vector<std::uint8_t> levels(text.size(), 0);
     UErrorCode status = U_ZERO_ERROR;
     UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(units.size()), 0, &status);
@@ -139,7 +139,7 @@ bool is_simple(std::string_view text)
 {
     std::size_t offset = 0;
     while (offset < text.size()) {
-        auto d = utf8::decode(text, offset);
+        auto d = utf8::decode(text, offset, utf8::Replace::each_byte);
         offset += d.length;
         char32_t c = d.code_point;
         if (c <= 0x02FF)
@@ -156,7 +156,7 @@ std::size_t columns(std::string_view text)
 {
     if (is_simple(text)) {
         std::size_t n = 0;
-        utf8::for_each(text, [&](char32_t, std::size_t) { ++n; });
+        utf8::for_each(text, [&](char32_t, std::size_t) { ++n; }, utf8::Replace::each_byte);
         return n;
     }
     std::size_t sum = 0;
@@ -169,7 +169,9 @@ std::vector<ColumnAt> cluster_columns(std::string_view text)
 {
     std::vector<ColumnAt> out;
     if (is_simple(text)) {
-        utf8::for_each(text, [&](char32_t, std::size_t offset) { out.push_back(ColumnAt{offset, out.size()}); });
+        utf8::for_each(
+            text, [&](char32_t, std::size_t offset) { out.push_back(ColumnAt{offset, out.size()}); },
+            utf8::Replace::each_byte);
         return out;
     }
     std::size_t column = 0;
@@ -204,7 +206,7 @@ std::vector<ByteRange> wrap(std::string_view text, std::size_t columns)
                 k = 0;
             }
             ++k;
-        });
+        }, utf8::Replace::each_byte);
     } else {
         // 2. Other text: display units with their widths.
         std::size_t s = 0;

@@ -6,8 +6,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "utf8.hpp"
-#include "white_space.hpp"
+#include "hv/base/utf8.hpp"
 
 namespace hv::text::metrics {
 
@@ -75,16 +74,16 @@ std::string normalise(std::string_view name)
 {
     std::string joined;
     bool pending_space = false;
-    text::utf8::for_each(name, [&](char32_t c, std::size_t offset) {
-        if (text::is_white_space(c)) {
+    utf8::for_each(name, [&](char32_t c, std::size_t offset) {
+        if (utf8::is_white_space(c)) {
             pending_space = !joined.empty();
             return;
         }
         if (pending_space)
             joined.push_back(' ');
         pending_space = false;
-        joined.append(name.substr(offset, text::utf8::decode(name, offset).length));
-    });
+        joined.append(name.substr(offset, utf8::decode(name, offset, utf8::Replace::each_byte).length));
+    }, utf8::Replace::each_byte);
     std::string lower;
     icu::UnicodeString::fromUTF8(joined).toLower(icu::Locale::getRoot()).toUTF8String(lower);
     return lower;

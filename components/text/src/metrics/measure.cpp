@@ -4,12 +4,11 @@
 #include <cstring>
 #include <optional>
 
-#include "hv/text/metrics/tables.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/text/block.hpp"
 #include "hv/text/face.hpp"
 #include "hv/text/layout.hpp"
-#include "utf8.hpp"
-#include "white_space.hpp"
+#include "hv/text/metrics/tables.hpp"
 
 namespace hv::text::metrics {
 
@@ -45,7 +44,7 @@ bool needs_shaping(Typeface typeface, const Style& style, std::string_view line)
             offset += 2;
             continue;
         }
-        auto d = text::utf8::decode(line, offset);
+        auto d = utf8::decode(line, offset, utf8::Replace::each_byte);
         if (text::needs_complex(typeface, style, d.code_point))
             return true;
         offset += d.length;
@@ -117,7 +116,7 @@ std::string ellipsize(Typeface typeface, const Style& style, std::string_view te
     std::size_t taken = 0;
     std::size_t offset = 0;
     while (offset < line.size()) {
-        auto d = text::utf8::decode(line, offset);
+        auto d = utf8::decode(line, offset, utf8::Replace::each_byte);
         char32_t c = d.code_point;
         std::int64_t k = kern_after(typeface, style, prev, c, size);
         std::int64_t a = tabulated_advance(typeface, style, c, size).value_or(fallback);
@@ -137,8 +136,8 @@ std::string ellipsize(Typeface typeface, const Style& style, std::string_view te
         std::size_t start = kept.size() - 1;
         while (start > 0 && (static_cast<unsigned char>(kept[start]) & 0xC0) == 0x80)
             --start;
-        auto d = text::utf8::decode(kept, start);
-        if (start + d.length != kept.size() || !text::is_white_space(d.code_point))
+        auto d = utf8::decode(kept, start, utf8::Replace::each_byte);
+        if (start + d.length != kept.size() || !utf8::is_white_space(d.code_point))
             break;
         kept.remove_suffix(kept.size() - start);
     }

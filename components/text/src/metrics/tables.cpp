@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "hv/base/assert.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/fonts/metrics.hpp"
-#include "utf8.hpp"
 
 namespace hv::text::metrics {
 
@@ -501,7 +501,7 @@ Width64 width_64(Typeface typeface, const Style& style, std::string_view text, s
         if (c < 0x80) {
             ++offset;
         } else {
-            auto d = text::utf8::decode(text, offset);
+            auto d = utf8::decode(text, offset, utf8::Replace::each_byte);
             c = d.code_point;
             offset += d.length;
         }
