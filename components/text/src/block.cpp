@@ -4,6 +4,7 @@
 
 #include "hv/base/utf8.hpp"
 #include "hv/text/metrics/tables.hpp"
+#include "white_space.hpp"
 
 namespace hv::text {
 
@@ -25,20 +26,6 @@ std::string_view trim_trailing_spaces(std::string_view text)
 {
     std::size_t t = text.find_last_not_of(' ');
     return text.substr(0, t == std::string_view::npos ? 0 : t + 1);
-}
-
-std::string_view trim_trailing_white_space(std::string_view text)
-{
-    while (!text.empty()) {
-        std::size_t start = text.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-            --start;
-        auto d = utf8::decode(text, start, utf8::Replace::each_byte);
-        if (start + d.length != text.size() || !utf8::is_white_space(d.code_point))
-            break;
-        text.remove_suffix(text.size() - start);
-    }
-    return text;
 }
 
 // The width of characters measured with kerning from `previous` onward, from the tables.
@@ -253,7 +240,7 @@ std::string ellipsize(Typeface typeface, const Style& style, std::string_view te
     for (std::size_t i = 1; i < chars.size(); ++i) {
         if (!atom_boundary(chars, i))
             continue;
-        std::string candidate(trim_trailing_white_space(std::string_view(s).substr(0, chars[i].offset)));
+        std::string candidate(trim_end_white_space(std::string_view(s).substr(0, chars[i].offset)));
         candidate.append(ellipsis_text);
         if (ctx.line(candidate, false).width > limit)
             break;

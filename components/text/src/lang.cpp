@@ -4,31 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "hv/base/utf8.hpp"
+#include "white_space.hpp"
 
 namespace hv::text {
 
 Lang lang_from_tag(std::string_view tag)
 {
     // 1. Trim white space at both ends, lowercase ASCII letters, "_" becomes "-".
-    std::size_t begin = 0;
-    std::size_t end = tag.size();
-    while (begin < end) {
-        auto d = utf8::decode(tag, begin, utf8::Replace::each_byte);
-        if (!utf8::is_white_space(d.code_point))
-            break;
-        begin += d.length;
-    }
-    while (end > begin) {
-        std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(tag[start]) & 0xC0) == 0x80)
-            --start;
-        auto d = utf8::decode(tag, start, utf8::Replace::each_byte);
-        if (start + d.length != end || !utf8::is_white_space(d.code_point))
-            break;
-        end = start;
-    }
-    std::string normal(tag.substr(begin, end - begin));
+    std::string normal(trim_end_white_space(trim_start_white_space(tag)));
     for (char& ch : normal) {
         if (ch >= 'A' && ch <= 'Z')
             ch = static_cast<char>(ch - 'A' + 'a');

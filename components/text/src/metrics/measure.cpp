@@ -8,6 +8,7 @@
 #include "hv/text/block.hpp"
 #include "hv/text/face.hpp"
 #include "hv/text/layout.hpp"
+#include "white_space.hpp"
 #include "hv/text/metrics/tables.hpp"
 
 namespace hv::text::metrics {
@@ -131,17 +132,7 @@ std::string ellipsize(Typeface typeface, const Style& style, std::string_view te
     }
 
     // 6. The taken characters without trailing white space, then the ellipsis.
-    std::string_view kept = line.substr(0, taken);
-    while (!kept.empty()) {
-        std::size_t start = kept.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(kept[start]) & 0xC0) == 0x80)
-            --start;
-        auto d = utf8::decode(kept, start, utf8::Replace::each_byte);
-        if (start + d.length != kept.size() || !utf8::is_white_space(d.code_point))
-            break;
-        kept.remove_suffix(kept.size() - start);
-    }
-    std::string result(kept);
+    std::string result(trim_end_white_space(line.substr(0, taken)));
     result.append(ellipsis_text);
     return result;
 }
