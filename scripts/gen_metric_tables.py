@@ -31,6 +31,7 @@ with a font package's version. Run again after changing a font choice:
 
     scripts/fetch_fonts && python3 scripts/gen_metric_tables.py [--font-cache DIR] [--output DIR]
 
+then pin the files the build reads (python3 scripts/font_steps.py update-manifest).
 It prints, per typeface and face, the number of advance entries, kerning first
 characters and pairs.
 """
@@ -327,9 +328,8 @@ def generate(name, faces, charsets, kerned, cache):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    default_cache = os.environ.get("HV_FONT_CACHE") or os.path.join(
-        os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"), "halvane", "fonts")
-    parser.add_argument("--font-cache", default=default_cache)
+    import font_steps
+    parser.add_argument("--font-cache", default=font_steps.default_font_cache())
     parser.add_argument("--output", default=str(ROOT / "components/fonts/src/metrics"))
     parser.add_argument("--only", help="generate this typeface only")
     args = parser.parse_args()
