@@ -1,21 +1,27 @@
-"""Builds the shaping fonts of the text layout's fallback faces from the installed font
-packages, at build time, and a C++ source that embeds them (nothing here is committed).
+"""Builds the fonts of the text layout's fallback faces from the installed font packages,
+at build time, and a C++ source that embeds them (nothing here is committed).
 
-Writes into the output folder:
-- face_<id>.otf for each face that holds its own data: ids 0-13 are the full Noto
+Each face has a shaping font, which the layout shapes with, and the renderer draws the
+glyph ids that shaping gives. Writes into the output folder:
+- shaping_<id>.otf for each face that holds its own data: ids 0-13 are the full Noto
   script fonts (Hebrew, Arabic, Thai, Devanagari, Bengali, Georgian, Armenian,
-  regular then bold), copied unchanged; the others are shaping-only fonts, whose
-  outlines are emptied while glyph ids, character map, horizontal metrics and the
+  regular then bold), copied unchanged, which also draw; the others have their
+  outlines emptied while glyph ids, character map, horizontal metrics and the
   substitution and positioning tables stay as they are:
     14 Sc     Noto Sans CJK SC: CJK punctuation, kana, half- and full-width forms and
               the unified Han block U+4E00-U+9FFF
     15 Hangul Noto Sans CJK KR: Hangul compatibility jamo and syllables
-    16 Emoji  Noto Color Emoji's character map and sequences, bitmaps dropped
+    16 Emoji  Noto Color Emoji's character map and sequences, bitmaps dropped (the
+              colour glyph painter draws emoji)
     19 Tc, 21 Jp, 23 Hanja  Noto Sans CJK TC / JP / KR: the characters of Sc's set
               whose regional glyph differs from the simplified one
     25-32     Noto Sans Tamil, Gurmukhi, Lao, Khmer, Gujarati, Ethiopic, Myanmar, Sinhala
-- fallback_faces.cpp: `hv::fonts::fallback_shaping_face(id)`, the font bytes as
-  read-only data of the program, by face id.
+- drawing_<id>.otf for the CJK faces 14, 15, 19, 21 and 23: the very cut of the shaping
+  font before its outlines were emptied, so both number their glyphs alike (the
+  script faces 25-32 draw with the installed files themselves);
+- fallback_faces.cpp: `hv::fonts::fallback_shaping_face(id)` and
+  `hv::fonts::fallback_drawing_face(id)`, the font bytes as read-only data of the
+  program, by face id.
 
 Run by the build as a step of scripts/font_steps.py, which pins its inputs (`inputs`)
 and caches its output.
@@ -86,12 +92,18 @@ def in_ranges(c, ranges):
 
 
 def build_cjk(face, index, unicodes, out):
+    """The drawing and the shaping font of a CJK face, from one cut of the collection."""
     font = TTFont(CJK, fontNumber=index, lazy=False)
     subset_font(font, unicodes)
+    for tag in ("hdmx", "LTSH", "VDMX", "DSIG"):
+        if tag in font:
+            del font[tag]
+    drawing = os.path.join(out, f"drawing_{face}.otf")
+    font.save(drawing)
     empty_outlines(font)
-    dest = os.path.join(out, f"face_{face}.otf")
-    font.save(dest)
-    return face, dest
+    shaping = os.path.join(out, f"shaping_{face}.otf")
+    font.save(shaping)
+    return face, shaping, drawing
 
 
 def inputs(font_cache):
@@ -120,40 +132,36 @@ def cjk_jobs():
 def build(out, font_cache):
     del font_cache
     os.makedirs(out, exist_ok=True)
-    paths = {}
+    shaping, drawing = {}, {}
 
     # Full script fonts, regular then bold.
     for i, script in enumerate(FULL):
         for weight, name in ((0, "Regular"), (1, "Bold")):
             face = 2 * i + weight
-            dest = os.path.join(out, f"face_{face}.otf")
-            shutil.copyfile(noto(script, name), dest)
-            paths[face] = dest
+            shaping[face] = os.path.join(out, f"shaping_{face}.otf")
+            shutil.copyfile(noto(script, name), shaping[face])
 
-    # CJK: Sc and the regional subsets of its characters.
+    # CJK: Sc and the regional subsets of its characters. Each cut of the large
+    # collection takes a minute; they run side by side.
     jobs = cjk_jobs()
-    # Each subset of the large collection takes a minute; they run side by side.
     with multiprocessing.Pool(len(jobs)) as pool:
-        for face, dest in pool.starmap(build_cjk, [(face, index, unicodes, out) for face, index, unicodes in jobs]):
-            paths[face] = dest
+        for face, shaped, drawn in pool.starmap(build_cjk, [(face, index, chars, out) for face, index, chars in jobs]):
+            shaping[face], drawing[face] = shaped, drawn
 
     # Emoji: the colour font's character map and sequences without its bitmaps.
     font = TTFont(COLOR_EMOJI)
     empty_outlines(font)
-    dest = os.path.join(out, "face_16.otf")
-    font.save(dest)
-    paths[16] = dest
+    shaping[16] = os.path.join(out, "shaping_16.otf")
+    font.save(shaping[16])
 
-    # Shaping-only script fonts.
+    # Script fonts: shaping-only copies; the installed files draw.
     for face, script in SCRIPT_STUBS.items():
         font = TTFont(noto(script))
         empty_outlines(font)
-        dest = os.path.join(out, f"face_{face}.otf")
-        font.save(dest)
-        paths[face] = dest
+        shaping[face] = os.path.join(out, f"shaping_{face}.otf")
+        font.save(shaping[face])
+        drawing[face] = noto(script)
 
-    # The embedding source: one symbol per face file, and a table by face id.
-    embed.write_lines(os.path.join(out, "fallback_faces.cpp"),
-                      embed.face_table("build_fonts.py", "hv_fonts_fallback", "fallback_shaping_face", paths))
-    print("; ".join(f"face {face}: {len(unicodes)} characters" for face, _, unicodes in jobs))
-
+    embed.write_lines(os.path.join(out, "fallback_faces.cpp"), embed.face_tables("build_fonts.py", [
+        ("hv_fonts_shaping", "fallback_shaping_face", shaping), ("hv_fonts_drawing", "fallback_drawing_face", drawing)]))
+    print("; ".join(f"face {face}: {len(chars)} characters" for face, _, chars in jobs))

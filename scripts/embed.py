@@ -37,18 +37,21 @@ def header(script, includes=("cstddef", "cstdint", "span")):
     return [f"// Generated at build time by scripts/{script}; do not edit."] + [f"#include <{name}>" for name in includes] + [""]
 
 
-def face_table(script, prefix, function, paths):
-    """A source embedding the files of `paths` ({id: path}) as `prefix`_<id> with
-    `std::span<const std::uint8_t> hv::fonts::<function>(std::size_t id)` over them, empty
-    for every other id."""
+def face_tables(script, tables):
+    """A source embedding the files of each table (symbol prefix, function, {id: path}) as
+    <prefix>_<id> with `std::span<const std::uint8_t> hv::fonts::<function>(std::size_t id)`
+    over them, empty for every other id."""
     lines = header(script) + ['#include "hv/fonts/faces.hpp"', ""]
-    for key, path in sorted(paths.items()):
-        lines += incbin(f"{prefix}_{key}", path, f"face {key}: {os.path.basename(path)}")
-    lines += ["", "namespace hv::fonts {", "", f"std::span<const std::uint8_t> {function}(std::size_t id)", "{",
-              "    switch (id) {"]
-    for key in sorted(paths):
-        lines.append(f"    case {key}: return {span(f'{prefix}_{key}')};")
-    lines += ["    default: return {};", "    }", "}", "", "} // namespace hv::fonts", ""]
+    for prefix, _, paths in tables:
+        for key, path in sorted(paths.items()):
+            lines += incbin(f"{prefix}_{key}", path, f"face {key}: {os.path.basename(path)}")
+    lines += ["", "namespace hv::fonts {"]
+    for prefix, function, paths in tables:
+        lines += ["", f"std::span<const std::uint8_t> {function}(std::size_t id)", "{", "    switch (id) {"]
+        for key in sorted(paths):
+            lines.append(f"    case {key}: return {span(f'{prefix}_{key}')};")
+        lines += ["    default: return {};", "    }", "}"]
+    lines += ["", "} // namespace hv::fonts", ""]
     return lines
 
 

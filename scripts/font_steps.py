@@ -40,7 +40,6 @@ MANIFEST = os.path.join(SCRIPTS, "fonts.manifest")
 # `inputs(font_cache)`, the font files it reads, and `build(out, font_cache)`.
 STEPS = {
     "fallback": ("build_fonts", "fallback_faces.cpp"),
-    "drawing": ("build_glyph_faces", "drawing_faces.cpp"),
     "typefaces": ("build_typeface_fonts", "typeface_fonts.cpp"),
     "color_emoji": ("build_color_emoji", "color_emoji.cpp"),
 }
