@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "hv/base/assert.hpp"
-#include "hv/json/codec.hpp"
+#include "hv/json/record.hpp"
 
 namespace hv::computer {
 
@@ -118,63 +118,6 @@ bool operator==(const InodeTable& a, const InodeTable& b)
 
 // ---- JSON: an object from inode number (decimal text) to inode ----
 
-void json_write(json::Writer& w, const InodeTable& table)
-{
-    w.begin_object();
-    table.for_each([&](std::uint64_t id, const Inode& inode) {
-        w.key(std::to_string(id));
-        json::Codec<Inode>::write(w, inode);
-    });
-    w.end_object();
-}
-
-void json_read(json::TextReader& r, InodeTable& table)
-{
-    if (r.peek() != '{')
-        r.fail_invalid_type("a map");
-    table = InodeTable {};
-    r.enter();
-    bool first = true;
-    std::string_view key;
-    std::string scratch;
-    std::string message;
-    while (r.next_key(first, key, scratch)) {
-        auto id = json::MapKey<std::uint64_t>::parse(key, message);
-        if (!message.empty())
-            r.fail_here(std::move(message));
-        r.colon();
-        Inode inode;
-        json::Codec<Inode>::read(r, inode);
-        table.insert(id, std::move(inode));
-    }
-    r.leave();
-}
-
-void json_read_value(const json::Value& j, InodeTable& table)
-{
-    auto* object = j.if_object();
-    if (!object)
-        json::fail("invalid type: " + json::describe(j) + ", expected a map");
-    table = InodeTable {};
-    std::string message;
-    for (auto& member : *object) {
-        auto id = json::MapKey<std::uint64_t>::parse(member.key, message);
-        if (!message.empty())
-            json::fail(std::move(message));
-        Inode inode;
-        json::Codec<Inode>::read(member.value, inode);
-        table.insert(id, std::move(inode));
-    }
-}
-
-json::Value json_value(const InodeTable& table)
-{
-    std::vector<json::Member> members;
-    members.reserve(table.size());
-    table.for_each([&](std::uint64_t id, const Inode& inode) {
-        members.push_back(json::Member { std::to_string(id), json::Codec<Inode>::to_value(inode) });
-    });
-    return json::Value(json::Object::from_members(std::move(members)));
-}
+HV_JSON_MAP(InodeTable, std::uint64_t, Inode, json::MapForm {})
 
 } // namespace hv::computer

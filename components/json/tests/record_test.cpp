@@ -83,6 +83,34 @@ HV_JSON_DECLARE_VARIANT(Tree::Leaf);
 HV_JSON_DECLARE_VARIANT(Tree::Branch);
 HV_JSON_DECLARE(Tree);
 
+// Reading a Probe starts a read of its own: {"kind":0,"id":"a"} read as a Tree from a
+// value tree. It notes whether the probe itself stood in buffered content, and what
+// the read of its own gave.
+struct Probe {
+    std::string outcome;
+    friend bool operator==(const Probe&, const Probe&) = default;
+};
+void json_write(hv::json::Writer& w, const Probe& v) { w.string(v.outcome); }
+void json_read(hv::json::TextReader& r, Probe&) { r.skip_value(); }
+void json_read_value(hv::json::ValueReader j, Probe& v)
+{
+    auto tree = hv::json::from_value<Tree>(*hv::json::parse(R"({"kind":0,"id":"a"})"));
+    v.outcome = std::string(j.in_buffered_content() ? "inside" : "outside") + "; " + (tree ? "index accepted" : tree.error().message);
+}
+hv::json::Value json_value(const Probe& v) { return hv::json::Value(v.outcome); }
+
+struct Box {
+    struct Probed {
+        Probe probe;
+    };
+    std::variant<Probed> value;
+};
+HV_JSON_DECLARE_VARIANT(Box::Probed);
+HV_JSON_DECLARE(Box);
+
+HV_JSON_VARIANT(Box::Probed, "Box::Probed", HV_FIELD(probe))
+HV_JSON_TAGGED_UNION(Box, "Box", "kind", &Box::value, alternative<Box::Probed>("probed"))
+
 HV_JSON_ENUM(Colour, { Colour::Red, "red" }, { Colour::Green, "green" }, { Colour::Blue, "blue" })
 
 HV_JSON_RECORD(Titled, "Titled",
@@ -140,11 +168,7 @@ using fixture::Shape;
 
 using hv::json::testing::round_trip;
 
-struct Case {
-    const char* name;
-    std::string text;
-    std::string result; // the text written back, or the error displayed
-};
+using hv::json::testing::Case;
 
 TEST(Record, ReadsAndWritesShapes)
 {
@@ -317,6 +341,10 @@ TEST(ExternalUnion, ValueForm)
     EXPECT_EQ(number.error().display(), "invalid type: integer `5`, expected string or map");
     auto bare = hv::json::from_value<fixture::State>(hv::json::Value("Exited"));
     EXPECT_EQ(bare.error().display(), "invalid type: unit variant, expected newtype variant");
+    // A bare tag names an alternative without data in a value tree as in text.
+    auto running = hv::json::from_value<fixture::State>(hv::json::Value("Running"));
+    ASSERT_TRUE(running);
+    EXPECT_EQ(*running, fixture::State { fixture::State::Running {} });
 }
 
 TEST(Record, AnOptionalFieldCanBeRequiredInTheArrayForm)
@@ -355,6 +383,46 @@ TEST(TaggedUnion, IndexTagsOnlyInsideBufferedContent)
         auto read = hv::json::from_value<fixture::Tree>(*value);
         EXPECT_EQ(read ? hv::json::to_text(*read) : read.error().display(), c.result);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The buffered-content depth belongs to each read: a read started while another stands
+// in buffered content follows the rules of a fresh read.
+TEST(TaggedUnion, BufferedContentRulesStayWithTheirRead)
+{
+    EXPECT_EQ(round_trip<fixture::Box>(R"({"probe":null,"kind":"probed"})"),
+        R"({"kind":"probed","probe":"inside; invalid type: integer `0`, expected variant identifier"})");
+    // After a read the next one starts afresh.
+    auto plain = hv::json::from_value<fixture::Tree>(*hv::json::parse(R"({"kind":0,"id":"a"})"));
+    ASSERT_FALSE(plain);
+    EXPECT_EQ(plain.error().message, "invalid type: integer `0`, expected variant identifier");
+}
+
+// Unions nested in each other's buffered content keep the content rules at every depth,
+// and the document's nesting limit bounds them: each branch takes two levels (its object
+// and its children's array), so 63 branches around a leaf are the deepest text.
+TEST(TaggedUnion, NestedBufferedContentStaysWithinTheNestingLimit)
+{
+    auto nested = [](int branches) {
+        std::string text = R"({"kind":"branch","children":[)";
+        for (int i = 1; i < branches; ++i)
+            text += R"({"kind":1,"children":[)";
+        text += R"({"kind":0,"id":"x"})";
+        for (int i = 0; i < branches; ++i)
+            text += "]}";
+        return text;
+    };
+    auto deepest = hv::json::from_text<fixture::Tree>(nested(63));
+    ASSERT_TRUE(deepest);
+    std::string written = hv::json::to_text(*deepest);
+    EXPECT_EQ(written.find(R"("kind":1)"), std::string::npos);
+    EXPECT_NE(written.find(R"({"kind":"leaf","id":"x"})"), std::string::npos);
+    auto too_deep = hv::json::from_text<fixture::Tree>(nested(64));
+    ASSERT_FALSE(too_deep);
+    EXPECT_EQ(too_deep.error().message, "recursion limit exceeded");
 }
 
 } // namespace

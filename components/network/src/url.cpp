@@ -6,6 +6,8 @@
 #include <array>
 #include <limits>
 
+#include "hv/base/ascii.hpp"
+#include "hv/base/try.hpp"
 #include "hv/protocol/address_text.hpp"
 
 namespace hv::network {
@@ -32,17 +34,12 @@ const SchemePort* special(std::string_view scheme)
     return nullptr;
 }
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+using ascii::hex_value;
+using ascii::is_alpha;
+using ascii::is_digit;
+using ascii::to_lower;
 
-int hex_value(char c)
-{
-    if (is_digit(c))
-        return c - '0';
-    c = lower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
+bool is_c0_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 // ---- percent-encoding ----
 
@@ -66,15 +63,14 @@ bool in_set(unsigned char c, EncodeSet set)
 
 std::string percent_encode(std::string_view text, EncodeSet set)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
         if (in_set(c, set)) {
             out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
+            out += ascii::hex_digit(c >> 4, ascii::Case::upper);
+            out += ascii::hex_digit(c & 15, ascii::Case::upper);
         } else {
             out += ch;
         }
@@ -107,50 +103,6 @@ bool forbidden_domain_char(char c)
     return forbidden_host_char(c) || u < 0x20 || c == '%' || u == 0x7F;
 }
 
-// The WHATWG form of an IPv6 address: hexadecimal groups only, the first longest run
-// of two or more zero groups as "::".
-std::string serialize_ipv6(const protocol::Ipv6Bytes& bytes)
-{
-    std::array<unsigned, 8> groups {};
-    for (std::size_t i = 0; i < 8; ++i)
-        groups[i] = static_cast<unsigned>(bytes[2 * i]) << 8 | bytes[2 * i + 1];
-    int best_start = -1;
-    int best_length = 1;
-    for (int i = 0; i < 8;) {
-        if (groups[i] != 0) {
-            ++i;
-            continue;
-        }
-        int start = i;
-        while (i < 8 && groups[i] == 0)
-            ++i;
-        if (i - start > best_length) {
-            best_start = start;
-            best_length = i - start;
-        }
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < 8; ++i) {
-        if (i == best_start) {
-            out += "::";
-            i += best_length - 1;
-            continue;
-        }
-        if (!out.empty() && out.back() != ':')
-            out += ':';
-        bool started = false;
-        for (int shift = 12; shift >= 0; shift -= 4) {
-            unsigned d = (groups[i] >> shift) & 15;
-            if (d != 0 || started || shift == 0) {
-                out += digits[d];
-                started = true;
-            }
-        }
-    }
-    return out;
-}
-
 // One number of an IPv4 host: decimal, octal with a leading 0, or hexadecimal with 0x.
 // Values beyond 32 bits are held at 2^32 + 1, which every check refuses.
 std::optional<std::uint64_t> ipv4_number(std::string_view text)
@@ -158,7 +110,7 @@ std::optional<std::uint64_t> ipv4_number(std::string_view text)
     if (text.empty())
         return std::nullopt;
     unsigned radix = 10;
-    if (text.size() >= 2 && text[0] == '0' && lower(text[1]) == 'x') {
+    if (text.size() >= 2 && text[0] == '0' && to_lower(text[1]) == 'x') {
         radix = 16;
         text.remove_prefix(2);
     } else if (text.size() >= 2 && text[0] == '0') {
@@ -201,7 +153,7 @@ bool ends_in_number(std::string_view domain)
     std::string_view last = parts.back();
     if (!last.empty() && std::all_of(last.begin(), last.end(), is_digit))
         return true;
-    return last.size() >= 2 && last[0] == '0' && lower(last[1]) == 'x' && ipv4_number(last).has_value();
+    return last.size() >= 2 && last[0] == '0' && to_lower(last[1]) == 'x' && ipv4_number(last).has_value();
 }
 
 std::expected<std::string, UrlError> parse_ipv4_host(std::string_view domain)
@@ -239,14 +191,14 @@ std::expected<std::string, UrlError> domain_to_ascii(const std::string& domain)
     bool plain = true;
     for (std::size_t i = 0; i < domain.size(); ++i) {
         auto c = static_cast<unsigned char>(domain[i]);
-        if (c >= 0x80 || ((i == 0 || domain[i - 1] == '.') && domain.size() - i >= 4 && lower(domain[i]) == 'x'
-                && lower(domain[i + 1]) == 'n' && domain[i + 2] == '-' && domain[i + 3] == '-'))
+        if (c >= 0x80 || ((i == 0 || domain[i - 1] == '.') && domain.size() - i >= 4 && to_lower(domain[i]) == 'x'
+                && to_lower(domain[i + 1]) == 'n' && domain[i + 2] == '-' && domain[i + 3] == '-'))
             plain = false;
     }
     if (plain) {
         std::string out = domain;
         for (char& c : out)
-            c = lower(c);
+            c = to_lower(c);
         return out;
     }
     static UIDNA* idna = [] {
@@ -280,7 +232,7 @@ std::expected<std::string, UrlError> parse_host(std::string_view input, bool is_
         auto v6 = protocol::parse_ipv6(input.substr(1, input.size() - 2));
         if (!v6)
             return Failure(UrlError::InvalidIpv6Address);
-        return "[" + serialize_ipv6(*v6) + "]";
+        return "[" + protocol::format_ipv6(*v6) + "]";
     }
 
     // 2. Non-special: an opaque host.
@@ -293,17 +245,15 @@ std::expected<std::string, UrlError> parse_host(std::string_view input, bool is_
     }
 
     // 3. A domain: decoded, mapped to ASCII, checked; a number makes it IPv4.
-    auto ascii = domain_to_ascii(percent_decode(input));
-    if (!ascii)
-        return ascii;
-    if (ascii->empty())
+    auto ascii = HV_TRY(domain_to_ascii(percent_decode(input)));
+    if (ascii.empty())
         return Failure(UrlError::EmptyHost);
-    for (char c : *ascii) {
+    for (char c : ascii) {
         if (forbidden_domain_char(c))
             return Failure(UrlError::InvalidDomainCharacter);
     }
-    if (ends_in_number(*ascii))
-        return parse_ipv4_host(*ascii);
+    if (ends_in_number(ascii))
+        return parse_ipv4_host(ascii);
     return ascii;
 }
 
@@ -317,7 +267,7 @@ bool is_double_dot(std::string_view s)
         return true;
     std::string folded(s);
     for (char& c : folded)
-        c = lower(c);
+        c = to_lower(c);
     return folded == ".%2e" || folded == "%2e." || folded == "%2e%2e";
 }
 
@@ -360,6 +310,7 @@ std::string_view url_error_text(UrlError error)
     case UrlError::InvalidIpv6Address: return "invalid IPv6 address";
     case UrlError::InvalidDomainCharacter: return "invalid domain character";
     case UrlError::RelativeUrlWithoutBase: return "relative URL without a base";
+    case UrlError::RelativeUrlWithOpaqueBase: return "relative URL with a cannot-be-a-base base";
     case UrlError::Overflow: return "URLs more than 4 GB are not supported";
     }
     return "";
@@ -410,15 +361,172 @@ std::string Url::href() const
     return out;
 }
 
-std::expected<Url, UrlError> parse_url(std::string_view input)
+namespace {
+
+// Fragment and query cut off the end of what follows the scheme; both are percent-encoded
+// into the URL, by the encode sets of its scheme.
+std::string_view split_query_and_fragment(std::string_view rest, Url& url)
+{
+    if (auto hash = rest.find('#'); hash != std::string_view::npos) {
+        url.fragment = percent_encode(rest.substr(hash + 1), EncodeSet::Fragment);
+        rest = rest.substr(0, hash);
+    }
+    if (auto question = rest.find('?'); question != std::string_view::npos) {
+        url.query = percent_encode(rest.substr(question + 1), url.is_special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
+        rest = rest.substr(0, question);
+    }
+    return rest;
+}
+
+bool is_slash(char c, bool is_special) { return c == '/' || (is_special && c == '\\'); }
+
+// Userinfo, host and port of an authority.
+std::optional<UrlError> parse_authority(std::string_view authority, Url& url)
+{
+    const SchemePort* scheme = special(url.scheme);
+    bool is_special = scheme != nullptr;
+
+    // 1. Userinfo before the last "@".
+    if (auto at = authority.rfind('@'); at != std::string_view::npos) {
+        std::string_view userinfo = authority.substr(0, at);
+        auto split = userinfo.find(':');
+        url.username = percent_encode(userinfo.substr(0, split), EncodeSet::Userinfo);
+        if (split != std::string_view::npos)
+            url.password = percent_encode(userinfo.substr(split + 1), EncodeSet::Userinfo);
+        authority = authority.substr(at + 1);
+        if (authority.empty())
+            return UrlError::EmptyHost;
+    }
+
+    // 2. Host and port, split at a colon outside brackets.
+    std::size_t port_colon = std::string_view::npos;
+    bool in_brackets = false;
+    for (std::size_t i = 0; i < authority.size(); ++i) {
+        if (authority[i] == '[')
+            in_brackets = true;
+        else if (authority[i] == ']')
+            in_brackets = false;
+        else if (authority[i] == ':' && !in_brackets) {
+            port_colon = i;
+            break;
+        }
+    }
+    std::string_view host_text = authority.substr(0, port_colon);
+    if (host_text.empty() && is_special && url.scheme != "file")
+        return UrlError::EmptyHost;
+    if (port_colon != std::string_view::npos) {
+        std::string_view digits = authority.substr(port_colon + 1);
+        std::uint32_t value = 0;
+        for (char c : digits) {
+            if (!is_digit(c))
+                return UrlError::InvalidPort;
+            value = value * 10 + static_cast<std::uint32_t>(c - '0');
+            if (value > 65535)
+                return UrlError::InvalidPort;
+        }
+        if (!digits.empty() && !(scheme && scheme->port == value))
+            url.port = static_cast<std::uint16_t>(value);
+    }
+
+    // 3. The host itself; a file URL's localhost is its empty host.
+    if (host_text.empty()) {
+        url.host = "";
+    } else {
+        auto host = parse_host(host_text, is_special);
+        if (!host)
+            return host.error();
+        url.host = *host == "localhost" && url.scheme == "file" ? "" : *host;
+    }
+    return std::nullopt;
+}
+
+// What follows the scheme of an absolute URL, without its query and fragment: the
+// authority (after any slashes for special schemes, after "//" otherwise) and the path,
+// or an opaque path for a non-special URL without a slash.
+std::optional<UrlError> parse_hierarchy(std::string_view rest, Url& url)
+{
+    bool is_special = url.is_special();
+    auto slash = [&](char c) { return is_slash(c, is_special); };
+
+    // 1. The authority.
+    bool has_authority = false;
+    if (is_special && url.scheme != "file") {
+        while (!rest.empty() && slash(rest.front()))
+            rest.remove_prefix(1);
+        has_authority = true;
+    } else if (rest.size() >= 2 && slash(rest[0]) && slash(rest[1])) {
+        rest.remove_prefix(2);
+        has_authority = true;
+    }
+    if (has_authority) {
+        std::size_t end = 0;
+        while (end < rest.size() && !slash(rest[end]))
+            ++end;
+        if (auto failure = parse_authority(rest.substr(0, end), url))
+            return failure;
+        rest = rest.substr(end);
+    }
+    if (url.scheme == "file" && !url.host)
+        url.host = "";
+
+    // 2. The path.
+    if (!is_special && !has_authority && !rest.starts_with('/')) {
+        url.opaque_path = percent_encode(rest, EncodeSet::C0);
+    } else if (rest.empty()) {
+        if (is_special)
+            url.path.emplace_back();
+    } else {
+        if (slash(rest.front()))
+            rest.remove_prefix(1);
+        parse_path(rest, is_special, url.path);
+    }
+    return std::nullopt;
+}
+
+// A reference without a scheme of its own (or with its base's special scheme), resolved
+// against a base whose path is a list of segments.
+std::expected<Url, UrlError> resolve_reference(std::string_view reference, const Url& base)
+{
+    Url url;
+    url.scheme = base.scheme;
+    bool is_special = url.is_special();
+    auto slash = [&](char c) { return is_slash(c, is_special); };
+
+    // 1. Two slashes: a whole authority and path of the base's scheme.
+    if (reference.size() >= 2 && slash(reference[0]) && slash(reference[1])) {
+        std::string_view rest = split_query_and_fragment(reference, url);
+        if (auto failure = parse_hierarchy(rest, url))
+            return Failure(*failure);
+        return url;
+    }
+
+    // 2. Otherwise the base's authority, with a path of its own or the base's.
+    std::string_view rest = split_query_and_fragment(reference, url);
+    url.username = base.username;
+    url.password = base.password;
+    url.host = base.host;
+    url.port = base.port;
+    if (!rest.empty() && slash(rest.front())) {
+        parse_path(rest.substr(1), is_special, url.path);
+    } else if (!rest.empty()) {
+        url.path = base.path;
+        if (!url.path.empty())
+            url.path.pop_back();
+        parse_path(rest, is_special, url.path);
+    } else {
+        url.path = base.path;
+        if (!url.query)
+            url.query = base.query;
+    }
+    return url;
+}
+
+std::expected<Url, UrlError> parse(std::string_view input, const Url* base)
 {
     // 1. Size, surrounding controls and spaces, tabs and line breaks.
     if (input.size() > std::numeric_limits<std::uint32_t>::max())
         return Failure(UrlError::Overflow);
-    while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20)
-        input.remove_prefix(1);
-    while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20)
-        input.remove_suffix(1);
+    input = ascii::trim(input, is_c0_control_or_space);
     std::string text;
     text.reserve(input.size());
     for (char c : input) {
@@ -426,121 +534,50 @@ std::expected<Url, UrlError> parse_url(std::string_view input)
             text += c;
     }
 
-    // 2. The scheme; without one there is nothing to resolve against.
-    Url url;
+    // 2. The scheme: a letter, then letters, digits, "+", "-" and ".", then a colon.
     std::size_t colon = 0;
-    if (text.empty() || !is_alpha(text[0]))
-        return Failure(UrlError::RelativeUrlWithoutBase);
-    while (colon < text.size() && text[colon] != ':') {
+    bool has_scheme = !text.empty() && is_alpha(text[0]);
+    while (has_scheme && colon < text.size() && text[colon] != ':') {
         char c = text[colon];
-        if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.')
-            return Failure(UrlError::RelativeUrlWithoutBase);
+        has_scheme = is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
         ++colon;
     }
-    if (colon == text.size())
-        return Failure(UrlError::RelativeUrlWithoutBase);
+    has_scheme = has_scheme && colon < text.size();
+
+    // 3. Without a scheme the text is a reference to the base; a base with an opaque
+    //    path takes a fragment only.
+    if (!has_scheme) {
+        if (!base)
+            return Failure(UrlError::RelativeUrlWithoutBase);
+        if (base->opaque_path) {
+            if (!text.starts_with('#'))
+                return Failure(UrlError::RelativeUrlWithOpaqueBase);
+            Url url = *base;
+            url.fragment = percent_encode(std::string_view(text).substr(1), EncodeSet::Fragment);
+            return url;
+        }
+        return resolve_reference(text, *base);
+    }
+
+    // 4. A special scheme that is the base's own leaves the rest relative to the base.
+    Url url;
     for (std::size_t i = 0; i < colon; ++i)
-        url.scheme += lower(text[i]);
-    const SchemePort* scheme = special(url.scheme);
-    bool is_special = scheme != nullptr;
+        url.scheme += to_lower(text[i]);
     std::string_view rest = std::string_view(text).substr(colon + 1);
+    if (base && url.is_special() && base->scheme == url.scheme)
+        return resolve_reference(rest, *base);
 
-    // 3. Fragment and query split off the end.
-    if (auto hash = rest.find('#'); hash != std::string_view::npos) {
-        url.fragment = percent_encode(rest.substr(hash + 1), EncodeSet::Fragment);
-        rest = rest.substr(0, hash);
-    }
-    if (auto question = rest.find('?'); question != std::string_view::npos) {
-        url.query = percent_encode(rest.substr(question + 1), is_special ? EncodeSet::SpecialQuery : EncodeSet::Query);
-        rest = rest.substr(0, question);
-    }
-    auto is_slash = [&](char c) { return c == '/' || (is_special && c == '\\'); };
-
-    // 4. The authority: after any slashes for special schemes, after "//" otherwise.
-    bool has_authority = false;
-    if (is_special && url.scheme != "file") {
-        while (!rest.empty() && is_slash(rest.front()))
-            rest.remove_prefix(1);
-        has_authority = true;
-    } else if (rest.size() >= 2 && is_slash(rest[0]) && is_slash(rest[1])) {
-        rest.remove_prefix(2);
-        has_authority = true;
-    }
-    if (has_authority) {
-        std::size_t end = 0;
-        while (end < rest.size() && !is_slash(rest[end]))
-            ++end;
-        std::string_view authority = rest.substr(0, end);
-        rest = rest.substr(end);
-
-        // 4.1 Userinfo before the last "@".
-        if (auto at = authority.rfind('@'); at != std::string_view::npos) {
-            std::string_view userinfo = authority.substr(0, at);
-            auto split = userinfo.find(':');
-            url.username = percent_encode(userinfo.substr(0, split), EncodeSet::Userinfo);
-            if (split != std::string_view::npos)
-                url.password = percent_encode(userinfo.substr(split + 1), EncodeSet::Userinfo);
-            authority = authority.substr(at + 1);
-            if (authority.empty())
-                return Failure(UrlError::EmptyHost);
-        }
-
-        // 4.2 Host and port, split at a colon outside brackets.
-        std::size_t port_colon = std::string_view::npos;
-        bool in_brackets = false;
-        for (std::size_t i = 0; i < authority.size(); ++i) {
-            if (authority[i] == '[')
-                in_brackets = true;
-            else if (authority[i] == ']')
-                in_brackets = false;
-            else if (authority[i] == ':' && !in_brackets) {
-                port_colon = i;
-                break;
-            }
-        }
-        std::string_view host_text = authority.substr(0, port_colon);
-        if (host_text.empty() && is_special && url.scheme != "file")
-            return Failure(UrlError::EmptyHost);
-        if (port_colon != std::string_view::npos) {
-            std::string_view digits = authority.substr(port_colon + 1);
-            std::uint32_t value = 0;
-            for (char c : digits) {
-                if (!is_digit(c))
-                    return Failure(UrlError::InvalidPort);
-                value = value * 10 + static_cast<std::uint32_t>(c - '0');
-                if (value > 65535)
-                    return Failure(UrlError::InvalidPort);
-            }
-            if (!digits.empty() && !(scheme && scheme->port == value))
-                url.port = static_cast<std::uint16_t>(value);
-        }
-
-        // 4.3 The host itself; a file URL's localhost is its empty host.
-        if (host_text.empty()) {
-            url.host = "";
-        } else {
-            auto host = parse_host(host_text, is_special);
-            if (!host)
-                return Failure(host.error());
-            url.host = *host == "localhost" && url.scheme == "file" ? "" : *host;
-        }
-    }
-
-    if (url.scheme == "file" && !url.host)
-        url.host = "";
-
-    // 5. The path: segments, or an opaque path for a non-special URL without a slash.
-    if (!is_special && !has_authority && !rest.starts_with('/')) {
-        url.opaque_path = percent_encode(rest, EncodeSet::C0);
-    } else if (rest.empty()) {
-        if (is_special)
-            url.path.emplace_back();
-    } else {
-        if (is_slash(rest.front()))
-            rest.remove_prefix(1);
-        parse_path(rest, is_special, url.path);
-    }
+    // 5. An absolute URL.
+    rest = split_query_and_fragment(rest, url);
+    if (auto failure = parse_hierarchy(rest, url))
+        return Failure(*failure);
     return url;
 }
+
+} // namespace
+
+std::expected<Url, UrlError> parse_url(std::string_view input) { return parse(input, nullptr); }
+
+std::expected<Url, UrlError> parse_url(std::string_view input, const Url& base) { return parse(input, &base); }
 
 } // namespace hv::network

@@ -6,38 +6,13 @@
 
 namespace hv::protocol {
 
-namespace {
-
-const auto& page_record()
-{
-    static const auto record = [] {
-        using namespace json::declare;
-        return json::make_record<Page>("Page", "struct",
-            field("version", &Page::version).or_default(),
-            field("title", &Page::title),
-            field("elements", &Page::elements).or_default(),
-            field("theme", &Page::theme).omit_if_absent(),
-            field("lang", &Page::lang).omit_if_absent());
-    }();
-    return record;
-}
-
-} // namespace
-
-// The page's hooks are those of an ordinary record, except that reading from text
-// makes room for the nesting of every valid page.
-void json_write(json::Writer& w, const Page& page) { json::write_record(w, page, page_record()); }
-
-void json_read(json::TextReader& r, Page& page)
-{
-    int limit = r.allow_nesting(Page::max_text_depth);
-    json::read_record(r, page, page_record());
-    r.restore_depth_limit(limit);
-}
-
-void json_read_value(const json::Value& j, Page& page) { json::read_record(j, page, page_record()); }
-json::Value json_value(const Page& page) { return json::record_value(page, page_record()); }
-bool operator==(const Page& a, const Page& b) { return json::records_equal(a, b, page_record()); }
+// Read from text, a page makes room for the nesting of every valid page.
+HV_JSON_RECORD(Page, record("Page").allow_nesting(Page::max_text_depth),
+    HV_FIELD(version).or_default(),
+    HV_FIELD(title),
+    HV_FIELD(elements).or_default(),
+    HV_FIELD(theme).omit_if_absent(),
+    HV_FIELD(lang).omit_if_absent())
 
 Result<Page> Page::from_json(std::string_view text)
 {

@@ -9,55 +9,11 @@ namespace hv::scene {
 
 // ---- colour: a four-number array ----
 
-namespace {
-
-constexpr std::string_view color_expectation = "an array of length 4";
-
-} // namespace
-
-void json_write(json::Writer& w, const Color& c)
-{
-    w.begin_array();
-    w.number(std::uint64_t(c.red));
-    w.number(std::uint64_t(c.green));
-    w.number(std::uint64_t(c.blue));
-    w.number(std::uint64_t(c.alpha));
-    w.end_array();
-}
-
-void json_read(json::TextReader& r, Color& c)
-{
-    if (r.peek() != '[')
-        r.fail_invalid_type(color_expectation);
-    r.enter();
-    bool first = true;
-    std::uint8_t* channels[4] = { &c.red, &c.green, &c.blue, &c.alpha };
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (!r.next_element(first))
-            r.fail_here("invalid length " + std::to_string(i) + ", expected " + std::string(color_expectation));
-        json::Codec<std::uint8_t>::read(r, *channels[i]);
-    }
-    r.end_fixed_array();
-    r.leave();
-}
-
-void json_read_value(const json::Value& j, Color& c)
-{
-    auto* array = j.if_array();
-    if (!array)
-        json::fail("invalid type: " + json::describe(j) + ", expected " + std::string(color_expectation));
-    if (array->size() != 4)
-        json::fail("invalid length " + std::to_string(array->size()) + ", expected " + std::string(color_expectation));
-    std::uint8_t* channels[4] = { &c.red, &c.green, &c.blue, &c.alpha };
-    for (std::size_t i = 0; i < 4; ++i)
-        json::Codec<std::uint8_t>::read((*array)[i], *channels[i]);
-}
-
-json::Value json_value(const Color& c)
-{
-    return json::Value(json::Array { json::Value(std::uint64_t(c.red)), json::Value(std::uint64_t(c.green)),
-        json::Value(std::uint64_t(c.blue)), json::Value(std::uint64_t(c.alpha)) });
-}
+HV_JSON_RECORD(Color, record("Color").as_array("an array of length 4"),
+    HV_FIELD(red),
+    HV_FIELD(green),
+    HV_FIELD(blue),
+    HV_FIELD(alpha))
 
 // ---- records ----
 

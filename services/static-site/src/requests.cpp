@@ -12,6 +12,7 @@
 #include "hv/service_common/native_page.hpp"
 #include "hv/service_common/request.hpp"
 #include "hv/service_common/seed.hpp"
+#include "hv/web/page/page_html.hpp"
 
 namespace hv::service_static_site {
 
@@ -52,7 +53,7 @@ Result<json::Value*> records_of(json::Value& state)
 {
     auto* records = state.is_object() ? state.as_object().find("records") : nullptr;
     if (!records || !records->is_object())
-        return std::unexpected(SimError::make("invalid", "site records must be an object"));
+        return std::unexpected(SimError::make(protocol::ErrorCode::invalid, "site records must be an object"));
     return records;
 }
 
@@ -140,9 +141,7 @@ Result<HttpResponse> page_answer(const json::Value& state, const json::Value& st
     auto format = HV_TRY(service_common::variant(state, "format", formats));
     if (format == "page")
         return HttpResponse::page(page);
-    // FIXME: render the page as an HTML document once the HTML engine can turn native
-    // pages into documents.
-    return error(501, "html pages are not available in this world yet");
+    return service_common::html::HtmlResponse::make(web::page::to_document(page));
 }
 
 } // namespace

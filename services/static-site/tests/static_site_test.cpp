@@ -254,10 +254,16 @@ TEST(StaticSite, AssetsPagesAndFiles)
     EXPECT_EQ(shown(s.request("GET", "/p")), "invalid: unknown format PAGE; expected one of html, page");
 }
 
-TEST(StaticSite, HtmlPagesAreNotAvailableYet)
+TEST(StaticSite, HtmlPagesAreDocuments)
 {
     Site s(std::string(R"({"pages":{"/p":)") + page_json + "}}");
-    EXPECT_EQ(shown(s.request("GET", "/p")), "501" + json_type + R"({"error":"html pages are not available in this world yet"})");
+    auto answer = s.request("GET", "/p");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->headers, (hv::protocol::Headers { { "content-type", "text/html; charset=utf-8" } }));
+    std::string body(answer->body.begin(), answer->body.end());
+    EXPECT_TRUE(body.starts_with("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>P</title>\n<style>\n")) << body;
+    EXPECT_TRUE(body.ends_with("<h1 class=\"hv-title\">P</h1>\n</div>\n</div>\n</body>\n</html>\n")) << body;
 }
 
 TEST(StaticSite, ServeFileEdges)

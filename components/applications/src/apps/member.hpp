@@ -19,7 +19,7 @@ struct MemberKind {
     std::size_t alignment;
     // Reads the record from the rest of a window's buffered content and constructs it
     // at `at`; a failure throws json::Error before anything is constructed.
-    void (*read)(const json::Value& rest, void* at);
+    void (*read)(json::ValueReader rest, void* at);
     void (*write_fields)(json::Writer& out, const void* record);
     void (*copy)(const void* from, void* at);
     void (*move)(void* from, void* at);
@@ -31,7 +31,7 @@ template <typename R>
 struct MemberOps {
     static const R& of(const void* record) { return *static_cast<const R*>(record); }
 
-    static void read(const json::Value& rest, void* at)
+    static void read(json::ValueReader rest, void* at)
     {
         R record {};
         json::Codec<R>::read(rest, record);
@@ -53,7 +53,7 @@ template <typename R>
 MemberKind member_kind()
 {
     return MemberKind {
-        hv_json_record_of(static_cast<const R*>(nullptr)).name,
+        hv_json_record_of(static_cast<const R*>(nullptr)).form.name,
         &record_type_key<R>,
         sizeof(R),
         alignof(R),

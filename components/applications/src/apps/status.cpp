@@ -36,7 +36,7 @@ Status Status::from_status(std::uint16_t status, std::string_view body)
 
 void json_write(json::Writer& w, const Status& v) { json::write_external_union(w, v, status_union()); }
 
-void json_read_value(const json::Value& j, Status& v)
+void json_read_value(json::ValueReader j, Status& v)
 {
     // An alternative without data, named by a bare string or by a one-key object whose
     // value is null or an empty object, is read in its one-key form with null.
@@ -46,15 +46,17 @@ void json_read_value(const json::Value& j, Status& v)
         return index >= 0 && d.carries[index] == json::Carries::Nothing;
     };
     const std::string* unit = nullptr;
-    if (auto* name = j.if_string(); name && without_data(*name)) {
+    if (auto* name = j->if_string(); name && without_data(*name)) {
         unit = name;
-    } else if (auto* object = j.if_object(); object && object->size() == 1) {
+    } else if (auto* object = j->if_object(); object && object->size() == 1) {
         auto& [key, payload] = *object->begin();
         if (without_data(key) && payload.is_object() && payload.as_object().empty())
             unit = &key;
     }
-    if (unit)
-        return json::read_external_union(json::Value(json::Object { json::Member { *unit, json::Value() } }), v, d);
+    if (unit) {
+        json::Value with_null(json::Object { json::Member { *unit, json::Value() } });
+        return json::read_external_union(j.at(with_null), v, d);
+    }
     json::read_external_union(j, v, d);
 }
 
@@ -63,7 +65,7 @@ void json_read(json::TextReader& r, Status& v)
 {
     auto content = r.parse_content();
     try {
-        json_read_value(content, v);
+        json_read_value(json::ValueReader(content), v);
     } catch (json::Error& error) {
         throw r.positioned(std::move(error.message));
     }
@@ -74,16 +76,7 @@ json::Value json_value(const Status& v) { return json::external_union_value(v, s
 bool operator==(const Status& a, const Status& b) { return a.value == b.value; }
 
 // The message of offline and denied is written and read as a bare string.
-#define HV_STATUS_MESSAGE(Type)                                                                           \
-    void json_write(json::Writer& w, const Type& v) { w.string(v.message); }                              \
-    void json_read(json::TextReader& r, Type& v) { json::Codec<std::string>::read(r, v.message); }         \
-    void json_read_value(const json::Value& j, Type& v) { json::Codec<std::string>::read(j, v.message); } \
-    json::Value json_value(const Type& v) { return json::Value(v.message); }                              \
-    bool operator==(const Type& a, const Type& b) { return a.message == b.message; }
-
-HV_STATUS_MESSAGE(Status::Offline)
-HV_STATUS_MESSAGE(Status::Denied)
-
-#undef HV_STATUS_MESSAGE
+HV_JSON_NEWTYPE(Status::Offline, HV_FIELD(message))
+HV_JSON_NEWTYPE(Status::Denied, HV_FIELD(message))
 
 } // namespace hv::applications

@@ -23,12 +23,15 @@ struct FileNode {
     // Immutable and shared by every copy of the inode; a write installs a new buffer.
     std::shared_ptr<const Bytes> contents = std::make_shared<const Bytes>();
 };
+HV_JSON_DECLARE(FileNode); // the contents' bytes, compared by value
 struct DirectoryNode {
     DirectoryEntries entries;
 };
+HV_JSON_DECLARE(DirectoryNode);
 struct SymlinkNode {
     std::string target; // as given; resolved only when the link is followed
 };
+HV_JSON_DECLARE(SymlinkNode);
 
 // What a node is, with its payload. Written externally tagged:
 // {"File":[bytes]}, {"Directory":{name:inode}}, {"Symlink":"target"}.

@@ -2,9 +2,10 @@
 // turned into a json::Value. Built in: bool, integers (checked against their width),
 // floating point, std::string, std::vector, std::set (an array in ascending order, read
 // in any order with repeats kept once), std::optional (null is absent),
-// std::map with text keys or unsigned keys (written as decimal text), std::pair
-// (a two-element array), std::expected (an object with the single key "Ok" or "Err"),
-// hv::Shared (the value it holds) and json::Value itself. Records, enumerations and unions get theirs from
+// std::map with text keys or unsigned keys (written as decimal text; see "maps" below),
+// std::pair (a two-element array), std::expected (an object with the single key "Ok"
+// or "Err"), hv::Shared and std::shared_ptr<const T> (the value they hold) and
+// json::Value itself. Records, enumerations and unions get theirs from
 // declarations (forward.hpp, record.hpp) through argument-dependent hooks.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <expected>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "hv/base/assert.hpp"
 #include "hv/base/shared.hpp"
 #include "hv/json/error.hpp"
 #include "hv/json/forward.hpp"
@@ -30,32 +33,9 @@
 
 namespace hv::json {
 
-// How many tagged unions are being read from their buffered content right now. Below
-// such a union the content rules apply: a nested union may name its alternative by
-// index, and an array longer than its record is "N elements in sequence" rather than
-// the value tree's "fewer elements in array". Reading runs on one thread at a time (the
-// Python module holds the interpreter lock throughout), and the counter is back to zero
-// after every read, so a plain counter serves.
-inline int buffered_content_depth = 0;
-
-struct BufferedContentScope {
-    BufferedContentScope() { ++buffered_content_depth; }
-    ~BufferedContentScope() { --buffered_content_depth; }
-    BufferedContentScope(const BufferedContentScope&) = delete;
-    BufferedContentScope& operator=(const BufferedContentScope&) = delete;
-};
-
-// The expectation named when an array read from a value holds more than `count` items.
-inline std::string too_long_expectation(std::size_t count)
-{
-    if (buffered_content_depth == 0)
-        return "fewer elements in array";
-    return std::to_string(count) + (count == 1 ? " element in sequence" : " elements in sequence");
-}
-
 // Declared types: the hooks of HV_JSON_DECLARE and HV_JSON_DECLARE_ENUM.
 template <typename T>
-concept Declared = requires(Writer& w, const T& c, TextReader& r, T& m, const Value& v) {
+concept Declared = requires(Writer& w, const T& c, TextReader& r, T& m, ValueReader v) {
     json_write(w, c);
     json_read(r, m);
     json_read_value(v, m);
@@ -66,7 +46,7 @@ template <Declared T>
 struct Codec<T> {
     static void write(Writer& w, const T& v) { json_write(w, v); }
     static void read(TextReader& r, T& v) { json_read(r, v); }
-    static void read(const Value& j, T& v) { json_read_value(j, v); }
+    static void read(ValueReader j, T& v) { json_read_value(j, v); }
     static Value to_value(const T& v) { return json_value(v); }
 };
 
@@ -80,11 +60,11 @@ struct Codec<bool> {
             r.fail_invalid_type("a boolean");
         v = r.read_bool();
     }
-    static void read(const Value& j, bool& v)
+    static void read(ValueReader j, bool& v)
     {
-        if (!j.is_bool())
-            fail("invalid type: " + describe(j) + ", expected a boolean");
-        v = j.as_bool();
+        if (!j->is_bool())
+            fail("invalid type: " + describe(*j) + ", expected a boolean");
+        v = j->as_bool();
     }
     static Value to_value(bool v) { return Value(v); }
 };
@@ -110,11 +90,11 @@ constexpr std::string_view integer_name()
 }
 
 // Converts a read number into T: a float is the wrong type, an integer outside T's
-// range the wrong value. Returns the message, or an empty string on success.
+// range the wrong value; `name` names T in the messages. Returns the message, or an
+// empty string on success.
 template <std::integral T>
-std::string integer_from(const Number& n, T& out)
+std::string integer_from(const Number& n, T& out, std::string_view name = integer_name<T>())
 {
-    constexpr auto name = integer_name<T>();
     if (n.kind == Number::Kind::Float)
         return "invalid type: " + describe(n) + ", expected " + std::string(name);
     if (n.kind == Number::Kind::Unsigned) {
@@ -145,6 +125,28 @@ inline std::optional<Number> number_of(const Value& j)
 
 inline bool starts_number(int c) { return c == '-' || (c >= '0' && c <= '9'); }
 
+// Reads an integer whose messages call its type `name` ("u64", or "usize" for a size).
+template <std::integral T>
+void read_integer(TextReader& r, T& v, std::string_view name)
+{
+    if (!starts_number(r.peek()))
+        r.fail_invalid_type(name);
+    auto message = integer_from(r.read_number(), v, name);
+    if (!message.empty())
+        r.fail_here(std::move(message));
+}
+
+template <std::integral T>
+void read_integer(ValueReader j, T& v, std::string_view name)
+{
+    auto n = number_of(*j);
+    if (!n)
+        fail("invalid type: " + describe(*j) + ", expected " + std::string(name));
+    auto message = integer_from(*n, v, name);
+    if (!message.empty())
+        fail(std::move(message));
+}
+
 template <typename T>
     requires(std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>)
 struct Codec<T> {
@@ -155,23 +157,8 @@ struct Codec<T> {
         else
             w.number(static_cast<std::uint64_t>(v));
     }
-    static void read(TextReader& r, T& v)
-    {
-        if (!starts_number(r.peek()))
-            r.fail_invalid_type(integer_name<T>());
-        auto message = integer_from(r.read_number(), v);
-        if (!message.empty())
-            r.fail_here(std::move(message));
-    }
-    static void read(const Value& j, T& v)
-    {
-        auto n = number_of(j);
-        if (!n)
-            fail("invalid type: " + describe(j) + ", expected " + std::string(integer_name<T>()));
-        auto message = integer_from(*n, v);
-        if (!message.empty())
-            fail(std::move(message));
-    }
+    static void read(TextReader& r, T& v) { read_integer(r, v, integer_name<T>()); }
+    static void read(ValueReader j, T& v) { read_integer(j, v, integer_name<T>()); }
     static Value to_value(T v)
     {
         if constexpr (std::is_signed_v<T>)
@@ -200,11 +187,11 @@ struct Codec<T> {
             r.fail_invalid_type(name);
         v = from(r.read_number());
     }
-    static void read(const Value& j, T& v)
+    static void read(ValueReader j, T& v)
     {
-        auto n = number_of(j);
+        auto n = number_of(*j);
         if (!n)
-            fail("invalid type: " + describe(j) + ", expected " + std::string(name));
+            fail("invalid type: " + describe(*j) + ", expected " + std::string(name));
         v = from(*n);
     }
     static Value to_value(T v) { return Value(static_cast<double>(v)); }
@@ -224,11 +211,11 @@ struct Codec<std::string> {
         else
             v.assign(s);
     }
-    static void read(const Value& j, std::string& v)
+    static void read(ValueReader j, std::string& v)
     {
-        auto* s = j.if_string();
+        auto* s = j->if_string();
         if (!s)
-            fail("invalid type: " + describe(j) + ", expected a string");
+            fail("invalid type: " + describe(*j) + ", expected a string");
         v = *s;
     }
     static Value to_value(const std::string& v) { return Value(v); }
@@ -240,7 +227,7 @@ struct Codec<Value> {
     static void read(TextReader& r, Value& v) { v = r.parse_value(); }
     // A buffered value may hold objects in input order with repeated keys: the copy
     // restores key order and keeps the last of repeated keys.
-    static void read(const Value& j, Value& v) { v = canonical(j); }
+    static void read(ValueReader j, Value& v) { v = canonical(*j); }
     static Value to_value(const Value& v) { return v; }
 };
 
@@ -263,9 +250,9 @@ struct Codec<std::optional<T>> {
         v.emplace();
         Codec<T>::read(r, *v);
     }
-    static void read(const Value& j, std::optional<T>& v)
+    static void read(ValueReader j, std::optional<T>& v)
     {
-        if (j.is_null()) {
+        if (j->is_null()) {
             v.reset();
             return;
         }
@@ -295,15 +282,15 @@ struct Codec<std::vector<T>> {
             Codec<T>::read(r, v.emplace_back());
         r.leave();
     }
-    static void read(const Value& j, std::vector<T>& v)
+    static void read(ValueReader j, std::vector<T>& v)
     {
-        auto* array = j.if_array();
+        auto* array = j->if_array();
         if (!array)
-            fail("invalid type: " + describe(j) + ", expected a sequence");
+            fail("invalid type: " + describe(*j) + ", expected a sequence");
         v.clear();
         v.reserve(array->size());
         for (auto& element : *array)
-            Codec<T>::read(element, v.emplace_back());
+            Codec<T>::read(j.at(element), v.emplace_back());
     }
     static Value to_value(const std::vector<T>& v)
     {
@@ -338,15 +325,15 @@ struct Codec<std::set<T>> {
         }
         r.leave();
     }
-    static void read(const Value& j, std::set<T>& v)
+    static void read(ValueReader j, std::set<T>& v)
     {
-        auto* array = j.if_array();
+        auto* array = j->if_array();
         if (!array)
-            fail("invalid type: " + describe(j) + ", expected a sequence");
+            fail("invalid type: " + describe(*j) + ", expected a sequence");
         v.clear();
         for (auto& item : *array) {
             T element {};
-            Codec<T>::read(item, element);
+            Codec<T>::read(j.at(item), element);
             v.insert(std::move(element));
         }
     }
@@ -371,7 +358,7 @@ struct Codec<Shared<T>> {
         Codec<T>::read(r, value);
         v = Shared<T>(std::move(value));
     }
-    static void read(const Value& j, Shared<T>& v)
+    static void read(ValueReader j, Shared<T>& v)
     {
         T value {};
         Codec<T>::read(j, value);
@@ -380,24 +367,71 @@ struct Codec<Shared<T>> {
     static Value to_value(const Shared<T>& v) { return Codec<T>::to_value(*v); }
 };
 
-// Map keys: text as it is, or unsigned integers as their decimal text.
+// An immutable value behind a shared pointer (file contents shared between copies of
+// a file system) is written and read as the value; a value read gets a pointer of its
+// own. The pointer is never null.
+template <typename T>
+struct Codec<std::shared_ptr<const T>> {
+    static void write(Writer& w, const std::shared_ptr<const T>& v)
+    {
+        HV_ASSERT(v != nullptr, "a shared value without a value");
+        Codec<T>::write(w, *v);
+    }
+    static void read(TextReader& r, std::shared_ptr<const T>& v) { read_into(r, v); }
+    static void read(ValueReader j, std::shared_ptr<const T>& v) { read_into(j, v); }
+    template <typename Source>
+    static void read_into(Source& source, std::shared_ptr<const T>& v)
+    {
+        auto value = std::make_shared<T>();
+        Codec<T>::read(source, *value);
+        v = std::move(value);
+    }
+    static Value to_value(const std::shared_ptr<const T>& v)
+    {
+        HV_ASSERT(v != nullptr, "a shared value without a value");
+        return Codec<T>::to_value(*v);
+    }
+};
+
+// ---- maps ----------------------------------------------------------------------
+//
+// Objects read as maps, keys as text or as unsigned numbers in decimal, values by their
+// own codecs. One reader serves every map-shaped form: std::map, the maps given a form
+// of their own (MapCodec with a MapForm) and the containers declared with HV_JSON_MAP
+// (record.hpp).
+
+// How a map's keys are read, and what a key given twice does.
+struct MapForm {
+    enum class Numbers : std::uint8_t {
+        Digits,     // decimal digits ("7", "007"), others "invalid type: string ..., expected u32"
+        JsonNumber, // a JSON number between the key's quotes ("7"), others "invalid value:
+                    // expected key to be a number in quotes"
+    };
+    Numbers numbers = Numbers::Digits; // unsigned keys only
+    // When set, a key met again (for number keys, its number) fails with
+    // repeated(key as written, number; 0 for text keys), reported at the key; otherwise
+    // the later value replaces the earlier one.
+    std::string (*repeated)(std::string_view key, std::uint64_t number) = nullptr;
+};
+
 template <typename K>
 struct MapKey;
 
 template <>
 struct MapKey<std::string> {
     static std::string text(const std::string& k) { return k; }
-    static std::string parse(std::string_view s, std::string& message)
-    {
-        (void)message;
-        return std::string(s);
-    }
+    static std::uint64_t number(const std::string&) { return 0; }
+    static std::string parse(std::string_view s, const MapForm&, std::string&) { return std::string(s); }
+    static std::string parse(TextReader&, std::string_view s, const MapForm&) { return std::string(s); }
 };
 
 template <std::unsigned_integral K>
 struct MapKey<K> {
     static std::string text(K k) { return std::to_string(k); }
-    static K parse(std::string_view s, std::string& message)
+    static std::uint64_t number(K k) { return k; }
+
+    // A key of decimal digits; on failure `message` says why.
+    static K digits(std::string_view s, std::string& message)
     {
         K k = 0;
         bool ok = !s.empty();
@@ -412,66 +446,170 @@ struct MapKey<K> {
             message = "invalid type: " + describe_string(s) + ", expected " + std::string(integer_name<K>());
         return k;
     }
-};
 
-template <typename K, typename T>
-struct Codec<std::map<K, T>> {
-    static void write(Writer& w, const std::map<K, T>& v)
+    // A key read from a value tree.
+    static K parse(std::string_view s, const MapForm& form, std::string& message)
     {
-        w.begin_object();
-        for (auto& [key, value] : v) {
-            w.key(MapKey<K>::text(key));
-            Codec<T>::write(w, value);
-        }
-        w.end_object();
+        K k = digits(s, message);
+        if (!message.empty() && form.numbers == MapForm::Numbers::JsonNumber)
+            message = "invalid value: expected key to be a number in quotes";
+        return k;
     }
-    static void read(TextReader& r, std::map<K, T>& v)
+
+    // A key read from text: failures are reported at the reader.
+    static K parse(TextReader& r, std::string_view s, const MapForm& form)
     {
-        if (r.peek() != '{')
-            r.fail_invalid_type("a map");
-        v.clear();
-        r.enter();
-        bool first = true;
-        std::string_view key;
-        std::string scratch;
         std::string message;
-        while (r.next_key(first, key, scratch)) {
-            K k = MapKey<K>::parse(key, message);
+        if (form.numbers == MapForm::Numbers::Digits) {
+            K k = digits(s, message);
             if (!message.empty())
                 r.fail_here(std::move(message));
-            r.colon();
-            // A repeated key keeps its last value.
-            T value {};
-            Codec<T>::read(r, value);
-            v.insert_or_assign(std::move(k), std::move(value));
+            return k;
         }
-        r.leave();
-    }
-    static void read(const Value& j, std::map<K, T>& v)
-    {
-        auto* object = j.if_object();
-        if (!object)
-            fail("invalid type: " + describe(j) + ", expected a map");
-        v.clear();
-        std::string message;
-        for (auto& member : *object) {
-            K k = MapKey<K>::parse(member.key, message);
-            if (!message.empty())
-                fail(std::move(message));
-            T value {};
-            Codec<T>::read(member.value, value);
-            v.insert_or_assign(std::move(k), std::move(value));
+
+        // A JSON number written between the key's quotes.
+        if (s.empty() || !starts_number(static_cast<unsigned char>(s[0])))
+            r.fail_here("invalid value: expected key to be a number in quotes");
+        TextReader inner(s);
+        Number number;
+        bool rest = false;
+        try {
+            number = inner.read_number();
+            auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+            rest = inner.peek() != TextReader::end_of_input || blank(s.back());
+        } catch (Error& error) {
+            r.fail_here(std::move(error.message));
         }
-    }
-    static Value to_value(const std::map<K, T>& v)
-    {
-        std::vector<Member> members;
-        members.reserve(v.size());
-        for (auto& [key, value] : v)
-            members.push_back(Member { MapKey<K>::text(key), Codec<T>::to_value(value) });
-        return Value(Object::from_members(std::move(members)));
+        // Further characters after the number: the key's closing quotation mark is missing.
+        if (rest)
+            r.fail_here("EOF while parsing a string");
+        K k = 0;
+        message = integer_from(number, k);
+        if (!message.empty())
+            r.fail_here(std::move(message));
+        return k;
     }
 };
+
+// Reads an object member by member: each key parsed by the form, then
+// take(key, reader of the member's value) stores the value. contains(key) tells
+// whether a key came before; it is asked only when the form refuses repeats.
+template <typename K, typename Contains, typename Take>
+void read_keyed(TextReader& r, const MapForm& form, Contains&& contains, Take&& take)
+{
+    if (r.peek() != '{')
+        r.fail_invalid_type("a map");
+    r.enter();
+    bool first = true;
+    std::string_view key;
+    std::string scratch;
+    while (r.next_key(first, key, scratch)) {
+        K k = MapKey<K>::parse(r, key, form);
+        if (form.repeated && contains(k))
+            r.fail_here(form.repeated(key, MapKey<K>::number(k)));
+        r.colon();
+        take(std::move(k), r);
+    }
+    r.leave();
+}
+
+// The same from a value tree. A buffered object may still hold a key twice; a parsed
+// one never does.
+template <typename K, typename Contains, typename Take>
+void read_keyed(ValueReader j, const MapForm& form, Contains&& contains, Take&& take)
+{
+    auto* object = j->if_object();
+    if (!object)
+        fail("invalid type: " + describe(*j) + ", expected a map");
+    std::string message;
+    for (auto& member : *object) {
+        K k = MapKey<K>::parse(member.key, form, message);
+        if (!message.empty())
+            fail(std::move(message));
+        if (form.repeated && contains(k))
+            fail(form.repeated(member.key, MapKey<K>::number(k)));
+        ValueReader value = j.at(member.value);
+        take(std::move(k), value);
+    }
+}
+
+// The entries of a map-shaped container: a std::map, or a container offering
+// for_each(f) (calling f(key, value) in ascending key order), size(), contains(key)
+// and insert(key, value) (replacing), empty when default-constructed.
+template <typename K, typename T, typename C, typename A, typename F>
+void for_each_entry(const std::map<K, T, C, A>& map, F&& f)
+{
+    for (auto& [key, value] : map)
+        f(key, value);
+}
+
+template <typename Map, typename F>
+void for_each_entry(const Map& map, F&& f)
+{
+    map.for_each(f);
+}
+
+template <typename K, typename T, typename C, typename A, typename Key, typename Mapped>
+void store_entry(std::map<K, T, C, A>& map, Key&& key, Mapped&& value)
+{
+    map.insert_or_assign(std::forward<Key>(key), std::forward<Mapped>(value));
+}
+
+template <typename Map, typename Key, typename Mapped>
+void store_entry(Map& map, Key&& key, Mapped&& value)
+{
+    map.insert(std::forward<Key>(key), std::forward<Mapped>(value));
+}
+
+// A container of keys K and values T as an object from key to value.
+template <typename K, typename T, typename Map>
+void write_map(Writer& w, const Map& map)
+{
+    w.begin_object();
+    for_each_entry(map, [&](const K& key, const T& value) {
+        w.key(MapKey<K>::text(key));
+        Codec<T>::write(w, value);
+    });
+    w.end_object();
+}
+
+template <typename K, typename T, typename Map, typename Source>
+void read_map(Source& source, Map& map, const MapForm& form)
+{
+    map = Map {};
+    read_keyed<K>(
+        source, form, [&](const K& key) { return map.contains(key); },
+        [&](K key, auto& value_source) {
+            T value {};
+            Codec<T>::read(value_source, value);
+            store_entry(map, std::move(key), std::move(value));
+        });
+}
+
+template <typename K, typename T, typename Map>
+Value map_value(const Map& map)
+{
+    std::vector<Member> members;
+    members.reserve(map.size());
+    for_each_entry(map, [&](const K& key, const T& value) { members.push_back(Member { MapKey<K>::text(key), Codec<T>::to_value(value) }); });
+    return Value(Object::from_members(std::move(members)));
+}
+
+// The codec of a std::map in the form `Form` (a MapForm with static storage).
+template <typename Map, const MapForm& Form>
+struct MapCodec {
+    using K = typename Map::key_type;
+    using T = typename Map::mapped_type;
+    static void write(Writer& w, const Map& v) { write_map<K, T>(w, v); }
+    static void read(TextReader& r, Map& v) { read_map<K, T>(r, v, Form); }
+    static void read(ValueReader j, Map& v) { read_map<K, T>(j, v, Form); }
+    static Value to_value(const Map& v) { return map_value<K, T>(v); }
+};
+
+inline constexpr MapForm plain_map_form {};
+
+template <typename K, typename T>
+struct Codec<std::map<K, T>> : MapCodec<std::map<K, T>, plain_map_form> { };
 
 template <typename A, typename B>
 struct Codec<std::pair<A, B>> {
@@ -498,17 +636,17 @@ struct Codec<std::pair<A, B>> {
         r.end_fixed_array();
         r.leave();
     }
-    static void read(const Value& j, std::pair<A, B>& v)
+    static void read(ValueReader j, std::pair<A, B>& v)
     {
-        auto* array = j.if_array();
+        auto* array = j->if_array();
         if (!array)
-            fail("invalid type: " + describe(j) + ", expected " + std::string(expecting));
+            fail("invalid type: " + describe(*j) + ", expected " + std::string(expecting));
         if (array->size() < 2)
             fail("invalid length " + std::to_string(array->size()) + ", expected " + std::string(expecting));
         if (array->size() > 2)
-            fail("invalid length " + std::to_string(array->size()) + ", expected " + too_long_expectation(2));
-        Codec<A>::read((*array)[0], v.first);
-        Codec<B>::read((*array)[1], v.second);
+            fail("invalid length " + std::to_string(array->size()) + ", expected " + j.too_long_expectation(2));
+        Codec<A>::read(j.at((*array)[0]), v.first);
+        Codec<B>::read(j.at((*array)[1]), v.second);
     }
     static Value to_value(const std::pair<A, B>& v)
     {
@@ -577,23 +715,24 @@ struct Codec<std::expected<T, E>> {
             v = std::unexpected(std::move(error));
         }
     }
-    static void read(const Value& j, std::expected<T, E>& v)
+    static void read(ValueReader j, std::expected<T, E>& v)
     {
-        if (auto* s = j.if_string()) {
+        if (auto* s = j->if_string()) {
             if (tag_index(*s) < 0)
                 fail(unknown(*s));
             fail("invalid type: unit variant, expected newtype variant");
         }
-        auto* object = j.if_object();
+        auto* object = j->if_object();
         if (!object)
-            fail("invalid type: " + describe(j) + ", expected string or map");
+            fail("invalid type: " + describe(*j) + ", expected string or map");
         if (object->size() != 1)
             fail("invalid value: map, expected map with a single key");
         auto& member = *object->begin();
         int index = tag_index(member.key);
         if (index < 0)
             fail(unknown(member.key));
-        read_payload(member.value, v, index);
+        ValueReader payload = j.at(member.value);
+        read_payload(payload, v, index);
     }
     static Value to_value(const std::expected<T, E>& v)
     {
@@ -624,7 +763,7 @@ std::expected<T, Error> from_value(const Value& value)
 {
     T out {};
     try {
-        Codec<T>::read(value, out);
+        Codec<T>::read(ValueReader(value), out);
     } catch (Error& error) {
         return std::unexpected(std::move(error));
     }

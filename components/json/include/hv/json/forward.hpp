@@ -14,15 +14,17 @@
 //   // thing.cpp
 //   #include "hv/json/record.hpp"
 //   HV_JSON_RECORD(Thing, "Thing",
-//       field("id", &Thing::id),                       // required
-//       field("note", &Thing::note).omit_if_absent(),  // optional: absent reads as nullopt
-//       field("port", &Thing::port).or_default())      // missing reads as Thing{}.port
+//       HV_FIELD(id),                       // required; the key is the member's name
+//       HV_FIELD(note).omit_if_absent(),    // optional: absent reads as nullopt
+//       field("p", &Thing::port).or_default()) // a key of its own; missing reads as Thing{}.port
 //
 // From that one field list come text reading (object or array form, every message
 // with its position), reading from a json::Value, compact writing in declaration
 // order, the sorted json::Value form and operator==. Enumerations use
-// HV_JSON_DECLARE_ENUM / HV_JSON_ENUM, unions tagged by a key HV_JSON_DECLARE /
-// HV_JSON_TAGGED_UNION over HV_JSON_VARIANT alternatives (see record.hpp).
+// HV_JSON_DECLARE_ENUM / HV_JSON_ENUM; unions tagged by a key HV_JSON_DECLARE /
+// HV_JSON_TAGGED_UNION over HV_JSON_VARIANT alternatives, one-key unions
+// HV_JSON_EXTERNAL_UNION, one-field wrappers HV_JSON_NEWTYPE and keyed containers
+// HV_JSON_MAP (see record.hpp for these and the options).
 #pragma once
 
 namespace hv::json {
@@ -31,6 +33,7 @@ class Value;
 class Object;
 class Writer;
 class TextReader;
+class ValueReader;
 struct Error;
 
 template <typename T, typename Enable = void>
@@ -43,7 +46,7 @@ struct Codec;
 #define HV_JSON_DECLARE(Type)                                        \
     void json_write(::hv::json::Writer&, const Type&);               \
     void json_read(::hv::json::TextReader&, Type&);                  \
-    void json_read_value(const ::hv::json::Value&, Type&);           \
+    void json_read_value(::hv::json::ValueReader, Type&);            \
     ::hv::json::Value json_value(const Type&);                       \
     bool operator==(const Type&, const Type&)
 
@@ -54,5 +57,5 @@ struct Codec;
 #define HV_JSON_DECLARE_ENUM(Type)                                   \
     void json_write(::hv::json::Writer&, const Type&);               \
     void json_read(::hv::json::TextReader&, Type&);                  \
-    void json_read_value(const ::hv::json::Value&, Type&);           \
+    void json_read_value(::hv::json::ValueReader, Type&);            \
     ::hv::json::Value json_value(const Type&)

@@ -108,6 +108,40 @@ private:
     int m_max_depth = max_depth;
 };
 
+// Reading from an in-memory value: the value being read and the state of the read
+// that reached it. A tagged union read from text sets its content aside as a value
+// and reads its alternative from there; below such buffered content other rules
+// apply (a nested union may name its alternative by index, and an array longer than
+// its record is "N elements in sequence" rather than "fewer elements in array").
+// The depth travels with the reader, so reads in progress at the same time (two
+// worlds on two threads, or a read started from within another) never see each
+// other's.
+class ValueReader {
+public:
+    explicit ValueReader(const Value& value) : m_value(&value) { }
+
+    const Value& operator*() const { return *m_value; }
+    const Value* operator->() const { return m_value; }
+
+    // A reader of a value held inside this one, under the same rules.
+    ValueReader at(const Value& inner) const { return ValueReader(inner, m_buffered_depth); }
+    // The same value read as a tagged union's buffered content, one level deeper.
+    ValueReader as_content() const { return ValueReader(*m_value, m_buffered_depth + 1); }
+
+    // How many tagged unions' buffered contents hold the value.
+    int buffered_depth() const { return m_buffered_depth; }
+    bool in_buffered_content() const { return m_buffered_depth > 0; }
+
+    // The expectation named when an array holds more than `count` items.
+    std::string too_long_expectation(std::size_t count) const;
+
+private:
+    ValueReader(const Value& value, int buffered_depth) : m_value(&value), m_buffered_depth(buffered_depth) { }
+
+    const Value* m_value;
+    int m_buffered_depth = 0;
+};
+
 // How a value is named in "invalid type" messages: null, boolean `true`, integer `5`,
 // floating point `2.5`, string "x", sequence, map.
 std::string describe(const Value& value);

@@ -1,4 +1,4 @@
-// The record layer: one field list per record, from which every JSON form and the
+// The record layer: one declaration per type, from which every JSON form and the
 // equality derive. Include only in the .cpp that holds the declarations; headers use
 // the light macros of forward.hpp.
 //
@@ -6,6 +6,8 @@
 // read from an object (keys in any order, unknown keys skipped, a repeated key refused,
 // the first missing required field in declaration order named) or from an array of the
 // fields in declaration order (trailing fields with defaults may be left off).
+// `HV_FIELD(member)` declares a field whose key is the member's name;
+// `field("key", &Type::member)` one whose key differs.
 // Field options:
 //   .or_default()       a missing key reads as the default-constructed record's value
 //   .null_as_default()  a JSON null reads as that default too
@@ -13,7 +15,19 @@
 //   .omit_if_empty()    an empty container or text is left out
 //   .omit_if(pred)      left out when pred(value) holds
 //   .required_in_array() a std::optional field that the array form must still hold
+//   .number_named(name) an integer whose messages call its type `name` ("usize")
 // A std::optional field may be missing (it reads as absent), and a null reads as absent.
+// Record options, on the name (`record("Name").option()` in place of "Name"):
+//   .as_array(expecting)   written as the array of its fields and read only from one of
+//                          exactly that length; messages name it `expecting`
+//                          ("an array of length 4")
+//   .allow_nesting(levels) read from text, the record may nest `levels` arrays and
+//                          objects deep even past the document's limit of 127
+//
+// Newtypes (HV_JSON_NEWTYPE): a struct of one field, written and read as that field's
+// value (`HV_FIELD(value).number_named("usize")` for a size).
+//
+// Records of a class template (HV_JSON_TEMPLATE_RECORD), declared in its header.
 //
 // Tagged unions (HV_JSON_TAGGED_UNION): a struct holding a std::variant of
 // alternatives, each declared with HV_JSON_VARIANT; written as an object whose tag key
@@ -26,11 +40,18 @@
 // an alternative without data.
 //
 // Enumerations (HV_JSON_ENUM): written as their tag text; read from the text or from
-// an object holding the tag as its only key with a null value.
+// an object holding the tag as its only key with a null value. Option, before the
+// tags: `identifier_wording`, a value that is neither text nor object is "invalid
+// type: ..., expected variant identifier" rather than a syntax error (text) or "...,
+// expected string or map" (value tree).
+//
+// Maps (HV_JSON_MAP): a container written as an object from key (text, or an unsigned
+// number in decimal) to value, in the MapForm given (codec.hpp).
 #pragma once
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -61,6 +82,7 @@ struct Field {
     bool null_is_default = false;
     Omit omit = Omit::Never;
     bool (*omit_predicate)(const M&) = nullptr;
+    std::string_view number_name; // empty: the integer's own name
 
     Field or_default() const
     {
@@ -102,6 +124,13 @@ struct Field {
         f.omit_predicate = predicate;
         return f;
     }
+    Field number_named(std::string_view type_name) const
+    {
+        static_assert(std::is_integral_v<M> && !std::is_same_v<M, bool>, "number_named is for integer fields");
+        Field f = *this;
+        f.number_name = type_name;
+        return f;
+    }
 
     bool omitted(const M& value) const
     {
@@ -121,18 +150,47 @@ struct Field {
     }
 };
 
+// How a record is written and read beyond its fields.
+struct RecordForm {
+    std::string_view name;
+    std::string_view array_expecting; // set: array form only, named so in messages
+    int nesting = 0;                  // levels the record may nest read from text; 0: the usual limit
+    bool newtype = false;             // one field, written and read as its value
+
+    RecordForm as_array(std::string_view expecting) const
+    {
+        RecordForm f = *this;
+        f.array_expecting = expecting;
+        return f;
+    }
+    RecordForm allow_nesting(int levels) const
+    {
+        RecordForm f = *this;
+        f.nesting = levels;
+        return f;
+    }
+    bool array_only() const { return !array_expecting.empty(); }
+};
+
 template <typename T, typename... Fields>
 struct Record {
     static constexpr std::size_t count = sizeof...(Fields);
     static_assert(count <= 64, "a record has at most 64 fields");
 
-    std::string_view name;
+    RecordForm form;
     std::string_view kind; // "struct" or "struct variant"
     std::tuple<Fields...> fields;
 
-    std::string description() const { return std::string(kind) + " " + std::string(name); }
+    std::string description() const
+    {
+        if (form.array_only())
+            return std::string(form.array_expecting);
+        return std::string(kind) + " " + std::string(form.name);
+    }
     std::string with_elements() const
     {
+        if (form.array_only())
+            return std::string(form.array_expecting);
         return description() + " with " + std::to_string(count) + (count == 1 ? " element" : " elements");
     }
 
@@ -170,7 +228,16 @@ Field<Owner, M> field(std::string_view name, M Owner::*member)
     return Field<Owner, M> { name, member };
 }
 
+inline RecordForm record(std::string_view name) { return RecordForm { name }; }
+
 } // namespace declare
+
+inline RecordForm newtype_form(std::string_view name)
+{
+    RecordForm form { name };
+    form.newtype = true;
+    return form;
+}
 
 // Field names and tags are written without escaping, so they must need none.
 inline bool plain_name(std::string_view name)
@@ -183,29 +250,70 @@ inline bool plain_name(std::string_view name)
 }
 
 template <typename T, typename... Fields>
-Record<T, Fields...> make_record(std::string_view name, std::string_view kind, Fields... fields)
+Record<T, Fields...> make_record(RecordForm form, std::string_view kind, Fields... fields)
 {
     HV_ASSERT((plain_name(fields.name) && ...), "a field name that JSON text would have to escape");
-    return Record<T, Fields...> { name, kind, std::tuple<Fields...>(fields...) };
+    HV_ASSERT(!form.newtype || sizeof...(Fields) == 1, "a newtype has one field");
+    return Record<T, Fields...> { form, kind, std::tuple<Fields...>(fields...) };
+}
+
+template <typename T, typename... Fields>
+Record<T, Fields...> make_record(std::string_view name, std::string_view kind, Fields... fields)
+{
+    return make_record<T>(RecordForm { name }, kind, fields...);
+}
+
+// Equality of two field values: values behind shared pointers compare by value.
+template <typename M>
+bool same_value(const M& a, const M& b)
+{
+    return a == b;
+}
+
+template <typename M>
+bool same_value(const std::shared_ptr<const M>& a, const std::shared_ptr<const M>& b)
+{
+    return a == b || (a && b && *a == *b);
 }
 
 // ---- records ---------------------------------------------------------------------
+
+template <typename T, typename F>
+void write_member(Writer& w, const T& v, const F& field)
+{
+    Codec<typename F::Member>::write(w, v.*field.member);
+}
+
+template <typename T, typename F>
+Value member_value(const T& v, const F& field)
+{
+    return Codec<typename F::Member>::to_value(v.*field.member);
+}
 
 template <typename T, typename R>
 void write_fields(Writer& w, const T& v, const R& record)
 {
     record.each([&](const auto& field) {
-        const auto& value = v.*field.member;
-        if (field.omitted(value))
+        if (field.omitted(v.*field.member))
             return;
         w.plain_key(field.name);
-        Codec<std::remove_cvref_t<decltype(value)>>::write(w, value);
+        write_member(w, v, field);
     });
 }
 
 template <typename T, typename R>
 void write_record(Writer& w, const T& v, const R& record)
 {
+    if (record.form.newtype) {
+        record.each([&](const auto& field) { write_member(w, v, field); });
+        return;
+    }
+    if (record.form.array_only()) {
+        w.begin_array();
+        record.each([&](const auto& field) { write_member(w, v, field); });
+        w.end_array();
+        return;
+    }
     w.begin_object();
     write_fields(w, v, record);
     w.end_object();
@@ -215,15 +323,25 @@ template <typename T, typename R>
 void add_field_members(std::vector<Member>& members, const T& v, const R& record)
 {
     record.each([&](const auto& field) {
-        const auto& value = v.*field.member;
-        if (!field.omitted(value))
-            members.push_back(Member { std::string(field.name), Codec<std::remove_cvref_t<decltype(value)>>::to_value(value) });
+        if (!field.omitted(v.*field.member))
+            members.push_back(Member { std::string(field.name), member_value(v, field) });
     });
 }
 
 template <typename T, typename R>
 Value record_value(const T& v, const R& record)
 {
+    if (record.form.newtype) {
+        Value value;
+        record.each([&](const auto& field) { value = member_value(v, field); });
+        return value;
+    }
+    if (record.form.array_only()) {
+        Array array;
+        array.reserve(R::count);
+        record.each([&](const auto& field) { array.push_back(member_value(v, field)); });
+        return Value(std::move(array));
+    }
     std::vector<Member> members;
     members.reserve(R::count);
     add_field_members(members, v, record);
@@ -234,7 +352,7 @@ template <typename T, typename R>
 bool records_equal(const T& a, const T& b, const R& record)
 {
     bool equal = true;
-    record.each([&](const auto& field) { equal = equal && a.*field.member == b.*field.member; });
+    record.each([&](const auto& field) { equal = equal && same_value(a.*field.member, b.*field.member); });
     return equal;
 }
 
@@ -248,8 +366,12 @@ void read_field(Source& source, T& out, const F& field)
             return;
         }
     } else {
-        if (field.null_is_default && source.is_null())
+        if (field.null_is_default && source->is_null())
             return;
+    }
+    if constexpr (std::is_integral_v<M> && !std::is_same_v<M, bool>) {
+        if (!field.number_name.empty())
+            return read_integer(source, out.*field.member, field.number_name);
     }
     Codec<M>::read(source, out.*field.member);
 }
@@ -257,9 +379,17 @@ void read_field(Source& source, T& out, const F& field)
 template <typename T, typename R>
 void read_record(TextReader& r, T& out, const R& record)
 {
+    // A newtype is its one field's value.
+    if (record.form.newtype) {
+        out = T {};
+        record.each([&](const auto& field) { read_field(r, out, field); });
+        return;
+    }
+
     int c = r.peek();
-    if (c != '{' && c != '[')
+    if (c != '[' && (c != '{' || record.form.array_only()))
         r.fail_invalid_type(record.description());
+    int limit = record.form.nesting > 0 ? r.allow_nesting(record.form.nesting) : 0;
     out = T {};
     r.enter();
     if (c == '{') {
@@ -311,13 +441,19 @@ void read_record(TextReader& r, T& out, const R& record)
             r.end_fixed_array();
     }
     r.leave();
+    if (record.form.nesting > 0)
+        r.restore_depth_limit(limit);
 }
 
 template <typename T, typename R>
-void read_record(const Value& j, T& out, const R& record)
+void read_record(ValueReader j, T& out, const R& record)
 {
     out = T {};
-    if (auto* object = j.if_object()) {
+    if (record.form.newtype) {
+        record.each([&](const auto& field) { read_field(j, out, field); });
+        return;
+    }
+    if (auto* object = j->if_object(); object && !record.form.array_only()) {
         std::uint64_t seen = 0;
         for (auto& member : *object) {
             int index = record.find(member.key);
@@ -327,7 +463,8 @@ void read_record(const Value& j, T& out, const R& record)
             if (seen & bit)
                 fail("duplicate field `" + member.key + "`");
             seen |= bit;
-            record.at(index, [&](const auto& field) { read_field(member.value, out, field); });
+            ValueReader value = j.at(member.value);
+            record.at(index, [&](const auto& field) { read_field(value, out, field); });
         }
         int index = 0;
         record.each([&](const auto& field) {
@@ -337,20 +474,25 @@ void read_record(const Value& j, T& out, const R& record)
         });
         return;
     }
-    if (auto* array = j.if_array()) {
+    if (auto* array = j->if_array()) {
+        // An array-only record takes exactly its fields, its length checked first.
+        if (record.form.array_only() && array->size() != R::count)
+            fail("invalid length " + std::to_string(array->size()) + ", expected " + record.with_elements());
         std::size_t index = 0;
         record.each([&](const auto& field) {
-            if (index < array->size())
-                read_field((*array)[index], out, field);
-            else if (!field.defaulted)
+            if (index < array->size()) {
+                ValueReader element = j.at((*array)[index]);
+                read_field(element, out, field);
+            } else if (!field.defaulted) {
                 fail("invalid length " + std::to_string(index) + ", expected " + record.with_elements());
+            }
             ++index;
         });
         if (array->size() > R::count)
-            fail("invalid length " + std::to_string(array->size()) + ", expected " + too_long_expectation(R::count));
+            fail("invalid length " + std::to_string(array->size()) + ", expected " + j.too_long_expectation(R::count));
         return;
     }
-    fail("invalid type: " + describe(j) + ", expected " + record.description());
+    fail("invalid type: " + describe(*j) + ", expected " + record.description());
 }
 
 // ---- tagged unions ---------------------------------------------------------------
@@ -395,21 +537,21 @@ struct TaggedUnion {
 
 // The alternative a tag value names, for a union read from a json::Value.
 template <typename D>
-int find_tag(const Value& tag, const D& d)
+int find_tag(ValueReader tag, const D& d)
 {
-    if (auto* text = tag.if_string()) {
+    if (auto* text = tag->if_string()) {
         int index = d.find(*text);
         if (index < 0)
             fail(d.unknown(*text));
         return index;
     }
-    if (buffered_content_depth > 0 && tag.kind() == Value::Kind::Unsigned) {
-        if (tag.as_unsigned() >= d.tags.size())
-            fail("invalid value: integer `" + std::to_string(tag.as_unsigned()) + "`, expected variant index 0 <= i < "
+    if (tag.in_buffered_content() && tag->kind() == Value::Kind::Unsigned) {
+        if (tag->as_unsigned() >= d.tags.size())
+            fail("invalid value: integer `" + std::to_string(tag->as_unsigned()) + "`, expected variant index 0 <= i < "
                 + std::to_string(d.tags.size()));
-        return static_cast<int>(tag.as_unsigned());
+        return static_cast<int>(tag->as_unsigned());
     }
-    fail("invalid type: " + describe(tag) + ", expected variant identifier");
+    fail("invalid type: " + describe(*tag) + ", expected variant identifier");
 }
 
 template <typename U, typename V, typename... Alts>
@@ -441,11 +583,11 @@ Value tagged_union_value(const U& v, const D& d)
     return Value(Object::from_members(std::move(members)));
 }
 
-// Reads the alternative of the given index from its buffered content.
+// Reads the alternative of the given index from its buffered content (a reader whose
+// buffered depth already counts this union).
 template <typename U, typename D>
-void read_alternative(const Value& content, U& out, const D& d, int index)
+void read_alternative(ValueReader content, U& out, const D& d, int index)
 {
-    BufferedContentScope buffered;
     auto& variant = out.*d.member;
     using V = std::remove_cvref_t<decltype(variant)>;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -510,9 +652,10 @@ void read_tagged_union(TextReader& r, U& out, const D& d)
     }
     r.leave();
 
-    // 2. Read the alternative from what was set aside.
+    // 2. Read the alternative from what was set aside: a read of its own, starting
+    //    inside this union's buffered content.
     try {
-        read_alternative(content, out, d, index);
+        read_alternative(ValueReader(content).as_content(), out, d, index);
     } catch (Error& error) {
         if (error.line == 0)
             throw r.positioned(std::move(error.message));
@@ -521,9 +664,9 @@ void read_tagged_union(TextReader& r, U& out, const D& d)
 }
 
 template <typename U, typename D>
-void read_tagged_union(const Value& j, U& out, const D& d)
+void read_tagged_union(ValueReader j, U& out, const D& d)
 {
-    if (auto* object = j.if_object()) {
+    if (auto* object = j->if_object()) {
         // A buffered object may repeat keys. As in text, the first tag is read when met,
         // and a second one is refused when met.
         int index = -1;
@@ -532,19 +675,20 @@ void read_tagged_union(const Value& j, U& out, const D& d)
                 continue;
             if (index >= 0)
                 fail("duplicate field `" + std::string(d.tag_key) + "`");
-            index = find_tag(member.value, d);
+            index = find_tag(j.at(member.value), d);
         }
         if (index < 0)
             fail("missing field `" + std::string(d.tag_key) + "`");
-        return read_alternative(j, out, d, index);
+        return read_alternative(j.as_content(), out, d, index);
     }
-    if (auto* array = j.if_array()) {
+    if (auto* array = j->if_array()) {
         if (array->empty())
             fail("missing field `" + std::string(d.tag_key) + "`");
-        int index = find_tag((*array)[0], d);
-        return read_alternative(Value(Array(array->begin() + 1, array->end())), out, d, index);
+        int index = find_tag(j.at((*array)[0]), d);
+        Value rest(Array(array->begin() + 1, array->end()));
+        return read_alternative(j.at(rest).as_content(), out, d, index);
     }
-    fail("invalid type: " + describe(j) + ", expected internally tagged enum " + std::string(d.name));
+    fail("invalid type: " + describe(*j) + ", expected internally tagged enum " + std::string(d.name));
 }
 
 // ---- externally tagged unions ----------------------------------------------------
@@ -629,8 +773,8 @@ void read_external_payload(Source& source, Alt& alt, Carries carries)
             source.fail_invalid_type("unit");
         source.read_null();
     } else {
-        if (!source.is_null())
-            fail("invalid type: " + describe(source) + ", expected unit");
+        if (!source->is_null())
+            fail("invalid type: " + describe(*source) + ", expected unit");
     }
 }
 
@@ -642,6 +786,15 @@ void emplace_external(Source& source, U& out, const D& d, int index)
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         ((I == static_cast<std::size_t>(index) ? (read_external_payload(source, variant.template emplace<I>(), d.carries[I]), 0) : 0), ...);
     }(std::make_index_sequence<std::variant_size_v<V>> {});
+}
+
+// An alternative without data, named by its bare tag.
+template <typename U, typename D>
+void emplace_unit(U& out, const D& d, int index)
+{
+    static const Value null;
+    ValueReader nothing(null);
+    emplace_external(nothing, out, d, index);
 }
 
 template <typename U, typename D>
@@ -656,8 +809,7 @@ void read_external_union(TextReader& r, U& out, const D& d)
             r.fail_here(d.unknown(tag));
         if (d.carries[index] != Carries::Nothing)
             r.fail_here(d.bare_tag_refused(index));
-        static const Value null;
-        return emplace_external(null, out, d, index);
+        return emplace_unit(out, d, index);
     }
     if (c != '{')
         r.fail_peek(c == TextReader::end_of_input ? "EOF while parsing a value" : "expected value");
@@ -674,26 +826,27 @@ void read_external_union(TextReader& r, U& out, const D& d)
 }
 
 template <typename U, typename D>
-void read_external_union(const Value& j, U& out, const D& d)
+void read_external_union(ValueReader j, U& out, const D& d)
 {
-    if (auto* tag = j.if_string()) {
+    if (auto* tag = j->if_string()) {
         int index = d.find(*tag);
         if (index < 0)
             fail(d.unknown(*tag));
         if (d.carries[index] != Carries::Nothing)
             fail(d.bare_tag_refused(index));
-        return emplace_external(j, out, d, index);
+        return emplace_unit(out, d, index);
     }
-    auto* object = j.if_object();
+    auto* object = j->if_object();
     if (!object)
-        fail("invalid type: " + describe(j) + ", expected string or map");
+        fail("invalid type: " + describe(*j) + ", expected string or map");
     if (object->size() != 1)
         fail("invalid value: map, expected map with a single key");
     auto& member = *object->begin();
     int index = d.find(member.key);
     if (index < 0)
         fail(d.unknown(member.key));
-    emplace_external(member.value, out, d, index);
+    ValueReader payload = j.at(member.value);
+    emplace_external(payload, out, d, index);
 }
 
 template <typename Alt>
@@ -744,16 +897,46 @@ Value external_union_value(const U& v, const D& d)
 
 // ---- enumerations ----------------------------------------------------------------
 
+// How an enumeration names a value that is neither its tag text nor a one-key object.
+enum class EnumWording : std::uint8_t {
+    Plain,      // text: the syntax error at the value; value tree: "expected string or map"
+    Identifier, // "invalid type: <value>, expected variant identifier"
+};
+
+namespace declare {
+
+inline constexpr EnumWording identifier_wording = EnumWording::Identifier;
+
+} // namespace declare
+
+// One item of an enumeration's declaration: a tag, or the wording option.
+template <typename E>
+struct EnumItem {
+    EnumItem(E value, std::string_view tag) : value(value), tag(tag) { }
+    EnumItem(EnumWording wording) : wording(wording), option(true) { }
+
+    E value {};
+    std::string_view tag;
+    EnumWording wording = EnumWording::Plain;
+    bool option = false;
+};
+
 template <typename E>
 struct EnumTable {
     std::vector<std::pair<E, std::string_view>> entries;
     std::vector<std::string_view> tags;
+    EnumWording wording = EnumWording::Plain;
 
-    EnumTable(std::initializer_list<std::pair<E, std::string_view>> list)
-        : entries(list)
+    EnumTable(std::initializer_list<EnumItem<E>> items)
     {
-        for (auto& entry : entries)
-            tags.push_back(entry.second);
+        for (auto& item : items) {
+            if (item.option) {
+                wording = item.wording;
+                continue;
+            }
+            entries.emplace_back(item.value, item.tag);
+            tags.push_back(item.tag);
+        }
     }
     std::string_view tag(E e) const
     {
@@ -782,6 +965,8 @@ void read_enum(TextReader& r, E& out, const EnumTable<E>& table)
 {
     std::string scratch;
     int c = r.peek();
+    if (table.wording == EnumWording::Identifier && c != '"' && c != '{')
+        r.fail_invalid_type("variant identifier");
     if (c == '"') {
         auto tag = r.read_string(scratch);
         auto* e = table.find(tag);
@@ -808,13 +993,15 @@ void read_enum(TextReader& r, E& out, const EnumTable<E>& table)
 }
 
 template <typename E>
-void read_enum(const Value& j, E& out, const EnumTable<E>& table)
+void read_enum(ValueReader j, E& out, const EnumTable<E>& table)
 {
-    const std::string* tag = j.if_string();
+    if (table.wording == EnumWording::Identifier && !j->is_string() && !j->is_object())
+        fail("invalid type: " + describe(*j) + ", expected variant identifier");
+    const std::string* tag = j->if_string();
     if (!tag) {
-        auto* object = j.if_object();
+        auto* object = j->if_object();
         if (!object)
-            fail("invalid type: " + describe(j) + ", expected string or map");
+            fail("invalid type: " + describe(*j) + ", expected string or map");
         if (object->size() != 1)
             fail("invalid value: map, expected map with a single key");
         tag = &object->begin()->key;
@@ -834,28 +1021,61 @@ void read_enum(const Value& j, E& out, const EnumTable<E>& table)
 
 } // namespace hv::json
 
-// The field list of a record, in declaration order: `field(name, &Type::member)`
-// with its options. Defines the hooks of HV_JSON_DECLARE. Use in the type's namespace.
+// The field list of a record, in declaration order: `HV_FIELD(member)` or
+// `field("key", &Type::member)`, with their options. Name is the record's name in
+// messages, or `record("Name")` with record options. Defines the hooks of
+// HV_JSON_DECLARE. Use in the type's namespace.
 #define HV_JSON_RECORD(Type, Name, ...)                                                          \
     HV_JSON_FIELDS_(Type, Name, "struct", __VA_ARGS__)                                           \
-    void json_write(::hv::json::Writer& w, const Type& v) { ::hv::json::write_record(w, v, hv_json_record_of(&v)); } \
-    void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_record(r, v, hv_json_record_of(&v)); } \
-    void json_read_value(const ::hv::json::Value& j, Type& v) { ::hv::json::read_record(j, v, hv_json_record_of(&v)); } \
-    ::hv::json::Value json_value(const Type& v) { return ::hv::json::record_value(v, hv_json_record_of(&v)); }
+    HV_JSON_RECORD_HOOKS_(Type)
+
+// A record of a class template, in a header: Parameter is the template's one parameter
+// (`typename Task`), Type the record (`Scheduled<Task>`).
+#define HV_JSON_TEMPLATE_RECORD(Parameter, Type, Name, ...)                                      \
+    template <Parameter>                                                                         \
+    const auto& hv_json_record_of(const Type*)                                                   \
+    {                                                                                            \
+        static const auto hv_json_record = [] {                                                  \
+            using namespace ::hv::json::declare;                                                 \
+            using hv_json_self [[maybe_unused]] = Type;                                          \
+            return ::hv::json::make_record<Type>(Name, "struct" __VA_OPT__(,) __VA_ARGS__);      \
+        }();                                                                                     \
+        return hv_json_record;                                                                   \
+    }                                                                                            \
+    template <Parameter>                                                                         \
+    bool operator==(const Type& a, const Type& b) { return ::hv::json::records_equal(a, b, hv_json_record_of(&a)); } \
+    HV_JSON_RECORD_HOOKS_(Type, template <Parameter>)
 
 // An alternative of a tagged union: Name is "Union::Alternative".
 #define HV_JSON_VARIANT(Type, Name, ...) HV_JSON_FIELDS_(Type, Name, "struct variant", __VA_ARGS__)
 
+// A struct of one field, written and read as that field's value:
+// HV_JSON_NEWTYPE(ByteSize, HV_FIELD(value).number_named("usize")).
+#define HV_JSON_NEWTYPE(Type, Field)                                                             \
+    HV_JSON_FIELDS_(Type, ::hv::json::newtype_form(#Type), "struct", Field)                      \
+    HV_JSON_RECORD_HOOKS_(Type)
+
+// A field whose key is the member's own name: HV_FIELD(id) is field("id", &Type::id).
+// Only within the field list of a declaration of this file.
+#define HV_FIELD(member) ::hv::json::declare::field(#member, &hv_json_self::member)
+
 #define HV_JSON_FIELDS_(Type, Name, Kind, ...)                                                   \
     [[maybe_unused]] static const auto& hv_json_record_of(const Type*)                           \
     {                                                                                            \
-        static const auto record = [] {                                                          \
+        static const auto hv_json_record = [] {                                                  \
             using namespace ::hv::json::declare;                                                 \
-            return ::hv::json::make_record<Type>(Name, Kind __VA_OPT__(,) __VA_ARGS__);                     \
+            using hv_json_self [[maybe_unused]] = Type;                                          \
+            return ::hv::json::make_record<Type>(Name, Kind __VA_OPT__(,) __VA_ARGS__);          \
         }();                                                                                     \
-        return record;                                                                           \
+        return hv_json_record;                                                                   \
     }                                                                                            \
     [[maybe_unused]] bool operator==(const Type& a, const Type& b) { return ::hv::json::records_equal(a, b, hv_json_record_of(&a)); }
+
+#define HV_JSON_RECORD_HOOKS_(Type, ...)                                                         \
+    __VA_ARGS__ void json_write(::hv::json::Writer& w, const Type& v) { ::hv::json::write_record(w, v, hv_json_record_of(&v)); } \
+    __VA_ARGS__ void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_record(r, v, hv_json_record_of(&v)); } \
+    __VA_ARGS__ void json_read_value(::hv::json::ValueReader j, Type& v) { ::hv::json::read_record(j, v, hv_json_record_of(&v)); } \
+    __VA_ARGS__ ::hv::json::Value json_value(const Type& v) { return ::hv::json::record_value(v, hv_json_record_of(&v)); }
 
 // A union tagged by a key: `alternative<Alt>(tag)` for each type of the variant
 // member, in the variant's order.
@@ -870,20 +1090,24 @@ void read_enum(const Value& j, E& out, const EnumTable<E>& table)
     }                                                                                            \
     void json_write(::hv::json::Writer& w, const Type& v) { ::hv::json::write_tagged_union(w, v, hv_json_union_of(&v)); } \
     void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_tagged_union(r, v, hv_json_union_of(&v)); } \
-    void json_read_value(const ::hv::json::Value& j, Type& v) { ::hv::json::read_tagged_union(j, v, hv_json_union_of(&v)); } \
+    void json_read_value(::hv::json::ValueReader j, Type& v) { ::hv::json::read_tagged_union(j, v, hv_json_union_of(&v)); } \
     ::hv::json::Value json_value(const Type& v) { return ::hv::json::tagged_union_value(v, hv_json_union_of(&v)); } \
     [[maybe_unused]] bool operator==(const Type& a, const Type& b) { return a.*hv_json_union_of(&a).member == b.*hv_json_union_of(&b).member; }
 
-// An enumeration's tags: `{Type::Value, "tag"}, ...`.
+// An enumeration's tags: `{Type::Value, "tag"}, ...`, optionally after
+// `identifier_wording`.
 #define HV_JSON_ENUM(Type, ...)                                                                  \
     [[maybe_unused]] static const ::hv::json::EnumTable<Type>& hv_json_enum_of(const Type*)      \
     {                                                                                            \
-        static const ::hv::json::EnumTable<Type> table { __VA_ARGS__ };                          \
+        static const ::hv::json::EnumTable<Type> table = [] {                                    \
+            using namespace ::hv::json::declare;                                                 \
+            return ::hv::json::EnumTable<Type> { __VA_ARGS__ };                                  \
+        }();                                                                                     \
         return table;                                                                            \
     }                                                                                            \
     void json_write(::hv::json::Writer& w, const Type& v) { w.string(hv_json_enum_of(&v).tag(v)); } \
     void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_enum(r, v, hv_json_enum_of(&v)); } \
-    void json_read_value(const ::hv::json::Value& j, Type& v) { ::hv::json::read_enum(j, v, hv_json_enum_of(&v)); } \
+    void json_read_value(::hv::json::ValueReader j, Type& v) { ::hv::json::read_enum(j, v, hv_json_enum_of(&v)); } \
     ::hv::json::Value json_value(const Type& v) { return ::hv::json::Value(hv_json_enum_of(&v).tag(v)); }
 
 // A union written as a one-key object naming its alternative ({"Tag": data}), or as the
@@ -902,6 +1126,17 @@ void read_enum(const Value& j, E& out, const EnumTable<E>& table)
     }                                                                                            \
     void json_write(::hv::json::Writer& w, const Type& v) { ::hv::json::write_external_union(w, v, hv_json_union_of(&v)); } \
     void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_external_union(r, v, hv_json_union_of(&v)); } \
-    void json_read_value(const ::hv::json::Value& j, Type& v) { ::hv::json::read_external_union(j, v, hv_json_union_of(&v)); } \
+    void json_read_value(::hv::json::ValueReader j, Type& v) { ::hv::json::read_external_union(j, v, hv_json_union_of(&v)); } \
     ::hv::json::Value json_value(const Type& v) { return ::hv::json::external_union_value(v, hv_json_union_of(&v)); } \
     [[maybe_unused]] bool operator==(const Type& a, const Type& b) { return a.*hv_json_union_of(&a).member == b.*hv_json_union_of(&b).member; }
+
+// A container written as an object from key to value, read in the MapForm given:
+// HV_JSON_MAP(InodeTable, std::uint64_t, Inode, json::MapForm {}). Type offers
+// for_each(f) (calling f(key, value) in ascending key order), size(), contains(key) and
+// insert(key, value) (replacing); a default-constructed Type is empty. Its equality is
+// its own.
+#define HV_JSON_MAP(Type, Key, Mapped, Form)                                                     \
+    void json_write(::hv::json::Writer& w, const Type& v) { ::hv::json::write_map<Key, Mapped>(w, v); } \
+    void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_map<Key, Mapped>(r, v, Form); } \
+    void json_read_value(::hv::json::ValueReader j, Type& v) { ::hv::json::read_map<Key, Mapped>(j, v, Form); } \
+    ::hv::json::Value json_value(const Type& v) { return ::hv::json::map_value<Key, Mapped>(v); }

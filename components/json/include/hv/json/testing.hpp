@@ -8,6 +8,14 @@
 
 namespace hv::json::testing {
 
+// A row of a table of reads: its name, the text read, and the text written back or the
+// error displayed.
+struct Case {
+    const char* name;
+    std::string text;
+    std::string result;
+};
+
 // The text of the record read from text and written back, or the error with its position.
 template <typename T>
 std::string round_trip(const std::string& text)

@@ -58,14 +58,14 @@ using TaskQueue = determinism::Scheduler<Task>;
 
 namespace hv::json {
 
-// The queue's buckets by due tick. A reader of their own: two keys naming one tick are
-// refused instead of one bucket silently replacing the other.
+// The queue's buckets by due tick, in a map form of their own: two keys naming one tick
+// are refused instead of one bucket silently replacing the other.
 template <>
 struct Codec<std::map<std::uint64_t, std::vector<::hv::determinism::Scheduled<::hv::kernel::Task>>>> {
     using Map = std::map<std::uint64_t, std::vector<::hv::determinism::Scheduled<::hv::kernel::Task>>>;
     static void write(Writer& w, const Map& v);
     static void read(TextReader& r, Map& v);
-    static void read(const Value& j, Map& v);
+    static void read(ValueReader j, Map& v);
     static Value to_value(const Map& v);
 };
 

@@ -32,12 +32,8 @@ HV_JSON_DECLARE_ENUM(Transport);
 // An unsigned size in bytes. A type of its own so that its JSON errors name "usize".
 struct ByteSize {
     std::uint64_t value = 0;
-    friend auto operator<=>(const ByteSize&, const ByteSize&) = default;
 };
-void json_write(::hv::json::Writer&, const ByteSize&);
-void json_read(::hv::json::TextReader&, ByteSize&);
-void json_read_value(const ::hv::json::Value&, ByteSize&);
-::hv::json::Value json_value(const ByteSize&);
+HV_JSON_DECLARE(ByteSize);
 
 // Ordered sets: ascending, each element once; written as arrays in that order.
 using TextSet = std::set<std::string>;
@@ -186,8 +182,8 @@ HV_JSON_DECLARE(ResolvedRequest);
 } // namespace hv::network
 
 namespace hv::json {
-// The connection map has a reader of its own (declared here so that no translation
-// unit falls back to the general map codec).
+// The connection map has a form of its own (src/json_forms.hpp; declared here so that
+// no translation unit falls back to the general map codec).
 template <>
 struct Codec<std::map<std::uint64_t, ::hv::network::Connection>>;
 } // namespace hv::json

@@ -1,8 +1,9 @@
-// URLs as the web's URL standard reads them: absolute URLs only (there is no base
-// URL yet), special schemes (http, https, ws, wss, ftp, file) with their host
+// URLs as the web's URL standard reads them: absolute URLs and references resolved
+// against a base URL, special schemes (http, https, ws, wss, ftp, file) with their host
 // parsing (percent-decoding, international names through IDNA, IPv4 in all its
 // number forms, bracketed IPv6), ports, userinfo, dot segments and percent-encoding,
 // and the serialisation of the result. Non-special schemes keep an opaque host or path.
+// Windows drive letters in file URLs get no treatment of their own.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +23,14 @@ enum class UrlError : std::uint8_t {
     InvalidIpv6Address,
     InvalidDomainCharacter,
     RelativeUrlWithoutBase,
+    RelativeUrlWithOpaqueBase,
     Overflow,
 };
 
 // "empty host", "invalid international domain name", "invalid port number",
 // "invalid IPv4 address", "invalid IPv6 address", "invalid domain character",
-// "relative URL without a base", "URLs more than 4 GB are not supported".
+// "relative URL without a base", "relative URL with a cannot-be-a-base base",
+// "URLs more than 4 GB are not supported".
 std::string_view url_error_text(UrlError error);
 
 struct Url {
@@ -57,5 +60,12 @@ struct Url {
 // Parses an absolute URL; leading and trailing C0 controls and spaces are dropped and
 // tabs and line breaks removed first.
 std::expected<Url, UrlError> parse_url(std::string_view input);
+
+// Parses a URL reference against `base`: a text with a scheme of its own is an absolute
+// URL, except that a special scheme equal to the base's leaves the rest relative to the
+// base ("http:x"); a text without one ("c", "/next", "../x", "?q", "#f", "//host/p",
+// "") takes from the base what it does not give itself. A base with an opaque path
+// (mailto:x) accepts only a fragment, and fails with RelativeUrlWithOpaqueBase otherwise.
+std::expected<Url, UrlError> parse_url(std::string_view input, const Url& base);
 
 } // namespace hv::network

@@ -24,13 +24,8 @@ struct Color {
     std::uint8_t green = 0;
     std::uint8_t blue = 0;
     std::uint8_t alpha = 0;
-
-    friend bool operator==(const Color&, const Color&) = default;
 };
-void json_write(json::Writer&, const Color&);
-void json_read(json::TextReader&, Color&);
-void json_read_value(const json::Value&, Color&);
-json::Value json_value(const Color&);
+HV_JSON_DECLARE(Color);
 
 // What a node means to an agent or to assistive technology.
 struct Semantic {

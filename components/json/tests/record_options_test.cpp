@@ -1,0 +1,283 @@
+// The record options beyond field lists: array-only records, nesting allowances,
+// newtypes, enumeration wording, keyed containers and map forms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hv/json/record.hpp"
+#include "hv/json/testing.hpp"
+
+namespace options {
+
+struct Rgb {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+};
+HV_JSON_DECLARE(Rgb);
+
+struct Roomy {
+    hv::json::Value body;
+};
+HV_JSON_DECLARE(Roomy);
+
+struct Tight {
+    hv::json::Value body;
+};
+HV_JSON_DECLARE(Tight);
+
+// A roomy record, then a plain value: the room ends with the record.
+struct Both {
+    Roomy roomy;
+    hv::json::Value after;
+};
+HV_JSON_DECLARE(Both);
+
+struct Size {
+    std::uint64_t value = 0;
+};
+HV_JSON_DECLARE(Size);
+
+struct Blob {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes = std::make_shared<const std::vector<std::uint8_t>>();
+};
+HV_JSON_DECLARE(Blob);
+
+enum class Side : std::uint8_t { Left, Right };
+HV_JSON_DECLARE_ENUM(Side);
+
+// Unsigned keys in a vector of pairs, ascending.
+class Sparse {
+public:
+    std::size_t size() const { return m_entries.size(); }
+    bool contains(std::uint32_t key) const { return find(key) != m_entries.end(); }
+    void insert(std::uint32_t key, std::string value)
+    {
+        auto at = find(key);
+        if (at != m_entries.end())
+            at->second = std::move(value);
+        else
+            m_entries.insert(std::lower_bound(m_entries.begin(), m_entries.end(), std::pair(key, std::string())), { key, std::move(value) });
+    }
+    template <typename F>
+    void for_each(F&& f) const
+    {
+        for (auto& [key, value] : m_entries)
+            f(key, value);
+    }
+    friend bool operator==(const Sparse&, const Sparse&) = default;
+
+private:
+    std::vector<std::pair<std::uint32_t, std::string>>::iterator find(std::uint32_t key)
+    {
+        return std::find_if(m_entries.begin(), m_entries.end(), [&](auto& entry) { return entry.first == key; });
+    }
+    std::vector<std::pair<std::uint32_t, std::string>>::const_iterator find(std::uint32_t key) const
+    {
+        return std::find_if(m_entries.begin(), m_entries.end(), [&](auto& entry) { return entry.first == key; });
+    }
+    std::vector<std::pair<std::uint32_t, std::string>> m_entries;
+};
+HV_JSON_DECLARE(Sparse);
+
+HV_JSON_RECORD(Rgb, record("Rgb").as_array("an array of length 3"), HV_FIELD(red), HV_FIELD(green), HV_FIELD(blue))
+HV_JSON_RECORD(Roomy, record("Roomy").allow_nesting(200), HV_FIELD(body))
+HV_JSON_RECORD(Tight, "Tight", HV_FIELD(body))
+HV_JSON_RECORD(Both, "Both", HV_FIELD(roomy), HV_FIELD(after))
+HV_JSON_NEWTYPE(Size, HV_FIELD(value).number_named("usize"))
+HV_JSON_NEWTYPE(Blob, HV_FIELD(bytes))
+HV_JSON_ENUM(Side, identifier_wording, { Side::Left, "left" }, { Side::Right, "right" })
+HV_JSON_MAP(Sparse, std::uint32_t, std::string, hv::json::MapForm {})
+
+std::string repeated(std::string_view key, std::uint64_t number)
+{
+    return "key `" + std::string(key) + "` repeats " + std::to_string(number);
+}
+
+constexpr hv::json::MapForm json_number_keys { .numbers = hv::json::MapForm::Numbers::JsonNumber };
+constexpr hv::json::MapForm refusing_repeats { .repeated = repeated };
+
+} // namespace options
+
+namespace {
+
+using hv::json::testing::round_trip;
+using hv::json::testing::round_trip_value;
+
+using hv::json::testing::Case;
+
+TEST(RecordOptions, ArrayFormRecordsAreFixedArrays)
+{
+    const Case text_cases[] = {
+        { "exact", "[1,2,3]", "[1,2,3]" },
+        { "object", R"({"red":1})", "invalid type: map, expected an array of length 3 at line 1 column 0" },
+        { "number", "5", "invalid type: integer `5`, expected an array of length 3 at line 1 column 1" },
+        { "short", "[1,2]", "invalid length 2, expected an array of length 3 at line 1 column 5" },
+        { "long", "[1,2,3,4]", "trailing characters at line 1 column 8" },
+        { "element", "[1,2,256]", "invalid value: integer `256`, expected u8 at line 1 column 8" },
+    };
+    for (const auto& c : text_cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(round_trip<options::Rgb>(c.text), c.result);
+    }
+    // From a value tree the length is checked before any element.
+    const Case value_cases[] = {
+        { "exact", "[1,2,3]", "[1,2,3]" },
+        { "object", R"({"red":1})", "invalid type: map, expected an array of length 3" },
+        { "short with a bad element", R"(["x",2])", "invalid length 2, expected an array of length 3" },
+        { "long", "[1,2,3,4]", "invalid length 4, expected an array of length 3" },
+        { "element", "[1,2,-1]", "invalid value: integer `-1`, expected u8" },
+    };
+    for (const auto& c : value_cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(round_trip_value<options::Rgb>(c.text), c.result);
+    }
+    EXPECT_EQ(hv::json::to_text(hv::json::to_value(options::Rgb { 1, 2, 3 })), "[1,2,3]");
+}
+
+TEST(RecordOptions, NestingAllowanceLastsForTheRecordOnly)
+{
+    auto nest = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    auto body = [&](int depth) { return R"({"body":)" + nest(depth) + "}"; };
+    // Counted from the record's own level: its object and 199 arrays inside it.
+    EXPECT_TRUE(hv::json::from_text<options::Roomy>(body(199)));
+    EXPECT_EQ(hv::json::from_text<options::Roomy>(body(200)).error().message, "recursion limit exceeded");
+    EXPECT_EQ(hv::json::from_text<options::Tight>(body(150)).error().message, "recursion limit exceeded");
+
+    auto both = [&](int after) { return R"({"roomy":)" + body(150) + R"(,"after":)" + nest(after) + "}"; };
+    EXPECT_TRUE(hv::json::from_text<options::Both>(both(126)));
+    EXPECT_EQ(hv::json::from_text<options::Both>(both(127)).error().message, "recursion limit exceeded");
+}
+
+TEST(RecordOptions, NewtypesAreTheirFieldsValue)
+{
+    const Case cases[] = {
+        { "number", "5", "5" },
+        { "negative", "-1", "invalid value: integer `-1`, expected usize at line 1 column 2" },
+        { "fraction", "1.5", "invalid type: floating point `1.5`, expected usize at line 1 column 3" },
+        { "text", R"("5")", "invalid type: string \"5\", expected usize at line 1 column 3" },
+        { "object", R"({"value":5})", "invalid type: map, expected usize at line 1 column 0" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(round_trip<options::Size>(c.text), c.result);
+    }
+    EXPECT_EQ(round_trip_value<options::Size>("-1"), "invalid value: integer `-1`, expected usize");
+    EXPECT_EQ(hv::json::to_value(options::Size { 7 }), hv::json::Value(7));
+
+    // A value behind a shared pointer is written as the value and compared by value.
+    EXPECT_EQ(round_trip<options::Blob>("[1,2]"), "[1,2]");
+    auto a = hv::json::from_text<options::Blob>("[1,2]");
+    auto b = hv::json::from_value<options::Blob>(*hv::json::parse("[1,2]"));
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->bytes, b->bytes);
+    EXPECT_EQ(*a, *b);
+    EXPECT_FALSE(*a == (options::Blob {}));
+}
+
+TEST(RecordOptions, IdentifierWordingNamesTheWrongType)
+{
+    const Case cases[] = {
+        { "tag", R"("left")", R"("left")" },
+        { "object form", R"({"right":null})", R"("right")" },
+        { "number", "5", "invalid type: integer `5`, expected variant identifier at line 1 column 1" },
+        { "array", "[]", "invalid type: sequence, expected variant identifier at line 1 column 0" },
+        { "no value", "}", "expected value at line 1 column 1" },
+        { "unknown", R"("up")", "unknown variant `up`, expected `left` or `right` at line 1 column 4" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(round_trip<options::Side>(c.text), c.result);
+    }
+    EXPECT_EQ(round_trip_value<options::Side>("true"), "invalid type: boolean `true`, expected variant identifier");
+    EXPECT_EQ(round_trip_value<options::Side>(R"({"left":null})"), R"("left")");
+}
+
+TEST(MapForm, KeysAndRepeatsFollowTheForm)
+{
+    using Plain = std::map<std::uint32_t, std::string>;
+    using Numbers = hv::json::MapCodec<Plain, options::json_number_keys>;
+    using Refusing = hv::json::MapCodec<Plain, options::refusing_repeats>;
+    struct FormCase {
+        const char* name;
+        std::string text;
+        std::string (*read)(const std::string&); // the map written back, or the error displayed
+        std::string result;
+    };
+    auto via = []<typename C>(C) {
+        return +[](const std::string& text) {
+            hv::json::TextReader reader(text);
+            Plain map;
+            try {
+                C::read(reader, map);
+                reader.finish();
+            } catch (hv::json::Error& error) {
+                return error.display();
+            }
+            hv::json::Writer writer;
+            C::write(writer, map);
+            return writer.take();
+        };
+    };
+    auto plain = via(hv::json::Codec<Plain> {});
+    auto numbers = via(Numbers {});
+    auto refusing = via(Refusing {});
+    const FormCase cases[] = {
+        { "digits, later repeat kept", R"({"7":"a","007":"b","10":"c"})", plain, R"({"7":"b","10":"c"})" },
+        { "digits, not a number", R"({"x":"a"})", plain, "invalid type: string \"x\", expected u32 at line 1 column 4" },
+        { "digits, past the type", R"({"4294967296":"a"})", plain, "invalid type: string \"4294967296\", expected u32 at line 1 column 13" },
+        { "json number", R"({"7":"a"})", numbers, R"({"7":"a"})" },
+        { "json number, letters", R"({"x1":"a"})", numbers, "invalid value: expected key to be a number in quotes at line 1 column 5" },
+        { "json number, tail", R"({"1x":"a"})", numbers, "EOF while parsing a string at line 1 column 5" },
+        { "json number, leading zero", R"({"01":"a"})", numbers, "invalid number at line 1 column 5" },
+        { "json number, fraction", R"({"1.5":"a"})", numbers, "invalid type: floating point `1.5`, expected u32 at line 1 column 6" },
+        { "json number, negative", R"({"-1":"a"})", numbers, "invalid value: integer `-1`, expected u32 at line 1 column 5" },
+        { "repeat refused at its key", R"({"9":"a","09":"b"})", refusing, "key `09` repeats 9 at line 1 column 13" },
+        { "not a map", "[]", plain, "invalid type: sequence, expected a map at line 1 column 0" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.read(c.text), c.result);
+    }
+
+    // From a value tree JSON-number keys are decimal digits, any other refused alike.
+    auto from_value = []<typename C>(C, const char* text) {
+        Plain map;
+        auto value = hv::json::parse(text);
+        try {
+            C::read(hv::json::ValueReader(*value), map);
+        } catch (hv::json::Error& error) {
+            return error.display();
+        }
+        return hv::json::to_text(hv::json::to_value(map));
+    };
+    EXPECT_EQ(from_value(Numbers {}, R"({"1.5":"a"})"), "invalid value: expected key to be a number in quotes");
+    EXPECT_EQ(from_value(Numbers {}, R"({"01":"a"})"), R"({"1":"a"})");
+    EXPECT_EQ(from_value(Refusing {}, R"({"9":"a","09":"b"})"), "key `9` repeats 9");
+}
+
+TEST(MapForm, DeclaredContainersReadThroughTheSameReader)
+{
+    const Case cases[] = {
+        { "ascending", R"({"9":"a","10":"b"})", R"({"9":"a","10":"b"})" },
+        { "later repeat kept", R"({"3":"a","3":"b"})", R"({"3":"b"})" },
+        { "bad key", R"({"-3":"a"})", "invalid type: string \"-3\", expected u32 at line 1 column 5" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(round_trip<options::Sparse>(c.text), c.result);
+    }
+    auto sparse = hv::json::from_value<options::Sparse>(*hv::json::parse(R"({"9":"a","10":"b"})"));
+    ASSERT_TRUE(sparse);
+    EXPECT_EQ(hv::json::to_text(*sparse), R"({"9":"a","10":"b"})");
+    // The value form sorts keys as text.
+    EXPECT_EQ(hv::json::to_text(hv::json::to_value(*sparse)), R"({"10":"b","9":"a"})");
+}
+
+} // namespace
