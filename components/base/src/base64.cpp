@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace hv {
 
@@ -64,9 +65,9 @@ std::expected<Bytes, std::string> decode_base64(std::string_view text, Base64Mod
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t size = text.size();
 
-    // 1. Room for the usual output; it grows when the text holds more.
-    Bytes out;
-    out.reserve(size / 4 * 3 + 2);
+    // 1. Room for every byte the text can hold.
+    Bytes out(size / 4 * 3 + 3);
+    std::uint8_t* to = out.data();
 
     // 2. Whole groups of four alphabet characters, while nothing else interrupts them.
     std::size_t i = 0;
@@ -75,9 +76,10 @@ std::expected<Bytes, std::string> decode_base64(std::string_view text, Base64Mod
         if ((a | b | c | d) >= 64)
             break;
         std::uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
-        out.push_back(static_cast<std::uint8_t>(group >> 16));
-        out.push_back(static_cast<std::uint8_t>(group >> 8));
-        out.push_back(static_cast<std::uint8_t>(group));
+        to[0] = static_cast<std::uint8_t>(group >> 16);
+        to[1] = static_cast<std::uint8_t>(group >> 8);
+        to[2] = static_cast<std::uint8_t>(group);
+        to += 3;
         i += 4;
     }
 
@@ -102,9 +104,10 @@ std::expected<Bytes, std::string> decode_base64(std::string_view text, Base64Mod
             continue;
         }
         pending -= 2;
-        out.push_back(static_cast<std::uint8_t>(accumulator >> pending));
+        *to++ = static_cast<std::uint8_t>(accumulator >> pending);
         accumulator &= (std::uint32_t(1) << pending) - 1;
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
 
     // 4. After the padding: ignored when stopping there; otherwise only more padding
     // and blanks, since data there would be lost.
@@ -120,33 +123,48 @@ std::expected<Bytes, std::string> decode_base64(std::string_view text, Base64Mod
 
 std::string encode_base64(std::span<const std::uint8_t> bytes)
 {
+    std::string out;
+    append_base64(out, bytes);
+    return out;
+}
+
+void append_base64(std::string& out, std::span<const std::uint8_t> bytes)
+{
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    // Two characters for every 12 bits at once.
+    static constexpr auto pairs = [] {
+        std::array<char, 8192> table {};
+        for (std::size_t v = 0; v < 4096; ++v) {
+            table[2 * v] = alphabet[v >> 6];
+            table[2 * v + 1] = alphabet[v & 63];
+        }
+        return table;
+    }();
 
     // 1. Four characters for every three bytes, a final part group included.
-    std::string out((bytes.size() + 2) / 3 * 4, '=');
-    char* to = out.data();
+    std::size_t start = out.size();
+    out.resize(start + (bytes.size() + 2) / 3 * 4, '=');
+    char* to = out.data() + start;
 
     // 2. Whole groups of three bytes.
+    const std::uint8_t* in = bytes.data();
     std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        std::uint32_t group = (std::uint32_t(bytes[i]) << 16) | (std::uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
-        *to++ = alphabet[group >> 18];
-        *to++ = alphabet[(group >> 12) & 63];
-        *to++ = alphabet[(group >> 6) & 63];
-        *to++ = alphabet[group & 63];
+    for (; i + 3 <= bytes.size(); i += 3, to += 4) {
+        std::uint32_t group = (std::uint32_t(in[i]) << 16) | (std::uint32_t(in[i + 1]) << 8) | in[i + 2];
+        std::memcpy(to, &pairs[2 * (group >> 12)], 2);
+        std::memcpy(to + 2, &pairs[2 * (group & 4095)], 2);
     }
 
     // 3. One or two bytes left: two or three characters, the rest stays padding.
     if (std::size_t left = bytes.size() - i; left > 0) {
-        std::uint32_t group = std::uint32_t(bytes[i]) << 16;
+        std::uint32_t group = std::uint32_t(in[i]) << 16;
         if (left == 2)
-            group |= std::uint32_t(bytes[i + 1]) << 8;
+            group |= std::uint32_t(in[i + 1]) << 8;
         *to++ = alphabet[group >> 18];
         *to++ = alphabet[(group >> 12) & 63];
         if (left == 2)
             *to++ = alphabet[(group >> 6) & 63];
     }
-    return out;
 }
 
 } // namespace hv

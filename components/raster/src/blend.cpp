@@ -1,6 +1,8 @@
 #include "hv/raster/blend.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "hv/json/record.hpp"
 #include "hv/raster/canvas.hpp"
@@ -80,14 +82,50 @@ inline void composite_into(std::uint8_t* dst, const std::uint8_t* src, std::uint
     dst[3] = static_cast<std::uint8_t>(ra);
 }
 
+// A row laid over opaque pixels. Every result is opaque, and with da = 255 the
+// channel formula reduces exactly to (d (255 - sa) + B sa + 127) / 255: the divisor is
+// 255 * 255 and the numerator 255 (d (255 - sa) + B sa + 127) + 127. An effective alpha
+// of 0 leaves the pixel as it is through the same formula, so the row needs no branch
+// and the compiler vectorises it (blend.cpp is built with the dynamic cost model).
+template <BlendMode Mode>
+void composite_opaque_row(std::uint8_t* to, const std::uint8_t* from, std::size_t count, std::uint32_t opacity)
+{
+    // Pixels as 32-bit words, so that whole pixels are loaded and stored at once; the
+    // shift of each byte follows the machine's byte order.
+    constexpr bool little = std::endian::native == std::endian::little;
+    constexpr unsigned shift[4] = { little ? 0u : 24u, little ? 8u : 16u, little ? 16u : 8u, little ? 24u : 0u };
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t d, s;
+        std::memcpy(&d, to + 4 * i, 4);
+        std::memcpy(&s, from + 4 * i, 4);
+        std::uint32_t sa = (opacity * ((s >> shift[3]) & 255) + 127) / 255;
+        std::uint32_t keep = 255 - sa;
+        auto channel = [&](unsigned at) {
+            std::uint32_t dk = (d >> at) & 255, sk = (s >> at) & 255;
+            return ((dk * keep + mode_value<Mode>(sk, dk) * sa + 127) / 255) << at;
+        };
+        std::uint32_t out = channel(shift[0]) | channel(shift[1]) | channel(shift[2]) | (255u << shift[3]);
+        std::memcpy(to + 4 * i, &out, 4);
+    }
+}
+
 template <BlendMode Mode>
 void draw_rows(Canvas& destination, const Canvas& source, std::int64_t x, std::int64_t y, std::int64_t x0,
     std::int64_t y0, std::int64_t x1, std::int64_t y1, std::uint32_t opacity)
 {
+    std::int64_t count = x1 - x0;
     for (std::int64_t row = y0; row < y1; ++row) {
         std::uint8_t* to = destination.data.data() + destination.offset(x0, row);
         const std::uint8_t* from = source.data.data() + source.offset(x0 - x, row - y);
-        for (std::int64_t column = x0; column < x1; ++column, to += 4, from += 4)
+
+        bool opaque = true;
+        for (std::int64_t i = 0; i < count && opaque; ++i)
+            opaque = to[4 * i + 3] == 255;
+        if (opaque) {
+            composite_opaque_row<Mode>(to, from, static_cast<std::size_t>(count), opacity);
+            continue;
+        }
+        for (std::int64_t i = 0; i < count; ++i, to += 4, from += 4)
             composite_into<Mode>(to, from, opacity);
     }
 }
@@ -121,6 +159,11 @@ void Canvas::draw(std::int32_t x, std::int32_t y, const Canvas& source, BlendMod
     std::int64_t y1 = std::min<std::int64_t>(height, std::int64_t(y) + source.height);
     if (x0 >= x1 || y0 >= y1)
         return;
+    if (&source == this) {
+        // Drawn onto itself: every pixel takes the source as it was before the call.
+        Canvas copy = source;
+        return draw(x, y, copy, mode, opacity);
+    }
     switch (mode) {
     case BlendMode::Normal: return draw_rows<BlendMode::Normal>(*this, source, x, y, x0, y0, x1, y1, opacity);
     case BlendMode::Multiply: return draw_rows<BlendMode::Multiply>(*this, source, x, y, x0, y0, x1, y1, opacity);

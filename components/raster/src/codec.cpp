@@ -1,7 +1,9 @@
 #include "hv/raster/codec.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 
 #include "hv/base/assert.hpp"
 #include "hv/base/base64.hpp"
@@ -12,30 +14,24 @@ namespace {
 
 constexpr std::string_view tag = "rle:";
 
-void put_header(Bytes& out, std::uint64_t header)
+// Packs chunks told apart by `same(i, j)`, of `count` chunks whose bytes start at
+// i * chunk and are `length(i)` long, handing each piece of output to `out.put(data,
+// size)`.
+template <typename Same, typename Length, typename Out>
+void pack_chunks(std::span<const std::uint8_t> bytes, std::size_t chunk, std::size_t count, Same same, Length length,
+    Out& out)
 {
-    while (header >= 0x80) {
-        out.push_back(static_cast<std::uint8_t>(header | 0x80));
-        header >>= 7;
-    }
-    out.push_back(static_cast<std::uint8_t>(header));
-}
-
-} // namespace
-
-Bytes pack(std::span<const std::uint8_t> bytes, std::size_t chunk)
-{
-    HV_ASSERT(chunk != 0, "chunk size must be non-zero");
-
-    // 1. Chunks in order; a shorter last chunk never equals a full one.
-    std::size_t count = (bytes.size() + chunk - 1) / chunk;
-    auto length = [&](std::size_t i) { return std::min(chunk, bytes.size() - i * chunk); };
-    auto same = [&](std::size_t i, std::size_t j) {
-        return length(i) == length(j) && std::memcmp(bytes.data() + i * chunk, bytes.data() + j * chunk, length(i)) == 0;
+    auto put_header = [&](std::uint64_t header) {
+        std::uint8_t encoded[10];
+        std::size_t size = 0;
+        while (header >= 0x80) {
+            encoded[size++] = static_cast<std::uint8_t>(header | 0x80);
+            header >>= 7;
+        }
+        encoded[size++] = static_cast<std::uint8_t>(header);
+        out.put(encoded, size);
     };
 
-    Bytes out;
-    out.reserve(bytes.size() + bytes.size() / 64 + 16);
     std::size_t i = 0;
     while (i < count) {
         // 2. The run of chunks equal to chunk i.
@@ -43,24 +39,92 @@ Bytes pack(std::span<const std::uint8_t> bytes, std::size_t chunk)
         while (i + n < count && same(i, i + n))
             ++n;
         if (n >= 2) {
-            put_header(out, 2 * std::uint64_t(n - 1));
-            out.insert(out.end(), bytes.begin() + i * chunk, bytes.begin() + i * chunk + length(i));
+            put_header(2 * std::uint64_t(n - 1));
+            out.put(bytes.data() + i * chunk, length(i));
             i += n;
             continue;
         }
 
         // 3. A literal up to the first chunk that equals its successor.
-        std::size_t j = i;
+        std::size_t j = i + 1;
         while (j + 1 < count && !same(j, j + 1))
             ++j;
         if (j + 1 >= count)
             j = count;
-        put_header(out, 2 * std::uint64_t(j - i) - 1);
-        std::size_t end = std::min(j * chunk, bytes.size());
-        out.insert(out.end(), bytes.begin() + i * chunk, bytes.begin() + end);
+        put_header(2 * std::uint64_t(j - i) - 1);
+        out.put(bytes.data() + i * chunk, std::min(j * chunk, bytes.size()) - i * chunk);
         i = j;
     }
-    return out;
+}
+
+// 1. Chunks in order; a shorter last chunk never equals a full one. Pixels and mask
+// bytes compare as whole words.
+template <typename Out>
+void pack_into(std::span<const std::uint8_t> bytes, std::size_t chunk, Out& out)
+{
+    HV_ASSERT(chunk != 0, "chunk size must be non-zero");
+    std::size_t count = (bytes.size() + chunk - 1) / chunk;
+    const std::uint8_t* data = bytes.data();
+    auto full = [&](std::size_t) { return chunk; };
+    if (chunk == 4 && bytes.size() % 4 == 0) {
+        auto word = [&](std::size_t i) {
+            std::uint32_t value;
+            std::memcpy(&value, data + i * 4, 4);
+            return value;
+        };
+        return pack_chunks(bytes, chunk, count, [&](std::size_t i, std::size_t j) { return word(i) == word(j); }, full, out);
+    }
+    if (chunk == 1)
+        return pack_chunks(bytes, chunk, count, [&](std::size_t i, std::size_t j) { return data[i] == data[j]; }, full, out);
+    auto length = [&](std::size_t i) { return std::min(chunk, bytes.size() - i * chunk); };
+    auto same = [&](std::size_t i, std::size_t j) {
+        return length(i) == length(j) && std::memcmp(data + i * chunk, data + j * chunk, length(i)) == 0;
+    };
+    pack_chunks(bytes, chunk, count, same, length, out);
+}
+
+struct ToBytes {
+    Bytes& bytes;
+    void put(const std::uint8_t* data, std::size_t size) { bytes.insert(bytes.end(), data, data + size); }
+};
+
+// Packed bytes written as base64 as they come, through a small buffer of whole
+// three-byte groups: the packed stream is never held whole.
+class ToBase64 {
+public:
+    explicit ToBase64(std::string& text) : m_text(text) { }
+    void put(const std::uint8_t* data, std::size_t size)
+    {
+        while (size > 0) {
+            std::size_t take = std::min(size, m_buffer.size() - m_used);
+            std::memcpy(m_buffer.data() + m_used, data, take);
+            m_used += take;
+            data += take;
+            size -= take;
+            if (m_used == m_buffer.size()) {
+                append_base64(m_text, m_buffer);
+                m_used = 0;
+            }
+        }
+    }
+    // The rest, padded.
+    void finish() { append_base64(m_text, std::span(m_buffer.data(), m_used)); }
+
+private:
+    std::string& m_text;
+    std::array<std::uint8_t, 3 * 16384> m_buffer;
+    std::size_t m_used = 0;
+};
+
+} // namespace
+
+Bytes pack(std::span<const std::uint8_t> bytes, std::size_t chunk)
+{
+    Bytes packed;
+    packed.reserve(bytes.size() / 2 + 16);
+    ToBytes out { packed };
+    pack_into(bytes, chunk, out);
+    return packed;
 }
 
 std::expected<Bytes, std::string> unpack(std::span<const std::uint8_t> packed, std::size_t chunk,
@@ -136,7 +200,20 @@ std::expected<Bytes, std::string> unbase64(std::string_view text)
 
 std::string encode(std::span<const std::uint8_t> bytes, std::size_t chunk)
 {
-    return std::string(tag) + base64(pack(bytes, chunk));
+    std::string text;
+    append_encoded(text, bytes, chunk);
+    return text;
+}
+
+void append_encoded(std::string& text, std::span<const std::uint8_t> bytes, std::size_t chunk)
+{
+    // Room for the largest packing (four bytes for three) as base64, and a little more;
+    // pages that are never written are never touched.
+    text.reserve(text.size() + tag.size() + (bytes.size() + bytes.size() / 3 + bytes.size() / 64 + 32) / 3 * 4 + 8);
+    text += tag;
+    auto out = std::make_unique<ToBase64>(text);
+    pack_into(bytes, chunk, *out);
+    out->finish();
 }
 
 std::expected<Bytes, std::string> decode(std::string_view text, std::size_t chunk, std::uint64_t expected_size)

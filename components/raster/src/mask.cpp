@@ -317,7 +317,7 @@ Wire to_wire(const Mask& mask) { return Wire { mask.width, mask.height, codec::e
 
 } // namespace
 
-void json_write(json::Writer& w, const Mask& v) { json_write(w, to_wire(v)); }
+void json_write(json::Writer& w, const Mask& v) { write_wire(w, v.width, v.height, v.data, 1); }
 void json_read(json::TextReader& r, Mask& v) { read_wire(r, v, from_wire); }
 void json_read_value(json::ValueReader j, Mask& v) { read_wire(j, v, from_wire); }
 json::Value json_value(const Mask& v) { return json_value(to_wire(v)); }

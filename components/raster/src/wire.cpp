@@ -11,6 +11,24 @@ HV_JSON_RECORD(Wire, "Wire", HV_FIELD(width), HV_FIELD(height), HV_FIELD(data))
 
 HV_JSON_RECORD(IRect, "IRect", HV_FIELD(x), HV_FIELD(y), HV_FIELD(w), HV_FIELD(h))
 
+void write_wire(json::Writer& writer, std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bytes,
+    std::size_t chunk)
+{
+    // The fields of the Wire record in their order. The "rle:" text is base64, so its
+    // JSON string is the text between quotation marks.
+    std::string data = "\"";
+    codec::append_encoded(data, bytes, chunk);
+    data += '"';
+    writer.begin_object();
+    writer.plain_key("width");
+    writer.number(std::uint64_t(width));
+    writer.plain_key("height");
+    writer.number(std::uint64_t(height));
+    writer.plain_key("data");
+    writer.raw_value(data);
+    writer.end_object();
+}
+
 namespace {
 
 Wire to_wire(const Canvas& canvas) { return Wire { canvas.width, canvas.height, codec::encode(canvas.data, 4) }; }
@@ -29,7 +47,7 @@ std::expected<Canvas, std::string> from_wire(Wire wire)
 
 } // namespace
 
-void json_write(json::Writer& w, const Canvas& v) { json_write(w, to_wire(v)); }
+void json_write(json::Writer& w, const Canvas& v) { write_wire(w, v.width, v.height, v.data, 4); }
 void json_read(json::TextReader& r, Canvas& v) { read_wire(r, v, from_wire); }
 void json_read_value(json::ValueReader j, Canvas& v) { read_wire(j, v, from_wire); }
 json::Value json_value(const Canvas& v) { return json_value(to_wire(v)); }

@@ -60,6 +60,13 @@ TEST(Wire, WritesTheWorkedExamples)
     mask.insert(mask.end(), { 0, 255, 0 });
     EXPECT_EQ(codec::pack(mask, 1), (Bytes { 0x12, 0x00, 0x08, 0xFF, 0x05, 0x00, 0xFF, 0x00 }));
 
+    // The canvas writer gives exactly the Wire record's text.
+    for (const Canvas& canvas : { example(), one, white }) {
+        Wire wire { canvas.width, canvas.height, codec::encode(canvas.data, 4) };
+        EXPECT_EQ(json::to_text(canvas), json::to_text(wire));
+        EXPECT_EQ(json::to_value(canvas), json::to_value(wire));
+    }
+
     EXPECT_EQ(codec::pack(Bytes {}, 4), Bytes {});
     EXPECT_EQ(codec::encode(Bytes {}, 4), "rle:");
 }
@@ -85,6 +92,16 @@ TEST(Wire, PackingRoundTripsEveryShape)
         }
     }
     EXPECT_EQ(codec::pack(Bytes(4 * 20000, 9), 4), (Bytes { 0xBE, 0xB8, 0x02, 9, 9, 9, 9 }));
+    // The largest growth: literals of one chunk between runs of two.
+    for (std::size_t chunk : { 1, 4 }) {
+        Bytes bytes;
+        for (int i = 0; i < 30000; ++i)
+            for (int k = 0; k < 3; ++k)
+                bytes.insert(bytes.end(), chunk, static_cast<std::uint8_t>(k == 0 ? 0 : 1 + i % 2));
+        Bytes packed = codec::pack(bytes, chunk);
+        EXPECT_EQ(packed.size(), 30000 * (2 + 2 * chunk));
+        EXPECT_EQ(codec::unpack(packed, chunk, bytes.size()), bytes);
+    }
     // A shorter last chunk never equals a full one.
     EXPECT_EQ(codec::pack(to_bytes("AAAAA"), 4), (Bytes { 0x03, 'A', 'A', 'A', 'A', 'A' }));
 }

@@ -34,8 +34,10 @@ enum class Base64Mode : std::uint8_t {
     Base64Mode mode = Base64Mode::SkipBlanks);
 
 // The base64 text of the bytes, padded with "=" to a multiple of four characters,
-// without line breaks; no bytes give the empty text.
+// without line breaks; no bytes give the empty text. append_base64 writes it after
+// what out holds.
 std::string encode_base64(std::span<const std::uint8_t> bytes);
+void append_base64(std::string& out, std::span<const std::uint8_t> bytes);
 
 // A byte as a quoted character literal for messages: printable bytes as themselves
 // (bytes from 0xA1 taken as the Latin-1 letter of that value, written in UTF-8), a

@@ -28,6 +28,11 @@ struct Wire {
 };
 HV_JSON_DECLARE(Wire);
 
+// Writes the Wire of pixel data straight from the bytes: the same text as the record's
+// writer, without building the record or escaping the text, which never needs it.
+void write_wire(json::Writer& writer, std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> bytes,
+    std::size_t chunk);
+
 } // namespace hv::raster
 
 namespace hv::raster::codec {
@@ -49,8 +54,10 @@ std::string base64(std::span<const std::uint8_t> bytes);
 // before it fails with "invalid base64 character". Padding is optional.
 std::expected<Bytes, std::string> unbase64(std::string_view text);
 
-// "rle:" followed by the base64 of the packed bytes.
+// "rle:" followed by the base64 of the packed bytes; append_encoded writes the same
+// text after what `text` holds.
 std::string encode(std::span<const std::uint8_t> bytes, std::size_t chunk);
+void append_encoded(std::string& text, std::span<const std::uint8_t> bytes, std::size_t chunk);
 // The bytes of an "rle:" text: "pixel data has no encoding tag" without the tag (in
 // lower case), then the failures of unbase64 and unpack.
 std::expected<Bytes, std::string> decode(std::string_view text, std::size_t chunk, std::uint64_t expected_size);
