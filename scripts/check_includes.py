@@ -42,23 +42,33 @@ def main():
             named = {d for d in args.get("DEPS", []) + args.get("PRIVATE_DEPS", []) if d.startswith("hv_")}
             entry["deps" if kind == "hv_component" else "test_deps"] |= named
 
-    # Which component owns each public header.
+    # Every file belongs to the component whose folder holds it most closely (a module
+    # folder without a target of its own belongs to the component around it).
+    folders = sorted(((entry["folder"], target) for target, entry in components.items()),
+                     key=lambda pair: len(pair[0].parts), reverse=True)
+
+    def owner_of(path):
+        for folder, target in folders:
+            if folder in path.parents:
+                return target
+        return None
+
+    # Which component owns each public header, by its path below an include/ folder.
     owner = {}
-    for target, entry in components.items():
-        include = entry["folder"] / "include"
-        for header in include.rglob("*"):
-            if header.is_file():
-                owner[header.relative_to(include).as_posix()] = target
+    for root_folder in (root / "components", root / "services"):
+        for include in root_folder.rglob("include"):
+            target = owner_of(include)
+            if not target or not include.is_dir():
+                continue
+            for header in include.rglob("*"):
+                if header.is_file():
+                    owner.setdefault(header.relative_to(include).as_posix(), target)
 
     violations = []
     for target, entry in sorted(components.items()):
         folder = entry["folder"]
-        nested = {c["folder"] for t, c in components.items() if t != target and c["folder"] != folder
-                  and folder in c["folder"].parents}
         for path in sorted(folder.rglob("*")):
-            if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
-                continue
-            if any(n in path.parents for n in nested):
+            if path.suffix not in SOURCE_SUFFIXES or not path.is_file() or owner_of(path) != target:
                 continue
             in_tests = "tests" in path.relative_to(folder).parts
             allowed = {target} | entry["deps"] | (entry["test_deps"] if in_tests else set())

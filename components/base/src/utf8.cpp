@@ -34,11 +34,10 @@ bool is_valid(std::string_view text)
             ++offset;
             continue;
         }
-        Decoded d = decode(text, offset);
-        // A decoded U+FFFD is well-formed only when the text really holds its encoding.
-        if (d.code_point == replacement_character && text.substr(offset, 3) != "\xEF\xBF\xBD")
+        std::size_t length = well_formed_length(text, offset);
+        if (length == 0)
             return false;
-        offset += d.length;
+        offset += length;
     }
     return true;
 }
@@ -51,6 +50,33 @@ std::string lossy(std::string_view bytes, Replace rule)
     out.reserve(bytes.size() + 8);
     for_each(bytes, [&](char32_t c, std::size_t) { append_utf8(out, c); }, rule);
     return out;
+}
+
+std::string_view trim_white_space_start(std::string_view text)
+{
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        Decoded d = decode(text, begin);
+        if (!is_white_space(d.code_point))
+            break;
+        begin += d.length;
+    }
+    return text.substr(begin);
+}
+
+std::string_view trim_white_space(std::string_view text)
+{
+    // The text without its leading white space starts with a character that is not
+    // white space; it ends just past the last such character.
+    text = trim_white_space_start(text);
+    std::size_t end = 0;
+    for (std::size_t offset = 0; offset < text.size();) {
+        Decoded d = decode(text, offset);
+        offset += d.length;
+        if (!is_white_space(d.code_point))
+            end = offset;
+    }
+    return text.substr(0, end);
 }
 
 } // namespace hv::utf8

@@ -64,6 +64,50 @@ TEST(Utf8, WhiteSpaceProperty)
         EXPECT_FALSE(hv::utf8::is_white_space(c)) << static_cast<unsigned>(c);
 }
 
+TEST(Utf8, WellFormedLength)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        { "ascii", "a", 1 },
+        { "two bytes", "\xC3\xA9", 2 },
+        { "real replacement character", "\xEF\xBF\xBD", 3 },
+        { "four bytes", "\xF0\x9F\x98\x80", 4 },
+        { "stray continuation", "\x80", 0 },
+        { "cut sequence", "\xE2\x82", 0 },
+        { "surrogate", "\xED\xA0\x80", 0 },
+        { "overlong", "\xE0\x80\xAF", 0 },
+        { "past U+10FFFF", "\xF4\x90\x80\x80", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(hv::utf8::well_formed_length(c.bytes, 0), c.length);
+    }
+}
+
+TEST(Utf8, TrimWhiteSpace)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string trimmed;
+    };
+    const Case cases[] = {
+        { "ascii and no-break spaces", " \t\xC2\xA0x y\xE3\x80\x80\n", "x y" },
+        { "only white space", "\xE2\x80\xA8 \r", "" },
+        { "ill-formed bytes stay", "\xE2\x80 x \xC2", "\xE2\x80 x \xC2" },
+        { "zero width space is not white space", "\xE2\x80\x8Bx", "\xE2\x80\x8Bx" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(hv::utf8::trim_white_space(c.text), c.trimmed);
+    }
+    EXPECT_EQ(hv::utf8::trim_white_space_start("\xC2\xA0 x \t"), "x \t");
+}
+
 TEST(Ascii, CaseHexAndTrim)
 {
     EXPECT_EQ(hv::ascii::to_lower("MiXeD \xC3\x89"), "mixed \xC3\x89");

@@ -1,8 +1,8 @@
 #include "hv/browser/cookie.hpp"
 
 #include "hv/base/ascii.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/json/record.hpp"
-#include "white_space.hpp"
 
 namespace hv::browser {
 
@@ -31,7 +31,7 @@ std::optional<Cookie> parse_cookie(std::string_view header, std::string_view req
 {
     // 1. The name=value pair before the first ";", the attributes after it.
     auto semicolon = header.find(';');
-    std::string_view pair = trim_white_space(header.substr(0, semicolon));
+    std::string_view pair = utf8::trim_white_space(header.substr(0, semicolon));
     std::string_view attributes = semicolon == std::string_view::npos ? std::string_view() : header.substr(semicolon + 1);
 
     // 2. A name is needed; blanks beside the "=" stay where they are.
@@ -45,7 +45,7 @@ std::optional<Cookie> parse_cookie(std::string_view header, std::string_view req
     while (more) {
         auto end = attributes.find(';');
         more = end != std::string_view::npos;
-        std::string_view attribute = trim_white_space(attributes.substr(0, end));
+        std::string_view attribute = utf8::trim_white_space(attributes.substr(0, end));
         attributes = more ? attributes.substr(end + 1) : std::string_view();
 
         if (ascii::equal_ignoring_case(attribute, "secure")) {

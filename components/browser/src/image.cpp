@@ -3,6 +3,7 @@
 #include <string>
 
 #include "decoders.hpp"
+#include "hv/base/try.hpp"
 #include "hv/protocol/read_json.hpp"
 
 namespace hv::browser {
@@ -14,9 +15,9 @@ using protocol::SimError;
 
 constexpr std::string_view rgba_media_type = "application/vnd.halvane.rgba+json";
 
-std::unexpected<SimError> failure(std::string code, std::string message)
+std::unexpected<SimError> failure(protocol::ErrorCode code, std::string message)
 {
-    return std::unexpected(SimError::make(std::move(code), std::move(message)));
+    return std::unexpected(SimError::make(code, std::move(message)));
 }
 
 } // namespace
@@ -26,24 +27,22 @@ protocol::Result<ImageAsset> decode_image(std::string_view media_type, std::span
     if (media_type == "image/png") {
         auto image = decode_png(body);
         if (!image)
-            return failure("image_format", "undecodable PNG");
+            return failure(protocol::ErrorCode::image_format, "undecodable PNG");
         return std::move(*image);
     }
     if (media_type == "image/jpeg" || media_type == "image/jpg") {
         auto image = decode_jpeg(body);
         if (!image)
-            return failure("image_format", "undecodable JPEG");
+            return failure(protocol::ErrorCode::image_format, "undecodable JPEG");
         return std::move(*image);
     }
     if (media_type == rgba_media_type) {
-        auto image = protocol::read_json<ImageAsset>(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
-        if (!image)
-            return std::unexpected(std::move(image.error()));
-        if (!pixels_valid(*image))
-            return failure("invalid", "invalid or oversized RGBA image");
+        auto image = HV_TRY(protocol::read_json<ImageAsset>(std::string_view(reinterpret_cast<const char*>(body.data()), body.size())));
+        if (!pixels_valid(image))
+            return failure(protocol::ErrorCode::invalid, "invalid or oversized RGBA image");
         return image;
     }
-    return failure("image_format", "unsupported image media type " + std::string(media_type));
+    return failure(protocol::ErrorCode::image_format, "unsupported image media type " + std::string(media_type));
 }
 
 bool pixels_valid(const ImageAsset& image)

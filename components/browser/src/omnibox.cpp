@@ -7,7 +7,6 @@
 #include "hv/browser/url_policy.hpp"
 #include "hv/network/form_urlencoded.hpp"
 #include "hv/protocol/address_text.hpp"
-#include "white_space.hpp"
 
 namespace hv::browser {
 
@@ -90,11 +89,11 @@ OmniboxTarget omnibox(std::string_view input, std::string_view search_template)
     using Target = OmniboxTarget;
 
     // 1. The text without white space at its ends.
-    std::string_view text = trim_white_space(input);
+    std::string_view text = utf8::trim_white_space(input);
 
     // 2. A leading "?" forces a search for the rest.
     if (text.starts_with('?'))
-        return { Target::Search { search_url(search_template, trim_white_space_start(text.substr(1))) } };
+        return { Target::Search { search_url(search_template, utf8::trim_white_space_start(text.substr(1))) } };
 
     // 3. A scheme and "://" make an address, blanks and all.
     if (starts_with_scheme_and_slashes(text))

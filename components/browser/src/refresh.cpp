@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "hv/base/ascii.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/json/record.hpp"
 #include "hv/network/origin.hpp"
-#include "white_space.hpp"
 
 namespace hv::browser {
 
@@ -98,7 +98,7 @@ std::optional<Refresh> parse_refresh(std::string_view value, const network::Url&
 {
     // 1. The delay: the text before the first ";", a finite number not below zero.
     auto semicolon = value.find(';');
-    auto seconds = read_number(trim_white_space(value.substr(0, semicolon)));
+    auto seconds = read_number(utf8::trim_white_space(value.substr(0, semicolon)));
     if (!seconds || !std::isfinite(*seconds) || *seconds < 0)
         return std::nullopt;
     std::uint64_t after_ms = delay_ms(*seconds);
@@ -110,11 +110,11 @@ std::optional<Refresh> parse_refresh(std::string_view value, const network::Url&
     // 3. Otherwise "url=" and the target up to the next ";", quotes stripped, resolved
     //    against the page.
     std::string_view rest = value.substr(semicolon + 1);
-    std::string_view target = trim_white_space(rest.substr(0, rest.find(';')));
+    std::string_view target = utf8::trim_white_space(rest.substr(0, rest.find(';')));
     auto equals = target.find('=');
-    if (equals == std::string_view::npos || !ascii::equal_ignoring_case(trim_white_space(target.substr(0, equals)), "url"))
+    if (equals == std::string_view::npos || !ascii::equal_ignoring_case(utf8::trim_white_space(target.substr(0, equals)), "url"))
         return std::nullopt;
-    auto url = network::parse_url(strip_quotes(trim_white_space(target.substr(equals + 1))), page_url);
+    auto url = network::parse_url(strip_quotes(utf8::trim_white_space(target.substr(equals + 1))), page_url);
     if (!url)
         return std::nullopt;
 

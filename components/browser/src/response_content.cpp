@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 
 #include "hv/base/ascii.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/json/codec.hpp"
 #include "hv/json/value.hpp"
-#include "white_space.hpp"
 
 namespace hv::browser {
 
@@ -16,19 +16,21 @@ namespace {
 using protocol::Page;
 using protocol::PageElement;
 
+using Code = protocol::ErrorCode;
+
 struct NetworkFailure {
-    std::string_view code;
+    Code code;
     std::string_view name;   // the error name shown under the advice
     std::string_view detail; // "{}" stands for the host
 };
 
 constexpr std::array<NetworkFailure, 6> network_failures = { {
-    { "dns", "ERR_NAME_NOT_RESOLVED", "{}'s server IP address could not be found." },
-    { "timeout", "ERR_CONNECTION_TIMED_OUT", "{} took too long to respond." },
-    { "packet_loss", "ERR_CONNECTION_TIMED_OUT", "{} took too long to respond." },
-    { "unreachable", "ERR_ADDRESS_UNREACHABLE", "{} is unreachable from this computer." },
-    { "network_denied", "ERR_NETWORK_ACCESS_DENIED", "Access to {} is blocked by this computer's network policy." },
-    { "connection_refused", "ERR_CONNECTION_REFUSED", "{} refused to connect." },
+    { Code::dns, "ERR_NAME_NOT_RESOLVED", "{}'s server IP address could not be found." },
+    { Code::timeout, "ERR_CONNECTION_TIMED_OUT", "{} took too long to respond." },
+    { Code::packet_loss, "ERR_CONNECTION_TIMED_OUT", "{} took too long to respond." },
+    { Code::unreachable, "ERR_ADDRESS_UNREACHABLE", "{} is unreachable from this computer." },
+    { Code::network_denied, "ERR_NETWORK_ACCESS_DENIED", "Access to {} is blocked by this computer's network policy." },
+    { Code::connection_refused, "ERR_CONNECTION_REFUSED", "{} refused to connect." },
 } };
 
 constexpr std::string_view advice
@@ -70,7 +72,7 @@ std::string media_type(const protocol::HttpResponse& response)
     auto header = response.header("content-type");
     if (!header)
         return "";
-    return ascii::to_lower(trim_white_space(header->substr(0, header->find(';'))));
+    return ascii::to_lower(utf8::trim_white_space(header->substr(0, header->find(';'))));
 }
 
 std::optional<Page> not_found_page(const network::Url& url, const protocol::HttpResponse& response)
@@ -98,7 +100,7 @@ std::optional<Page> unreachable_page(const network::Url& url, const protocol::Si
     // 1. Only the failures the page has words for.
     const NetworkFailure* failure = nullptr;
     for (const auto& known : network_failures) {
-        if (known.code == error.code)
+        if (protocol::code_text(known.code) == error.code)
             failure = &known;
     }
     if (!failure)

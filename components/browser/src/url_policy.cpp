@@ -1,6 +1,6 @@
 #include "hv/browser/url_policy.hpp"
 
-#include "white_space.hpp"
+#include "hv/base/utf8.hpp"
 
 namespace hv::browser {
 
@@ -8,7 +8,7 @@ namespace {
 
 using protocol::SimError;
 
-SimError invalid(network::UrlError error) { return SimError::make("invalid", std::string(network::url_error_text(error))); }
+SimError invalid(network::UrlError error) { return SimError::make(protocol::ErrorCode::invalid, std::string(network::url_error_text(error))); }
 
 } // namespace
 
@@ -16,7 +16,7 @@ std::string default_search_engine() { return "https://search.test/search?q=%s"; 
 
 std::string search_engine_or_default(std::string_view search_template)
 {
-    if (trim_white_space(search_template).empty())
+    if (utf8::trim_white_space(search_template).empty())
         return default_search_engine();
     return std::string(search_template);
 }
@@ -41,7 +41,7 @@ protocol::Result<network::Url> resolve(std::string_view text, std::optional<std:
     // 3. Only http and https, with a host and without credentials.
     if ((url->scheme != "http" && url->scheme != "https") || !url->host || url->host->empty() || !url->username.empty()
         || !url->password.empty())
-        return std::unexpected(SimError::make("denied", "browser supports credential-free http/https URLs only"));
+        return std::unexpected(SimError::make(protocol::ErrorCode::denied, "browser supports credential-free http/https URLs only"));
     return std::move(*url);
 }
 

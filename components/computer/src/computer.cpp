@@ -1,5 +1,6 @@
 #include "hv/computer/computer.hpp"
 
+#include "hv/base/try.hpp"
 #include "hv/protocol/computer_definition.hpp"
 #include "hv/protocol/os_profile.hpp"
 
@@ -7,7 +8,7 @@ namespace hv::computer {
 
 namespace {
 
-protocol::SimError invalid(const VfsError& error) { return protocol::SimError::make("invalid", error.display()); }
+protocol::SimError invalid(const VfsError& error) { return protocol::SimError::make(protocol::ErrorCode::invalid, error.display()); }
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to)
 {
@@ -75,17 +76,13 @@ protocol::Result<Computer> Computer::from_definition(const protocol::ComputerDef
 
     // 11. Initial text files, relative paths under the working directory.
     for (auto& [path, text] : definition.initial_files) {
-        if (auto placed = place_file(computer.vfs, computer.cwd, path, to_bytes(text), computer.user); !placed)
-            return std::unexpected(placed.error());
+        HV_TRY(place_file(computer.vfs, computer.cwd, path, to_bytes(text), computer.user));
     }
 
     // 12. Initial binary files, placed the same way.
-    auto binary_files = definition.binary_files();
-    if (!binary_files)
-        return std::unexpected(binary_files.error());
-    for (auto& [path, bytes] : *binary_files) {
-        if (auto placed = place_file(computer.vfs, computer.cwd, path, bytes, computer.user); !placed)
-            return std::unexpected(placed.error());
+    auto binary_files = HV_TRY(definition.binary_files());
+    for (auto& [path, bytes] : binary_files) {
+        HV_TRY(place_file(computer.vfs, computer.cwd, path, bytes, computer.user));
     }
 
     // 13. Packages, each registered at version 1.0.0 with one executable of its name
@@ -93,7 +90,7 @@ protocol::Result<Computer> Computer::from_definition(const protocol::ComputerDef
     for (auto& name : definition.packages) {
         computer.packages.register_package(Package { name, "1.0.0", {}, {}, { name } });
         if (auto installed = computer.packages.install(name, computer.vfs, computer.user, 0); !installed)
-            return std::unexpected(protocol::SimError::make("invalid", installed.error()));
+            return std::unexpected(protocol::SimError::make(protocol::ErrorCode::invalid, installed.error()));
     }
 
     // 15. The machine.
@@ -105,9 +102,9 @@ protocol::Result<void> Computer::validate() const
     if (auto checked = vfs.validate(); !checked)
         return std::unexpected(invalid(checked.error()));
     if (auto checked = processes.validate(); !checked)
-        return std::unexpected(protocol::SimError::make("invalid", checked.error()));
+        return std::unexpected(protocol::SimError::make(protocol::ErrorCode::invalid, checked.error()));
     if (cwd != normalize_path("/", cwd))
-        return std::unexpected(protocol::SimError::make("invalid", "computer cwd is not canonical"));
+        return std::unexpected(protocol::SimError::make(protocol::ErrorCode::invalid, "computer cwd is not canonical"));
     return {};
 }
 

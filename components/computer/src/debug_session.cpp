@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hv/base/assert.hpp"
+#include "hv/base/try.hpp"
 #include "hv/computer/computer.hpp"
 
 namespace hv::computer::debug {
@@ -57,15 +58,11 @@ std::uint64_t session_of(const records::Request& request)
 std::expected<records::Reply, std::string> launch(Computer& computer, std::span<const DebugAdapter* const> adapters,
     std::uint64_t tick, const records::Request::Launch& request)
 {
-    auto adapter = adapter_for(adapters, request.kind);
-    if (!adapter)
-        return std::unexpected(adapter.error());
+    auto adapter = HV_TRY(adapter_for(adapters, request.kind));
 
     // The table stays in place while the adapter starts the program.
-    auto launched = (*adapter)->launch(computer, tick, request);
-    if (!launched)
-        return std::unexpected(launched.error());
-    auto& [session, state] = *launched;
+    auto launched = HV_TRY(adapter->launch(computer, tick, request));
+    auto& [session, state] = launched;
 
     // 1. to 3. The next id (from 1), the request's kind and program, done when the
     //    program has already ended; appended after the others.
@@ -91,9 +88,7 @@ std::expected<records::Reply, std::string> serve(Computer& computer, const Debug
 
     using Answer = std::expected<records::Reply, std::string>;
     auto state_changed = [](std::expected<records::State, std::string> state) -> Answer {
-        if (!state)
-            return std::unexpected(state.error());
-        return records::Reply { records::Reply::StateChanged { std::move(*state) } };
+        return records::Reply { records::Reply::StateChanged { HV_TRY(std::move(state)) } };
     };
     Answer answer = std::visit(
         Overload {
@@ -112,16 +107,12 @@ std::expected<records::Reply, std::string> serve(Computer& computer, const Debug
             },
             [&](const records::Request::Pause&) -> Answer { return state_changed(adapter.pause(copy)); },
             [&](const records::Request::Variables& r) -> Answer {
-                auto variables = adapter.variables(copy, r.reference);
-                if (!variables)
-                    return std::unexpected(variables.error());
-                return records::Reply { records::Reply::Variables { std::move(*variables) } };
+                auto variables = HV_TRY(adapter.variables(copy, r.reference));
+                return records::Reply { records::Reply::Variables { std::move(variables) } };
             },
             [&](const records::Request::Evaluate& r) -> Answer {
-                auto variable = adapter.evaluate(computer, copy, r.frame, r.expression, r.context);
-                if (!variable)
-                    return std::unexpected(variable.error());
-                return records::Reply { records::Reply::Evaluated { std::move(*variable) } };
+                auto variable = HV_TRY(adapter.evaluate(computer, copy, r.frame, r.expression, r.context));
+                return records::Reply { records::Reply::Evaluated { std::move(variable) } };
             },
             [&](const records::Request::Terminate&) -> Answer {
                 adapter.terminate(computer, copy);
@@ -148,15 +139,13 @@ std::expected<records::Reply, std::string> debug_with(Computer& computer, std::s
 
     // 3.1 The session, whether or not its program has ended.
     std::uint64_t id = session_of(request);
-    auto index = find_session(computer.debug, id);
-    if (!index)
-        return std::unexpected(index.error());
-    auto adapter = adapter_for(adapters, computer.debug.sessions[*index].kind);
+    auto index = HV_TRY(find_session(computer.debug, id));
+    auto adapter = adapter_for(adapters, computer.debug.sessions[index].kind);
 
     // 4. Terminate removes the session even when no adapter serves its kind.
     if (std::holds_alternative<records::Request::Terminate>(request.request)) {
         if (adapter)
-            (void)serve(computer, **adapter, tick, *index, request);
+            (void)serve(computer, **adapter, tick, index, request);
         std::erase_if(computer.debug.sessions, [&](const Session& s) { return s.id == id; });
         return records::Reply { records::Reply::Terminated {} };
     }
@@ -164,7 +153,7 @@ std::expected<records::Reply, std::string> debug_with(Computer& computer, std::s
     // 3.2 to 3.7 Every other request through the session's adapter.
     if (!adapter)
         return std::unexpected(adapter.error());
-    return serve(computer, **adapter, tick, *index, request);
+    return serve(computer, **adapter, tick, index, request);
 }
 
 } // namespace hv::computer::debug

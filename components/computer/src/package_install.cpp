@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "hv/base/try.hpp"
 #include "hv/computer/vfs.hpp"
 
 namespace hv::computer {
@@ -36,9 +37,7 @@ public:
 
     std::expected<ChosenRefs, std::string> run()
     {
-        auto found = step();
-        if (!found)
-            return std::unexpected(std::move(found.error()));
+        HV_TRY(step());
         return m_chosen;
     }
 
@@ -161,11 +160,9 @@ std::expected<PackageManager::Chosen, std::string> PackageManager::resolve(const
     ChosenRefs refs;
     for (const auto& [name, package] : chosen)
         refs[name] = &package;
-    auto resolved = Search(pending, std::move(refs), catalog).run();
-    if (!resolved)
-        return std::unexpected(std::move(resolved.error()));
+    auto resolved = HV_TRY(Search(pending, std::move(refs), catalog).run());
     Chosen packages;
-    for (const auto& [name, package] : *resolved)
+    for (const auto& [name, package] : resolved)
         packages.emplace(name, *package);
     return packages;
 }
@@ -182,9 +179,7 @@ std::expected<std::vector<std::string>, std::string> PackageManager::install(std
     }
 
     // 3. The packages to have.
-    auto resolved = Search(pending, {}, catalog).run();
-    if (!resolved)
-        return std::unexpected(std::move(resolved.error()));
+    auto resolved = HV_TRY(Search(pending, {}, catalog).run());
 
     // 4. The staging copies.
     Vfs staged_vfs = vfs;
@@ -192,7 +187,7 @@ std::expected<std::vector<std::string>, std::string> PackageManager::install(std
     auto staged_receipts = receipts;
     std::vector<std::string> written;
 
-    for (const auto& [name, package] : *resolved) {
+    for (const auto& [name, package] : resolved) {
         // 5.1. Already installed at this very version text: nothing to do.
         auto current = staged_installed.find(name);
         if (current != staged_installed.end() && current->second == package->version)
@@ -224,8 +219,7 @@ std::expected<std::vector<std::string>, std::string> PackageManager::install(std
             for (const auto& path : old->second.files) {
                 if (files.contains(path))
                     continue;
-                if (auto removed = remove_if_present(staged_vfs, path); !removed)
-                    return std::unexpected(std::move(removed.error()));
+                HV_TRY(remove_if_present(staged_vfs, path));
             }
         }
 
@@ -281,8 +275,7 @@ std::expected<void, std::string> PackageManager::remove(std::string_view name, V
     // 3. Its files, on a copy; files already gone are passed over.
     Vfs staged_vfs = vfs;
     for (const auto& path : receipt->second.files) {
-        if (auto removed = remove_if_present(staged_vfs, path); !removed)
-            return removed;
+        HV_TRY(remove_if_present(staged_vfs, path));
     }
 
     // 4. The copy becomes the file system and the package is forgotten; directories

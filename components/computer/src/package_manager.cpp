@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "hv/base/decimal.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/json/record.hpp"
-#include "shell/utf8.hpp"
 
 namespace hv::computer {
 
@@ -23,37 +23,13 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
     }
 }
 
-// The byte length of the Unicode white-space character starting at `at`, or 0. Every
-// white-space character is well-formed and at most three bytes long, so the bytes of
-// anything else (malformed sequences included) are kept as they stand.
+// The byte length of the Unicode white-space character starting at `at`, or 0. A
+// malformed sequence reads as U+FFFD, which is not white space, so its bytes are kept
+// as they stand.
 std::size_t white_space_at(std::string_view text, std::size_t at)
 {
-    auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
-    if (length == 0 || at + length > text.size())
-        return 0;
-    auto characters = shell::decode_utf8(text.substr(at, length));
-    return characters.size() == 1 && shell::is_white_space(characters[0]) ? length : 0;
-}
-
-std::string_view trim_white_space(std::string_view text)
-{
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t blank = white_space_at(text, begin);
-        if (blank == 0)
-            break;
-        begin += blank;
-    }
-    // The end: the last non-blank character's end, found by walking forward.
-    std::size_t end = begin;
-    for (std::size_t at = begin; at < text.size();) {
-        std::size_t blank = white_space_at(text, at);
-        at += blank == 0 ? 1 : blank;
-        if (blank == 0)
-            end = at;
-    }
-    return text.substr(begin, end - begin);
+    utf8::Decoded d = utf8::decode(text, at);
+    return utf8::is_white_space(d.code_point) ? d.length : 0;
 }
 
 // The runs of non-blank characters.
@@ -144,7 +120,7 @@ std::vector<std::uint64_t> version_value(std::string_view text)
 bool version_matches(std::string_view version, std::string_view constraint)
 {
     // 1. Blanks around the constraint go; nothing left matches everything.
-    constraint = trim_white_space(constraint);
+    constraint = utf8::trim_white_space(constraint);
     if (constraint.empty())
         return true;
 

@@ -3,6 +3,8 @@
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
 
+#include "hv/base/ascii.hpp"
+
 namespace hv::computer {
 
 std::string normalize_path(std::string_view base, std::string_view path)
@@ -91,12 +93,7 @@ std::string name_key(bool case_sensitive, std::string_view name)
     if (case_sensitive)
         return std::string(name);
     if (is_ascii(name)) {
-        std::string lower(name);
-        for (char& c : lower) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        return lower;
+        return ascii::to_lower(name);
     }
     // The full, locale-independent lowercase mapping of the whole text.
     auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<std::int32_t>(name.size())));

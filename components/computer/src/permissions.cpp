@@ -3,6 +3,7 @@
 #include "hv/computer/vfs.hpp"
 
 #include "access.hpp"
+#include "hv/base/try.hpp"
 
 namespace hv::computer {
 
@@ -20,23 +21,19 @@ VfsResult<void> Vfs::check_access(std::string_view path, std::string_view user, 
     std::string walked = "/";
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
         walked = join_path(walked, components[i]);
-        auto found = lookup(walked, true);
-        if (!found)
-            return std::unexpected(found.error());
-        if (!(triad(inode(*found), user) & 1))
+        auto found = HV_TRY(lookup(walked, true));
+        if (!(triad(inode(found), user) & 1))
             return std::unexpected(VfsError::permission_denied(walked));
     }
 
     // 4. The node itself. The walk also demands search permission on the directories
     //    that symbolic links lead through, so a link cannot reach below a directory
     //    the user may not search.
-    auto found = resolve(path, true, 0, user);
-    if (!found)
-        return std::unexpected(found.error());
+    auto found = HV_TRY(resolve(path, true, 0, user));
 
     // 5. Every requested bit.
     unsigned wanted = requested_bits(read, write, execute);
-    if ((triad(inode(*found), user) & wanted) != wanted)
+    if ((triad(inode(found), user) & wanted) != wanted)
         return std::unexpected(VfsError::permission_denied(std::string(path)));
     return {};
 }
@@ -49,15 +46,13 @@ VfsResult<void> Vfs::check_parent_write(std::string_view path, std::string_view 
 
 VfsResult<Bytes> Vfs::read_as(std::string_view path, std::string_view user) const
 {
-    if (auto checked = check_access(path, user, true, false, false); !checked)
-        return std::unexpected(checked.error());
+    HV_TRY(check_access(path, user, true, false, false));
     return read(path);
 }
 
 VfsResult<std::vector<std::string>> Vfs::list_as(std::string_view path, std::string_view user) const
 {
-    if (auto checked = check_access(path, user, true, false, true); !checked)
-        return std::unexpected(checked.error());
+    HV_TRY(check_access(path, user, true, false, true));
     return list(path);
 }
 
@@ -93,13 +88,9 @@ VfsResult<void> Vfs::check_write_target(std::string_view path, std::string_view 
 VfsResult<void> Vfs::check_sticky(std::string_view path, std::string_view user) const
 {
     auto normalized = normalize_path("/", path);
-    auto directory = metadata(path_directory(normalized), true);
-    if (!directory)
-        return std::unexpected(directory.error());
-    auto entry = metadata(path, false);
-    if (!entry)
-        return std::unexpected(entry.error());
-    if ((directory->mode & 01000) && user != root_user && user != directory->owner && user != entry->owner)
+    auto directory = HV_TRY(metadata(path_directory(normalized), true));
+    auto entry = HV_TRY(metadata(path, false));
+    if ((directory.mode & 01000) && user != root_user && user != directory.owner && user != entry.owner)
         return std::unexpected(VfsError::permission_denied(std::string(path)));
     return {};
 }

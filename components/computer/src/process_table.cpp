@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "hv/base/ascii.hpp"
+
 namespace hv::computer {
 
 namespace {
 
 constexpr std::uint64_t init_pid = 1;
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // The signal name without its "SIG" prefixes, with the number forms spelled out.
 std::string canonical_signal(std::string_view name)
@@ -43,10 +43,10 @@ std::uint64_t footprint(std::string_view command)
     std::string_view program;
     std::size_t i = 0;
     while (i < command.size()) {
-        while (i < command.size() && is_blank(command[i]))
+        while (i < command.size() && ascii::is_space(command[i]))
             ++i;
         std::size_t start = i;
-        while (i < command.size() && !is_blank(command[i]))
+        while (i < command.size() && !ascii::is_space(command[i]))
             ++i;
         auto word = command.substr(start, i - start);
         if (!word.empty() && word.find('=') == std::string_view::npos) {

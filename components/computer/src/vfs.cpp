@@ -4,6 +4,7 @@
 
 #include "access.hpp"
 #include "hv/base/assert.hpp"
+#include "hv/base/try.hpp"
 #include "hv/json/record.hpp"
 
 namespace hv::computer {
@@ -89,17 +90,15 @@ VfsResult<std::uint64_t> Vfs::resolve(std::string_view path, bool follow, std::u
             if (directory.kind.is_directory() && !(triad(directory, searcher) & 1))
                 return std::unexpected(VfsError::permission_denied(walked));
         }
-        auto found = child(current, components[i]);
-        if (!found)
-            return std::unexpected(found.error());
+        auto found = HV_TRY(child(current, components[i]));
         bool last = i + 1 == components.size();
-        if (auto* link = inode(*found).kind.if_symlink(); link && (follow || !last)) {
+        if (auto* link = inode(found).kind.if_symlink(); link && (follow || !last)) {
             std::string next = normalize_path(walked, link->target);
             for (std::size_t k = i + 1; k < components.size(); ++k)
                 next = join_path(next, components[k]);
             return resolve(next, follow, depth + 1, searcher);
         }
-        current = *found;
+        current = found;
         walked = join_path(walked, components[i]);
     }
 
@@ -114,18 +113,14 @@ VfsResult<std::pair<std::uint64_t, std::string>> Vfs::parent(std::string_view pa
         return std::unexpected(VfsError::invalid_path("/"));
     auto slash = normalized.rfind('/');
     auto directory = path_directory(normalized);
-    auto found = lookup(directory, true);
-    if (!found)
-        return std::unexpected(found.error());
-    return std::pair { *found, normalized.substr(slash + 1) };
+    auto found = HV_TRY(lookup(directory, true));
+    return std::pair { found, normalized.substr(slash + 1) };
 }
 
 VfsResult<Bytes> Vfs::read(std::string_view path) const
 {
-    auto found = lookup(path, true);
-    if (!found)
-        return std::unexpected(found.error());
-    auto* file = inode(*found).kind.if_file();
+    auto found = HV_TRY(lookup(path, true));
+    auto* file = inode(found).kind.if_file();
     if (!file)
         return std::unexpected(VfsError::is_a_directory(std::string(path)));
     return *file->contents;
@@ -133,10 +128,8 @@ VfsResult<Bytes> Vfs::read(std::string_view path) const
 
 VfsResult<std::vector<std::string>> Vfs::list(std::string_view path) const
 {
-    auto found = lookup(path, true);
-    if (!found)
-        return std::unexpected(found.error());
-    auto* directory = inode(*found).kind.if_directory();
+    auto found = HV_TRY(lookup(path, true));
+    auto* directory = inode(found).kind.if_directory();
     if (!directory)
         return std::unexpected(VfsError::not_a_directory(std::string(path)));
     std::vector<std::string> names;
@@ -148,10 +141,8 @@ VfsResult<std::vector<std::string>> Vfs::list(std::string_view path) const
 
 VfsResult<std::string> Vfs::read_link(std::string_view path) const
 {
-    auto found = lookup(path, false);
-    if (!found)
-        return std::unexpected(found.error());
-    auto* link = inode(*found).kind.if_symlink();
+    auto found = HV_TRY(lookup(path, false));
+    auto* link = inode(found).kind.if_symlink();
     if (!link)
         return std::unexpected(VfsError::invalid_path(std::string(path)));
     return link->target;
@@ -159,10 +150,8 @@ VfsResult<std::string> Vfs::read_link(std::string_view path) const
 
 VfsResult<Metadata> Vfs::metadata(std::string_view path, bool follow) const
 {
-    auto found = lookup(path, follow);
-    if (!found)
-        return std::unexpected(found.error());
-    const Inode& node = inode(*found);
+    auto found = HV_TRY(lookup(path, follow));
+    const Inode& node = inode(found);
     Metadata meta;
     meta.inode = node.id;
     meta.owner = node.owner;

@@ -4,16 +4,11 @@
 
 #include "access.hpp"
 #include "hv/base/assert.hpp"
+#include "hv/base/try.hpp"
 
 namespace hv::computer {
 
 namespace {
-
-#define HV_VFS_TRY(expression)                                \
-    do {                                                      \
-        if (auto hv_vfs_checked = (expression); !hv_vfs_checked) \
-            return std::unexpected(hv_vfs_checked.error());   \
-    } while (false)
 
 DirectoryEntries& entries_of(Vfs& vfs, std::uint64_t directory)
 {
@@ -42,10 +37,8 @@ static std::string stored_name(const Vfs& vfs, std::uint64_t directory, std::str
 VfsResult<std::uint64_t> Vfs::insert_with_mode(std::string_view path, NodeKind kind, std::string_view owner, std::uint64_t now)
 {
     // 1. The directory that receives the entry, and the name.
-    auto place = parent(path);
-    if (!place)
-        return std::unexpected(place.error());
-    auto [directory, name] = std::move(*place);
+    auto place = HV_TRY(parent(path));
+    auto [directory, name] = std::move(place);
 
     // 2. An existing entry of that name under the case rule.
     if (child(directory, name))
@@ -94,9 +87,7 @@ VfsResult<void> Vfs::write_inner(std::string_view path, const Bytes& data, std::
     if (!found) {
         if (found.error().kind != VfsError::Kind::NotFound)
             return std::unexpected(found.error());
-        auto created = insert_with_mode(path, NodeKind::file(data), owner, now);
-        if (!created)
-            return std::unexpected(created.error());
+        HV_TRY(insert_with_mode(path, NodeKind::file(data), owner, now));
         return {};
     }
     if (!inode(*found).kind.is_file())
@@ -131,7 +122,7 @@ VfsResult<void> Vfs::mkdir_all_checked(std::string_view path, std::string_view o
         if (found) {
             // An existing component must be a directory (and searchable, when checked).
             if (user)
-                HV_VFS_TRY(check_access(current, *user, false, false, true));
+                HV_TRY(check_access(current, *user, false, false, true));
             if (!inode(*found).kind.is_directory())
                 return std::unexpected(VfsError::not_a_directory(current));
             continue;
@@ -139,8 +130,8 @@ VfsResult<void> Vfs::mkdir_all_checked(std::string_view path, std::string_view o
         if (!user && found.error().kind != VfsError::Kind::NotFound)
             return std::unexpected(found.error());
         if (user)
-            HV_VFS_TRY(check_parent_write(current, *user));
-        HV_VFS_TRY(insert_with_mode(current, NodeKind::directory(), owner, now));
+            HV_TRY(check_parent_write(current, *user));
+        HV_TRY(insert_with_mode(current, NodeKind::directory(), owner, now));
     }
     return {};
 }
@@ -153,22 +144,18 @@ VfsResult<void> Vfs::mkdir_all(std::string_view path, std::string_view owner, st
 VfsResult<void> Vfs::remove(std::string_view path, bool recursive)
 {
     // 1.-2. The directory and the entry.
-    auto place = parent(path);
-    if (!place)
-        return std::unexpected(place.error());
-    auto& [directory, name] = *place;
-    auto found = child(directory, name);
-    if (!found)
-        return std::unexpected(found.error());
+    auto place = HV_TRY(parent(path));
+    auto& [directory, name] = place;
+    auto found = HV_TRY(child(directory, name));
 
     // 3. A directory with entries only when recursive.
-    auto* entries = inode(*found).kind.if_directory();
+    auto* entries = inode(found).kind.if_directory();
     if (!recursive && entries && !entries->entries.empty())
         return std::unexpected(VfsError::directory_not_empty(std::string(path)));
 
     // 4.-5. The entry goes, then the link it held.
     entries_of(*this, directory).erase(stored_name(*this, directory, name));
-    unlink_inode(*found);
+    unlink_inode(found);
     return {};
 }
 
@@ -212,14 +199,10 @@ VfsResult<void> Vfs::rename(std::string_view from, std::string_view to)
         return {};
 
     // 2. The source entry.
-    auto source_place = parent(source_path);
-    if (!source_place)
-        return std::unexpected(source_place.error());
-    auto [source_directory, source_name] = std::move(*source_place);
-    auto source = child(source_directory, source_name);
-    if (!source)
-        return std::unexpected(source.error());
-    bool source_is_directory = inode(*source).kind.is_directory();
+    auto source_place = HV_TRY(parent(source_path));
+    auto [source_directory, source_name] = std::move(source_place);
+    auto source = HV_TRY(child(source_directory, source_name));
+    bool source_is_directory = inode(source).kind.is_directory();
 
     // 3. A directory into itself, by the text of the paths.
     if (source_is_directory
@@ -227,13 +210,11 @@ VfsResult<void> Vfs::rename(std::string_view from, std::string_view to)
         return std::unexpected(VfsError::invalid_path(std::string(to)));
 
     // 4. The destination directory.
-    auto destination_place = parent(destination_path);
-    if (!destination_place)
-        return std::unexpected(destination_place.error());
-    auto [destination_directory, destination_name] = std::move(*destination_place);
+    auto destination_place = HV_TRY(parent(destination_path));
+    auto [destination_directory, destination_name] = std::move(destination_place);
 
     // 5. A directory into itself through a symbolic link.
-    if (contains_dir(*source, destination_directory))
+    if (contains_dir(source, destination_directory))
         return std::unexpected(VfsError::invalid_path(std::string(to)));
 
     // 6. The destination directory must be one.
@@ -243,44 +224,40 @@ VfsResult<void> Vfs::rename(std::string_view from, std::string_view to)
     // 7. What the destination name holds now.
     auto stored_source = stored_name(*this, source_directory, source_name);
     if (auto existing = child(destination_directory, destination_name)) {
-        if (*existing == *source) {
+        if (*existing == source) {
             if (destination_directory != source_directory || destination_name == stored_source
                 || name_key(case_sensitive, destination_name) != name_key(case_sensitive, stored_source))
                 return {};
             // A change of spelling only.
             auto& entries = entries_of(*this, source_directory);
             entries.erase(stored_source);
-            entries[destination_name] = *source;
+            entries[destination_name] = source;
             return {};
         }
         if (source_is_directory != inode(*existing).kind.is_directory())
             return std::unexpected(VfsError::invalid_path(std::string(to)));
-        HV_VFS_TRY(remove(destination_path, false));
+        HV_TRY(remove(destination_path, false));
     }
 
     // 8. Move the entry.
     entries_of(*this, source_directory).erase(stored_source);
-    entries_of(*this, destination_directory)[destination_name] = *source;
+    entries_of(*this, destination_directory)[destination_name] = source;
     return {};
 }
 
 VfsResult<void> Vfs::hard_link(std::string_view existing, std::string_view new_path)
 {
-    auto target = lookup(existing, true);
-    if (!target)
-        return std::unexpected(target.error());
-    if (inode(*target).kind.is_directory())
+    auto target = HV_TRY(lookup(existing, true));
+    if (inode(target).kind.is_directory())
         return std::unexpected(VfsError::is_a_directory(std::string(existing)));
-    auto place = parent(new_path);
-    if (!place)
-        return std::unexpected(place.error());
-    auto& [directory, name] = *place;
+    auto place = HV_TRY(parent(new_path));
+    auto& [directory, name] = place;
     if (child(directory, name))
         return std::unexpected(VfsError::already_exists(std::string(new_path)));
     if (!inode(directory).kind.is_directory())
         return std::unexpected(VfsError::not_a_directory(std::string(new_path)));
-    entries_of(*this, directory)[name] = *target;
-    ++inode_mut(*target).links;
+    entries_of(*this, directory)[name] = target;
+    ++inode_mut(target).links;
     return {};
 }
 
@@ -288,13 +265,13 @@ VfsResult<void> Vfs::hard_link(std::string_view existing, std::string_view new_p
 
 VfsResult<void> Vfs::write_as(std::string_view path, const Bytes& data, std::string_view user, std::uint64_t now)
 {
-    HV_VFS_TRY(check_write_target(path, user));
+    HV_TRY(check_write_target(path, user));
     return write_inner(path, data, user, now, 0);
 }
 
 VfsResult<void> Vfs::append_as(std::string_view path, const Bytes& data, std::string_view user, std::uint64_t now)
 {
-    HV_VFS_TRY(check_write_target(path, user));
+    HV_TRY(check_write_target(path, user));
     return append(path, data, user, now);
 }
 
@@ -302,12 +279,10 @@ VfsResult<void> Vfs::truncate_as(std::string_view path, std::uint64_t length, st
 {
     if (!lookup(path, true))
         return write_as(path, Bytes(length, 0), user, now);
-    HV_VFS_TRY(check_access(path, user, true, false, false));
-    auto contents = read(path);
-    if (!contents)
-        return std::unexpected(contents.error());
-    contents->resize(length, 0);
-    return write_as(path, *contents, user, now);
+    HV_TRY(check_access(path, user, true, false, false));
+    auto contents = HV_TRY(read(path));
+    contents.resize(length, 0);
+    return write_as(path, contents, user, now);
 }
 
 VfsResult<void> Vfs::mkdir_all_as(std::string_view path, std::string_view user, std::uint64_t now)
@@ -317,19 +292,19 @@ VfsResult<void> Vfs::mkdir_all_as(std::string_view path, std::string_view user, 
 
 VfsResult<void> Vfs::remove_as(std::string_view path, bool recursive, std::string_view user)
 {
-    HV_VFS_TRY(check_parent_write(path, user));
-    HV_VFS_TRY(check_sticky(path, user));
+    HV_TRY(check_parent_write(path, user));
+    HV_TRY(check_sticky(path, user));
     return remove(path, recursive);
 }
 
 VfsResult<void> Vfs::rename_as(std::string_view from, std::string_view to, std::string_view user)
 {
-    HV_VFS_TRY(check_parent_write(from, user));
-    HV_VFS_TRY(check_parent_write(to, user));
+    HV_TRY(check_parent_write(from, user));
+    HV_TRY(check_parent_write(to, user));
     if (metadata(from, false))
-        HV_VFS_TRY(check_sticky(from, user));
+        HV_TRY(check_sticky(from, user));
     if (metadata(to, false))
-        HV_VFS_TRY(check_sticky(to, user));
+        HV_TRY(check_sticky(to, user));
     return rename(from, to);
 }
 
@@ -349,45 +324,37 @@ VfsResult<void> Vfs::copy_as(std::string_view from, std::string_view to, std::st
         return std::unexpected(VfsError::invalid_path(destination));
 
     // 4. What the source is, its final link not followed.
-    auto meta = metadata(source, false);
-    if (!meta)
-        return std::unexpected(meta.error());
+    auto meta = HV_TRY(metadata(source, false));
 
     // 5. A directory: the destination chain, then every entry in name order.
-    if (meta->is_dir) {
-        HV_VFS_TRY(mkdir_all_as(destination, user, now));
-        HV_VFS_TRY(check_access(source, user, true, false, true));
-        auto names = list(source);
-        if (!names)
-            return std::unexpected(names.error());
-        for (auto& name : *names)
-            HV_VFS_TRY(copy_as(stem + "/" + name, destination + "/" + name, user, now));
+    if (meta.is_dir) {
+        HV_TRY(mkdir_all_as(destination, user, now));
+        HV_TRY(check_access(source, user, true, false, true));
+        auto names = HV_TRY(list(source));
+        for (auto& name : names)
+            HV_TRY(copy_as(stem + "/" + name, destination + "/" + name, user, now));
         return {};
     }
 
     // 6. Anything else: the contents it leads to, as a new file.
-    HV_VFS_TRY(check_access(source, user, true, false, false));
-    auto contents = read(source);
-    if (!contents)
-        return std::unexpected(contents.error());
-    return write_as(destination, *contents, user, now);
+    HV_TRY(check_access(source, user, true, false, false));
+    auto contents = HV_TRY(read(source));
+    return write_as(destination, contents, user, now);
 }
 
 VfsResult<void> Vfs::symlink_as(std::string_view target, std::string_view link, std::string_view user, std::uint64_t now)
 {
-    HV_VFS_TRY(check_parent_write(link, user));
-    HV_VFS_TRY(insert_with_mode(link, NodeKind::symlink(std::string(target)), user, now));
+    HV_TRY(check_parent_write(link, user));
+    HV_TRY(insert_with_mode(link, NodeKind::symlink(std::string(target)), user, now));
     return {};
 }
 
 VfsResult<void> Vfs::set_times_as(std::string_view path, std::optional<std::uint64_t> accessed,
     std::optional<std::uint64_t> modified, std::string_view user, std::uint64_t now, bool follow)
 {
-    HV_VFS_TRY(check_access(path, user, false, true, false));
-    auto found = lookup(path, follow);
-    if (!found)
-        return std::unexpected(found.error());
-    Inode& node = inode_mut(*found);
+    HV_TRY(check_access(path, user, false, true, false));
+    auto found = HV_TRY(lookup(path, follow));
+    Inode& node = inode_mut(found);
     if (accessed)
         node.accessed = *accessed;
     if (modified)
@@ -399,16 +366,12 @@ VfsResult<void> Vfs::set_times_as(std::string_view path, std::optional<std::uint
 VfsResult<void> Vfs::chmod_as(std::string_view path, std::uint16_t mode, std::string_view user)
 {
     if (user != root_user) {
-        auto meta = metadata(path, true);
-        if (!meta)
-            return std::unexpected(meta.error());
-        if (meta->owner != user)
+        auto meta = HV_TRY(metadata(path, true));
+        if (meta.owner != user)
             return std::unexpected(VfsError::permission_denied(std::string(path)));
     }
-    auto found = lookup(path, true);
-    if (!found)
-        return std::unexpected(found.error());
-    inode_mut(*found).mode = mode & 07777;
+    auto found = HV_TRY(lookup(path, true));
+    inode_mut(found).mode = mode & 07777;
     return {};
 }
 
@@ -416,24 +379,20 @@ VfsResult<void> Vfs::chown_as(std::string_view path, std::optional<std::string> 
     std::string_view user, std::uint64_t now, bool follow)
 {
     // 1. The node as it is.
-    auto meta = metadata(path, follow);
-    if (!meta)
-        return std::unexpected(meta.error());
+    auto meta = HV_TRY(metadata(path, follow));
 
     // 2. Only "root" gives a node away; "root" or the owner sets its group.
     bool superuser = user == root_user;
-    if (owner && *owner != meta->owner) {
+    if (owner && *owner != meta.owner) {
         if (!superuser)
             return std::unexpected(VfsError::permission_denied(std::string(path)));
-    } else if (group && !superuser && user != meta->owner) {
+    } else if (group && !superuser && user != meta.owner) {
         return std::unexpected(VfsError::permission_denied(std::string(path)));
     }
 
     // 3. The change.
-    auto found = lookup(path, follow);
-    if (!found)
-        return std::unexpected(found.error());
-    Inode& node = inode_mut(*found);
+    auto found = HV_TRY(lookup(path, follow));
+    Inode& node = inode_mut(found);
     if (owner)
         node.owner = std::move(*owner);
     if (group)
@@ -444,23 +403,19 @@ VfsResult<void> Vfs::chown_as(std::string_view path, std::optional<std::string> 
 
 VfsResult<void> Vfs::copy_attributes_as(std::string_view from, std::string_view to, std::string_view user)
 {
-    auto source = metadata(from, false);
-    if (!source)
-        return std::unexpected(source.error());
-    auto found = lookup(to, false);
-    if (!found)
-        return std::unexpected(found.error());
+    auto source = HV_TRY(metadata(from, false));
+    auto found = HV_TRY(lookup(to, false));
     bool superuser = user == root_user;
-    if (!superuser && inode(*found).owner != user)
+    if (!superuser && inode(found).owner != user)
         return std::unexpected(VfsError::permission_denied(std::string(to)));
-    Inode& node = inode_mut(*found);
-    node.mode = source->mode;
-    node.accessed = source->accessed;
-    node.modified = source->modified;
-    node.changed = source->changed;
+    Inode& node = inode_mut(found);
+    node.mode = source.mode;
+    node.accessed = source.accessed;
+    node.modified = source.modified;
+    node.changed = source.changed;
     if (superuser) {
-        node.owner = source->owner;
-        node.group = source->group;
+        node.owner = source.owner;
+        node.group = source.group;
     }
     return {};
 }

@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "hv/computer/computer.hpp"
+#include "hv/computer/testing/machine.hpp"
 #include "hv/json/codec.hpp"
-#include "shell/shell_fixture.hpp"
 
 namespace hv::computer {
 namespace {
 
-using shell::testing::bytes_of;
-using shell::testing::machine;
-using shell::testing::put_file;
+using testing::bytes_of;
+using testing::machine;
+using testing::put_file;
 
 Package package(std::string name, std::string version, std::map<std::string, std::string> dependencies = {},
     std::map<std::string, std::string> files = {}, std::vector<std::string> executables = {})

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "hv/base/ascii.hpp"
 #include "hv/base/assert.hpp"
 #include "hv/base/utf8.hpp"
 #include "hv/json/value.hpp"
@@ -84,40 +85,6 @@ namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-// Length of the UTF-8 sequence starting with lead byte b at text[i], or 0 when the
-// bytes there are not valid UTF-8 (overlong forms, surrogates and values above
-// U+10FFFF included).
-std::size_t utf8_sequence(std::string_view text, std::size_t i)
-{
-    auto byte = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
-    unsigned b0 = byte(0);
-    auto continuation = [](unsigned b) { return (b & 0xC0) == 0x80; };
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        return continuation(byte(1)) ? 2 : 0;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        unsigned b1 = byte(1);
-        if (!continuation(b1) || !continuation(byte(2)))
-            return 0;
-        if (b0 == 0xE0 && b1 < 0xA0)
-            return 0;
-        if (b0 == 0xED && b1 >= 0xA0)
-            return 0;
-        return 3;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        unsigned b1 = byte(1);
-        if (!continuation(b1) || !continuation(byte(2)) || !continuation(byte(3)))
-            return 0;
-        if (b0 == 0xF0 && b1 < 0x90)
-            return 0;
-        if (b0 == 0xF4 && b1 >= 0x90)
-            return 0;
-        return 4;
-    }
-    return 0;
-}
-
-
 // The decimal exponent of the first significant digit of a valid number token
 // without its sign (1 for "5", 0 for "0.5"), clamped to a few million either way.
 long leading_digit_exponent(const char* first, const char* last)
@@ -187,15 +154,10 @@ std::uint32_t TextReader::read_hex4()
         if (m_pos >= m_text.size())
             fail_here("EOF while parsing a string");
         char c = m_text[m_pos++];
-        value <<= 4;
-        if (c >= '0' && c <= '9')
-            value |= c - '0';
-        else if (c >= 'a' && c <= 'f')
-            value |= c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            value |= c - 'A' + 10;
-        else
+        int digit = ascii::hex_value(c);
+        if (digit < 0)
             fail_here("invalid escape");
+        value = value << 4 | static_cast<std::uint32_t>(digit);
     }
     return value;
 }
@@ -219,7 +181,7 @@ std::string_view TextReader::read_string_slow(std::string& scratch, std::size_t 
             fail_here("control character (\\u0000-\\u001F) found while parsing a string");
         }
         if (c >= 0x80) {
-            std::size_t length = utf8_sequence(m_text, m_pos);
+            std::size_t length = utf8::well_formed_length(m_text, m_pos);
             if (length == 0) {
                 ++m_pos;
                 fail_here("invalid unicode code point");
@@ -623,11 +585,10 @@ std::string describe_string(std::string_view s)
         case 0: out += "\\0"; break;
         default:
             if (c < 0x20 || c == 0x7F) {
-                static constexpr char hex[] = "0123456789abcdef";
                 out += "\\u{";
                 if (c >= 16)
-                    out.push_back(hex[c >> 4]);
-                out.push_back(hex[c & 15]);
+                    out.push_back(ascii::hex_digit(c >> 4, ascii::Case::lower));
+                out.push_back(ascii::hex_digit(c & 15, ascii::Case::lower));
                 out += "}";
             } else {
                 out.push_back(ch);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "hv/base/ascii.hpp"
 #include "hv/base/assert.hpp"
 #include "hv/json/error.hpp"
 #include "hv/json/value.hpp"
@@ -42,7 +43,6 @@ constexpr std::array<char, 256> escape_table = [] {
 template <typename Out>
 void write_escaped(Out& out, std::string_view s)
 {
-    static constexpr char hex[] = "0123456789abcdef";
     out.put('"');
     std::size_t run_start = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -54,8 +54,8 @@ void write_escaped(Out& out, std::string_view s)
         char sequence[6] = { '\\', escape, '0', '0', 0, 0 };
         if (escape == 'u') {
             auto byte = static_cast<unsigned char>(s[i]);
-            sequence[4] = hex[byte >> 4];
-            sequence[5] = hex[byte & 15];
+            sequence[4] = ascii::hex_digit(byte >> 4, ascii::Case::lower);
+            sequence[5] = ascii::hex_digit(byte & 15, ascii::Case::lower);
             out.put(std::string_view(sequence, 6));
         } else {
             out.put(std::string_view(sequence, 2));

@@ -116,7 +116,7 @@ protocol::Result<void> check_readable_depth(const Snapshot& snapshot, int enclos
     int room = std::max(0, limit - enclosing_levels - service_state_levels);
     for (auto& [id, instance] : snapshot.state->services) {
         if (nests_deeper_than(*instance.state, room))
-            return std::unexpected(protocol::SimError::make("serialization",
+            return std::unexpected(protocol::SimError::make(protocol::ErrorCode::serialization,
                 "state of service `" + id + "` nests more than " + std::to_string(room)
                     + " levels deep and could not be read back from a snapshot"));
     }
@@ -131,7 +131,7 @@ protocol::Result<void> check_readable_depth(const Snapshot& snapshot, int enclos
     }
     int deepest = enclosing_levels + gauge.deepest();
     if (deepest > limit)
-        return std::unexpected(protocol::SimError::make("serialization",
+        return std::unexpected(protocol::SimError::make(protocol::ErrorCode::serialization,
             "snapshot nests " + std::to_string(deepest) + " levels deep, more than the " + std::to_string(limit)
                 + " a snapshot reader accepts"));
     return {};

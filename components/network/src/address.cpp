@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/try.hpp"
 #include "hv/protocol/address_text.hpp"
 
 namespace hv::network {
@@ -66,39 +67,7 @@ std::string canonical_text(const IpAddress& address)
     if (auto v4 = address.mapped_v4())
         return "::ffff:" + canonical_text(*v4);
 
-    // 1. The eight groups, and the longest run of two or more zero groups.
-    std::array<unsigned, 8> groups {};
-    for (std::size_t i = 0; i < 8; ++i)
-        groups[i] = static_cast<unsigned>(address.bytes[2 * i]) << 8 | address.bytes[2 * i + 1];
-    int best_start = -1;
-    int best_length = 1;
-    for (int i = 0; i < 8;) {
-        if (groups[i] != 0) {
-            ++i;
-            continue;
-        }
-        int start = i;
-        while (i < 8 && groups[i] == 0)
-            ++i;
-        if (i - start > best_length) {
-            best_start = start;
-            best_length = i - start;
-        }
-    }
-
-    // 2. Groups in lower-case hexadecimal, the run written as "::".
-    std::string out;
-    for (int i = 0; i < 8; ++i) {
-        if (i == best_start) {
-            out += "::";
-            i += best_length - 1;
-            continue;
-        }
-        if (!out.empty() && !out.ends_with(':'))
-            out += ':';
-        out += fmt::format("{:x}", groups[i]);
-    }
-    return out;
+    return protocol::format_ipv6(address.bytes);
 }
 
 bool same_address(std::string_view a, std::string_view b)
@@ -175,13 +144,11 @@ bool contains(const Cidr& block, const IpAddress& address)
 
 NetResult<bool> cidr_contains(std::string_view cidr, std::string_view address)
 {
-    auto block = parse_cidr(cidr);
-    if (!block)
-        return std::unexpected(std::move(block.error()));
+    auto block = HV_TRY(parse_cidr(cidr));
     auto ip = parse_ip(address);
     if (!ip)
         return std::unexpected(NetworkError::invalid(std::string(address)));
-    return contains(*block, *ip);
+    return contains(block, *ip);
 }
 
 } // namespace hv::network

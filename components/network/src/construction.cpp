@@ -11,6 +11,7 @@
 
 #include "hv/base/ascii.hpp"
 #include "hv/base/assert.hpp"
+#include "hv/base/try.hpp"
 
 #include "hv/network/address.hpp"
 #include "hv/protocol/address_text.hpp"
@@ -72,8 +73,7 @@ NetResult<void> check_config(const NetworkConfig& config)
     // 4. Gateway blocks.
     for (auto* list : { &config.gateway.allowed_cidrs, &config.gateway.denied_cidrs }) {
         for (auto& text : *list) {
-            if (auto block = parse_cidr(text); !block)
-                return std::unexpected(std::move(block.error()));
+            HV_TRY(parse_cidr(text));
         }
     }
     return {};
@@ -171,8 +171,7 @@ NetResult<Network> Network::with_seed(const protocol::WorldDefinition& definitio
 NetResult<Network> Network::from_config(NetworkConfig config, std::uint64_t seed)
 {
     // 1-4. The configuration's checks.
-    if (auto checked = check_config(config); !checked)
-        return std::unexpected(std::move(checked.error()));
+    HV_TRY(check_config(config));
 
     // 5. Empty running state; the listeners are opened again below.
     std::vector<Listener> listeners = std::move(config.listeners);
@@ -182,16 +181,14 @@ NetResult<Network> Network::from_config(NetworkConfig config, std::uint64_t seed
     network.rng = seed;
 
     // 6. Each listener checked against the nodes and those opened before it.
-    if (auto opened = network.listen_all(std::move(listeners)); !opened)
-        return std::unexpected(std::move(opened.error()));
+    HV_TRY(network.listen_all(std::move(listeners)));
     return network;
 }
 
 NetResult<void> Network::check_restored() const
 {
     // 1. What construction checks.
-    if (auto checked = check_config(config); !checked)
-        return checked;
+    HV_TRY(check_config(config));
 
     // 2. Every other reference to a node.
     for (auto& node : config.nodes) {

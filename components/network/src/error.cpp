@@ -8,23 +8,25 @@ namespace hv::network {
 
 namespace {
 
+using Code = protocol::ErrorCode;
+
 struct KindInfo {
     std::string_view name;
     std::string_view prefix; // display text before the carried value, or the whole text
-    std::string_view code;
+    protocol::ErrorCode code;
 };
 
 // Indexed by NetworkError::Kind.
 constexpr std::array<KindInfo, 9> kinds { {
-    { "UnknownNode", "unknown node: ", "network" },
-    { "Dns", "DNS resolution failed: ", "dns" },
-    { "Unreachable", "unreachable: ", "unreachable" },
-    { "Refused", "connection refused: ", "connection_refused" },
-    { "Denied", "network policy denied: ", "network_denied" },
-    { "Invalid", "invalid network configuration: ", "network" },
-    { "Closed", "transport closed or unknown: ", "network" },
-    { "WouldBlock", "transport buffer full", "would_block" },
-    { "PacketLoss", "simulated packet loss", "packet_loss" },
+    { "UnknownNode", "unknown node: ", Code::network },
+    { "Dns", "DNS resolution failed: ", Code::dns },
+    { "Unreachable", "unreachable: ", Code::unreachable },
+    { "Refused", "connection refused: ", Code::connection_refused },
+    { "Denied", "network policy denied: ", Code::network_denied },
+    { "Invalid", "invalid network configuration: ", Code::network },
+    { "Closed", "transport closed or unknown: ", Code::network },
+    { "WouldBlock", "transport buffer full", Code::would_block },
+    { "PacketLoss", "simulated packet loss", Code::packet_loss },
 } };
 
 const KindInfo& info(NetworkError::Kind kind) { return kinds[static_cast<std::size_t>(kind)]; }
@@ -43,7 +45,7 @@ std::string NetworkError::display() const
     return out;
 }
 
-std::string_view NetworkError::code() const { return info(kind).code; }
+std::string_view NetworkError::code() const { return protocol::code_text(info(kind).code); }
 
 std::string_view NetworkError::kind_name() const { return info(kind).name; }
 
@@ -60,7 +62,7 @@ json::Value error_value(const NetworkError& error)
 
 protocol::SimError to_sim_error(const NetworkError& error)
 {
-    return protocol::SimError::make(std::string(error.code()), error.display());
+    return protocol::SimError::make(info(error.kind).code, error.display());
 }
 
 } // namespace hv::network

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "hv/base/try.hpp"
 #include "hv/network/address.hpp"
 #include "hv/network/url.hpp"
 #include "hv/protocol/address_text.hpp"
@@ -106,10 +107,8 @@ NetResult<ResolvedRequest> Network::prepare_http(std::string_view node_id, const
         return deny(now, host, std::move(*refusal));
 
     // 6-7. The first address of the host.
-    auto addresses = resolve(node_id, host, now);
-    if (!addresses)
-        return std::unexpected(std::move(addresses.error()));
-    std::string address = addresses->front();
+    auto addresses = HV_TRY(resolve(node_id, host, now));
+    std::string address = addresses.front();
 
     // The gateway policy on the address.
     if (auto refusal = policy.enabled ? refuse_address(policy, address) : std::nullopt)
@@ -122,23 +121,19 @@ NetResult<ResolvedRequest> Network::prepare_http(std::string_view node_id, const
 
     // 9. The transfer, once the name is known, within the exchange's time limit.
     std::uint64_t start = std::max(now, dns_ready_at);
-    auto arrival = deliver(node_id, *owner, address, start);
-    if (!arrival)
-        return std::unexpected(std::move(arrival.error()));
-    if (policy.enabled && *arrival - now > policy.timeout_us)
-        return deny(*arrival, *owner, timeout_text(policy.timeout_us));
+    auto arrival = HV_TRY(deliver(node_id, *owner, address, start));
+    if (policy.enabled && arrival - now > policy.timeout_us)
+        return deny(arrival, *owner, timeout_text(policy.timeout_us));
 
     // 10-11. A service listening there.
-    auto found = listener(*owner, address, *port, Transport::Tcp);
-    if (!found)
-        return std::unexpected(std::move(found.error()));
-    if (!(*found)->service)
+    auto found = HV_TRY(listener(*owner, address, *port, Transport::Tcp));
+    if (!found->service)
         return std::unexpected(NetworkError::refused("listener is not HTTP service"));
-    std::string service = *(*found)->service;
+    std::string service = *found->service;
 
     // 12-13. Traced and addressed.
     trace(now, node_id, *owner, "http_request", fmt::format("{} {}", request.method, request.url));
-    return ResolvedRequest { std::string(node_id), *owner, address, *port, std::move(service), *arrival };
+    return ResolvedRequest { std::string(node_id), *owner, address, *port, std::move(service), arrival };
 }
 
 NetResult<std::uint64_t> Network::record_response(const ResolvedRequest& request, std::uint16_t status, std::uint64_t body_bytes, std::uint64_t at)
@@ -151,25 +146,21 @@ NetResult<std::uint64_t> Network::record_response(const ResolvedRequest& request
     };
 
     // 1-2. The client and its contact address.
-    auto client = node(request.source);
-    if (!client)
-        return std::unexpected(std::move(client.error()));
-    std::string reply_address = (*client)->addresses.empty() ? "127.0.0.1" : (*client)->addresses.front();
+    auto client = HV_TRY(node(request.source));
+    std::string reply_address = client->addresses.empty() ? "127.0.0.1" : client->addresses.front();
 
     // The gateway's size limit, before the answer travels.
     if (policy.enabled && body_bytes > policy.max_response_bytes.value)
         return deny(at, fmt::format("response of {} bytes exceeds {} bytes", body_bytes, policy.max_response_bytes.value));
 
     // 3. The transfer back, within the time limit counted from the request's arrival.
-    auto arrival = deliver(request.destination, request.source, reply_address, at);
-    if (!arrival)
-        return std::unexpected(std::move(arrival.error()));
-    if (policy.enabled && *arrival > request.ready_at && *arrival - request.ready_at > policy.timeout_us)
-        return deny(*arrival, timeout_text(policy.timeout_us));
+    auto arrival = HV_TRY(deliver(request.destination, request.source, reply_address, at));
+    if (policy.enabled && arrival > request.ready_at && arrival - request.ready_at > policy.timeout_us)
+        return deny(arrival, timeout_text(policy.timeout_us));
 
     // 4-5. Traced.
-    trace(*arrival, request.destination, request.source, "http_response", std::to_string(status));
-    return *arrival;
+    trace(arrival, request.destination, request.source, "http_response", std::to_string(status));
+    return arrival;
 }
 
 } // namespace hv::network

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "hv/base/try.hpp"
 #include "hv/network/address.hpp"
 #include "hv/protocol/service_definition.hpp"
 
@@ -132,8 +133,7 @@ struct IndexLookup {
 
 NetResult<void> Network::listen(Listener listener)
 {
-    if (auto checked = check_listener(listener, ScanLookup { *this }); !checked)
-        return checked;
+    HV_TRY(check_listener(listener, ScanLookup { *this }));
     config.listeners.push_back(std::move(listener));
     return {};
 }
@@ -143,8 +143,7 @@ NetResult<void> Network::listen_all(std::vector<Listener> listeners)
     config.listeners.reserve(config.listeners.size() + listeners.size());
     IndexLookup lookup(config);
     for (auto& listener : listeners) {
-        if (auto checked = check_listener(listener, lookup); !checked)
-            return checked;
+        HV_TRY(check_listener(listener, lookup));
         config.listeners.push_back(std::move(listener));
         lookup.add(config.listeners.size() - 1);
     }
@@ -189,12 +188,10 @@ NetResult<void> Network::start_service_listener(const protocol::ServiceDefinitio
         return {};
 
     // 2. The node, and its contact address.
-    auto found = node(service.node);
-    if (!found)
-        return std::unexpected(std::move(found.error()));
-    if ((*found)->addresses.empty())
+    auto found = HV_TRY(node(service.node));
+    if (found->addresses.empty())
         return std::unexpected(NetworkError::invalid("service node has no address"));
-    std::string address = (*found)->addresses.front();
+    std::string address = found->addresses.front();
 
     // 3-4. The service's port, then the TLS port unless the node already has it.
     for (std::uint16_t port : protocol::service_ports(service)) {
@@ -204,9 +201,7 @@ NetResult<void> Network::start_service_listener(const protocol::ServiceDefinitio
             if (taken)
                 continue;
         }
-        auto opened = listen(Listener { service.node, address, port, Transport::Tcp, process, service.id });
-        if (!opened)
-            return opened;
+        HV_TRY(listen(Listener { service.node, address, port, Transport::Tcp, process, service.id }));
     }
     return {};
 }
@@ -255,28 +250,21 @@ NetResult<TcpProbe> Network::probe_tcp(std::string_view node_id, std::string_vie
 {
     // 1-2. Time, then the name.
     advance(now);
-    auto addresses = resolve(node_id, host, now);
-    if (!addresses)
-        return std::unexpected(std::move(addresses.error()));
+    auto addresses = HV_TRY(resolve(node_id, host, now));
 
     // 3. The owner of the first address.
-    std::string address = addresses->front();
-    auto owner = destination(node_id, address);
-    if (!owner)
-        return std::unexpected(std::move(owner.error()));
+    std::string address = addresses.front();
+    auto owner = HV_TRY(destination(node_id, address));
 
     // 4. The transfer, once the name is known.
-    auto arrival = deliver(node_id, *owner, address, std::max(now, dns_ready_at));
-    if (!arrival)
-        return std::unexpected(std::move(arrival.error()));
+    auto arrival = HV_TRY(deliver(node_id, owner, address, std::max(now, dns_ready_at)));
 
     // 5. Someone listening.
-    if (auto found = listener(*owner, address, port, Transport::Tcp); !found)
-        return std::unexpected(std::move(found.error()));
+    HV_TRY(listener(owner, address, port, Transport::Tcp));
 
     // 6-7. Traced and answered.
-    trace(*arrival, node_id, *owner, "tcp_probe", fmt::format("{}:{}", address, port));
-    return TcpProbe { address, *arrival };
+    trace(arrival, node_id, owner, "tcp_probe", fmt::format("{}:{}", address, port));
+    return TcpProbe { address, arrival };
 }
 
 } // namespace hv::network

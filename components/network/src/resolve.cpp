@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "hv/base/try.hpp"
 #include "hv/network/address.hpp"
 #include "hv/protocol/address_text.hpp"
 
@@ -50,31 +51,23 @@ NetResult<std::vector<std::string>> Network::resolve(std::string_view source, st
 
     // An exchange with a resolver node: out from the asking node and back.
     auto exchange = [&](const Node& asking, std::string_view resolver_id) -> NetResult<void> {
-        auto resolver = node(resolver_id);
-        if (!resolver)
-            return std::unexpected(std::move(resolver.error()));
-        if ((*resolver)->addresses.empty())
+        auto resolver = HV_TRY(node(resolver_id));
+        if (resolver->addresses.empty())
             return std::unexpected(NetworkError::dns("resolver has no address"));
-        std::string resolver_address = (*resolver)->addresses.front();
-        auto out = deliver(asking.id, resolver_id, resolver_address, dns_ready_at);
-        if (!out)
-            return std::unexpected(std::move(out.error()));
+        std::string resolver_address = resolver->addresses.front();
+        auto out = HV_TRY(deliver(asking.id, resolver_id, resolver_address, dns_ready_at));
         if (asking.addresses.empty())
             return std::unexpected(NetworkError::dns("source has no address"));
-        auto back = deliver(resolver_id, asking.id, asking.addresses.front(), *out);
-        if (!back)
-            return std::unexpected(std::move(back.error()));
-        dns_ready_at = *back;
+        auto back = HV_TRY(deliver(resolver_id, asking.id, asking.addresses.front(), out));
+        dns_ready_at = back;
         return {};
     };
 
     auto inner = [&]() -> NetResult<std::vector<std::string>> {
         // 3. The asking node. A copy: deliveries below never change nodes, but the
         // copy keeps the reference independent of the configuration's storage.
-        auto found = node(source);
-        if (!found)
-            return std::unexpected(std::move(found.error()));
-        const Node asking = **found;
+        auto found = HV_TRY(node(source));
+        const Node asking = *found;
 
         // 4. Address literals and localhost.
         std::string name = protocol::domain_form(host);
@@ -93,8 +86,7 @@ NetResult<std::vector<std::string>> Network::resolve(std::string_view source, st
 
         // 6. The node's own resolver.
         if (asking.resolver) {
-            if (auto done = exchange(asking, *asking.resolver); !done)
-                return std::unexpected(std::move(done.error()));
+            HV_TRY(exchange(asking, *asking.resolver));
         }
 
         // 7. The records, following aliases.
@@ -120,8 +112,7 @@ NetResult<std::vector<std::string>> Network::resolve(std::string_view source, st
                 return std::unexpected(NetworkError::dns(current));
             const DnsRecord& record = config.dns[index];
             if (record.resolver && record.resolver != asking.resolver) {
-                if (auto done = exchange(asking, *record.resolver); !done)
-                    return std::unexpected(std::move(done.error()));
+                HV_TRY(exchange(asking, *record.resolver));
             }
             min_ttl = std::min(min_ttl, record.ttl_us);
             if (record.cname) {

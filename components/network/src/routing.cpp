@@ -6,6 +6,7 @@
 
 #include <deque>
 
+#include "hv/base/try.hpp"
 #include "hv/determinism/determinism.hpp"
 #include "hv/network/address.hpp"
 
@@ -166,16 +167,14 @@ NetResult<std::uint64_t> Network::deliver(std::string_view from, std::string_vie
     // 1. Both nodes exist.
     if (!has_node(config, from))
         return std::unexpected(NetworkError::unknown_node(std::string(from)));
-    auto receiver = node(to);
-    if (!receiver)
-        return std::unexpected(std::move(receiver.error()));
+    auto receiver = HV_TRY(node(to));
 
     // 2. Denied pairs.
     if (config.denied_pairs.contains({ std::string(from), std::string(to) }))
         return std::unexpected(NetworkError::denied(fmt::format("{} -> {}", from, to)));
 
     // 3. The destination's zone switch.
-    Zone zone = (*receiver)->zone;
+    Zone zone = receiver->zone;
     if ((zone == Zone::Local && !config.allow_local) || (zone == Zone::Internet && !config.allow_internet))
         return std::unexpected(NetworkError::denied(fmt::format("{} -> {}", from, to)));
 
@@ -184,13 +183,11 @@ NetResult<std::uint64_t> Network::deliver(std::string_view from, std::string_vie
         return start;
 
     // 5. The path.
-    auto links = path(from, to, target);
-    if (!links)
-        return std::unexpected(std::move(links.error()));
+    auto links = HV_TRY(path(from, to, target));
 
     // 6. Latency of each link, and a loss draw on each lossy one.
     std::uint64_t t = start;
-    for (std::size_t index : *links) {
+    for (std::size_t index : links) {
         auto& link = config.links[index];
         t = saturating_add(t, link.latency_us);
         if (link.loss_per_million == 0)

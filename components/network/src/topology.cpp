@@ -6,15 +6,15 @@
 #include <map>
 #include <set>
 
+#include "hv/base/try.hpp"
+
 namespace hv::network {
 
 NetResult<void> Network::reconfigure_topology(const protocol::WorldDefinition& definition)
 {
     // 1. The new configuration, built and checked as at world start.
-    auto fresh = with_seed(definition, rng);
-    if (!fresh)
-        return std::unexpected(std::move(fresh.error()));
-    NetworkConfig next = std::move(fresh->config);
+    auto fresh = HV_TRY(with_seed(definition, rng));
+    NetworkConfig next = std::move(fresh.config);
 
     // 2. The ids that remain.
     std::set<std::string> ids;

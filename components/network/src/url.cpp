@@ -6,6 +6,8 @@
 #include <array>
 #include <limits>
 
+#include "hv/base/ascii.hpp"
+#include "hv/base/try.hpp"
 #include "hv/protocol/address_text.hpp"
 
 namespace hv::network {
@@ -32,17 +34,12 @@ const SchemePort* special(std::string_view scheme)
     return nullptr;
 }
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+using ascii::hex_value;
+using ascii::is_alpha;
+using ascii::is_digit;
+using ascii::to_lower;
 
-int hex_value(char c)
-{
-    if (is_digit(c))
-        return c - '0';
-    c = lower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
+bool is_c0_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 // ---- percent-encoding ----
 
@@ -66,15 +63,14 @@ bool in_set(unsigned char c, EncodeSet set)
 
 std::string percent_encode(std::string_view text, EncodeSet set)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
         if (in_set(c, set)) {
             out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
+            out += ascii::hex_digit(c >> 4, ascii::Case::upper);
+            out += ascii::hex_digit(c & 15, ascii::Case::upper);
         } else {
             out += ch;
         }
@@ -107,50 +103,6 @@ bool forbidden_domain_char(char c)
     return forbidden_host_char(c) || u < 0x20 || c == '%' || u == 0x7F;
 }
 
-// The WHATWG form of an IPv6 address: hexadecimal groups only, the first longest run
-// of two or more zero groups as "::".
-std::string serialize_ipv6(const protocol::Ipv6Bytes& bytes)
-{
-    std::array<unsigned, 8> groups {};
-    for (std::size_t i = 0; i < 8; ++i)
-        groups[i] = static_cast<unsigned>(bytes[2 * i]) << 8 | bytes[2 * i + 1];
-    int best_start = -1;
-    int best_length = 1;
-    for (int i = 0; i < 8;) {
-        if (groups[i] != 0) {
-            ++i;
-            continue;
-        }
-        int start = i;
-        while (i < 8 && groups[i] == 0)
-            ++i;
-        if (i - start > best_length) {
-            best_start = start;
-            best_length = i - start;
-        }
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < 8; ++i) {
-        if (i == best_start) {
-            out += "::";
-            i += best_length - 1;
-            continue;
-        }
-        if (!out.empty() && out.back() != ':')
-            out += ':';
-        bool started = false;
-        for (int shift = 12; shift >= 0; shift -= 4) {
-            unsigned d = (groups[i] >> shift) & 15;
-            if (d != 0 || started || shift == 0) {
-                out += digits[d];
-                started = true;
-            }
-        }
-    }
-    return out;
-}
-
 // One number of an IPv4 host: decimal, octal with a leading 0, or hexadecimal with 0x.
 // Values beyond 32 bits are held at 2^32 + 1, which every check refuses.
 std::optional<std::uint64_t> ipv4_number(std::string_view text)
@@ -158,7 +110,7 @@ std::optional<std::uint64_t> ipv4_number(std::string_view text)
     if (text.empty())
         return std::nullopt;
     unsigned radix = 10;
-    if (text.size() >= 2 && text[0] == '0' && lower(text[1]) == 'x') {
+    if (text.size() >= 2 && text[0] == '0' && to_lower(text[1]) == 'x') {
         radix = 16;
         text.remove_prefix(2);
     } else if (text.size() >= 2 && text[0] == '0') {
@@ -201,7 +153,7 @@ bool ends_in_number(std::string_view domain)
     std::string_view last = parts.back();
     if (!last.empty() && std::all_of(last.begin(), last.end(), is_digit))
         return true;
-    return last.size() >= 2 && last[0] == '0' && lower(last[1]) == 'x' && ipv4_number(last).has_value();
+    return last.size() >= 2 && last[0] == '0' && to_lower(last[1]) == 'x' && ipv4_number(last).has_value();
 }
 
 std::expected<std::string, UrlError> parse_ipv4_host(std::string_view domain)
@@ -239,14 +191,14 @@ std::expected<std::string, UrlError> domain_to_ascii(const std::string& domain)
     bool plain = true;
     for (std::size_t i = 0; i < domain.size(); ++i) {
         auto c = static_cast<unsigned char>(domain[i]);
-        if (c >= 0x80 || ((i == 0 || domain[i - 1] == '.') && domain.size() - i >= 4 && lower(domain[i]) == 'x'
-                && lower(domain[i + 1]) == 'n' && domain[i + 2] == '-' && domain[i + 3] == '-'))
+        if (c >= 0x80 || ((i == 0 || domain[i - 1] == '.') && domain.size() - i >= 4 && to_lower(domain[i]) == 'x'
+                && to_lower(domain[i + 1]) == 'n' && domain[i + 2] == '-' && domain[i + 3] == '-'))
             plain = false;
     }
     if (plain) {
         std::string out = domain;
         for (char& c : out)
-            c = lower(c);
+            c = to_lower(c);
         return out;
     }
     static UIDNA* idna = [] {
@@ -280,7 +232,7 @@ std::expected<std::string, UrlError> parse_host(std::string_view input, bool is_
         auto v6 = protocol::parse_ipv6(input.substr(1, input.size() - 2));
         if (!v6)
             return Failure(UrlError::InvalidIpv6Address);
-        return "[" + serialize_ipv6(*v6) + "]";
+        return "[" + protocol::format_ipv6(*v6) + "]";
     }
 
     // 2. Non-special: an opaque host.
@@ -293,17 +245,15 @@ std::expected<std::string, UrlError> parse_host(std::string_view input, bool is_
     }
 
     // 3. A domain: decoded, mapped to ASCII, checked; a number makes it IPv4.
-    auto ascii = domain_to_ascii(percent_decode(input));
-    if (!ascii)
-        return ascii;
-    if (ascii->empty())
+    auto ascii = HV_TRY(domain_to_ascii(percent_decode(input)));
+    if (ascii.empty())
         return Failure(UrlError::EmptyHost);
-    for (char c : *ascii) {
+    for (char c : ascii) {
         if (forbidden_domain_char(c))
             return Failure(UrlError::InvalidDomainCharacter);
     }
-    if (ends_in_number(*ascii))
-        return parse_ipv4_host(*ascii);
+    if (ends_in_number(ascii))
+        return parse_ipv4_host(ascii);
     return ascii;
 }
 
@@ -317,7 +267,7 @@ bool is_double_dot(std::string_view s)
         return true;
     std::string folded(s);
     for (char& c : folded)
-        c = lower(c);
+        c = to_lower(c);
     return folded == ".%2e" || folded == "%2e." || folded == "%2e%2e";
 }
 
@@ -576,10 +526,7 @@ std::expected<Url, UrlError> parse(std::string_view input, const Url* base)
     // 1. Size, surrounding controls and spaces, tabs and line breaks.
     if (input.size() > std::numeric_limits<std::uint32_t>::max())
         return Failure(UrlError::Overflow);
-    while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20)
-        input.remove_prefix(1);
-    while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20)
-        input.remove_suffix(1);
+    input = ascii::trim(input, is_c0_control_or_space);
     std::string text;
     text.reserve(input.size());
     for (char c : input) {
@@ -615,7 +562,7 @@ std::expected<Url, UrlError> parse(std::string_view input, const Url* base)
     // 4. A special scheme that is the base's own leaves the rest relative to the base.
     Url url;
     for (std::size_t i = 0; i < colon; ++i)
-        url.scheme += lower(text[i]);
+        url.scheme += to_lower(text[i]);
     std::string_view rest = std::string_view(text).substr(colon + 1);
     if (base && url.is_special() && base->scheme == url.scheme)
         return resolve_reference(rest, *base);

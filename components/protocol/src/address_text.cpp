@@ -1,25 +1,14 @@
 #include "hv/protocol/address_text.hpp"
 
+#include <array>
 #include <vector>
+
+#include "hv/base/ascii.hpp"
+#include "hv/base/utf8.hpp"
 
 namespace hv::protocol {
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 std::string_view without_trailing_dots(std::string_view text)
 {
@@ -28,41 +17,12 @@ std::string_view without_trailing_dots(std::string_view text)
     return text;
 }
 
-// Decodes the UTF-8 sequence at text[i], advancing i; nothing for a malformed one.
-std::optional<char32_t> next_code_point(std::string_view text, std::size_t& i)
-{
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    }
-    int length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || i + length > text.size())
-        return std::nullopt;
-    char32_t c = lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return std::nullopt;
-        c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    i += length;
-    return c;
-}
-
-bool is_white_space(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
-        || c == 0x3000;
-}
-
 bool is_label(std::string_view label)
 {
     if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
         return false;
     for (char c : label) {
-        if (!is_digit(c) && !(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && c != '-')
+        if (!ascii::is_alnum(c) && c != '-')
             return false;
     }
     return true;
@@ -82,7 +42,7 @@ std::optional<Ipv4Bytes> parse_ipv4(std::string_view text)
         }
         std::size_t start = i;
         unsigned value = 0;
-        while (i < text.size() && is_digit(text[i]) && i - start < 3)
+        while (i < text.size() && ascii::is_digit(text[i]) && i - start < 3)
             value = value * 10 + static_cast<unsigned>(text[i++] - '0');
         std::size_t digits = i - start;
         if (digits == 0 || value > 255 || (digits > 1 && text[start] == '0'))
@@ -126,7 +86,7 @@ std::optional<Ipv6Bytes> parse_ipv6(std::string_view text)
             return std::nullopt;
         unsigned value = 0;
         for (char c : segment) {
-            int digit = hex_value(c);
+            int digit = ascii::hex_value(c);
             if (digit < 0)
                 return std::nullopt;
             value = value * 16 + static_cast<unsigned>(digit);
@@ -164,6 +124,50 @@ std::optional<Ipv6Bytes> parse_ipv6(std::string_view text)
     return bytes;
 }
 
+std::string format_ipv6(const Ipv6Bytes& bytes)
+{
+    // 1. The eight groups, and the first longest run of two or more zero groups.
+    std::array<unsigned, 8> groups {};
+    for (std::size_t i = 0; i < 8; ++i)
+        groups[i] = static_cast<unsigned>(bytes[2 * i]) << 8 | bytes[2 * i + 1];
+    std::size_t run_start = groups.size();
+    std::size_t run_length = 1;
+    for (std::size_t i = 0; i < groups.size();) {
+        if (groups[i] != 0) {
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        while (i < groups.size() && groups[i] == 0)
+            ++i;
+        if (i - start > run_length) {
+            run_start = start;
+            run_length = i - start;
+        }
+    }
+
+    // 2. The groups in hexadecimal, the run as "::".
+    std::string out;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (i == run_start) {
+            out += "::";
+            i += run_length - 1;
+            continue;
+        }
+        if (!out.empty() && out.back() != ':')
+            out += ':';
+        bool started = false;
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            unsigned digit = (groups[i] >> shift) & 0xF;
+            if (digit != 0 || started || shift == 0) {
+                out += ascii::hex_digit(digit, ascii::Case::lower);
+                started = true;
+            }
+        }
+    }
+    return out;
+}
+
 bool is_ip_address_text(std::string_view text)
 {
     return parse_ipv4(text).has_value() || parse_ipv6(text).has_value();
@@ -171,21 +175,18 @@ bool is_ip_address_text(std::string_view text)
 
 bool is_blank(std::string_view text)
 {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto c = next_code_point(text, i);
-        if (!c || !is_white_space(*c))
+    for (std::size_t i = 0; i < text.size();) {
+        utf8::Decoded d = utf8::decode(text, i);
+        if (!utf8::is_white_space(d.code_point))
             return false;
+        i += d.length;
     }
     return true;
 }
 
 std::string domain_form(std::string_view text)
 {
-    std::string out(without_trailing_dots(text));
-    for (char& c : out)
-        c = ascii_lower(c);
-    return out;
+    return ascii::to_lower(without_trailing_dots(text));
 }
 
 bool is_valid_dns_target(std::string_view text)
@@ -210,15 +211,7 @@ bool is_valid_dns_target(std::string_view text)
 
 bool same_domain(std::string_view a, std::string_view b)
 {
-    a = without_trailing_dots(a);
-    b = without_trailing_dots(b);
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i]))
-            return false;
-    }
-    return true;
+    return ascii::equal_ignoring_case(without_trailing_dots(a), without_trailing_dots(b));
 }
 
 } // namespace hv::protocol

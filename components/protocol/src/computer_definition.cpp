@@ -12,7 +12,7 @@ Result<std::vector<std::pair<std::string_view, Bytes>>> ComputerDefinition::bina
     for (const auto& [path, text] : initial_binary_files) {
         auto bytes = decode_base64(text);
         if (!bytes)
-            return std::unexpected(SimError::make("invalid", path + ": " + bytes.error()));
+            return std::unexpected(SimError::make(ErrorCode::invalid, path + ": " + bytes.error()));
         files.emplace_back(path, std::move(*bytes));
     }
     return files;

@@ -1,21 +1,11 @@
 #include "hv/protocol/http.hpp"
 
+#include "hv/base/ascii.hpp"
 #include "hv/json/record.hpp"
 
 namespace hv::protocol {
 
 namespace {
-
-bool same_name_ignoring_ascii_case(std::string_view a, std::string_view b)
-{
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 // A linear walk in name order: the match ignores letter case, so the map's keyed
 // search cannot be used, and among names differing only in case the first in byte
@@ -23,7 +13,7 @@ bool same_name_ignoring_ascii_case(std::string_view a, std::string_view b)
 std::optional<std::string_view> find_header(const Headers& headers, std::string_view name)
 {
     for (const auto& [key, value] : headers) {
-        if (key.size() == name.size() && same_name_ignoring_ascii_case(key, name))
+        if (ascii::equal_ignoring_case(key, name))
             return value;
     }
     return std::nullopt;

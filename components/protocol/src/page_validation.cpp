@@ -10,6 +10,11 @@
 #include <string_view>
 #include <type_traits>
 
+#include "hv/base/ascii.hpp"
+#include "hv/base/try.hpp"
+#include "hv/base/utf8.hpp"
+#include "hv/protocol/address_text.hpp"
+
 namespace hv::protocol {
 
 namespace {
@@ -52,7 +57,7 @@ static_assert(std::ranges::is_sorted(icon_names) && !icon_names.back().empty(), 
 
 Result<void> invalid(std::string message)
 {
-    return std::unexpected(SimError::make("invalid", std::move(message)));
+    return std::unexpected(SimError::make(ErrorCode::invalid, std::move(message)));
 }
 
 // "#" followed by 6 or 8 ASCII hexadecimal digits of either case; no trimming, no names.
@@ -60,53 +65,24 @@ bool is_colour(std::string_view text)
 {
     if ((text.size() != 7 && text.size() != 9) || text[0] != '#')
         return false;
-    return std::all_of(text.begin() + 1, text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    });
-}
-
-// The character starting at text[i] and its length in bytes. A byte that does not start
-// a valid UTF-8 sequence (possible only in texts built in code) stands for U+FFFD.
-std::pair<std::uint32_t, std::size_t> decode(std::string_view text, std::size_t i)
-{
-    auto byte = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
-    auto follows = [](unsigned b) { return (b & 0xC0) == 0x80; };
-    unsigned b0 = byte(0);
-    if (b0 < 0x80)
-        return { b0, 1 };
-    if (b0 >= 0xC2 && b0 <= 0xDF && follows(byte(1)))
-        return { ((b0 & 0x1F) << 6) | (byte(1) & 0x3F), 2 };
-    if (b0 >= 0xE0 && b0 <= 0xEF && follows(byte(1)) && follows(byte(2)))
-        return { ((b0 & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F), 3 };
-    if (b0 >= 0xF0 && b0 <= 0xF4 && follows(byte(1)) && follows(byte(2)) && follows(byte(3)))
-        return { ((b0 & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F), 4 };
-    return { 0xFFFD, 1 };
-}
-
-// Unicode white space (the White_Space property).
-bool is_white_space(std::uint32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
-        || c == 0x3000;
+    return std::all_of(text.begin() + 1, text.end(), ascii::is_hex_digit);
 }
 
 bool is_control(std::uint32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
+// Whether every character holds `predicate`; a byte that does not start a well-formed
+// UTF-8 sequence (possible only in texts built in code) stands for U+FFFD.
 template <typename Predicate>
 bool every_character(std::string_view text, Predicate predicate)
 {
     for (std::size_t i = 0; i < text.size();) {
-        auto [c, length] = decode(text, i);
-        if (!predicate(c))
+        utf8::Decoded d = utf8::decode(text, i, utf8::Replace::each_byte);
+        if (!predicate(d.code_point))
             return false;
-        i += length;
+        i += d.length;
     }
     return true;
 }
-
-// Empty once white space is trimmed from both ends, that is, nothing but white space.
-bool is_blank(std::string_view text) { return every_character(text, is_white_space); }
 
 bool is_icon_name(std::string_view name)
 {
@@ -152,9 +128,7 @@ public:
 
         // 2. Each element: its id, the budget, then the checks of its kind.
         for (const auto& element : elements) {
-            auto checked = std::visit([&](const auto& kind) { return check(kind, depth); }, element.value);
-            if (!checked)
-                return checked;
+            HV_TRY(std::visit([&](const auto& kind) { return check(kind, depth); }, element.value));
         }
         return {};
     }
@@ -182,29 +156,25 @@ private:
         } else if constexpr (std::is_same_v<Kind, K::Form> || std::is_same_v<Kind, K::Group>) {
             return visit(kind.children, depth + 1);
         } else if constexpr (std::is_same_v<Kind, K::Row>) {
-            if (auto style = kind.style.validate(); !style)
-                return style;
+            HV_TRY(kind.style.validate());
             if (kind.gap > max_gap)
                 return invalid("row gap exceeds 128");
             return visit(kind.children, depth + 1);
         } else if constexpr (std::is_same_v<Kind, K::Grid>) {
-            if (auto style = kind.style.validate(); !style)
-                return style;
+            HV_TRY(kind.style.validate());
             if (kind.gap > max_gap)
                 return invalid("grid gap exceeds 128");
             if (kind.columns < 1 || kind.columns > 12)
                 return invalid("grid columns must be 1 through 12");
             return visit(kind.children, depth + 1);
         } else if constexpr (std::is_same_v<Kind, K::Card>) {
-            if (auto style = kind.style.validate(); !style)
-                return style;
+            HV_TRY(kind.style.validate());
             return visit(kind.children, depth + 1);
         } else if constexpr (std::is_same_v<Kind, K::Styled> || std::is_same_v<Kind, K::Thumbnail>
             || std::is_same_v<Kind, K::Badge> || std::is_same_v<Kind, K::Divider>) {
             return kind.style.validate();
         } else if constexpr (std::is_same_v<Kind, K::Icon>) {
-            if (auto style = kind.style.validate(); !style)
-                return style;
+            HV_TRY(kind.style.validate());
             if (!is_icon_name(kind.name))
                 return invalid("unknown page icon " + kind.name);
             if (is_blank(kind.label))
@@ -259,8 +229,7 @@ Result<void> Page::validate() const
 
     // 2. The theme, when there is one.
     if (theme) {
-        if (auto checked = check_theme(*theme); !checked)
-            return checked;
+        HV_TRY(check_theme(*theme));
     }
 
     // 3. The element tree, from the page's own list at depth 0.

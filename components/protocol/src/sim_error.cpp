@@ -4,6 +4,23 @@
 
 namespace hv::protocol {
 
+namespace {
+
+constexpr std::string_view code_texts[] = {
+#define HV_ERROR_CODE(name) #name,
+#include "hv/protocol/error_codes.def"
+#undef HV_ERROR_CODE
+};
+
+} // namespace
+
+std::string_view code_text(ErrorCode code) { return code_texts[static_cast<std::size_t>(code)]; }
+
+SimError SimError::make(ErrorCode code, std::string message)
+{
+    return SimError { std::string(code_text(code)), std::move(message), std::nullopt };
+}
+
 SimError SimError::make(std::string code, std::string message)
 {
     return SimError { std::move(code), std::move(message), std::nullopt };
@@ -17,7 +34,7 @@ SimError SimError::because(std::string_view new_reason) &&
 
 SimError SimError::from_json(const json::Error& error)
 {
-    return make("serialization", error.display());
+    return make(ErrorCode::serialization, error.display());
 }
 
 HV_JSON_RECORD(SimError, "SimError",

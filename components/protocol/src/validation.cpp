@@ -15,7 +15,7 @@ namespace {
 
 std::unexpected<SimError> invalid(std::string message)
 {
-    return std::unexpected(SimError::make("invalid", std::move(message)));
+    return std::unexpected(SimError::make(ErrorCode::invalid, std::move(message)));
 }
 
 // The ids of a list, each of which must be non-blank and differ from those before it.

@@ -10,7 +10,7 @@ Result<const OsProfile*> WorldDefinition::profile(std::string_view profile_id) c
         if (candidate.id == profile_id)
             return &candidate;
     }
-    return std::unexpected(SimError::make("not_found", "profile " + std::string(profile_id)));
+    return std::unexpected(SimError::make(ErrorCode::not_found, "profile " + std::string(profile_id)));
 }
 
 HV_JSON_RECORD(WorldDefinition, "WorldDefinition",

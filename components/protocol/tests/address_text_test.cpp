@@ -69,6 +69,30 @@ TEST(AddressText, Ipv6Bytes)
     EXPECT_EQ(parse_ipv4("192.168.0.9"), (Ipv4Bytes { 192, 168, 0, 9 }));
 }
 
+TEST(AddressText, Ipv6TextForm)
+{
+    struct FormCase {
+        const char* text;
+        const char* formatted;
+    };
+    const FormCase cases[] = {
+        { "0:0:0:0:0:0:0:0", "::" },
+        { "0:0:0:0:0:0:0:1", "::1" },
+        { "2001:db8:0:0:1:0:0:1", "2001:db8::1:0:0:1" }, // two equal runs: the first
+        { "2001:0:0:1:0:0:0:1", "2001:0:0:1::1" },       // the longer run
+        { "2001:db8:0:1:1:1:1:1", "2001:db8:0:1:1:1:1:1" }, // a single zero group stays
+        { "ABCD:00EF::", "abcd:ef::" },
+        { "::ffff:10.0.0.1", "::ffff:a00:1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto bytes = parse_ipv6(c.text);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(format_ipv6(*bytes), c.formatted);
+        EXPECT_EQ(parse_ipv6(format_ipv6(*bytes)), bytes);
+    }
+}
+
 TEST(AddressText, DnsTargets)
 {
     const std::string label63(63, 'a');
@@ -115,6 +139,7 @@ TEST(AddressText, BlankAndDomainForm)
         { "\xe2\x80\x8b", false }, // zero width space is not White_Space
         { " a ", false },
         { "\xc2", false },
+        { "\xe0\x80\xa0", false }, // an overlong space is ill-formed, not white space
     };
     for (const auto& c : blanks) {
         SCOPED_TRACE(c.text);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "hv/base/try.hpp"
 #include "hv/json/codec.hpp"
 #include "hv/protocol/sim_error.hpp"
 
@@ -54,6 +59,51 @@ TEST(SimError, FromJsonFailures)
     EXPECT_EQ(positioned.message, "missing field `id` at line 3 column 7");
     EXPECT_FALSE(positioned.reason);
     EXPECT_EQ(SimError::from_json(hv::json::Error { "trailing characters" }).message, "trailing characters");
+}
+
+TEST(SimError, CodeTable)
+{
+    // Named codes write the same texts as the free strings they replace.
+    EXPECT_EQ(hv::json::to_text(SimError::make(hv::protocol::ErrorCode::not_found, "profile web")),
+              R"({"code":"not_found","message":"profile web"})");
+    EXPECT_EQ(SimError::make(hv::protocol::ErrorCode::connection_refused, "m"), SimError::make("connection_refused", "m"));
+
+    // Every code in the table is a distinct snake_case word.
+    const std::vector<hv::protocol::ErrorCode> codes = {
+#define HV_ERROR_CODE(name) hv::protocol::ErrorCode::name,
+#include "hv/protocol/error_codes.def"
+#undef HV_ERROR_CODE
+    };
+    std::set<std::string_view> seen;
+    for (auto code : codes) {
+        std::string_view text = hv::protocol::code_text(code);
+        SCOPED_TRACE(std::string(text));
+        EXPECT_TRUE(seen.insert(text).second);
+        EXPECT_FALSE(text.empty() || text.front() == '_' || text.back() == '_');
+        EXPECT_TRUE(std::ranges::all_of(text, [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; }));
+    }
+}
+
+TEST(SimError, ResultPropagatesComparesAndReads)
+{
+    using hv::protocol::Result;
+    auto half = [](int n) -> Result<int> {
+        if (n % 2 != 0)
+            return std::unexpected(SimError::make(hv::protocol::ErrorCode::invalid, "odd"));
+        return n / 2;
+    };
+    auto quarter = [&](int n) -> Result<int> {
+        int h = HV_TRY(half(n));
+        return half(h);
+    };
+    EXPECT_EQ(quarter(8), Result<int>(2));
+    EXPECT_EQ(quarter(6).error().message, "odd");
+    EXPECT_FALSE(quarter(8) == quarter(4));
+    EXPECT_EQ(hv::json::to_text(quarter(8)), R"({"Ok":2})");
+    EXPECT_EQ(hv::json::to_text(quarter(6)), R"({"Err":{"code":"invalid","message":"odd"}})");
+    auto read = hv::json::from_text<Result<int>>(R"({"Err":["x","y"]})");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, Result<int>(std::unexpected(SimError::make("x", "y"))));
 }
 
 TEST(SimError, EqualityComparesEveryField)

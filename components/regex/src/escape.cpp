@@ -3,6 +3,7 @@
 #include <array>
 #include <fmt/format.h>
 
+#include "hv/base/ascii.hpp"
 #include "hv/base/utf8.hpp"
 #include "parser.hpp"
 
@@ -10,20 +11,11 @@ namespace hv::regex {
 
 namespace {
 
-bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
+// The ASCII classes of hv/base, for code points (nothing past U+007F is in them).
+bool is_ascii_digit(char32_t c) { return c < 0x80 && ascii::is_digit(static_cast<char>(c)); }
 bool is_octal_digit(char32_t c) { return c >= '0' && c <= '7'; }
-bool is_ascii_letter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-int hex_value(char32_t c)
-{
-    if (is_ascii_digit(c))
-        return static_cast<int>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<int>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return static_cast<int>(c - 'A' + 10);
-    return -1;
-}
+bool is_ascii_letter(char32_t c) { return c < 0x80 && ascii::is_alpha(static_cast<char>(c)); }
+int hex_value(char32_t c) { return c < 0x80 ? ascii::hex_value(static_cast<char>(c)) : -1; }
 
 bool is_scalar(std::uint64_t value) { return value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF); }
 

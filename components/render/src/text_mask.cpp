@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 
 #include "hv/render/text_mask.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/scene/text/block.hpp"
 #include "hv/scene/text/reflow.hpp"
 #include "hv/scene/text/terminal.hpp"
@@ -29,14 +30,9 @@ std::int64_t floor_div(std::int64_t value, std::int64_t divisor)
 // Pixels from sixty-fourths, rounded to the nearest (halves up).
 std::int64_t round64(std::int64_t value) { return floor_div(value + 32, 64); }
 
-// The characters of a UTF-8 text (invalid bytes read as U+FFFD).
-std::vector<char32_t> decode(std::string_view text)
-{
-    std::vector<char32_t> out;
-    for (const scene::text::CharAt& at : scene::text::characters(text))
-        out.push_back(at.c);
-    return out;
-}
+// The characters of a UTF-8 text; each byte that does not start a well-formed
+// sequence reads as one U+FFFD, as the layouts count them.
+std::u32string decode(std::string_view text) { return utf8::to_u32(text, utf8::Replace::each_byte); }
 
 void layout_terminal(Mask& mask, const TextMaskKey& key, GlyphCaches& glyphs, colr::ColorGlyphCache& colors)
 {
@@ -93,7 +89,7 @@ void layout_terminal(Mask& mask, const TextMaskKey& key, GlyphCaches& glyphs, co
                 }
                 continue;
             }
-            std::vector<char32_t> chars = decode(std::string_view(line).substr(run.start, run.end - run.start));
+            std::u32string chars = decode(std::string_view(line).substr(run.start, run.end - run.start));
             if (run.rtl && !chars.empty())
                 chars.front() = char32_t(u_charMirror(UChar32(chars.front())));
             for (char32_t c : chars)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hv/base/try.hpp"
+
 namespace hv::script_host::dap {
 
 namespace {
@@ -47,10 +49,8 @@ std::expected<std::uint64_t, std::string> walk(debug::DebugTarget& target, const
         current = found->reference;
     } else {
         auto& expression = std::get<VarRoot::Expression>(path.root.root);
-        auto value = target.evaluate(expression.expression, expression.frame);
-        if (!value)
-            return std::unexpected(value.error());
-        current = value->reference;
+        auto value = HV_TRY(target.evaluate(expression.expression, expression.frame));
+        current = value.reference;
     }
 
     // 2. Down through the named children, each of which must have children itself.

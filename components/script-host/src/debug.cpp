@@ -1,28 +1,14 @@
 #include "hv/script_host/debug.hpp"
 
+#include "hv/base/ascii.hpp"
 #include "hv/base/decimal.hpp"
 
 namespace hv::script_host::debug {
 
-namespace {
-
-std::string_view trim(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\n\r\f\v";
-    auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
-
-} // namespace
-
 bool hit_condition_met(std::string_view condition, std::uint64_t hits)
 {
     // 1. The operator, after trimming; none means "==".
-    std::string_view rest = trim(condition);
+    std::string_view rest = ascii::trim(condition);
     std::string_view op = "==";
     if (rest.starts_with(">=") || rest.starts_with("<=") || rest.starts_with("==")) {
         op = rest.substr(0, 2);
@@ -33,7 +19,7 @@ bool hit_condition_met(std::string_view condition, std::uint64_t hits)
     }
 
     // 2. The number; a condition that is not one holds at every count.
-    auto n = parse_decimal(trim(rest));
+    auto n = parse_decimal(ascii::trim(rest));
     if (!n)
         return true;
 

@@ -2,32 +2,24 @@
 
 #include <algorithm>
 
+#include "hv/base/ascii.hpp"
+#include "hv/base/utf8.hpp"
+
 namespace hv::script_host {
 
 namespace {
 
 constexpr std::size_t reserve_entries_cap = 65536;
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // One byte from a pair of characters: two digits, or a plus sign and one digit.
 std::optional<std::uint8_t> hex_pair(char first, char second)
 {
-    int low = hex_digit(second);
+    int low = ascii::hex_value(second);
     if (low < 0)
         return std::nullopt;
     if (first == '+')
         return static_cast<std::uint8_t>(low);
-    int high = hex_digit(first);
+    int high = ascii::hex_value(first);
     if (high < 0)
         return std::nullopt;
     return static_cast<std::uint8_t>(high * 16 + low);
@@ -126,43 +118,7 @@ std::optional<std::string> Reader::str()
 
 bool is_utf8(std::span<const std::uint8_t> bytes)
 {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::uint8_t b = bytes[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length;
-        std::uint32_t min;
-        std::uint32_t code;
-        if ((b & 0xE0) == 0xC0) {
-            length = 2;
-            min = 0x80;
-            code = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            length = 3;
-            min = 0x800;
-            code = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            length = 4;
-            min = 0x10000;
-            code = b & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > bytes.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((bytes[i + k] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (bytes[i + k] & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
+    return utf8::is_valid(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // ---- the whole journal -------------------------------------------------------------
@@ -200,13 +156,12 @@ std::optional<Journal> from_bytes(std::span<const std::uint8_t> bytes)
 
 std::string to_hex(const Journal& journal)
 {
-    static constexpr char digits[] = "0123456789abcdef";
     Bytes bytes = to_bytes(journal);
     std::string text;
     text.reserve(bytes.size() * 2);
     for (auto b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 0x0F];
+        text += ascii::hex_digit(b >> 4, ascii::Case::lower);
+        text += ascii::hex_digit(b & 0x0F, ascii::Case::lower);
     }
     return text;
 }

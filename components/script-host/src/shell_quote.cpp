@@ -1,12 +1,14 @@
 #include "hv/script_host/script_host.hpp"
 
+#include "hv/base/ascii.hpp"
+
 namespace hv::script_host {
 
 namespace {
 
 bool is_safe(char c)
 {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+    if (ascii::is_alnum(c))
         return true;
     constexpr std::string_view others = "@%+=:,./-_";
     return others.find(c) != std::string_view::npos;

@@ -13,7 +13,7 @@ protocol::Result<void> Registry::register_service(std::shared_ptr<const Service>
 
     // 2. Empty and taken kinds are refused; the registry stays as it was.
     if (kind.empty() || services.contains(kind))
-        return std::unexpected(protocol::SimError::make("invalid", "empty or duplicate service kind " + kind));
+        return std::unexpected(protocol::SimError::make(protocol::ErrorCode::invalid, "empty or duplicate service kind " + kind));
 
     // 3. Otherwise the service is added.
     services.emplace(std::move(kind), std::move(service));
@@ -24,7 +24,7 @@ protocol::Result<std::shared_ptr<const Service>> Registry::service(std::string_v
 {
     auto found = services.find(kind);
     if (found == services.end())
-        return std::unexpected(protocol::SimError::make("unknown_service", "unregistered service " + std::string(kind)));
+        return std::unexpected(protocol::SimError::make(protocol::ErrorCode::unknown_service, "unregistered service " + std::string(kind)));
     return found->second;
 }
 
@@ -32,7 +32,7 @@ protocol::Result<std::shared_ptr<const Application>> Registry::application(std::
 {
     auto found = applications.find(name);
     if (found == applications.end())
-        return std::unexpected(protocol::SimError::make("unknown_application", "unregistered application " + std::string(name)));
+        return std::unexpected(protocol::SimError::make(protocol::ErrorCode::unknown_application, "unregistered application " + std::string(name)));
     return found->second;
 }
 

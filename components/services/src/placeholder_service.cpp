@@ -12,7 +12,7 @@ protocol::Result<json::Value> PlaceholderService::initialize(json::Value initial
 protocol::Result<protocol::HttpResponse> PlaceholderService::handle(json::Value&, const sdk::ServiceContext&,
     const protocol::HttpRequest&) const
 {
-    return std::unexpected(protocol::SimError::make("unavailable", "service " + m_kind + " is not available in this world yet"));
+    return std::unexpected(protocol::SimError::make(protocol::ErrorCode::unavailable, "service " + m_kind + " is not available in this world yet"));
 }
 
 protocol::Result<void> register_placeholder(sdk::Registry& registry, std::string_view kind)

@@ -3,6 +3,7 @@
 #include <limits>
 #include <span>
 
+#include "hv/base/ascii.hpp"
 #include "zone_table.hpp"
 
 namespace hv::tz {
@@ -13,18 +14,6 @@ struct Period {
     std::int64_t start;
     const table::Entry* entry;
 };
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 const table::Zone* find_zone(std::string_view exact_name)
 {
@@ -43,7 +32,7 @@ const table::Zone* resolve(std::string_view name)
 
     // 2. The first alias equal to the name up to ASCII letter case.
     for (const table::Alias& alias : table::aliases()) {
-        if (equal_ignoring_ascii_case(alias.alias, name))
+        if (ascii::equal_ignoring_case(alias.alias, name))
             return find_zone(alias.zone);
     }
 

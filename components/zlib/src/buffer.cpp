@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "hv/base/assert.hpp"
+#include "hv/base/try.hpp"
 
 #include "hv/zlib/inflate.hpp"
 
@@ -23,9 +24,7 @@ ZResult<Decompressed> decode_stream(std::span<const std::uint8_t> data, int wind
     std::uint64_t max_output)
 {
     // 1. The window-bits convention.
-    auto inflater = inflate::Inflater::create(window_bits);
-    if (!inflater)
-        return std::unexpected(inflater.error());
+    auto inflater = HV_TRY(inflate::Inflater::create(window_bits));
 
     // 2. One call with all of the data. The limit is one byte above the bound,
     //    so reaching it means the stream has more to give than allowed.
@@ -33,20 +32,17 @@ ZResult<Decompressed> decode_stream(std::span<const std::uint8_t> data, int wind
     // Room for a typical ratio up front saves most regrowth of the output.
     result.output.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(allowed, 4 * std::uint64_t { data.size() })));
     std::uint64_t limit = allowed == UINT64_MAX ? allowed : allowed + 1;
-    auto status = inflater->inflate(data, result.output, limit);
-
     // 3. Errors pass unchanged.
-    if (!status)
-        return std::unexpected(status.error());
+    auto status = HV_TRY(inflater.inflate(data, result.output, limit));
 
-    switch (status->kind) {
+    switch (status.kind) {
     case inflate::InflateStatus::Kind::StreamEnd:
         // 4. The rest follows the first byte not consumed.
-        result.rest = inflater->take_unconsumed();
+        result.rest = inflater.take_unconsumed();
         return result;
     case inflate::InflateStatus::Kind::NeedDictionary:
         // 5. There is no way to give a dictionary here.
-        return std::unexpected(ZError::need_dict(status->dict_id));
+        return std::unexpected(ZError::need_dict(status.dict_id));
     case inflate::InflateStatus::Kind::OutputFull:
         if (result.output.size() > allowed)
             return std::unexpected(ZError::data(output_limit_message(max_output)));
@@ -71,13 +67,11 @@ ZResult<Bytes> gunzip_members(std::span<const std::uint8_t> data, std::uint64_t 
     Bytes rest(data.begin(), data.end());
     for (;;) {
         // 1. One member, bounded by what the earlier members left of the limit.
-        auto member = decode_stream(rest, 31, max_output - result.size(), max_output);
-        if (!member)
-            return std::unexpected(member.error());
+        auto member = HV_TRY(decode_stream(rest, 31, max_output - result.size(), max_output));
 
         // 2. Its output, then what follows it.
-        result.insert(result.end(), member->output.begin(), member->output.end());
-        rest = std::move(member->rest);
+        result.insert(result.end(), member.output.begin(), member.output.end());
+        rest = std::move(member.rest);
 
         // 3. Another member only when the gzip magic follows; anything else
         //    (padding, garbage) is ignored.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "hv/base/try.hpp"
 #include "hv/zlib/checksum.hpp"
 
 #include "adler32.hpp"
@@ -223,12 +224,10 @@ ZResult<Bytes> State::params(int level, int strategy)
     Bytes flushed;
     Routine routine = static_cast<Routine>(configuration_table[level].routine);
     if ((strategy != m_strategy || routine != m_routine) && m_last_flush != -2) {
-        auto result = deflate({}, std::uint64_t { INT64_MAX }, Z_BLOCK);
-        if (!result)
-            return std::unexpected(result.error());
+        auto result = HV_TRY(deflate({}, std::uint64_t { INT64_MAX }, Z_BLOCK));
         if ((static_cast<std::int64_t>(m_strstart) - m_block_start) + static_cast<std::int64_t>(m_lookahead) != 0)
             return std::unexpected(ZError::buf());
-        flushed = std::move(result->output);
+        flushed = std::move(result.output);
     }
 
     // 3. Leaving level 0, whose window was filled without hashing, repairs the

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hv/base/try.hpp"
 #include "hv/zlib/checksum.hpp"
 
 #include "adler32.hpp"
@@ -165,10 +166,9 @@ ZResult<InflateStatus> Inflater::inflate(std::span<const std::uint8_t> input, By
                 }
                 HV_UNREACHABLE("unknown inflate mode");
             }();
-            if (!step)
-                return std::unexpected(std::move(step).error());
-            if (step->has_value())
-                return **step;
+            auto finished = HV_TRY(std::move(step));
+            if (finished)
+                return *finished;
         }
     }();
 
@@ -262,10 +262,8 @@ ZResult<std::optional<InflateStatus>> Inflater::block_header_step()
     }
     case 2: {
         // 5. Dynamic codes.
-        auto header = dynamic_header();
-        if (!header)
-            return header;
-        if (header->has_value()) {
+        auto header = HV_TRY(dynamic_header());
+        if (header.has_value()) {
             restore(point);
             return header;
         }

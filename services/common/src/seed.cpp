@@ -13,7 +13,7 @@ namespace hv::service_common {
 
 namespace {
 
-protocol::SimError invalid(std::string message) { return protocol::SimError::make("invalid", std::move(message)); }
+protocol::SimError invalid(std::string message) { return protocol::SimError::make(protocol::ErrorCode::invalid, std::move(message)); }
 
 } // namespace
 

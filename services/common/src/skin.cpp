@@ -13,7 +13,7 @@ protocol::Result<void> Skin::check(Words allowed) const
         if (candidate == word)
             return {};
     }
-    return std::unexpected(protocol::SimError::make("invalid",
+    return std::unexpected(protocol::SimError::make(protocol::ErrorCode::invalid,
         fmt::format("unknown skin {}; expected one of {}", word, fmt::join(allowed, ", "))));
 }
 

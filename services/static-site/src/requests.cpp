@@ -53,7 +53,7 @@ Result<json::Value*> records_of(json::Value& state)
 {
     auto* records = state.is_object() ? state.as_object().find("records") : nullptr;
     if (!records || !records->is_object())
-        return std::unexpected(SimError::make("invalid", "site records must be an object"));
+        return std::unexpected(SimError::make(protocol::ErrorCode::invalid, "site records must be an object"));
     return records;
 }
 

@@ -17,7 +17,7 @@ using protocol::SimError;
 constexpr std::array<std::string_view, 4> content_members = { "pages", "records", "assets", "files" };
 constexpr std::array<std::string_view, 2> formats = { "html", "page" };
 
-SimError invalid(std::string message) { return SimError::make("invalid", std::move(message)); }
+SimError invalid(std::string message) { return SimError::make(protocol::ErrorCode::invalid, std::move(message)); }
 
 bool is_absolute(std::string_view path) { return path.starts_with('/'); }
 

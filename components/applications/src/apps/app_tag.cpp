@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "hv/base/try.hpp"
 #include "hv/base/utf8.hpp"
 #include "hv/json/reader.hpp"
 #include "hv/json/value.hpp"
@@ -53,10 +54,7 @@ std::expected<TaggedContent, std::string> find_tag(json::Value content)
             }
             if (tag)
                 return std::unexpected("duplicate field `" + std::string(tag_key) + "`");
-            auto found = tag_from_value(member.value);
-            if (!found)
-                return std::unexpected(std::move(found.error()));
-            tag = *found;
+            tag = HV_TRY(tag_from_value(member.value));
         }
         if (!tag)
             return std::unexpected(missing_tag());
@@ -68,10 +66,8 @@ std::expected<TaggedContent, std::string> find_tag(json::Value content)
         auto& elements = content.as_array();
         if (elements.empty())
             return std::unexpected(missing_tag());
-        auto tag = tag_from_value(elements.front());
-        if (!tag)
-            return std::unexpected(std::move(tag.error()));
-        return TaggedContent { *tag, json::Value(json::Array(std::make_move_iterator(elements.begin() + 1), std::make_move_iterator(elements.end()))) };
+        auto tag = HV_TRY(tag_from_value(elements.front()));
+        return TaggedContent { tag, json::Value(json::Array(std::make_move_iterator(elements.begin() + 1), std::make_move_iterator(elements.end()))) };
     }
 
     // 3. Nothing else holds a native window's content.

@@ -6,6 +6,7 @@
 #include "apps/member.hpp"
 #include "hv/base/assert.hpp"
 #include "hv/base/digest.hpp"
+#include "hv/base/try.hpp"
 #include "hv/json/codec.hpp"
 #include "hv/json/writer.hpp"
 #include "hv/protocol/fingerprint.hpp"
@@ -87,14 +88,12 @@ NativeApp NativeApp::build(AppTag tag, const MemberKind& kind, Construct constru
 std::expected<NativeApp, std::string> NativeApp::read(json::Value content)
 {
     // 1. The tag, and the rest of the content for the record.
-    auto found = find_tag(std::move(content));
-    if (!found)
-        return std::unexpected(std::move(found.error()));
+    auto found = HV_TRY(find_tag(std::move(content)));
 
     // 2. The application must exist in this world.
-    auto* kind = member_of(found->tag);
+    auto* kind = member_of(found.tag);
     if (!kind)
-        return std::unexpected("application " + std::string(tag_text(found->tag)) + " is not available in this world yet");
+        return std::unexpected("application " + std::string(tag_text(found.tag)) + " is not available in this world yet");
 
     // 3. Its record, read from the rest by the record's own reader, as buffered content.
     try {
@@ -102,8 +101,8 @@ std::expected<NativeApp, std::string> NativeApp::read(json::Value content)
             auto& [rest, kind] = *static_cast<std::pair<const json::Value*, const MemberKind*>*>(context);
             kind->read(json::ValueReader(*rest).as_content(), at);
         };
-        std::pair<const json::Value*, const MemberKind*> context { &found->rest, kind };
-        return build(found->tag, *kind, read, &context);
+        std::pair<const json::Value*, const MemberKind*> context { &found.rest, kind };
+        return build(found.tag, *kind, read, &context);
     } catch (json::Error& error) {
         return std::unexpected(std::move(error.message));
     }

@@ -98,6 +98,17 @@ constexpr Decoded decode(std::string_view text, std::size_t offset, Replace rule
     return { value, length };
 }
 
+// The length of the well-formed sequence that starts at `offset` (below `text.size()`),
+// or 0 when the bytes there are ill-formed (overlong forms, surrogates, values past
+// U+10FFFF, stray or missing continuation bytes).
+constexpr std::size_t well_formed_length(std::string_view text, std::size_t offset)
+{
+    Decoded d = decode(text, offset, Replace::each_byte);
+    // Under the per-byte rule an ill-formed sequence is a one-byte U+FFFD; the real
+    // character takes three.
+    return d.code_point == replacement_character && d.length == 1 ? 0 : d.length;
+}
+
 // Calls `visit(code_point, offset)` for each character of `text` in order.
 template<typename Visit>
 constexpr void for_each(std::string_view text, Visit&& visit, Replace rule = Replace::maximal_subpart)
@@ -134,5 +145,10 @@ constexpr bool is_white_space(char32_t c)
         || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
         || c == 0x3000;
 }
+
+// The text without the White_Space characters at its start (and end); ill-formed bytes
+// are not white space and stay as they are.
+std::string_view trim_white_space_start(std::string_view text);
+std::string_view trim_white_space(std::string_view text);
 
 } // namespace hv::utf8

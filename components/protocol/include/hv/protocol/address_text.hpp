@@ -24,6 +24,11 @@ std::optional<Ipv4Bytes> parse_ipv4(std::string_view text);
 // IPv4 address as the last 32 bits; no brackets, zone index or prefix length.
 std::optional<Ipv6Bytes> parse_ipv6(std::string_view text);
 
+// The compressed text form of an IPv6 address: eight groups of lower-case hexadecimal
+// digits without leading zeros joined by ":", the first longest run of two or more zero
+// groups written as "::". No IPv4 tail, no brackets.
+std::string format_ipv6(const Ipv6Bytes& bytes);
+
 // Whether the whole text is an IPv4 or an IPv6 address as above.
 bool is_ip_address_text(std::string_view text);
 

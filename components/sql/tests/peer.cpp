@@ -1,0 +1,53 @@
+#include "peer.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace peer {
+
+std::string python(std::string_view script, std::string_view input)
+{
+    char input_path[] = "/tmp/hv_sql_peer_in_XXXXXX";
+    char script_path[] = "/tmp/hv_sql_peer_py_XXXXXX";
+    int input_fd = mkstemp(input_path);
+    int script_fd = mkstemp(script_path);
+    if (input_fd < 0 || script_fd < 0)
+        throw std::runtime_error("cannot create the peer's files");
+    close(input_fd);
+    close(script_fd);
+    std::ofstream(input_path, std::ios::binary) << input;
+    std::ofstream(script_path, std::ios::binary) << script;
+
+    std::string command = std::string("python3 ") + script_path + " < " + input_path;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    if (pipe) {
+        char buffer[65536];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    std::remove(input_path);
+    std::remove(script_path);
+    return output;
+}
+
+std::vector<std::string> lines(const std::string& output)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        auto end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        out.push_back(output.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+} // namespace peer
