@@ -112,13 +112,13 @@ TEST(Blend, DrawEqualsCompositeOnEveryPixel)
 {
     // Opaque rows (the branch-free path) and rows with other alphas, every mode and a
     // few opacities, sources with every alpha.
-    Canvas destination = Canvas::make(64, 6), source = Canvas::make(64, 6);
+    Canvas destination = Canvas::make(256, 6), source = Canvas::make(256, 6);
     for (std::uint32_t y = 0; y < 6; ++y) {
-        for (std::uint32_t x = 0; x < 64; ++x) {
-            std::uint32_t h = (y * 64 + x + 1) * 2654435761u;
+        for (std::uint32_t x = 0; x < 256; ++x) {
+            std::uint32_t h = (y * 256 + x + 1) * 2654435761u;
             std::uint8_t alpha = y < 3 ? 255 : std::uint8_t(h >> 24);
             destination.set(x, y, Color { std::uint8_t(h), std::uint8_t(h >> 8), std::uint8_t(h >> 16), alpha });
-            source.set(x, y, Color { std::uint8_t(h >> 5), std::uint8_t(h >> 13), std::uint8_t(h >> 21), std::uint8_t(4 * x + y) });
+            source.set(x, y, Color { std::uint8_t(h >> 5), std::uint8_t(h >> 13), std::uint8_t(h >> 21), std::uint8_t(x + 7 * y) });
         }
     }
     for (BlendMode mode : all_modes) {
@@ -128,7 +128,7 @@ TEST(Blend, DrawEqualsCompositeOnEveryPixel)
             drawn.draw(0, 0, source, mode, opacity);
             int mismatches = 0;
             for (int y = 0; y < 6; ++y)
-                for (int x = 0; x < 64; ++x)
+                for (int x = 0; x < 256; ++x)
                     mismatches += drawn.get(x, y) != blend::composite(destination.get(x, y), source.get(x, y), opacity, mode);
             EXPECT_EQ(mismatches, 0);
         }

@@ -16,16 +16,9 @@
 namespace hv::raster {
 namespace {
 
+using testing::hex;
 using testing::run_python;
 using testing::ScratchDir;
-
-std::string hex(const Bytes& bytes)
-{
-    std::string out;
-    for (std::uint8_t b : bytes)
-        out += fmt::format("{}{:02X}", out.empty() ? "" : " ", b);
-    return out;
-}
 
 void put16(Bytes& out, std::uint32_t v)
 {
@@ -40,7 +33,7 @@ void put32(Bytes& out, std::uint32_t v)
 }
 
 // A BMP file written field by field, for the shapes no peer writes.
-struct Spec {
+struct Fields {
     std::int32_t width = 1;
     std::int32_t height = 1;
     std::uint16_t bits = 24;
@@ -53,41 +46,41 @@ struct Spec {
     std::optional<std::uint32_t> pixel_offset;
 };
 
-Bytes build(const Spec& spec)
+Bytes build(const Fields& fields)
 {
     Bytes info;
-    put32(info, spec.header_length);
-    put32(info, static_cast<std::uint32_t>(spec.width));
-    put32(info, static_cast<std::uint32_t>(spec.height));
+    put32(info, fields.header_length);
+    put32(info, static_cast<std::uint32_t>(fields.width));
+    put32(info, static_cast<std::uint32_t>(fields.height));
     put16(info, 1);
-    put16(info, spec.bits);
-    put32(info, spec.compression);
+    put16(info, fields.bits);
+    put32(info, fields.compression);
     put32(info, 0);
     put32(info, 0);
     put32(info, 0);
-    put32(info, spec.colours_used);
+    put32(info, fields.colours_used);
     put32(info, 0);
-    if (spec.masks) {
+    if (fields.masks) {
         // Inside a longer header, or right after a 40-byte one.
-        int count = spec.header_length >= 56 ? 4 : 3;
+        int count = fields.header_length >= 56 ? 4 : 3;
         for (int i = 0; i < count; ++i)
-            put32(info, (*spec.masks)[i]);
+            put32(info, (*fields.masks)[i]);
     }
-    if (info.size() < spec.header_length)
-        info.resize(spec.header_length, 0);
-    for (const Color& c : spec.palette)
+    if (info.size() < fields.header_length)
+        info.resize(fields.header_length, 0);
+    for (const Color& c : fields.palette)
         info.insert(info.end(), { c[2], c[1], c[0], 0 });
 
     Bytes file { 'B', 'M' };
-    std::uint32_t offset = spec.pixel_offset.value_or(14 + static_cast<std::uint32_t>(info.size()));
+    std::uint32_t offset = fields.pixel_offset.value_or(14 + static_cast<std::uint32_t>(info.size()));
     std::size_t data = 0;
-    for (const Bytes& row : spec.rows)
+    for (const Bytes& row : fields.rows)
         data += row.size();
     put32(file, static_cast<std::uint32_t>(14 + info.size() + data));
     put32(file, 0);
     put32(file, offset);
     file.insert(file.end(), info.begin(), info.end());
-    for (const Bytes& row : spec.rows)
+    for (const Bytes& row : fields.rows)
         file.insert(file.end(), row.begin(), row.end());
     return file;
 }
@@ -191,55 +184,55 @@ TEST(Bmp, ReadsHandMadeFiles)
 {
     const struct Case {
         const char* name;
-        Spec spec;
+        Fields fields;
         std::string result;
     } cases[] = {
         { "4-bit palette, odd width",
-            Spec { .width = 3, .height = 1, .bits = 4, .colours_used = 3, .palette = { black, red, blue }, .rows = { { 0x21, 0x00, 0, 0 } } },
+            Fields { .width = 3, .height = 1, .bits = 4, .colours_used = 3, .palette = { black, red, blue }, .rows = { { 0x21, 0x00, 0, 0 } } },
             "3x1 00 00 FF FF FF 00 00 FF 00 00 00 FF" },
         { "1-bit, field 0 reads two entries",
-            Spec { .width = 9, .height = 1, .bits = 1, .palette = { black, white }, .rows = { { 0xA0, 0x80, 0, 0 } } },
+            Fields { .width = 9, .height = 1, .bits = 1, .palette = { black, white }, .rows = { { 0xA0, 0x80, 0, 0 } } },
             "9x1 FF FF FF FF 00 00 00 FF FF FF FF FF 00 00 00 FF 00 00 00 FF 00 00 00 FF 00 00 00 FF 00 00 00 FF FF FF FF FF" },
         { "16-bit 5-5-5 without masks",
-            Spec { .width = 2, .height = 1, .bits = 16, .rows = { { 0xFF, 0x7F, 0x1F, 0x00 } } }, "2x1 FF FF FF FF 00 00 FF FF" },
+            Fields { .width = 2, .height = 1, .bits = 16, .rows = { { 0xFF, 0x7F, 0x1F, 0x00 } } }, "2x1 FF FF FF FF 00 00 FF FF" },
         { "16-bit 5-6-5 masks: green 32 of 63 is 130",
-            Spec { .width = 1, .height = 1, .bits = 16, .compression = 3, .masks = { { 0xF800, 0x07E0, 0x001F, 0 } },
+            Fields { .width = 1, .height = 1, .bits = 16, .compression = 3, .masks = { { 0xF800, 0x07E0, 0x001F, 0 } },
                 .rows = { { 0x00, 0x04, 0, 0 } } },
             "1x1 00 82 00 FF" },
         { "32-bit masks with alpha in a longer header",
-            Spec { .width = 1, .height = 1, .bits = 32, .compression = 3, .header_length = 108,
+            Fields { .width = 1, .height = 1, .bits = 32, .compression = 3, .header_length = 108,
                 .masks = { { 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000 } }, .rows = { { 0x30, 0x20, 0x10, 0x80 } } },
             "1x1 10 20 30 80" },
         { "32-bit masks in a 40-byte header: no alpha mask",
-            Spec { .width = 1, .height = 1, .bits = 32, .compression = 3,
+            Fields { .width = 1, .height = 1, .bits = 32, .compression = 3,
                 .masks = { { 0x0000FF00, 0x00FF0000, 0xFF000000, 0 } }, .rows = { { 0x00, 0x11, 0x22, 0x33 } } },
             "1x1 11 22 33 FF" },
         { "32-bit masks not contiguous: clamped",
-            Spec { .width = 1, .height = 1, .bits = 32, .compression = 3, .masks = { { 0x05, 0x0300, 0, 0 } },
+            Fields { .width = 1, .height = 1, .bits = 32, .compression = 3, .masks = { { 0x05, 0x0300, 0, 0 } },
                 .rows = { { 0x05, 0x02, 0, 0 } } },
             "1x1 FF AA FF FF" },
         { "32-bit full-width mask",
-            Spec { .width = 1, .height = 1, .bits = 32, .compression = 3, .masks = { { 0xFFFFFFFF, 0x80000000, 0x1, 0 } },
+            Fields { .width = 1, .height = 1, .bits = 32, .compression = 3, .masks = { { 0xFFFFFFFF, 0x80000000, 0x1, 0 } },
                 .rows = { { 0x00, 0x00, 0x00, 0x80 } } },
             "1x1 80 FF 00 FF" },
         { "32-bit without compression: fourth byte ignored",
-            Spec { .width = 1, .height = 1, .bits = 32, .rows = { { 1, 2, 3, 0 } } }, "1x1 03 02 01 FF" },
-        { "bottom-up", Spec { .width = 1, .height = 2, .rows = { { 1, 1, 1, 0 }, { 2, 2, 2, 0 } } }, "1x2 02 02 02 FF 01 01 01 FF" },
-        { "top-down", Spec { .width = 1, .height = -2, .rows = { { 1, 1, 1, 0 }, { 2, 2, 2, 0 } } }, "1x2 01 01 01 FF 02 02 02 FF" },
+            Fields { .width = 1, .height = 1, .bits = 32, .rows = { { 1, 2, 3, 0 } } }, "1x1 03 02 01 FF" },
+        { "bottom-up", Fields { .width = 1, .height = 2, .rows = { { 1, 1, 1, 0 }, { 2, 2, 2, 0 } } }, "1x2 02 02 02 FF 01 01 01 FF" },
+        { "top-down", Fields { .width = 1, .height = -2, .rows = { { 1, 1, 1, 0 }, { 2, 2, 2, 0 } } }, "1x2 01 01 01 FF 02 02 02 FF" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(decoded(build(c.spec)), c.result);
+        EXPECT_EQ(decoded(build(c.fields)), c.result);
     }
 
     // Colours used above 256 reads 256 entries, as does 0 for 8 bits: index 255 names the last.
     std::vector<Color> palette(256, black);
     palette[255] = red;
     for (std::uint32_t used : { 300u, 0u }) {
-        Bytes file = build(Spec { .width = 1, .height = 1, .bits = 8, .colours_used = used, .palette = palette, .rows = { { 255, 0, 0, 0 } } });
+        Bytes file = build(Fields { .width = 1, .height = 1, .bits = 8, .colours_used = used, .palette = palette, .rows = { { 255, 0, 0, 0 } } });
         EXPECT_EQ(decoded(file), "1x1 FF 00 00 FF");
         palette.pop_back(); // one entry short: the palette ends in the pixel data
-        Bytes cut = build(Spec { .width = 1, .height = 1, .bits = 8, .colours_used = used, .palette = palette, .rows = {} });
+        Bytes cut = build(Fields { .width = 1, .height = 1, .bits = 8, .colours_used = used, .palette = palette, .rows = {} });
         EXPECT_EQ(decoded(cut), "the bitmap palette ends early");
         palette.push_back(red);
     }
@@ -249,15 +242,15 @@ TEST(Bmp, FaultsInOrder)
 {
     Bytes bm_and_ten { 'B', 'M' };
     bm_and_ten.resize(12, 0);
-    Bytes os2 = build(Spec {});
+    Bytes os2 = build(Fields {});
     os2[14] = 12;
-    Bytes no_width = build(Spec { .width = 0 });
+    Bytes no_width = build(Fields { .width = 0 });
     no_width.resize(34);
-    Bytes short_count = build(Spec {});
+    Bytes short_count = build(Fields {});
     short_count.resize(29);
-    Bytes no_colours_used = build(Spec { .bits = 8 });
+    Bytes no_colours_used = build(Fields { .bits = 8 });
     no_colours_used.resize(48);
-    Bytes cut_masks = build(Spec { .bits = 16, .compression = 3, .masks = { { 0xF800, 0x07E0, 0x001F, 0 } } });
+    Bytes cut_masks = build(Fields { .bits = 16, .compression = 3, .masks = { { 0xF800, 0x07E0, 0x001F, 0 } } });
     cut_masks.resize(60);
 
     const struct Case {
@@ -271,29 +264,29 @@ TEST(Bmp, FaultsInOrder)
         { "an OS/2 header", os2, "OS/2 bitmaps are not supported" },
         { "no bit count", short_count, "the bitmap ends early" },
         { "34 bytes and width 0", no_width, "the bitmap has no width" },
-        { "a negative width", build(Spec { .width = -4 }), "the bitmap has no width" },
-        { "height 0", build(Spec { .height = 0 }), "an image needs at least one pixel" },
-        { "width 9000", build(Spec { .width = 9000 }), "9000 x 1 is larger than the 8192 pixel limit" },
-        { "height -2^31", build(Spec { .height = INT32_MIN }), "1 x 2147483648 is larger than the 8192 pixel limit" },
-        { "4097 x -4097", build(Spec { .width = 4097, .height = -4097 }), "4097 x 4097 is larger than the 8192 pixel limit" },
+        { "a negative width", build(Fields { .width = -4 }), "the bitmap has no width" },
+        { "height 0", build(Fields { .height = 0 }), "an image needs at least one pixel" },
+        { "width 9000", build(Fields { .width = 9000 }), "9000 x 1 is larger than the 8192 pixel limit" },
+        { "height -2^31", build(Fields { .height = INT32_MIN }), "1 x 2147483648 is larger than the 8192 pixel limit" },
+        { "4097 x -4097", build(Fields { .width = 4097, .height = -4097 }), "4097 x 4097 is larger than the 8192 pixel limit" },
         { "no colours-used field", no_colours_used, "the bitmap ends early" },
-        { "a palette cut short", build(Spec { .bits = 1, .palette = { black } }), "the bitmap palette ends early" },
+        { "a palette cut short", build(Fields { .bits = 1, .palette = { black } }), "the bitmap palette ends early" },
         { "masks cut short", cut_masks, "the bitmap ends early" },
-        { "run-length compression", build(Spec { .bits = 8, .compression = 1 }), "compressed bitmaps are not supported" },
-        { "masks with 24 bits", build(Spec { .compression = 3 }), "compressed bitmaps are not supported" },
+        { "run-length compression", build(Fields { .bits = 8, .compression = 1 }), "compressed bitmaps are not supported" },
+        { "masks with 24 bits", build(Fields { .compression = 3 }), "compressed bitmaps are not supported" },
         { "2-bit: palette and first row first, then the count",
-            build(Spec { .bits = 2, .palette = { black, white, red, blue }, .rows = { { 0, 0, 0, 0 } } }), "2-bit bitmaps are not supported" },
-        { "2-bit without its first row", build(Spec { .bits = 2, .palette = { black, white, red, blue } }),
+            build(Fields { .bits = 2, .palette = { black, white, red, blue }, .rows = { { 0, 0, 0, 0 } } }), "2-bit bitmaps are not supported" },
+        { "2-bit without its first row", build(Fields { .bits = 2, .palette = { black, white, red, blue } }),
             "the bitmap's pixels end early" },
-        { "2-bit with a short palette", build(Spec { .bits = 2, .palette = { black, white, red } }),
+        { "2-bit with a short palette", build(Fields { .bits = 2, .palette = { black, white, red } }),
             "the bitmap palette ends early" },
-        { "64-bit", build(Spec { .bits = 64, .rows = { Bytes(8, 0) } }), "64-bit bitmaps are not supported" },
-        { "0-bit", build(Spec { .bits = 0, .palette = { black }, .rows = { Bytes(4, 0) } }), "0-bit bitmaps are not supported" },
-        { "a second row missing", build(Spec { .height = 2, .rows = { { 1, 1, 1, 0 } } }), "the bitmap's pixels end early" },
-        { "pixel offset past the end", build(Spec { .rows = { { 1, 1, 1, 0 } }, .pixel_offset = 0xFFFFFFFF }),
+        { "64-bit", build(Fields { .bits = 64, .rows = { Bytes(8, 0) } }), "64-bit bitmaps are not supported" },
+        { "0-bit", build(Fields { .bits = 0, .palette = { black }, .rows = { Bytes(4, 0) } }), "0-bit bitmaps are not supported" },
+        { "a second row missing", build(Fields { .height = 2, .rows = { { 1, 1, 1, 0 } } }), "the bitmap's pixels end early" },
+        { "pixel offset past the end", build(Fields { .rows = { { 1, 1, 1, 0 } }, .pixel_offset = 0xFFFFFFFF }),
             "the bitmap's pixels end early" },
-        { "huge height, no rows", build(Spec { .width = 4096, .height = -4096 }), "the bitmap's pixels end early" },
-        { "an index past the palette", build(Spec { .bits = 1, .colours_used = 1, .palette = { black }, .rows = { { 0x80, 0, 0, 0 } } }),
+        { "huge height, no rows", build(Fields { .width = 4096, .height = -4096 }), "the bitmap's pixels end early" },
+        { "an index past the palette", build(Fields { .bits = 1, .colours_used = 1, .palette = { black }, .rows = { { 0x80, 0, 0, 0 } } }),
             "a pixel names a missing colour" },
     };
     for (const auto& c : cases) {
@@ -307,8 +300,8 @@ TEST(Bmp, SurvivesCorruptedFiles)
     // Header fields, palettes and sizes overwritten at random: every result is a canvas
     // within the limits or one of the messages.
     std::vector<Bytes> files { bmp::encode(Canvas::filled(6, 5, red)),
-        build(Spec { .width = 9, .height = -3, .bits = 4, .palette = { black, red, blue }, .rows = std::vector<Bytes>(3, Bytes(8, 0x12)) }),
-        build(Spec { .width = 2, .height = 2, .bits = 32, .compression = 3, .header_length = 56,
+        build(Fields { .width = 9, .height = -3, .bits = 4, .palette = { black, red, blue }, .rows = std::vector<Bytes>(3, Bytes(8, 0x12)) }),
+        build(Fields { .width = 2, .height = 2, .bits = 32, .compression = 3, .header_length = 56,
             .masks = { { 0xFF, 0xFF00, 0xFF0000, 0xFF000000 } }, .rows = std::vector<Bytes>(2, Bytes(8, 0x77)) }) };
     std::mt19937 random(99);
     for (int round = 0; round < 20000; ++round) {

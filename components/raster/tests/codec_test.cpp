@@ -68,6 +68,7 @@ TEST(Wire, WritesTheWorkedExamples)
     }
 
     EXPECT_EQ(codec::pack(Bytes {}, 4), Bytes {});
+    EXPECT_THROW(codec::pack(Bytes { 1 }, 0), Panic); // a chunk size of 0 is a bug of the caller
     EXPECT_EQ(codec::encode(Bytes {}, 4), "rle:");
 }
 

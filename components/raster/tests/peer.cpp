@@ -5,8 +5,10 @@
 #include <fstream>
 #include <iterator>
 
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
 
 namespace hv::raster::testing {
 
@@ -50,6 +52,14 @@ std::string run_python(const ScratchDir& dir, const std::string& script)
     int status = pclose(pipe);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "python failed: " + out;
+    return out;
+}
+
+std::string hex(const Bytes& bytes)
+{
+    std::string out;
+    for (std::uint8_t b : bytes)
+        out += fmt::format("{}{:02X}", out.empty() ? "" : " ", b);
     return out;
 }
 

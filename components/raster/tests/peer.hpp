@@ -1,5 +1,6 @@
 // Python's zlib and PIL as black-box peers: a script runs in a scratch folder, reading
-// and writing files there, and its standard output comes back.
+// and writing files there, and its standard output comes back. And bytes as hex text,
+// for readable comparisons.
 #pragma once
 
 #include <filesystem>
@@ -29,5 +30,8 @@ private:
 // directory; returns what it printed. A script that fails makes the text start with
 // "python failed".
 std::string run_python(const ScratchDir& dir, const std::string& script);
+
+// The bytes as upper-case hexadecimal pairs separated by blanks: "78 9C 03".
+std::string hex(const Bytes& bytes);
 
 } // namespace hv::raster::testing

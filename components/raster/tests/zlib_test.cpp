@@ -13,16 +13,9 @@
 namespace hv::raster {
 namespace {
 
+using testing::hex;
 using testing::run_python;
 using testing::ScratchDir;
-
-std::string hex(const Bytes& bytes)
-{
-    std::string out;
-    for (std::uint8_t b : bytes)
-        out += fmt::format("{}{:02X}", out.empty() ? "" : " ", b);
-    return out;
-}
 
 // Deflate bits written by hand: values least significant bit first, Huffman codes most
 // significant bit first.
