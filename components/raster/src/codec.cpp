@@ -7,6 +7,7 @@
 
 #include "hv/base/assert.hpp"
 #include "hv/base/base64.hpp"
+#include "hv/base/try.hpp"
 
 namespace hv::raster::codec {
 
@@ -127,13 +128,17 @@ Bytes pack(std::span<const std::uint8_t> bytes, std::size_t chunk)
     return packed;
 }
 
-std::expected<Bytes, std::string> unpack(std::span<const std::uint8_t> packed, std::size_t chunk,
-    std::uint64_t expected_size)
-{
-    HV_ASSERT(chunk != 0, "chunk size must be non-zero");
-    Bytes out;
-    out.reserve(std::min<std::uint64_t>(expected_size, std::uint64_t(packed.size()) * 64));
+namespace {
 
+// Walks the groups of a packed stream, checking each as it comes, and hands each
+// payload on: literal(offset of its bytes in the stream, output position, size) and
+// run(offset of its chunk, output position, count). Returns the bytes the stream
+// stands for, or the first fault.
+template <typename Literal, typename Run>
+std::expected<std::uint64_t, std::string> walk_groups(std::span<const std::uint8_t> packed, std::size_t chunk,
+    std::uint64_t expected_size, Literal&& literal, Run&& run)
+{
+    std::uint64_t produced = 0;
     std::size_t at = 0;
     while (at < packed.size()) {
         // 1. The header: up to nine LEB128 bytes.
@@ -152,42 +157,63 @@ std::expected<Bytes, std::string> unpack(std::span<const std::uint8_t> packed, s
         // 2. The group's size against the room left, before its payload is looked at.
         // count <= 2^62 and chunk is small, so only the product needs care.
         std::uint64_t count = header / 2 + 1;
-        std::uint64_t room = expected_size - out.size();
-        if (count > room / chunk)
+        if (count > (expected_size - produced) / chunk)
             return std::unexpected("pixel data is longer than the image");
-        std::size_t bytes = count * chunk;
+        std::uint64_t bytes = count * chunk;
 
         // 3. The payload: a literal copied, or one chunk repeated.
         std::size_t left = packed.size() - at;
         if (header % 2 == 1) {
             if (left < bytes)
                 return std::unexpected("truncated literal");
-            out.insert(out.end(), packed.begin() + at, packed.begin() + at + bytes);
+            literal(at, produced, bytes);
             at += bytes;
         } else {
             if (left < chunk)
                 return std::unexpected("truncated run");
-            std::size_t start = out.size();
-            out.resize(start + bytes);
-            std::uint8_t* to = out.data() + start;
-            if (chunk == 4) {
-                std::uint32_t pixel;
-                std::memcpy(&pixel, packed.data() + at, 4);
-                for (std::uint64_t k = 0; k < count; ++k)
-                    std::memcpy(to + k * 4, &pixel, 4);
-            } else if (chunk == 1) {
-                std::memset(to, packed[at], bytes);
-            } else {
-                for (std::uint64_t k = 0; k < count; ++k)
-                    std::memcpy(to + k * chunk, packed.data() + at, chunk);
-            }
+            run(at, produced, count);
             at += chunk;
         }
+        produced += bytes;
     }
+    return produced;
+}
+
+} // namespace
+
+std::expected<Bytes, std::string> unpack(std::span<const std::uint8_t> packed, std::size_t chunk,
+    std::uint64_t expected_size)
+{
+    HV_ASSERT(chunk != 0, "chunk size must be non-zero");
+
+    // The stream is checked whole first, so memory is taken only for data that fills
+    // the image exactly, and then all at once.
+    auto nothing = [](std::size_t, std::uint64_t, std::uint64_t) { };
+    std::uint64_t size = HV_TRY(walk_groups(packed, chunk, expected_size, nothing, nothing));
 
     // 4. Exactly the expected size.
-    if (out.size() != expected_size)
+    if (size != expected_size)
         return std::unexpected("pixel data is shorter than the image");
+
+    Bytes out(size);
+    std::uint8_t* to = out.data();
+    auto literal = [&](std::size_t from, std::uint64_t position, std::uint64_t bytes) {
+        std::memcpy(to + position, packed.data() + from, bytes);
+    };
+    auto run = [&](std::size_t from, std::uint64_t position, std::uint64_t count) {
+        if (chunk == 4) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, packed.data() + from, 4);
+            for (std::uint64_t k = 0; k < count; ++k)
+                std::memcpy(to + position + k * 4, &pixel, 4);
+        } else if (chunk == 1) {
+            std::memset(to + position, packed[from], count);
+        } else {
+            for (std::uint64_t k = 0; k < count; ++k)
+                std::memcpy(to + position + k * chunk, packed.data() + from, chunk);
+        }
+    };
+    HV_MUST(walk_groups(packed, chunk, expected_size, literal, run));
     return out;
 }
 
