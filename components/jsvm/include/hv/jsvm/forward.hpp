@@ -1,0 +1,19 @@
+// Names of the JavaScript engine's types, for headers that only pass them along.
+#pragma once
+
+namespace hv::jsvm {
+
+class BigInt;
+class Counted;
+template<typename T>
+class Rc;
+class JsStr;
+struct Symbol;
+class Key;
+class Value;
+class Fnv;
+// The object record; its fields, kinds and ownership belong to the interpreter.
+struct ObjData;
+using Obj = Rc<ObjData>;
+
+} // namespace hv::jsvm
