@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <charconv>
 
+#include "hv/base/ascii.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 #include "hv/shell/dispatch.hpp"
 #include "hv/shell/expansion.hpp"
 #include "hv/shell/shell.hpp"
+#include "name_characters.hpp"
 #include "redirection.hpp"
 
 namespace hv::shell {
@@ -19,16 +21,6 @@ bool is_list_operator(const Token& token)
 {
     return token.is_op("\n") || token.is_op(";") || token.is_op("&") || token.is_op("|") || token.is_op("&&")
         || token.is_op("||");
-}
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 // A signed 32-bit decimal with an optional sign.
@@ -141,7 +133,7 @@ bool takes_pending_input(const Computer& computer, const std::vector<std::string
         }
         return false;
     };
-    std::string name = ascii_lower(words[0]);
+    std::string name = ascii::to_lower(words[0]);
     if (std::ranges::find(always, name) != std::end(always))
         return true;
     if (std::ranges::find(without_arguments, name) != std::end(without_arguments))
@@ -175,8 +167,8 @@ bool is_assignment(std::string_view word)
     auto equals = word.find('=');
     if (equals == std::string_view::npos || equals == 0)
         return false;
-    for (char32_t c : decode_utf8(word.substr(0, equals))) {
-        if (c != U'_' && !is_alphanumeric(c))
+    for (char32_t c : utf8::to_u32(word.substr(0, equals), utf8::Replace::each_byte)) {
+        if (!is_name_character(c))
             return false;
     }
     return true;
@@ -325,7 +317,7 @@ CommandResult run_simple(Computer& computer, std::span<const Token> segment, Ctx
             auto outcome = run(computer, words, input, now, host, depth, *ctx.budgets);
             if (outcome) {
                 result.stdout_text = std::move(*outcome);
-                std::string lower = ascii_lower(name);
+                std::string lower = ascii::to_lower(name);
                 result.clear = lower == "cls" || lower == "clear";
             } else {
                 Fail& fail = outcome.error();

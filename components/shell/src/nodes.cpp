@@ -318,11 +318,7 @@ CommandResult call_function(Computer& computer, std::span<const std::string> wor
     }
 
     // 8-9. `return` ends here; other transfers reach the caller.
-    --ctx.function_depth;
-    if (const auto* returned = ctx.flow.get<Flow::Return>()) {
-        status = returned->status;
-        ctx.flow.value = Flow::Normal {};
-    }
+    status = leave_function(ctx, status);
 
     // 10. The caller's positional parameters.
     restore_positional(computer, saved);

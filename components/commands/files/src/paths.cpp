@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "file_common.hpp"
+#include "hv/base/try.hpp"
 #include "hv/commands/files/copy_move.hpp"
 #include "hv/commands/files/ownership.hpp"
 #include "hv/computer/computer.hpp"
@@ -75,17 +76,15 @@ CommandOutcome install(Computer& computer, std::span<const std::string> words, s
         { "mode", U'm' },
         { "target-directory", U't' },
     } };
-    auto parsed = options("install", words, U"dDvpT", U"mt", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
+    auto parsed = HV_TRY(options("install", words, U"dDvpT", U"mt", long_options));
     ModeSpec mode { ModeSpec::Octal { 0755 } };
-    if (auto text = last_value(*parsed, U'm')) {
+    if (auto text = last_value(parsed, U'm')) {
         auto spec = ModeSpec::parse(*text);
         if (!spec)
             return std::unexpected(Fail::usage("install: invalid mode '" + *text + "'"));
         mode = std::move(*spec);
     }
-    bool verbose = has_option(*parsed, U'v');
+    bool verbose = has_option(parsed, U'v');
     auto& vfs = computer.vfs;
     const std::string& user = computer.user;
     std::string out;
@@ -93,8 +92,8 @@ CommandOutcome install(Computer& computer, std::span<const std::string> words, s
     auto vfs_failed = [&](const VfsError& error) { return failed(Fail::from(error)); };
 
     // 2. Directories: created with their parents, then given the mode.
-    if (has_option(*parsed, U'd')) {
-        for (const auto& operand : parsed->operands) {
+    if (has_option(parsed, U'd')) {
+        for (const auto& operand : parsed.operands) {
             std::string path = normalize_path(computer.cwd, operand);
             if (auto made = vfs.mkdir_all_as(path, user, now); !made)
                 return vfs_failed(made.error());
@@ -107,14 +106,12 @@ CommandOutcome install(Computer& computer, std::span<const std::string> words, s
     }
 
     // 3. Files: each source copied to its target.
-    auto plan = destination(computer, "install", *parsed);
-    if (!plan)
-        return std::unexpected(std::move(plan.error()));
-    bool parents = has_option(*parsed, U'D');
-    bool preserve = has_option(*parsed, U'p');
-    for (const auto& source : plan->sources) {
+    auto plan = HV_TRY(destination(computer, "install", parsed));
+    bool parents = has_option(parsed, U'D');
+    bool preserve = has_option(parsed, U'p');
+    for (const auto& source : plan.sources) {
         std::string path = normalize_path(computer.cwd, source);
-        std::string target = target_of(computer, *plan, source);
+        std::string target = target_of(computer, plan, source);
         if (parents) {
             if (auto made = vfs.mkdir_all_as(parent(target), user, now); !made)
                 return vfs_failed(made.error());
@@ -149,21 +146,17 @@ CommandOutcome readlink(const Computer& computer, std::string_view name, std::sp
         { "quiet", U's' },
     } };
     std::string command(name);
-    auto parsed = options(command, words, U"fems", U"", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    if (parsed->operands.empty())
+    auto parsed = HV_TRY(options(command, words, U"fems", U"", long_options));
+    if (parsed.operands.empty())
         return std::unexpected(Fail::usage(command + ": missing operand"));
-    bool missing_ok = has_option(*parsed, U'm');
-    bool canonical_form = name == "realpath" || missing_ok || has_option(*parsed, U'f') || has_option(*parsed, U'e');
+    bool missing_ok = has_option(parsed, U'm');
+    bool canonical_form = name == "realpath" || missing_ok || has_option(parsed, U'f') || has_option(parsed, U'e');
 
     std::string out;
-    for (const auto& operand : parsed->operands) {
+    for (const auto& operand : parsed.operands) {
         if (canonical_form) {
-            auto path = canonical(computer, operand, missing_ok);
-            if (!path)
-                return std::unexpected(std::move(path.error()));
-            out += *path + "\n";
+            auto path = HV_TRY(canonical(computer, operand, missing_ok));
+            out += path + "\n";
             continue;
         }
         // Not a link, or nothing there: status 1 without a message.

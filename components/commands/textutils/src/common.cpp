@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "hv/base/decimal.hpp"
+#include "hv/base/try.hpp"
 #include "hv/command/options.hpp"
 
 namespace hv::commands::textutils {
@@ -30,10 +31,8 @@ std::expected<std::vector<Source>, Fail> sources(const Computer& computer, std::
     std::vector<Source> out;
     out.reserve(operands.size());
     for (const auto& operand : operands) {
-        auto text = read_text(computer, command, operand, input);
-        if (!text)
-            return std::unexpected(std::move(text.error()));
-        out.push_back({ operand, std::move(*text) });
+        auto text = HV_TRY(read_text(computer, command, operand, input));
+        out.push_back({ operand, std::move(text) });
     }
     return out;
 }

@@ -85,4 +85,9 @@ struct Ctx {
 // Settles the flow after one loop iteration.
 LoopStep caught(Ctx& ctx);
 
+// Leaves a function level (a function call or a sourced file) that ended with
+// `status`: a pending `return` stops there and gives the status; other transfers
+// stay for the caller.
+std::int32_t leave_function(Ctx& ctx, std::int32_t status);
+
 } // namespace hv::shell

@@ -1,0 +1,2 @@
+#@ fixture: tree-chain
+readlink -f c1

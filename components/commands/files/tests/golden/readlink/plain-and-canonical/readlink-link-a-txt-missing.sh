@@ -1,0 +1,2 @@
+#@ fixture: tree-links
+readlink link a.txt missing

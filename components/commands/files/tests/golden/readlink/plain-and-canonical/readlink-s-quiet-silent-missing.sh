@@ -1,0 +1,2 @@
+#@ fixture: tree-links
+readlink -s --quiet --silent missing
