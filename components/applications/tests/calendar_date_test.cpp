@@ -3,6 +3,7 @@
 #include <random>
 
 #include "hv/applications/desktop_scene/shared/calendar_date.hpp"
+#include "hv/command/ticks.hpp"
 
 namespace {
 
@@ -11,30 +12,12 @@ using hv::applications::desktop_scene::shared::CalendarDate;
 constexpr std::uint64_t minute = 60'000'000;
 constexpr std::uint64_t day = 1440 * minute;
 
-struct Ymd {
-    std::int64_t year;
-    std::int64_t month;
-    std::int64_t day;
-    friend bool operator==(const Ymd&, const Ymd&) = default;
-};
-
-// An independent reference: the civil date of a day count since 1970-01-01, from the
-// count of 400-year eras and the day of the era, with years starting in March.
-Ymd civil_from_days(std::int64_t z)
-{
-    z += 719468;
-    std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    std::int64_t doe = z - era * 146097;
-    std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    std::int64_t mp = (5 * doy + 2) / 153;
-    std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    return { yoe + era * 400 + (m <= 2), m, d };
-}
+// The reference: the command component's proleptic Gregorian day count, an algorithm of
+// its own (400-year eras, years starting in March).
+using hv::command::civil_from_days;
 
 // 2026-09-17 counted from 1970-01-01.
-constexpr std::int64_t first_day = 20713;
+const std::int64_t first_day = hv::command::days_from_civil(2026, 9, 17);
 
 std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t> fields(const CalendarDate& d)
 {
@@ -77,7 +60,8 @@ TEST(CalendarDate, FromClockAgreesWithTheReference)
         auto days = (clock / minute + 540) / 1440;
         auto date = CalendarDate::from_clock(clock);
         auto expected = civil_from_days(first_day + std::int64_t(days));
-        ASSERT_EQ((Ymd { std::int64_t(date.year), std::int64_t(date.month), std::int64_t(date.day) }), expected);
+        ASSERT_EQ(std::tuple(std::int64_t(date.year), std::int64_t(date.month), std::int64_t(date.day)),
+            std::tuple(expected.year, expected.month, expected.day));
         // 1970-01-01 was a Thursday.
         ASSERT_EQ(date.weekday, std::uint64_t((first_day + std::int64_t(days) + 4) % 7));
         auto first = civil_from_days(first_day + std::int64_t(days) - std::int64_t(date.day) + 1);

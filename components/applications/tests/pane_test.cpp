@@ -54,13 +54,21 @@ TEST(Pane, OpensAtTheStoredOffset)
     EXPECT_EQ(painter.scene.nodes.size(), 1u);
 }
 
-TEST(Pane, ContentThatFitsIsShownFromTheTop)
+// A list pane over (0, 100, 300, 200) asked to show `offset`, holding items of 50 pixels
+// over `length`, closed.
+std::pair<Painter, hv::scene::ScrollArea> list_at(std::int32_t offset, std::int32_t length)
 {
     auto painter = make_painter();
-    painter.scroll.offsets = { { "list", 30 } };
+    painter.scroll.offsets = { { "list", offset } };
     auto pane = painter.pane("list", { 0, 100, 300, 200 });
-    draw_items(painter, pane, 150, 50);
+    draw_items(painter, pane, length, 50);
     auto area = painter.end_pane(std::move(pane), std::nullopt);
+    return { std::move(painter), std::move(area) };
+}
+
+TEST(Pane, ContentThatFitsIsShownFromTheTop)
+{
+    auto [painter, area] = list_at(30, 150);
 
     // Drawn from -30, the content is moved back down by 30; no scroll bar.
     EXPECT_EQ(area.extent, 150u);
@@ -77,11 +85,7 @@ TEST(Pane, ContentThatFitsIsShownFromTheTop)
 
 TEST(Pane, OffsetPastTheEndIsClampedAndTheContentMoved)
 {
-    auto painter = make_painter();
-    painter.scroll.offsets = { { "list", 1000 } };
-    auto pane = painter.pane("list", { 0, 100, 300, 200 });
-    draw_items(painter, pane, 500, 50);
-    auto area = painter.end_pane(std::move(pane), std::nullopt);
+    auto [painter, area] = list_at(1000, 500);
 
     // E = 500 + 12, M = 312, shown at 312: the nodes move down by 688.
     EXPECT_EQ(area.extent, 512u);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hv/command/ticks.hpp"
+
 namespace hv::applications::desktop_scene::shared {
 
 namespace {
@@ -12,24 +14,7 @@ constexpr std::uint64_t first_minute = 9 * 60;    // the clock starts at 09:00
 
 bool is_leap(std::uint64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-// Days from 0000-03-01 to the first of the month (a proleptic Gregorian count).
-std::int64_t day_number(std::int64_t year, std::int64_t month)
-{
-    // Years begin in March, so February's leap day ends a year.
-    std::int64_t y = month <= 2 ? year - 1 : year;
-    std::int64_t m = month <= 2 ? month + 9 : month - 3;
-    auto floor_div = [](std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
-    return 365 * y + floor_div(y, 4) - floor_div(y, 100) + floor_div(y, 400) + (153 * m + 2) / 5;
-}
-
-std::int64_t floor_mod(std::int64_t a, std::int64_t b)
-{
-    auto r = a % b;
-    return r < 0 ? r + b : r;
-}
-
-} // namespace
-
+// The number of days of a month.
 std::uint64_t days_in_month(std::uint64_t year, std::uint64_t month)
 {
     switch (month) {
@@ -41,6 +26,14 @@ std::uint64_t days_in_month(std::uint64_t year, std::uint64_t month)
     default: return 31;
     }
 }
+
+std::int64_t floor_mod(std::int64_t a, std::int64_t b)
+{
+    auto r = a % b;
+    return r < 0 ? r + b : r;
+}
+
+} // namespace
 
 CalendarDate CalendarDate::from_clock(std::uint64_t clock)
 {
@@ -102,7 +95,7 @@ CalendarDate CalendarDate::shifted_months(std::uint64_t clock, std::int32_t mont
         year = 0;
 
     // 3. The new month's first weekday: the old one moved by the days between the two firsts.
-    auto between = day_number(year, month) - day_number(std::int64_t(date.year), std::int64_t(date.month));
+    auto between = command::days_from_civil(year, month, 1) - command::days_from_civil(std::int64_t(date.year), std::int64_t(date.month), 1);
     auto first_weekday = floor_mod(std::int64_t(date.first_weekday) + floor_mod(between, 7), 7);
 
     // 4. The day, cut to the new month.

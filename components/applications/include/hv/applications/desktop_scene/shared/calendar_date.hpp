@@ -26,7 +26,4 @@ struct CalendarDate {
     friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
 };
 
-// The number of days of a month of the Gregorian calendar.
-std::uint64_t days_in_month(std::uint64_t year, std::uint64_t month);
-
 } // namespace hv::applications::desktop_scene::shared
