@@ -1,4 +1,4 @@
-#include "common.hpp"
+#include "hv/commands/textutils/common.hpp"
 
 #include <gtest/gtest.h>
 
