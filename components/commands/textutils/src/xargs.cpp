@@ -303,7 +303,9 @@ CommandOutcome cmd_xargs(const Invocation& call)
         }
         if (result.exit_code != 0)
             status = 123;
-        if (call.budgets.commands == 0 || runs == command_budget_limit)
+
+        // A spent budget refuses every later run: the refused one reported it.
+        if ((call.budgets.commands == 0 && result.exit_code != 0) || runs == command_budget_limit)
             break;
     }
 
