@@ -35,6 +35,7 @@ inline constexpr std::uint64_t loop_budget_limit = 10000;
 struct Budgets {
     std::uint64_t commands = command_budget_limit;
     std::uint64_t loops = loop_budget_limit;
+    std::uint32_t running_levels = 0; // syntax-tree nodes being run now, nested runs' included
 };
 
 struct Invocation {
