@@ -8,6 +8,7 @@
 #include "hv/base/try.hpp"
 #include "hv/command/invocation.hpp"
 #include "hv/command/options.hpp"
+#include "hv/commands/textutils/common.hpp"
 #include "hv/commands/textutils/names.hpp"
 
 namespace hv::commands::textutils {
@@ -33,10 +34,7 @@ CommandOutcome cmd_basename(const Invocation& call)
     std::span<const std::string> names = operands;
     std::optional<std::string> suffix;
     if (has_option(parsed, U'a') || has_option(parsed, U's')) {
-        for (const auto& [letter, value] : parsed.options) {
-            if (letter == U's')
-                suffix = value;
-        }
+        suffix = last_value(parsed, U's');
     } else {
         if (operands.size() > 2)
             return std::unexpected(Fail::usage(

@@ -23,6 +23,16 @@ std::expected<std::uint64_t, Fail> count(std::string_view command, std::string_v
         fmt::format("{}: invalid number of {}: '{}'\n{}", command, noun, text, usage_line(command))));
 }
 
+std::optional<std::string> last_value(const ParsedOptions& parsed, char32_t letter)
+{
+    std::optional<std::string> value;
+    for (const auto& [l, v] : parsed.options) {
+        if (l == letter)
+            value = v;
+    }
+    return value;
+}
+
 std::expected<void, Fail> for_each_source(const Computer& computer, std::string_view command,
     std::span<const std::string> operands, std::string_view input, const SourceVisit& visit)
 {

@@ -227,14 +227,6 @@ std::expected<Cut, Fail> parse_cut(std::span<const std::string> words, ParsedOpt
     } };
     // 1. Options.
     parsed = HV_TRY(options("cut", words, U"snC", U"bcfdO", long_options));
-    auto last = [&](char32_t letter) {
-        std::optional<std::string> value;
-        for (const auto& [l, v] : parsed.options) {
-            if (l == letter)
-                value = v;
-        }
-        return value;
-    };
 
     // 2. Exactly one mode letter.
     Cut cut;
@@ -252,11 +244,11 @@ std::expected<Cut, Fail> parse_cut(std::span<const std::string> words, ParsedOpt
 
     // 3. The list of that mode's last value.
     char32_t mode_letter = cut.mode == Mode::Bytes ? U'b' : cut.mode == Mode::Characters ? U'c' : U'f';
-    auto ranges = HV_TRY(parse_list(*last(mode_letter)));
+    auto ranges = HV_TRY(parse_list(*last_value(parsed, mode_letter)));
     cut.selected = selection(ranges, has_option(parsed, U'C'));
 
     // 4-5. The input delimiter: one character, and for fields only.
-    if (auto delimiter = last(U'd')) {
+    if (auto delimiter = last_value(parsed, U'd')) {
         cut.delimiter = unescape(*delimiter);
         if (cut.delimiter.empty() || utf8::decode(cut.delimiter, 0, utf8::Replace::each_byte).length != cut.delimiter.size())
             return std::unexpected(cut_usage("the delimiter must be a single character"));
@@ -266,7 +258,7 @@ std::expected<Cut, Fail> parse_cut(std::span<const std::string> words, ParsedOpt
         return std::unexpected(cut_usage("an input delimiter may be specified only when operating on fields"));
 
     // 6. The output delimiter (bytes take none).
-    if (auto between = last(U'O'); between && cut.mode != Mode::Bytes)
+    if (auto between = last_value(parsed, U'O'); between && cut.mode != Mode::Bytes)
         cut.output_delimiter = unescape(*between);
     return cut;
 }

@@ -86,12 +86,10 @@ CommandOutcome cmd_fold(const Invocation& call)
 
     // 2. The width, 80 unless given; never 0.
     std::uint64_t width = 80;
-    for (const auto& [letter, value] : parsed.options) {
-        if (letter != U'w')
-            continue;
-        width = HV_TRY(textutils::count("fold", "width", value));
+    if (auto value = last_value(parsed, U'w')) {
+        width = HV_TRY(textutils::count("fold", "width", *value));
         if (width == 0)
-            return std::unexpected(Fail::usage(fmt::format("fold: invalid number of columns: '{}'", value)));
+            return std::unexpected(Fail::usage(fmt::format("fold: invalid number of columns: '{}'", *value)));
     }
     bool spaces = has_option(parsed, U's');
     bool bytes = has_option(parsed, U'b');
@@ -109,25 +107,27 @@ CommandOutcome cmd_fold(const Invocation& call)
 CommandOutcome cmd_rev(const Invocation& call)
 {
     auto parsed = HV_TRY(options("rev", call.args(), U"", U"", {}));
-    std::string out;
+    Output out;
+    std::string reversed;
     HV_TRY(for_each_source(call.computer, "rev", parsed.operands, call.input,
         [&](std::string_view, std::string_view text) -> std::expected<void, Fail> {
-            out.reserve(out.size() + text.size() + 1);
             for_each_line(text, [&](std::string_view line) {
                 // Characters from the last: step back over continuation bytes.
+                reversed.clear();
                 std::size_t end = line.size();
                 while (end > 0) {
                     std::size_t start = end - 1;
                     while (start > 0 && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80)
                         --start;
-                    out.append(line.substr(start, end - start));
+                    reversed.append(line.substr(start, end - start));
                     end = start;
                 }
-                out += '\n';
+                reversed += '\n';
+                out.add(reversed);
             });
             return {};
         }));
-    return out;
+    return out.take("rev");
 }
 
 CommandOutcome cmd_tee(const Invocation& call)

@@ -31,11 +31,9 @@ CommandOutcome cmd_paste(const Invocation& call)
     // 3. The delimiters, used in turn; an empty entry (from "\0" or an empty list)
     //    writes nothing.
     std::vector<std::string> delimiters = { "\t" };
-    for (const auto& [letter, value] : parsed.options) {
-        if (letter != U'd')
-            continue;
+    if (auto value = last_value(parsed, U'd')) {
         delimiters.clear();
-        std::string list = unescape(value);
+        std::string list = unescape(*value);
         utf8::for_each(list, [&](char32_t c, std::size_t at) {
             std::size_t length = utf8::decode(list, at, utf8::Replace::each_byte).length;
             delimiters.push_back(c == 0 ? std::string() : list.substr(at, length));

@@ -84,20 +84,12 @@ CommandOutcome cmd_split(const Invocation& call)
         { "numeric-suffixes", U'd' },
     } };
     auto parsed = HV_TRY(options("split", call.args(), U"d", U"lba", long_options));
-    auto last = [&](char32_t letter) {
-        std::optional<std::string> value;
-        for (const auto& [l, v] : parsed.options) {
-            if (l == letter)
-                value = v;
-        }
-        return value;
-    };
 
     // 1. The suffix length; one whose names outnumber a 64-bit count is refused.
     bool digits = has_option(parsed, U'd');
     std::uint64_t radix = digits ? 10 : 26;
     std::uint64_t length = 2;
-    if (auto text = last(U'a')) {
+    if (auto text = last_value(parsed, U'a')) {
         length = HV_TRY(textutils::count("split", "suffix length", *text));
         if (!suffix_count(radix, length))
             return std::unexpected(Fail::usage(fmt::format("split: suffix length too large: '{}'", *text)));
@@ -121,7 +113,7 @@ CommandOutcome cmd_split(const Invocation& call)
         return {};
     };
     std::vector<std::string> pieces;
-    if (auto size_text = last(U'b')) {
+    if (auto size_text = last_value(parsed, U'b')) {
         auto size = byte_size(*size_text);
         if (!size)
             return std::unexpected(Fail::usage(fmt::format("split: invalid number of bytes: '{}'", *size_text)));
@@ -132,7 +124,7 @@ CommandOutcome cmd_split(const Invocation& call)
             pieces.emplace_back(text.substr(at, static_cast<std::size_t>(chunk)));
     } else {
         std::uint64_t per_piece = 1000;
-        if (auto lines_text = last(U'l'))
+        if (auto lines_text = last_value(parsed, U'l'))
             per_piece = std::max<std::uint64_t>(HV_TRY(textutils::count("split", "lines", *lines_text)), 1);
         std::vector<std::string_view> lines = lines_of(text);
         std::uint64_t total = lines.size() / per_piece + (lines.size() % per_piece != 0 ? 1 : 0);

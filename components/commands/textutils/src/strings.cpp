@@ -17,10 +17,8 @@ CommandOutcome cmd_strings(const Invocation& call)
     static constexpr std::array<LongOption, 2> long_options = { { { "all", U'a' }, { "bytes", U'n' } } };
     auto parsed = HV_TRY(options("strings", call.args(), U"a", U"n", long_options));
     std::uint64_t least = 4;
-    for (const auto& [letter, value] : parsed.options) {
-        if (letter == U'n')
-            least = std::max<std::uint64_t>(HV_TRY(textutils::count("strings", "bytes", value)), 1);
-    }
+    if (auto value = last_value(parsed, U'n'))
+        least = std::max<std::uint64_t>(HV_TRY(textutils::count("strings", "bytes", *value)), 1);
 
     // 3-5. Every input's bytes in turn; a run ends at any byte that is not printable.
     std::vector<std::string> operands = parsed.operands;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hv/command/fail.hpp"
+#include "hv/command/options.hpp"
 
 namespace hv::computer {
 struct Computer;
@@ -30,6 +31,9 @@ using command::Fail;
 // "{command}: invalid number of {noun}: '{text}'" followed by the command's usage line.
 [[nodiscard]] std::expected<std::uint64_t, Fail> count(std::string_view command, std::string_view noun,
     std::string_view text);
+
+// The value of the last option `letter` among the parsed options, if any.
+std::optional<std::string> last_value(const command::ParsedOptions& parsed, char32_t letter);
 
 // One input of a text command: the operand as written ("-" for standard input) and
 // its text (a file's bytes decoded as UTF-8, invalid sequences replaced by U+FFFD).
