@@ -60,7 +60,6 @@ constexpr Entry pending_entries[] = {
     // Text utilities.
     { "wc", not_yet },
     { "tr", not_yet },
-    { "nl", not_yet },
     { "cut", not_yet },
     { "rev", not_yet },
     { "tee", not_yet },
@@ -91,9 +90,7 @@ constexpr Entry pending_entries[] = {
     { "sha1sum", not_yet },
     { "sha256sum", not_yet },
     { "xxd", not_yet },
-    // grep, awk and sed.
-    { "grep", not_yet },
-    { "select-string", not_yet, PowerShell },
+    // awk and sed.
     { "awk", not_yet },
     { "gawk", not_yet, Unlisted },
     { "mawk", not_yet, Unlisted },
