@@ -90,12 +90,11 @@ constexpr Entry pending_entries[] = {
     { "sha1sum", not_yet },
     { "sha256sum", not_yet },
     { "xxd", not_yet },
-    // awk and sed.
+    // awk.
     { "awk", not_yet },
     { "gawk", not_yet, Unlisted },
     { "mawk", not_yet, Unlisted },
     { "nawk", not_yet, Unlisted },
-    { "sed", not_yet },
     // git.
     { "git", not_yet },
     // The SQL shell, served before shell functions.
