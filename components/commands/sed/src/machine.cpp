@@ -114,8 +114,12 @@ std::expected<bool, Fail> Machine::hit(const Addr& addr, const Stream& stream)
 
 std::expected<void, Fail> Machine::write(std::string_view text)
 {
-    if (out.size() + text.size() > max_file_size)
+    if (text.empty())
+        return {};
+    if (out.size() + text.size() + 1 > max_file_size)
         return std::unexpected(too_large("output"));
+    if (std::exchange(m_newline_owed, false))
+        out += '\n';
     out += text;
     return {};
 }
@@ -123,7 +127,9 @@ std::expected<void, Fail> Machine::write(std::string_view text)
 std::expected<void, Fail> Machine::emit_pattern(const Stream& stream)
 {
     HV_TRY(write(pattern));
-    if (!(stream.exhausted() && !stream.final_newline))
+    if (stream.exhausted() && !stream.final_newline)
+        m_newline_owed = true;
+    else
         HV_TRY(write("\n"));
     return {};
 }

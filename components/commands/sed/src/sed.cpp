@@ -226,6 +226,7 @@ CommandOutcome cmd_sed(Computer& computer, std::span<const std::string> words, s
             if (in_place) {
                 queue.emplace_back(operand, machine.out.substr(mark));
                 machine.out.resize(mark);
+                machine.end_output();
             }
             if (machine.exit_code)
                 break;

@@ -58,6 +58,7 @@ TEST(SedMachine, Cycles)
     const Case cases[] = {
         { "no final line feed kept", "", "a\nb", "a\nb" },
         { "p writes a line feed", "p", "a\nb", "a\na\nb\nb" },
+        { "output after a last line without line feed", "$a X", "a", "a\nX\n" },
         { "empty input runs no cycle", "i\\\nX\n$p\n=", "", "" },
         { "= before the automatic print", "=", "a\n", "1\na\n" },
         { "a and i around the line", "a X\ni Y", "1\n", "Y\n1\nX\n" },

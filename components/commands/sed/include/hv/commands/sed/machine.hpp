@@ -79,14 +79,20 @@ struct Machine {
     [[nodiscard]] std::expected<void, Fail> flush_appends(const Computer& computer);
     // Adds text to a `w` file: "/dev/stdout" is standard output, "/dev/null" nothing.
     [[nodiscard]] std::expected<void, Fail> write_out(const std::string& name, std::string_view text);
-    // Adds text to standard output.
+    // Adds text to standard output. After an automatic print that left out the last
+    // line's line feed, any further output begins with that line feed, so that no
+    // two lines fuse.
     [[nodiscard]] std::expected<void, Fail> write(std::string_view text);
+    // Forgets a line feed left out at the end of `out` (an in-place file's text ends
+    // there).
+    void end_output() { m_newline_owed = false; }
     // The `s` command.
     [[nodiscard]] std::expected<void, Fail> substitute(const Substitution& subst);
 
 private:
     std::uint64_t* m_allowance;
     std::uint64_t m_file_bytes = 0; // all `w` files together
+    bool m_newline_owed = false;    // the automatic print left out the last line feed
     friend std::expected<void, Fail> run_stream(Machine&, Stream&, const Computer&, bool);
     [[nodiscard]] std::expected<void, Fail> take_step();
 };
