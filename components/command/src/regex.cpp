@@ -330,30 +330,6 @@ std::optional<Groups> Regex::search(std::string_view text, std::size_t from) con
     return groups;
 }
 
-std::vector<Span> Regex::find_all(std::string_view text) const
-{
-    std::vector<Span> out;
-    std::size_t from = 0;
-    std::optional<std::size_t> previous_end;
-    while (from <= text.size()) {
-        auto found = find(text, from);
-        if (!found)
-            break;
-        if (found->empty()) {
-            // Step one character on, so that the search moves; an empty match that
-            // touches the previous match is no match of its own.
-            from = found->end < text.size() ? found->end + utf8::decode(text, found->end).length : text.size() + 1;
-            if (previous_end == found->end)
-                continue;
-        } else {
-            from = found->end;
-        }
-        previous_end = found->end;
-        out.push_back(*found);
-    }
-    return out;
-}
-
 std::size_t Regex::group_count() const { return static_cast<std::size_t>(m_engine->NumberOfCapturingGroups()); }
 
 } // namespace hv::command

@@ -184,8 +184,18 @@ TEST(Regex, FindAllKeepsEmptyMatchesThatTouchNoMatch)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " on " + c.text);
-        EXPECT_EQ(HV_MUST(Regex::compile(c.pattern)).find_all(c.text), c.spans);
+        std::vector<Span> spans;
+        HV_MUST(Regex::compile(c.pattern)).for_each_match(c.text, [&](Span span) {
+            spans.push_back(span);
+            return true;
+        });
+        EXPECT_EQ(spans, c.spans);
     }
+
+    // The visit can stop the walk.
+    std::size_t visits = 0;
+    HV_MUST(Regex::compile("a")).for_each_match("aaaa", [&](Span) { return ++visits < 2; });
+    EXPECT_EQ(visits, 2u);
 }
 
 TEST(Regex, QuoteMatchesTheTextItself)

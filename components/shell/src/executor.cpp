@@ -174,6 +174,12 @@ bool is_assignment(std::string_view word)
     return true;
 }
 
+// An assignment as written, before expansion: NAME= in the word's first, bare part.
+bool is_written_assignment(const Token& token)
+{
+    return !token.parts.empty() && token.parts[0].quoting == Quoting::Bare && is_assignment(token.parts[0].text);
+}
+
 } // namespace
 
 std::int32_t run_list(Computer& computer, std::span<const Token> tokens, Ctx& ctx, std::uint64_t now, ShellHost& host,
@@ -257,10 +263,12 @@ std::int32_t run_list(Computer& computer, std::span<const Token> tokens, Ctx& ct
 CommandResult run_simple(Computer& computer, std::span<const Token> segment, Ctx& ctx, std::uint64_t now,
     ShellHost& host, std::uint32_t depth, std::int32_t status, std::string_view stdin_text)
 {
-    // 1. Expand words and set up redirections, in the order they are written.
+    // 1. Expand words and set up redirections, in the order they are written. A
+    //    leading assignment written as NAME=... keeps its whole value as one word.
     std::vector<std::string> words;
     Sinks sinks = default_sinks();
     std::string input(stdin_text);
+    bool leading = true;
     for (std::size_t i = 0; i < segment.size(); ++i) {
         const Token& token = segment[i];
         if (token.is_op("(") || token.is_op(")"))
@@ -273,6 +281,14 @@ CommandResult run_simple(Computer& computer, std::span<const Token> segment, Ctx
             }
             if (auto failure = apply_redirection(token.op, target, sinks, input, computer, status, now, host, depth, *ctx.budgets))
                 return error_result(std::move(failure->message), failure->code);
+            continue;
+        }
+        leading = leading && is_written_assignment(token);
+        if (leading) {
+            auto text = word(token, computer, status, now, host, depth, *ctx.budgets);
+            if (!text)
+                return error_result(std::move(text.error()), 1);
+            words.push_back(std::move(*text));
             continue;
         }
         auto items = expand_argument(token, computer, status, now, host, depth, *ctx.budgets);

@@ -83,7 +83,9 @@ std::string expand(std::string_view text, const Computer& computer, std::int32_t
             i = position;
             continue;
         }
-        // 4. A name: name characters, and ":" unless an operator character follows.
+        // 4. A name: name characters. Braced, also ":" unless an operator character
+        //    follows; unbraced, ":" only after a leading "env" and before a name
+        //    character, so "$PATH:$HOME" reads PATH and "$env:PATH" still reads PATH.
         std::size_t end = start;
         while (end < chars.size()) {
             char32_t c = chars[end];
@@ -91,10 +93,15 @@ std::string expand(std::string_view text, const Computer& computer, std::int32_t
                 ++end;
                 continue;
             }
-            if (c == U':') {
+            if (c == U':' && braced) {
                 char32_t next = at(end + 1);
                 if (next == U'-' || next == U'+' || next == U'=' || next == U'?')
                     break;
+                ++end;
+                continue;
+            }
+            if (c == U':' && end == start + 3 && std::u32string_view(chars).substr(start, 3) == U"env"
+                && is_name_character(at(end + 1))) {
                 ++end;
                 continue;
             }

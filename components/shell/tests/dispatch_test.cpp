@@ -67,11 +67,14 @@ TEST(ShellDispatch, ShiftMovesPositionalParameters)
     EXPECT_FALSE(computer.env.contains("3"));
     EXPECT_EQ(computer.env["#"], "2");
 
-    // A count far beyond the entries costs nothing.
+    // A count far beyond the entries costs nothing: no more parameters are set than
+    // existed, those whose source is unset to the empty text.
     computer.env["#"] = "18446744073709551615";
     EXPECT_EQ(run_line(computer, "shift 2").code, 0);
     EXPECT_EQ(computer.env["#"], "18446744073709551613");
-    EXPECT_FALSE(computer.env.contains("1"));
+    EXPECT_EQ(computer.env.at("1"), "");
+    EXPECT_EQ(computer.env.at("2"), "");
+    EXPECT_FALSE(computer.env.contains("3"));
 }
 
 TEST(ShellDispatch, PowershellComputer)
@@ -97,7 +100,7 @@ TEST(ShellDispatch, AddContentChecksWritePermission)
     (void)computer.vfs.write_inner("/tmp/locked", testing::bytes_of("keep\n"), "root", 0);
     auto result = run_line(computer, "Add-Content /tmp/locked more");
     EXPECT_EQ(result.code, 1);
-    EXPECT_NE(result.err.find("permission denied"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "Add-Content: permission denied: /tmp/locked\n");
     EXPECT_EQ(*computer.vfs.read("/tmp/locked"), testing::bytes_of("keep\n"));
 }
 

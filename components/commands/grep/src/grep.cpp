@@ -13,8 +13,8 @@
 #include "hv/base/utf8.hpp"
 #include "hv/command/options.hpp"
 #include "hv/command/pattern.hpp"
-#include "hv/command/sizes.hpp"
 #include "hv/commands/grep/patterns.hpp"
+#include "hv/commands/textutils/common.hpp"
 #include "hv/computer/computer.hpp"
 
 namespace hv::commands::grep {
@@ -57,25 +57,6 @@ std::expected<std::string, VfsError::Kind> read_input(const Computer& computer, 
     return utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
         utf8::Replace::each_byte);
 }
-
-// Adds text to the output, within the largest size this world holds.
-class Output {
-public:
-    bool add(std::string_view text)
-    {
-        if (m_text.size() + text.size() > max_file_size)
-            return false;
-        m_text += text;
-        return true;
-    }
-    const std::string& text() const { return m_text; }
-    std::string take() { return std::move(m_text); }
-
-private:
-    std::string m_text;
-};
-
-Fail too_large() { return Fail::usage(fmt::format("grep: output too large (this world holds at most {} bytes)", max_file_size)); }
 
 } // namespace
 
@@ -177,71 +158,77 @@ CommandOutcome cmd_grep(const Computer& computer, std::span<const std::string> w
     bool invert = has(U'v');
     bool numbered = has(U'n');
     bool any_selected = false;
-    Output out;
+    textutils::Output out;
     for (const auto& source : inputs) {
-        auto lines = lines_of(source.text);
-        auto selected = select_lines(lines, *regex, invert);
-        any_selected = any_selected || !selected.empty();
         std::string prefix = prefixed ? source.name + ":" : std::string();
-        bool fits = true;
-        if (has(U'q')) {
-            continue;
-        } else if (has(U'c')) {
-            fits = out.add(fmt::format("{}{}\n", prefix, selected.size()));
-        } else if (has(U'l')) {
-            if (!selected.empty())
-                fits = out.add(source.name + "\n");
-        } else if (has(U'L')) {
-            if (selected.empty())
-                fits = out.add(source.name + "\n");
+        std::uint64_t selected = 0;
+        if (has(U'q') || has(U'c') || has(U'l') || has(U'L')) {
+            // 1-4. Quiet, counts, names.
+            for_each_selected(source.text, *regex, invert, [&](const Line&) { ++selected; });
+            if (has(U'q')) {
+                // Nothing printed.
+            } else if (has(U'c')) {
+                out.add(fmt::format("{}{}\n", prefix, selected));
+            } else if (has(U'l') ? selected > 0 : selected == 0) {
+                out.add(source.name + "\n");
+            }
         } else if (has(U'o')) {
-            for (const auto& line : selected) {
-                for (const auto& span : regex->find_all(line.text)) {
+            // 5. Each match of each selected line.
+            for_each_selected(source.text, *regex, invert, [&](const Line& line) {
+                ++selected;
+                regex->for_each_match(line.text, [&](Span span) {
                     std::string_view part = line.text.substr(span.begin, span.size());
-                    fits = fits
-                        && out.add(numbered ? fmt::format("{}{}:{}\n", prefix, line.index + 1, part)
-                                            : fmt::format("{}{}\n", prefix, part));
-                }
-            }
+                    out.add(numbered ? fmt::format("{}{}:{}\n", prefix, line.index + 1, part)
+                                     : fmt::format("{}{}\n", prefix, part));
+                    return !out.full();
+                });
+            });
         } else if (context) {
-            // The shown ranges around the selected lines, merged; "--" between
-            // ranges that neither overlap nor touch.
-            std::size_t next = 0; // the first index not shown yet
-            bool shown_any = false;
-            for (std::size_t s = 0; s < selected.size() && fits; ++s) {
-                std::size_t m = selected[s].index;
-                std::size_t low = m >= before ? m - before : 0;
-                std::size_t high = std::min<std::uint64_t>(lines.size() - 1, after > lines.size() ? lines.size() : m + after);
-                if (shown_any && low > next)
-                    fits = out.add("--\n");
-                std::size_t k = std::max(low, shown_any ? next : 0);
-                for (; k <= high && fits; ++k) {
-                    bool is_selected = std::binary_search(selected.begin(), selected.end(), lines[k],
-                        [](const Line& a, const Line& b) { return a.index < b.index; });
-                    char mark = is_selected ? ':' : '-';
-                    std::string line_prefix = prefixed ? fmt::format("{}{}", source.name, mark) : std::string();
-                    fits = numbered ? out.add(fmt::format("{}{}{}{}\n", line_prefix, k + 1, mark, lines[k].text))
-                                    : out.add(fmt::format("{}{}\n", line_prefix, lines[k].text));
-                }
-                next = std::max(next, high + 1);
-                shown_any = true;
-            }
+            // 6. The lines within `before` lines before or `after` lines after a
+            // selected line; "--" between runs of shown lines.
+            std::vector<bool> chosen;
+            for_each_line(source.text, [&](const Line& line) { chosen.push_back(regex->matches(line.text) != invert); });
+            selected = static_cast<std::uint64_t>(std::ranges::count(chosen, true));
+            std::optional<std::size_t> last_selected;
+            std::size_t next_selected = 0; // the first selected index at or after the line, or the end
+            std::optional<std::size_t> last_shown;
+            for_each_line(source.text, [&](const Line& line) {
+                std::size_t k = line.index;
+                if (chosen[k])
+                    last_selected = k;
+                next_selected = std::max(next_selected, k);
+                while (next_selected < chosen.size() && !chosen[next_selected])
+                    ++next_selected;
+                bool shown = (last_selected && k - *last_selected <= after)
+                    || (next_selected < chosen.size() && next_selected - k <= before);
+                if (!shown || out.full())
+                    return;
+                if (last_shown && k > *last_shown + 1)
+                    out.add("--\n");
+                last_shown = k;
+                char mark = chosen[k] ? ':' : '-';
+                std::string line_prefix = prefixed ? fmt::format("{}{}", source.name, mark) : std::string();
+                out.add(numbered ? fmt::format("{}{}{}{}\n", line_prefix, k + 1, mark, line.text)
+                                 : fmt::format("{}{}\n", line_prefix, line.text));
+            });
         } else {
-            for (const auto& line : selected) {
-                fits = fits
-                    && (numbered ? out.add(fmt::format("{}{}:{}\n", prefix, line.index + 1, line.text))
-                                 : out.add(fmt::format("{}{}\n", prefix, line.text)));
-            }
+            // 7. The selected lines.
+            for_each_selected(source.text, *regex, invert, [&](const Line& line) {
+                ++selected;
+                if (!out.full())
+                    out.add(numbered ? fmt::format("{}{}:{}\n", prefix, line.index + 1, line.text)
+                                     : fmt::format("{}{}\n", prefix, line.text));
+            });
         }
-        if (!fits)
-            return std::unexpected(too_large());
+        any_selected = any_selected || selected > 0;
     }
 
     // 10. The exit status.
-    bool success = has(U'L') ? !out.text().empty() : any_selected;
-    if (success)
-        return out.take();
-    return std::unexpected(Fail { "", out.take(), {}, 1, false });
+    bool listed = out.size() > 0;
+    std::string text = HV_TRY(out.take("grep"));
+    if (has(U'L') ? listed : any_selected)
+        return text;
+    return std::unexpected(Fail { "", std::move(text), {}, 1, false });
 }
 
 } // namespace hv::commands::grep

@@ -41,31 +41,4 @@ std::expected<std::string, Fail> prepare_patterns(std::span<const std::string> t
     return joined;
 }
 
-std::vector<Line> lines_of(std::string_view text)
-{
-    std::vector<Line> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            lines.push_back({ lines.size(), text.substr(start) });
-            break;
-        }
-        std::size_t stop = end > start && text[end - 1] == '\r' ? end - 1 : end;
-        lines.push_back({ lines.size(), text.substr(start, stop - start) });
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::vector<Line> select_lines(std::span<const Line> lines, const Regex& regex, bool invert)
-{
-    std::vector<Line> selected;
-    for (const auto& line : lines) {
-        if (regex.matches(line.text) != invert)
-            selected.push_back(line);
-    }
-    return selected;
-}
-
 } // namespace hv::commands::grep

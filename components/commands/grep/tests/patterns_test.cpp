@@ -40,22 +40,23 @@ TEST(GrepPatterns, PreparationWrapsEveryPiece)
 
 TEST(GrepPatterns, LinesAndSelection)
 {
-    auto lines = lines_of("a\r\nb\n\nc\r");
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0].text, "a");
-    EXPECT_EQ(lines[2].text, "");
-    EXPECT_EQ(lines[3].text, "c\r");
-    EXPECT_TRUE(lines_of("").empty());
-    EXPECT_EQ(lines_of("a\n\n").size(), 2u);
+    auto texts = [](std::string_view text) {
+        std::vector<std::string> out;
+        for_each_line(text, [&](const Line& line) { out.push_back(std::to_string(line.index) + ":" + std::string(line.text)); });
+        return out;
+    };
+    EXPECT_EQ(texts("a\r\nb\n\nc\r"), (std::vector<std::string> { "0:a", "1:b", "2:", "3:c\r" }));
+    EXPECT_TRUE(texts("").empty());
+    EXPECT_EQ(texts("a\n\n"), (std::vector<std::string> { "0:a", "1:" }));
 
     auto regex = HV_MUST(Regex::compile("^$|c"));
-    auto selected = select_lines(lines, regex, false);
-    ASSERT_EQ(selected.size(), 2u);
-    EXPECT_EQ(selected[0].index, 2u);
-    EXPECT_EQ(selected[1].index, 3u);
-    auto inverted = select_lines(lines, regex, true);
-    ASSERT_EQ(inverted.size(), 2u);
-    EXPECT_EQ(inverted[1].text, "b");
+    auto selected = [&](bool invert) {
+        std::vector<std::size_t> out;
+        for_each_selected("a\r\nb\n\nc\r", regex, invert, [&](const Line& line) { out.push_back(line.index); });
+        return out;
+    };
+    EXPECT_EQ(selected(false), (std::vector<std::size_t> { 2, 3 }));
+    EXPECT_EQ(selected(true), (std::vector<std::size_t> { 0, 1 }));
 }
 
 } // namespace

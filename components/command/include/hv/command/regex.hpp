@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hv/base/utf8.hpp"
+
 namespace re2 {
 class RE2;
 }
@@ -75,9 +77,32 @@ public:
     // is no match.
     std::optional<Groups> search(std::string_view text, std::size_t from = 0) const;
 
-    // The successive non-overlapping matches from left to right, empty ones included,
-    // except an empty match right at the end of the match before it.
-    std::vector<Span> find_all(std::string_view text) const;
+    // Calls `visit(span)` for the successive non-overlapping matches from left to
+    // right, empty ones included, except an empty match right at the end of the match
+    // before it; stops early when `visit` answers false.
+    template<typename Visit>
+    void for_each_match(std::string_view text, Visit&& visit) const
+    {
+        std::size_t from = 0;
+        std::optional<std::size_t> previous_end;
+        while (from <= text.size()) {
+            auto found = find(text, from);
+            if (!found)
+                return;
+            if (found->empty()) {
+                // One character on, so that the search moves; an empty match that
+                // touches the previous match is no match of its own.
+                from = found->end < text.size() ? found->end + utf8::decode(text, found->end).length : text.size() + 1;
+                if (previous_end == found->end)
+                    continue;
+            } else {
+                from = found->end;
+            }
+            previous_end = found->end;
+            if (!visit(*found))
+                return;
+        }
+    }
 
     // The number of capturing groups (the whole match not counted).
     std::size_t group_count() const;

@@ -39,11 +39,35 @@ struct Line {
     std::string_view text;
 };
 
-// The lines of a text: cut at each line feed, a carriage return right before a line
-// feed dropped, a last piece without line feed kept; the empty text has none.
-std::vector<Line> lines_of(std::string_view text);
+// Calls `visit(line)` for each line of a text: cut at each line feed, a carriage
+// return right before a line feed dropped, a last piece without line feed kept; the
+// empty text has none.
+template<typename Visit>
+void for_each_line(std::string_view text, Visit&& visit)
+{
+    std::size_t start = 0;
+    std::size_t index = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            visit(Line { index, text.substr(start) });
+            return;
+        }
+        std::size_t stop = end > start && text[end - 1] == '\r' ? end - 1 : end;
+        visit(Line { index++, text.substr(start, stop - start) });
+        start = end + 1;
+    }
+}
 
-// The lines in which the expression finds a match (with `invert`, finds none).
-std::vector<Line> select_lines(std::span<const Line> lines, const Regex& regex, bool invert);
+// Calls `visit(line)` for each line in which the expression finds a match (with
+// `invert`, finds none).
+template<typename Visit>
+void for_each_selected(std::string_view text, const Regex& regex, bool invert, Visit&& visit)
+{
+    for_each_line(text, [&](const Line& line) {
+        if (regex.matches(line.text) != invert)
+            visit(line);
+    });
+}
 
 } // namespace hv::commands::grep

@@ -1,2 +1,0 @@
-#@ fixture: expansion
-echo $PATH:/opt/bin ${n}:/opt
