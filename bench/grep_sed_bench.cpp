@@ -4,15 +4,9 @@
 
 #include <string>
 
-#include "hv/command/testing/machine.hpp"
-#include "hv/shell/shell.hpp"
+#include "command_line.hpp"
 
 namespace {
-
-using hv::command::testing::FakeHost;
-using hv::command::testing::machine;
-using hv::command::testing::put_file;
-using hv::computer::Computer;
 
 // Lines of words from a small vocabulary, about `size` bytes.
 std::string text_of_size(std::size_t size)
@@ -39,16 +33,7 @@ std::string text_of_size(std::size_t size)
 
 void run_line(benchmark::State& state, std::size_t size, const std::string& line)
 {
-    Computer computer = machine();
-    put_file(computer, "/home/ana/data", text_of_size(size));
-    FakeHost host;
-    for (auto _ : state) {
-        auto result = hv::shell::execute_with_input(computer, line, 0, host, 0, std::nullopt);
-        if (result.exit_code != 0)
-            state.SkipWithError(result.stderr_text.c_str());
-        benchmark::DoNotOptimize(result);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    run_command_line(state, text_of_size(size), line);
 }
 
 void BM_GrepCountWord10MB(benchmark::State& state) { run_line(state, 10'000'000, "grep -c fox data"); }

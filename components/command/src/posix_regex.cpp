@@ -18,6 +18,21 @@ void quote(std::string& out, char32_t c)
     out += Regex::quote(text);
 }
 
+// The group, alternation and repetition characters.
+bool is_special(char32_t c) { return std::u32string_view(U"(|)+?{}").find(c) != std::u32string_view::npos; }
+
+// A group, alternation or repetition character: the operator, or else a literal.
+// Answers whether it starts the start context (an opening group or a bar).
+bool special(std::string& out, char32_t c, bool as_operator)
+{
+    if (!as_operator) {
+        quote(out, c);
+        return false;
+    }
+    utf8::append(out, c);
+    return c == U'(' || c == U'|';
+}
+
 // A bracket expression starting at `chars[at]` (`[`), appended to `out`; answers the
 // index after its closing `]`.
 std::expected<std::size_t, Fail> bracket(std::u32string_view chars, std::size_t at, std::string& out)
@@ -107,30 +122,6 @@ std::expected<std::string, Fail> translate(std::string_view pattern, Syntax synt
             ++i;
             break;
 
-        // 4-5. Group and repetition characters: operators in extended syntax,
-        // literals in basic syntax.
-        case U'(':
-        case U'|':
-            if (extended) {
-                utf8::append(out, c);
-                keep_start = true;
-            } else {
-                quote(out, c);
-            }
-            ++i;
-            break;
-        case U')':
-        case U'+':
-        case U'?':
-        case U'{':
-        case U'}':
-            if (extended)
-                utf8::append(out, c);
-            else
-                quote(out, c);
-            ++i;
-            break;
-
         // 6. A bracket expression.
         case U'[':
             i = HV_TRY(bracket(chars, i, out));
@@ -148,25 +139,6 @@ std::expected<std::string, Fail> translate(std::string_view pattern, Syntax synt
                     static_cast<char>(e))));
             }
             switch (e) {
-            case U'(':
-            case U'|':
-                if (extended) {
-                    quote(out, e);
-                } else {
-                    utf8::append(out, e);
-                    keep_start = true;
-                }
-                break;
-            case U')':
-            case U'+':
-            case U'?':
-            case U'{':
-            case U'}':
-                if (extended)
-                    quote(out, e);
-                else
-                    utf8::append(out, e);
-                break;
             case U'<':
             case U'>':
                 out += "\\b";
@@ -192,15 +164,26 @@ std::expected<std::string, Fail> translate(std::string_view pattern, Syntax synt
                 out += "\\z";
                 break;
             default:
-                quote(out, e);
+                // 3-4. Backslashed group and repetition characters are operators in
+                // basic syntax and literals in extended syntax; 9. any other
+                // character is a literal.
+                if (is_special(e))
+                    keep_start = special(out, e, !extended);
+                else
+                    quote(out, e);
                 break;
             }
             break;
         }
 
-        // 8. Any other character, `.` included, as it is.
         default:
-            utf8::append(out, c);
+            // 4-5. Group and repetition characters are operators in extended syntax
+            // and literals in basic syntax; 8. any other character, `.` included,
+            // stands as it is.
+            if (is_special(c))
+                keep_start = special(out, c, extended);
+            else
+                utf8::append(out, c);
             ++i;
             break;
         }

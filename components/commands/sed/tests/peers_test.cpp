@@ -7,13 +7,7 @@
 namespace hv::commands::sed {
 namespace {
 
-TEST(SedPeers, CorpusAgreesWithTheHostsSed)
-{
-    if (!testing::have_tool("sed") || !testing::have_tool("bash"))
-        GTEST_SKIP() << "the host has no sed or bash";
-    const std::filesystem::path peers = std::filesystem::path(HV_GOLDEN_DIR).parent_path() / "peers";
-    testing::check_peer_corpus(peers / "sed.corpus", peers / "sed.differences");
-}
+HV_PEER_CORPUS_TEST(SedPeers, "sed")
 
 } // namespace
 } // namespace hv::commands::sed

@@ -136,3 +136,15 @@ inline void check_peer_corpus(const std::filesystem::path& corpus, const std::fi
 }
 
 } // namespace hv::commands::testing
+
+// The corpus test of a family: tests/peers/<tool>.corpus against the host's `tool`,
+// with tests/peers/<tool>.differences; skipped on a host without `tool` or bash.
+#define HV_PEER_CORPUS_TEST(Suite, tool)                                                                           \
+    TEST(Suite, CorpusAgreesWithTheHostsTool)                                                                      \
+    {                                                                                                              \
+        if (!::hv::commands::testing::have_tool(tool) || !::hv::commands::testing::have_tool("bash"))              \
+            GTEST_SKIP() << "the host has no " << (tool) << " or bash";                                           \
+        const std::filesystem::path peers = std::filesystem::path(HV_GOLDEN_DIR).parent_path() / "peers";         \
+        ::hv::commands::testing::check_peer_corpus(                                                                \
+            peers / (std::string(tool) + ".corpus"), peers / (std::string(tool) + ".differences"));                \
+    }
