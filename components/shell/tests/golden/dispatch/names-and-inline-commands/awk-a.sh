@@ -1,2 +1,2 @@
 #@ now: 0
-grep a
+awk a
