@@ -82,10 +82,7 @@ std::uint32_t Layout::row(std::span<const PageElement> children, std::uint32_t g
                           Coord y, std::uint32_t width, const Style& style, bool stretch, std::uint32_t cell_height)
 {
     // 1. Gap, padding and widths.
-    const std::uint32_t g = std::min(gap, max_gap);
-    const std::uint32_t p = padding(&style, 0);
-    const std::uint32_t bw = box_width(&style, width);
-    const std::uint32_t iw = minus(bw, 2ull * p);
+    const auto [g, p, bw, iw] = box_of(style, gap, width);
 
     // 2. An empty row draws nothing.
     if (children.empty())
@@ -215,10 +212,7 @@ std::uint32_t Layout::wrapped_row(std::span<const PageElement> children, std::sp
                                   std::uint32_t gap, std::string_view align, Coord x, Coord y, std::uint32_t width,
                                   const Style& style, bool stretch, std::uint32_t cell_height)
 {
-    const std::uint32_t g = std::min(gap, max_gap);
-    const std::uint32_t p = padding(&style, 0);
-    const std::uint32_t bw = box_width(&style, width);
-    const std::uint32_t iw = minus(bw, 2ull * p);
+    const auto [g, p, bw, iw] = box_of(style, gap, width);
     const Style plain;
 
     // 11. Lines cut greedily by the minimum widths; a line holds at least one child.
@@ -268,9 +262,7 @@ std::uint32_t Layout::scrolling_row(const PageElement::Row& e, Coord x, Coord y,
 
     // 1. Gap, padding and widths.
     const Style& style = e.style;
-    const std::uint32_t g = std::min(e.gap, max_gap);
-    const std::uint32_t p = padding(&style, 0);
-    const std::uint32_t bw = box_width(&style, width);
+    [[maybe_unused]] const auto [g, p, bw, iw] = box_of(style, e.gap, width);
 
     // 2. The children's own widths, however wide the row.
     const std::size_t n = children.size();
@@ -341,10 +333,7 @@ std::uint32_t Layout::grid(const PageElement::Grid& e, Coord x, Coord y, std::ui
 
     // 1. Gap, padding, widths and columns.
     const Style& style = e.style;
-    const std::uint32_t g = std::min(e.gap, max_gap);
-    const std::uint32_t p = padding(&style, 0);
-    const std::uint32_t bw = box_width(&style, width);
-    const std::uint32_t iw = minus(bw, 2ull * p);
+    const auto [g, p, bw, iw] = box_of(style, e.gap, width);
     std::uint32_t count = std::max(std::min(e.columns, 12u), 1u);
 
     // 2. The narrowest column that tall thumbnails and mixed prose still fit in.
@@ -405,9 +394,7 @@ std::uint32_t Layout::card(const PageElement::Card& e, std::uint64_t base, Coord
     // 1. Radius, padding and widths.
     const Style& style = e.style;
     const std::uint32_t radius = style.radius ? std::min(*style.radius, max_radius) : 10;
-    const std::uint32_t p = padding(&style, 14);
-    const std::uint32_t bw = box_width(&style, width);
-    const std::uint32_t iw = minus(bw, 2ull * p);
+    [[maybe_unused]] const auto [gap, p, bw, iw] = box_of(style, 0, width, 14);
 
     // 2. The children measured.
     std::uint64_t sum = 0;

@@ -254,13 +254,30 @@ std::uint32_t Layout::min_width(const PageElement& element) { return min_width_a
 
 std::uint32_t Layout::content_width(const PageElement& element) { return content_width_at(element, m_depth); }
 
+template <typename Compute>
+std::uint32_t Layout::remembered(WidthMemo& memo, const PageElement& element, Compute compute)
+{
+    if (m_memo == MeasureMemo::off)
+        return compute();
+    if (auto found = memo.find(&element); found != memo.end())
+        return found->second;
+    const std::uint32_t width = compute();
+    memo.emplace(&element, width);
+    return width;
+}
+
 std::uint32_t Layout::min_width_at(const PageElement& element, int depth)
 {
-    if (m_memo == MeasureMemo::on) {
-        if (auto found = m_min_widths.find(&element); found != m_min_widths.end())
-            return found->second;
-    }
+    return remembered(m_min_widths, element, [&] { return narrowest(element, depth); });
+}
 
+std::uint32_t Layout::content_width_at(const PageElement& element, int depth)
+{
+    return remembered(m_content_widths, element, [&] { return widest(element, depth); });
+}
+
+std::uint32_t Layout::narrowest(const PageElement& element, int depth)
+{
     // 1. By kind; containers take their widest child.
     const Style* style = style_of(element);
     auto children = children_at(element, depth);
@@ -270,8 +287,8 @@ std::uint32_t Layout::min_width_at(const PageElement& element, int depth)
         widest_child = std::max<std::uint64_t>(widest_child, min_width_at(child, depth + 1));
         any_prose = any_prose || prose_at(child, depth + 1);
     }
-    const text::Typeface face = mono(style) ? text::Typeface::mono : m_look.face;
-    const text::Style full { bold(style), italic(style), lang(style, m_look.lang) };
+    const text::Typeface face = rules::face(style, m_look.face);
+    const text::Style full = text_style(style, m_look.lang);
     std::uint64_t width = std::visit(
         [&](const auto& e) -> std::uint64_t {
             using Kind = std::decay_t<decltype(e)>;
@@ -320,19 +337,11 @@ std::uint32_t Layout::min_width_at(const PageElement& element, int depth)
     if (style && style->width)
         width = *style->width;
 
-    std::uint32_t result = saturate(width);
-    if (m_memo == MeasureMemo::on)
-        m_min_widths.emplace(&element, result);
-    return result;
+    return saturate(width);
 }
 
-std::uint32_t Layout::content_width_at(const PageElement& element, int depth)
+std::uint32_t Layout::widest(const PageElement& element, int depth)
 {
-    if (m_memo == MeasureMemo::on) {
-        if (auto found = m_content_widths.find(&element); found != m_content_widths.end())
-            return found->second;
-    }
-
     // 1. By kind.
     const Style* style = style_of(element);
     auto children = children_at(element, depth);
@@ -343,8 +352,8 @@ std::uint32_t Layout::content_width_at(const PageElement& element, int depth)
         widest_child = std::max<std::uint64_t>(widest_child, w);
         sum += w;
     }
-    const text::Typeface face = mono(style) ? text::Typeface::mono : m_look.face;
-    const text::Style full { bold(style), italic(style), lang(style, m_look.lang) };
+    const text::Typeface face = rules::face(style, m_look.face);
+    const text::Style full = text_style(style, m_look.lang);
     std::optional<std::uint64_t> width = std::visit(
         [&](const auto& e) -> std::optional<std::uint64_t> {
             using Kind = std::decay_t<decltype(e)>;
@@ -377,14 +386,9 @@ std::uint32_t Layout::content_width_at(const PageElement& element, int depth)
         element.value);
 
     // 2. A set style width is the answer; otherwise never below the minimum width.
-    std::uint32_t result;
     if (style && style->width)
-        result = *style->width;
-    else
-        result = std::max(saturate(width.value_or(0)), min_width_at(element, depth));
-    if (m_memo == MeasureMemo::on)
-        m_content_widths.emplace(&element, result);
-    return result;
+        return *style->width;
+    return std::max(saturate(width.value_or(0)), min_width_at(element, depth));
 }
 
 } // namespace hv::browser::page_scene

@@ -157,8 +157,8 @@ std::uint32_t Layout::link(const PageElement::Link& e, std::uint64_t base, Coord
     const Style* st = e.style ? &*e.style : nullptr;
     const std::uint16_t size = font_size(st, 13);
     const std::uint32_t lh = line_height(size);
-    const text::Typeface face = mono(st) ? text::Typeface::mono : m_look.face;
-    const text::Style look { bold(st), italic(st), lang(st, m_look.lang) };
+    const text::Typeface face = rules::face(st, m_look.face);
+    const text::Style look = text_style(st, m_look.lang);
 
     // 2. and 3. Padding, box and text widths.
     const std::uint32_t p = link_padding(st);
@@ -208,7 +208,7 @@ std::uint32_t Layout::button(const PageElement::Button& e, std::uint64_t base, C
     const std::uint16_t size = font_size(st, 12);
     const std::uint32_t lh = line_height(size);
     const bool heavy = !(st && st->weight && *st->weight == "regular");
-    const text::Typeface face = mono(st) ? text::Typeface::mono : m_look.face;
+    const text::Typeface face = rules::face(st, m_look.face);
     const text::Style look { heavy, italic(st), lang(st, m_look.lang) };
 
     // 3. The paddings, both sides together.
@@ -315,8 +315,8 @@ std::uint32_t Layout::styled(const PageElement::Styled& e, std::uint64_t base, C
     const Style* st = &e.style;
     const std::uint16_t size = font_size(st, 13);
     const std::uint32_t lh = line_height(size);
-    const text::Typeface face = mono(st) ? text::Typeface::mono : m_look.face;
-    const text::Style look { bold(st), italic(st), lang(st, m_look.lang) };
+    const text::Typeface face = rules::face(st, m_look.face);
+    const text::Style look = text_style(st, m_look.lang);
     const std::uint32_t p = padding(st, 0);
     const std::uint32_t bw = box_width(st, width);
     const std::uint32_t tw = minus(bw, 2ull * p);

@@ -44,6 +44,17 @@ std::uint32_t padding(const Style* style, std::uint32_t fallback)
     return style && style->padding ? std::min(*style->padding, max_padding) : fallback;
 }
 
+text::Typeface face(const Style* style, text::Typeface page) { return mono(style) ? text::Typeface::mono : page; }
+
+text::Style text_style(const Style* style, text::Lang page) { return { bold(style), italic(style), lang(style, page) }; }
+
+Box box_of(const Style& style, std::uint32_t gap, std::uint32_t available, std::uint32_t default_padding)
+{
+    const std::uint32_t p = padding(&style, default_padding);
+    const std::uint32_t width = box_width(&style, available);
+    return { std::min(gap, max_gap), p, width, minus(width, 2ull * p) };
+}
+
 std::uint32_t align_offset(const Style* style, std::uint32_t item, std::uint32_t space)
 {
     if (!style || !style->align)

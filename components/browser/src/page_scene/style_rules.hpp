@@ -59,6 +59,11 @@ text::Lang lang(const Style* style, text::Lang page);
 // The style's padding, at most 64, else the kind's default.
 std::uint32_t padding(const Style* style, std::uint32_t fallback);
 
+// The typeface text under a style is measured in: `mono` for monospaced text, else the
+// page's; and the measuring style: the weight, italic and language rules.
+text::Typeface face(const Style* style, text::Typeface page);
+text::Style text_style(const Style* style, text::Lang page);
+
 // Where an item of width `item` starts in `space` by the style's `align`: "end" and
 // "right" flush right, "center" centred, anything else at 0.
 std::uint32_t align_offset(const Style* style, std::uint32_t item, std::uint32_t space);
@@ -73,6 +78,16 @@ std::uint32_t link_padding(const Style* style);
 // What a button reads: its text, or for a text "Submit" the submit label its id (less
 // a trailing "-submit") calls for.
 std::string_view button_label(const PageElement::Button& button);
+
+// The box of a row, grid or card: its gap (at most 128), padding, width by the box
+// width rule, and the width inside the padding.
+struct Box {
+    std::uint32_t gap;
+    std::uint32_t padding;
+    std::uint32_t width;
+    std::uint32_t inner;
+};
+Box box_of(const Style& style, std::uint32_t gap, std::uint32_t available, std::uint32_t default_padding = 0);
 
 // A colour field of a style when it holds a colour.
 std::optional<scene::Color> colour(const std::optional<std::string>& text);

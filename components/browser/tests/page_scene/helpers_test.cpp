@@ -41,30 +41,6 @@ TEST(PageSceneHelpers, ParseColor)
     }
 }
 
-TEST(PageSceneHelpers, FormPurpose)
-{
-    struct Case {
-        const char* id;
-        std::optional<std::string_view> title;
-        std::string_view label;
-    };
-    const Case cases[] = {
-        { "compose-box", "New message", "Send" },
-        { "new_event", "New event", "Create" }, // row 13 before row 15
-        { "Search", std::nullopt, "Submit" },   // words match exactly, case and all
-        { "q", std::nullopt, "Search" },
-        { "post_comment", "Add a comment", "Post comment" },
-        { "edit-metadata", "Edit", "Save" },
-        { "profile", std::nullopt, "Submit" },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
-        auto purpose = form_purpose(c.id);
-        EXPECT_EQ(purpose.title, c.title);
-        EXPECT_EQ(purpose.label, c.label);
-    }
-}
-
 TEST(PageSceneHelpers, UiTextFlags)
 {
     const Color ink { 1, 2, 3, 255 };

@@ -163,8 +163,14 @@ private:
     // The children of a container at the current depth: none past the depth bound.
     std::span<const protocol::PageElement> children_here(const std::vector<protocol::PageElement>& children) const;
 
+    using WidthMemo = std::unordered_map<const protocol::PageElement*, std::uint32_t>;
+    // The measures of an element whose list stands `depth` deep, remembered by element.
     std::uint32_t min_width_at(const protocol::PageElement& element, int depth);
     std::uint32_t content_width_at(const protocol::PageElement& element, int depth);
+    template <typename Compute>
+    std::uint32_t remembered(WidthMemo& memo, const protocol::PageElement& element, Compute compute);
+    std::uint32_t narrowest(const protocol::PageElement& element, int depth);
+    std::uint32_t widest(const protocol::PageElement& element, int depth);
     bool prose_at(const protocol::PageElement& element, int depth);
     std::span<const protocol::PageElement> children_at(const protocol::PageElement& element, int depth) const;
 
@@ -209,8 +215,8 @@ private:
     int m_depth = 0; // depth of the element list being laid out
 
     std::unordered_map<MemoKey, Measured, MemoKeyHash> m_measured;
-    std::unordered_map<const protocol::PageElement*, std::uint32_t> m_min_widths;
-    std::unordered_map<const protocol::PageElement*, std::uint32_t> m_content_widths;
+    WidthMemo m_min_widths;
+    WidthMemo m_content_widths;
     std::unordered_map<const protocol::PageElement*, bool> m_prose;
 };
 
