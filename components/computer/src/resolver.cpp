@@ -29,7 +29,7 @@ VfsResult<void> Resolver::step(std::string_view name, bool follow)
             return std::unexpected(VfsError::too_many_symlinks());
         std::string target = normalize_path(m_walked, link->target);
         m_node = 1;
-        m_walked = "/";
+        m_walked.assign(1, '/');
         return walk(target, true);
     }
 

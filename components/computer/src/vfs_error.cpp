@@ -22,9 +22,6 @@ std::string VfsError::display() const
     return text;
 }
 
-std::string file_too_large_reason()
-{
-    return fmt::format("File too large (this world holds files of at most {} bytes)", max_file_size);
-}
+static_assert(max_file_size == 268435456, "file_too_large_reason names the bound");
 
 } // namespace hv::computer

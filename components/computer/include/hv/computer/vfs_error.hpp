@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 
 namespace hv::computer {
 
@@ -41,9 +42,8 @@ struct VfsError {
     friend bool operator==(const VfsError&, const VfsError&) = default;
 };
 
-// Why a file cannot grow past the bound, in the words the commands use:
-// "File too large (this world holds files of at most 268435456 bytes)".
-std::string file_too_large_reason();
+// Why a file cannot grow past the bound (max_file_size), in the words the commands use.
+inline constexpr std::string_view file_too_large_reason = "File too large (this world holds files of at most 268435456 bytes)";
 
 template <typename T>
 using VfsResult = std::expected<T, VfsError>;
