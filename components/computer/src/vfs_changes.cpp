@@ -3,7 +3,6 @@
 #include "hv/computer/vfs.hpp"
 
 #include <algorithm>
-#include <set>
 #include <vector>
 
 #include "access.hpp"
@@ -256,18 +255,19 @@ void Vfs::unlink_inode(std::uint64_t id)
 
 bool Vfs::contains_dir(std::uint64_t directory, std::uint64_t target) const
 {
-    // Down through the directory entries (never through links) with an explicit stack;
-    // a directory met twice (only in a table that fails `validate`) is not entered again.
+    // Down through the directory entries (never through links) with an explicit stack.
+    // In a tree every directory is met once at most; a table that meets more (one that
+    // fails `validate`, with a cycle) is not walked further.
     std::vector<std::uint64_t> pending { directory };
-    std::set<std::uint64_t> entered;
-    while (!pending.empty()) {
+    std::size_t budget = nodes.size();
+    while (!pending.empty() && budget-- > 0) {
         std::uint64_t id = pending.back();
         pending.pop_back();
         if (id == target)
             return true;
         auto* node = nodes.find(id);
         auto* entries = node ? node->kind.if_directory() : nullptr;
-        if (!entries || !entered.insert(id).second)
+        if (!entries)
             continue;
         for (auto& entry : entries->entries) {
             auto* sub = nodes.find(entry.second);
