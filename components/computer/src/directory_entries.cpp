@@ -197,6 +197,6 @@ bool operator==(const DirectoryEntries& a, const DirectoryEntries& b)
     return std::equal(a.begin(), a.end(), b.begin());
 }
 
-HV_JSON_MAP(DirectoryEntries, std::string, std::uint64_t, json::MapForm {})
+HV_JSON_MAP(DirectoryEntries, std::string, std::uint64_t, json::strict_map_form)
 
 } // namespace hv::computer

@@ -1,4 +1,5 @@
-// The JSON form of the connection map, whose keys must be JSON numbers in quotes.
+// The JSON form of the connection map, whose keys must be JSON numbers in quotes,
+// each number once.
 #pragma once
 
 #include <map>
@@ -8,7 +9,8 @@
 
 namespace hv::network {
 
-inline constexpr json::MapForm connection_map_form { .numbers = json::MapForm::Numbers::JsonNumber };
+inline constexpr json::MapForm connection_map_form { .numbers = json::MapForm::Numbers::JsonNumber,
+    .repeats = json::MapForm::Repeats::Refuse };
 
 } // namespace hv::network
 

@@ -16,6 +16,9 @@
 //   .omit_if(pred)      left out when pred(value) holds
 //   .required_in_array() a std::optional field that the array form must still hold
 //   .number_named(name) an integer whose messages call its type `name` ("usize")
+//   .strict_keys()      a std::map (or one in a Shared) read in the strict form: a key
+//                       given twice fails ("duplicate field `k`"), as saved state
+//                       needs (codec.hpp)
 // A std::optional field may be missing (it reads as absent), and a null reads as absent.
 // Record options, on the name (`record("Name").option()` in place of "Name"):
 //   .as_array(expecting)   written as the array of its fields and read only from one of
@@ -51,6 +54,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +72,22 @@ template <typename T>
 struct IsOptional : std::false_type { };
 template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type { };
+// The strict reading of a map member (.strict_keys()): a std::map, or one held in a
+// copy-on-write holder.
+template <typename T>
+struct StrictKeys : std::false_type { };
+template <typename K, typename T, typename C, typename A>
+struct StrictKeys<std::map<K, T, C, A>> : std::true_type, MapCodec<std::map<K, T, C, A>, strict_map_form> { };
+template <typename Map>
+struct StrictKeys<Shared<Map>> : StrictKeys<Map> {
+    template <typename Source>
+    static void read(Source& source, Shared<Map>& v)
+    {
+        Map map {};
+        StrictKeys<Map>::read(source, map);
+        v = Shared<Map>(std::move(map));
+    }
+};
 
 enum class Omit : std::uint8_t { Never, IfAbsent, IfEmpty, IfPredicate };
 
@@ -83,6 +103,7 @@ struct Field {
     Omit omit = Omit::Never;
     bool (*omit_predicate)(const M&) = nullptr;
     std::string_view number_name; // empty: the integer's own name
+    bool refuse_repeats = false;  // a map read in the strict form
 
     Field or_default() const
     {
@@ -129,6 +150,14 @@ struct Field {
         static_assert(std::is_integral_v<M> && !std::is_same_v<M, bool>, "number_named is for integer fields");
         Field f = *this;
         f.number_name = type_name;
+        return f;
+    }
+
+    Field strict_keys() const
+    {
+        static_assert(StrictKeys<M>::value, "strict_keys is for std::map fields");
+        Field f = *this;
+        f.refuse_repeats = true;
         return f;
     }
 
@@ -372,6 +401,10 @@ void read_field(Source& source, T& out, const F& field)
     if constexpr (std::is_integral_v<M> && !std::is_same_v<M, bool>) {
         if (!field.number_name.empty())
             return read_integer(source, out.*field.member, field.number_name);
+    }
+    if constexpr (StrictKeys<M>::value) {
+        if (field.refuse_repeats)
+            return StrictKeys<M>::read(source, out.*field.member);
     }
     Codec<M>::read(source, out.*field.member);
 }
