@@ -26,6 +26,10 @@
 //                          ("an array of length 4")
 //   .allow_nesting(levels) read from text, the record may nest `levels` arrays and
 //                          objects deep even past the document's limit of 127
+//   .long_array_is_length_error() read from text, an array form with more elements
+//                          than fields fails as the value tree does ("invalid length
+//                          N, expected fewer elements in array"), not with "trailing
+//                          characters"
 //
 // Newtypes (HV_JSON_NEWTYPE): a struct of one field, written and read as that field's
 // value (`HV_FIELD(value).number_named("usize")` for a size).
@@ -185,6 +189,7 @@ struct RecordForm {
     std::string_view array_expecting; // set: array form only, named so in messages
     int nesting = 0;                  // levels the record may nest read from text; 0: the usual limit
     bool newtype = false;             // one field, written and read as its value
+    bool counts_long_arrays = false;  // a long array form read from text: an invalid length
 
     RecordForm as_array(std::string_view expecting) const
     {
@@ -196,6 +201,12 @@ struct RecordForm {
     {
         RecordForm f = *this;
         f.nesting = levels;
+        return f;
+    }
+    RecordForm long_array_is_length_error() const
+    {
+        RecordForm f = *this;
+        f.counts_long_arrays = true;
         return f;
     }
     bool array_only() const { return !array_expecting.empty(); }
@@ -470,6 +481,18 @@ void read_record(TextReader& r, T& out, const R& record)
                 r.fail_here("invalid length " + std::to_string(position) + ", expected " + record.with_elements());
             ++position;
         });
+        if (!ended && record.form.counts_long_arrays) {
+            // Elements past the fields are counted, then refused as the value tree
+            // refuses them.
+            std::size_t length = position;
+            while (r.next_element(first)) {
+                r.skip_value();
+                ++length;
+            }
+            if (length > R::count)
+                r.fail_here("invalid length " + std::to_string(length) + ", expected fewer elements in array");
+            ended = true;
+        }
         if (!ended)
             r.end_fixed_array();
     }
