@@ -30,30 +30,21 @@ struct DirectoryTree {
         node.height = static_cast<std::uint8_t>(1 + std::max(height(node.left), height(node.right)));
     }
 
-    // The left child takes the slot's place; the old top becomes its right child.
-    static void rotate_right(Link& slot)
+    // The child on the side `in` takes the slot's place; the old top becomes its child
+    // on the other side, `out` (a right rotation takes the left child up).
+    static void rotate(Link& slot, Link Node::*in, Link Node::*out)
     {
         Node& top = own(slot);
-        Link left = std::move(top.left);
-        Node& pivot = own(left);
-        top.left = std::move(pivot.right);
+        Link raised = std::move(top.*in);
+        Node& pivot = own(raised);
+        top.*in = std::move(pivot.*out);
         update(top);
-        pivot.right = std::move(slot);
+        pivot.*out = std::move(slot);
         update(pivot);
-        slot = std::move(left);
+        slot = std::move(raised);
     }
-
-    static void rotate_left(Link& slot)
-    {
-        Node& top = own(slot);
-        Link right = std::move(top.right);
-        Node& pivot = own(right);
-        top.right = std::move(pivot.left);
-        update(top);
-        pivot.left = std::move(slot);
-        update(pivot);
-        slot = std::move(right);
-    }
+    static void rotate_right(Link& slot) { rotate(slot, &Node::left, &Node::right); }
+    static void rotate_left(Link& slot) { rotate(slot, &Node::right, &Node::left); }
 
     // Restores the height difference of at most one at an owned node whose subtrees
     // are balanced and differ in height by at most two.
