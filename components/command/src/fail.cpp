@@ -1,7 +1,8 @@
 #include "hv/command/fail.hpp"
 
+#include "hv/base/try.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 
 namespace hv::command {
 
@@ -66,10 +67,8 @@ std::expected<Bytes, Fail> read_bytes(const Computer& computer, std::string_view
 std::expected<std::string, Fail> read_text(const Computer& computer, std::string_view command, std::string_view operand,
     std::string_view input)
 {
-    auto bytes = read_bytes(computer, command, operand, input);
-    if (!bytes)
-        return std::unexpected(std::move(bytes.error()));
-    return lossy_utf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    auto bytes = HV_TRY(read_bytes(computer, command, operand, input));
+    return utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), utf8::Replace::each_byte);
 }
 
 Fail not_available(std::string_view word)

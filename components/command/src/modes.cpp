@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/ascii.hpp"
+
 namespace hv::command {
 
 using namespace computer;
@@ -26,7 +28,7 @@ std::unexpected<Fail> usage(std::string message) { return std::unexpected(Fail::
 std::expected<ModeSpec, Fail> ModeSpec::parse(std::string_view text)
 {
     // 1. Octal.
-    if (!text.empty() && text[0] >= '0' && text[0] <= '9') {
+    if (!text.empty() && ascii::is_digit(text[0])) {
         std::uint32_t value = 0;
         for (char c : text) {
             if (c < '0' || c > '7' || value >= 01000)

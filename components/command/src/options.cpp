@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "hv/computer/utf8.hpp"
+#include "hv/base/utf8.hpp"
 
 namespace hv::command {
 
@@ -81,7 +81,7 @@ Fail missing_argument(std::string_view command, std::string_view name)
 Fail invalid_option(std::string_view command, char32_t letter)
 {
     std::string text;
-    append_utf8(text, letter);
+    utf8::append(text, letter);
     return Fail::usage(with_usage(command, std::string(command) + ": invalid option -- '" + text + "'"));
 }
 
@@ -102,7 +102,7 @@ std::expected<ParsedOptions, Fail> options(std::string_view command, std::span<c
             parsed.operands.insert(parsed.operands.end(), words.begin() + static_cast<std::ptrdiff_t>(i + 1), words.end());
             break;
         }
-        std::u32string characters = decode_utf8(word);
+        std::u32string characters = utf8::to_u32(word, utf8::Replace::each_byte);
 
         // 2. The empty word and one-character words (a lone "-") are operands.
         if (characters.size() <= 1 || characters[0] != U'-') {
@@ -142,14 +142,14 @@ std::expected<ParsedOptions, Fail> options(std::string_view command, std::span<c
         for (std::size_t k = 1; k < characters.size(); ++k) {
             char32_t letter = characters[k];
             if (contains(valued, letter)) {
-                std::string rest = encode_utf8(std::u32string_view(characters).substr(k + 1));
+                std::string rest = utf8::from_u32(std::u32string_view(characters).substr(k + 1));
                 if (!rest.empty()) {
                     parsed.options.emplace_back(letter, std::move(rest));
                 } else if (i + 1 < words.size()) {
                     parsed.options.emplace_back(letter, words[++i]);
                 } else {
                     std::string name;
-                    append_utf8(name, letter);
+                    utf8::append(name, letter);
                     return std::unexpected(missing_argument(command, name));
                 }
                 break;

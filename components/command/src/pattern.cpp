@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "hv/base/utf8.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 
 namespace hv::command {
 
@@ -53,8 +53,8 @@ bool has_wildcard(std::string_view text) { return text.find_first_of("*?[") != s
 
 bool wildcard(std::string_view pattern_text, std::string_view text_text)
 {
-    std::u32string pattern = decode_utf8(pattern_text);
-    std::u32string text = decode_utf8(text_text);
+    std::u32string pattern = utf8::to_u32(pattern_text, utf8::Replace::each_byte);
+    std::u32string text = utf8::to_u32(text_text, utf8::Replace::each_byte);
     std::size_t p = 0;
     std::size_t t = 0;
     std::size_t star = std::u32string::npos; // pattern index of the last "*"

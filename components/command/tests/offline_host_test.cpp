@@ -19,15 +19,15 @@ TEST(OfflineHost, RefusesTheWorldAndGivesFixedEntropy)
     static const struct {
         const char* name;
         protocol::SimError error;
-        const char* code;
+        protocol::ErrorCode code;
     } failures[] = {
-        { "http_exchange", host.http_exchange(protocol::HttpRequest {}).error(), "network" },
-        { "resolve_name", host.resolve_name("example.test").error(), "unavailable" },
-        { "probe_tcp", host.probe_tcp("example.test", 80).error(), "unavailable" },
+        { "http_exchange", host.http_exchange(protocol::HttpRequest {}).error(), protocol::ErrorCode::network },
+        { "resolve_name", host.resolve_name("example.test").error(), protocol::ErrorCode::unavailable },
+        { "probe_tcp", host.probe_tcp("example.test", 80).error(), protocol::ErrorCode::unavailable },
     };
     for (auto& c : failures) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.error.code, c.code);
+        EXPECT_EQ(c.error.code, protocol::code_text(c.code));
         EXPECT_EQ(c.error.message, "network adapter unavailable");
         EXPECT_EQ(c.error.reason, std::nullopt);
     }

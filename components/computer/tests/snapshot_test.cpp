@@ -169,16 +169,18 @@ TEST(Snapshot, ReadErrors)
 
 TEST(Snapshot, NestingLimit)
 {
-    // The map is level 1; a session's state starts at level 6.
+    // The map is level 1; a session's state starts at level 6. The state is free data
+    // with room of its own, 256 levels below where it starts, so that any record's text
+    // (a page that validates needs 133) fits in it wherever it stands.
     auto nested = [](int arrays) {
         auto good = document(fresh());
         good.pop_back();
         return "{\"a\":" + good + ",\"debug\":{\"sessions\":[{\"id\":1,\"kind\":\"node\",\"program\":\"p\",\"state\":"
             + std::string(arrays, '[') + std::string(arrays, ']') + "}],\"next\":2}}}";
     };
-    auto deepest = read_computers(nested(122));
+    auto deepest = read_computers(nested(256));
     ASSERT_TRUE(deepest) << deepest.error().message;
-    auto too_deep = read_computers(nested(123));
+    auto too_deep = read_computers(nested(257));
     ASSERT_FALSE(too_deep);
     EXPECT_TRUE(too_deep.error().message.starts_with("recursion limit exceeded at line 1 column ")) << too_deep.error().message;
 }

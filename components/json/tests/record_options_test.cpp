@@ -137,16 +137,56 @@ TEST(RecordOptions, ArrayFormRecordsAreFixedArrays)
 
 TEST(RecordOptions, NestingAllowanceLastsForTheRecordOnly)
 {
+    // Skipped members are read under the limit in force where they stand; a generic
+    // value field would have room of its own (below).
     auto nest = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-    auto body = [&](int depth) { return R"({"body":)" + nest(depth) + "}"; };
+    auto body = [&](int depth) { return R"({"body":null,"skipped":)" + nest(depth) + "}"; };
     // Counted from the record's own level: its object and 199 arrays inside it.
     EXPECT_TRUE(hv::json::from_text<options::Roomy>(body(199)));
     EXPECT_EQ(hv::json::from_text<options::Roomy>(body(200)).error().message, "recursion limit exceeded");
-    EXPECT_EQ(hv::json::from_text<options::Tight>(body(150)).error().message, "recursion limit exceeded");
+    EXPECT_TRUE(hv::json::from_text<options::Tight>(body(126)));
+    EXPECT_EQ(hv::json::from_text<options::Tight>(body(127)).error().message, "recursion limit exceeded");
 
-    auto both = [&](int after) { return R"({"roomy":)" + body(150) + R"(,"after":)" + nest(after) + "}"; };
+    auto both = [&](int after) { return R"({"roomy":)" + body(150) + R"(,"after":null,"skipped":)" + nest(after) + "}"; };
     EXPECT_TRUE(hv::json::from_text<options::Both>(both(126)));
     EXPECT_EQ(hv::json::from_text<options::Both>(both(127)).error().message, "recursion limit exceeded");
+}
+
+// A generic value carried inside a document (free data: a service's state, an event's
+// data) may nest 256 levels below where it starts, wherever that is, so any record's
+// text fits in it; a document that is itself a generic value keeps the limit of 127.
+TEST(RecordOptions, CarriedValuesHaveRoomOfTheirOwn)
+{
+    auto nest = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    auto body = [&](int depth) { return R"({"body":)" + nest(depth) + "}"; };
+    for (int depth : { 127, 200, 256 }) {
+        SCOPED_TRACE(depth);
+        auto read = hv::json::from_text<options::Tight>(body(depth));
+        ASSERT_TRUE(read) << read.error().display();
+        EXPECT_EQ(hv::json::to_text(*read), body(depth));
+        EXPECT_TRUE(hv::json::from_text<options::Roomy>(body(depth)));
+    }
+    // The room ends 256 levels below the value's start, the same in a roomy record and
+    // inside enclosing levels.
+    auto past = hv::json::from_text<options::Tight>(body(257));
+    ASSERT_FALSE(past);
+    EXPECT_EQ(past.error().display(), "recursion limit exceeded at line 1 column 265");
+    EXPECT_EQ(hv::json::from_text<options::Roomy>(body(257)).error().message, "recursion limit exceeded");
+    EXPECT_TRUE(hv::json::from_text<options::Tight>(body(256), 100));
+    EXPECT_EQ(hv::json::from_text<options::Tight>(body(257), 100).error().message, "recursion limit exceeded");
+    auto both = [&](int after) { return R"({"roomy":)" + body(256) + R"(,"after":)" + nest(after) + "}"; };
+    EXPECT_TRUE(hv::json::from_text<options::Both>(both(256)));
+    EXPECT_EQ(hv::json::from_text<options::Both>(both(257)).error().message, "recursion limit exceeded");
+
+    // A generic document keeps the document limit; inside enclosing levels it is carried.
+    EXPECT_TRUE(hv::json::from_text<hv::json::Value>(nest(127)));
+    EXPECT_EQ(hv::json::from_text<hv::json::Value>(nest(128)).error().message, "recursion limit exceeded");
+    EXPECT_TRUE(hv::json::from_text<hv::json::Value>(nest(256), 1));
+    EXPECT_EQ(hv::json::from_text<hv::json::Value>(nest(257), 1).error().message, "recursion limit exceeded");
+    // Enclosing levels count against the document limit as the larger document's would.
+    EXPECT_TRUE(hv::json::from_text<options::Tight>(R"({"body":null,"skipped":)" + nest(100) + "}", 26));
+    EXPECT_EQ(hv::json::from_text<options::Tight>(R"({"body":null,"skipped":)" + nest(100) + "}", 27).error().message,
+        "recursion limit exceeded");
 }
 
 TEST(RecordOptions, NewtypesAreTheirFieldsValue)

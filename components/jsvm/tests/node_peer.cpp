@@ -6,6 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -19,7 +21,8 @@ bool node_available()
 
 std::vector<std::string> run_node(std::string_view script, const std::vector<std::string>& lines)
 {
-    std::string input = ::testing::TempDir() + "hv_jsvm_peer_input.txt";
+    // One file per process: test binaries of several build trees may run at once.
+    std::string input = ::testing::TempDir() + fmt::format("hv_jsvm_peer_input_{}.txt", getpid());
     {
         std::ofstream file(input, std::ios::binary);
         for (const std::string& line : lines)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hv/determinism/scheduler_json.hpp"
+#include "hv/json/sequences.hpp"
 #include "hv/json/record.hpp"
 #include "hv/kernel/keyed_map_json.hpp"
 
@@ -53,10 +54,6 @@ json::Value scheduler_value(const TaskQueue& scheduler) { return json::to_value(
 
 namespace {
 
-// Arrays and objects around a service's state inside the snapshot document: the
-// snapshot, its state, the services map and the instance.
-constexpr int service_state_levels = 4;
-
 // Whether the value nests more than `levels` arrays and objects deep. Looks no deeper
 // than that, so a value of any depth is measured in bounded stack.
 bool nests_deeper_than(const json::Value& value, int levels)
@@ -71,8 +68,8 @@ bool nests_deeper_than(const json::Value& value, int levels)
     return std::any_of(object.begin(), object.end(), [&](const json::Member& member) { return nests_deeper_than(member.value, levels - 1); });
 }
 
-// Follows written JSON text and keeps the deepest nesting of arrays and objects seen,
-// ignoring brackets inside strings.
+// Follows written JSON text and keeps the current and the deepest nesting of arrays and
+// objects seen, ignoring brackets inside strings.
 class DepthGauge final : public json::Sink {
 public:
     void write(std::string_view bytes) override
@@ -97,6 +94,7 @@ public:
             }
         }
     }
+    int depth() const { return m_depth; }
     int deepest() const { return m_deepest; }
 
 private:
@@ -106,35 +104,49 @@ private:
     bool m_escaped = false;
 };
 
+protocol::SimError too_deep(std::string message)
+{
+    return protocol::SimError::make(protocol::ErrorCode::serialization, std::move(message));
+}
+
 } // namespace
 
 protocol::Result<void> check_readable_depth(const Snapshot& snapshot, int enclosing_levels)
 {
-    constexpr int limit = json::TextReader::max_depth;
-
     // 1. Service states are the usual culprit: name the first one that nests too deep.
-    int room = std::max(0, limit - enclosing_levels - service_state_levels);
+    //    A state is free data, with room of its own below where it starts.
+    constexpr int room = json::TextReader::max_carried_depth;
     for (auto& [id, instance] : snapshot.state->services) {
         if (nests_deeper_than(*instance.state, room))
-            return std::unexpected(protocol::SimError::make(protocol::ErrorCode::serialization,
-                "state of service `" + id + "` nests more than " + std::to_string(room)
-                    + " levels deep and could not be read back from a snapshot"));
+            return std::unexpected(too_deep("state of service `" + id + "` nests more than " + std::to_string(room)
+                + " levels deep and could not be read back from a snapshot"));
     }
 
-    // 2. Any other part (event data, timer data, definition metadata): measure the
-    //    document as written.
+    // 2. A document within the document limit everywhere reads back: the reader's
+    //    limits only ever grow inside it.
     DepthGauge gauge;
     {
         json::Writer writer(gauge);
         json_write(writer, snapshot);
         writer.flush();
     }
-    int deepest = enclosing_levels + gauge.deepest();
-    if (deepest > limit)
-        return std::unexpected(protocol::SimError::make(protocol::ErrorCode::serialization,
-            "snapshot nests " + std::to_string(deepest) + " levels deep, more than the " + std::to_string(limit)
-                + " a snapshot reader accepts"));
-    return {};
+    if (enclosing_levels + gauge.deepest() <= json::TextReader::max_depth)
+        return {};
+
+    // 3. Deeper than that, what the reader accepts depends on what stands there (free
+    //    data and pages have room of their own, a tagged union's buffered content has
+    //    none), so the text is read back as the larger document's reader would read it,
+    //    and the depth where it stops is reported.
+    std::string text;
+    write_snapshot(snapshot, text);
+    auto read = json::from_text<Snapshot>(text, enclosing_levels);
+    if (read || read.error().message != "recursion limit exceeded")
+        return {};
+    DepthGauge upto;
+    upto.write(std::string_view(text).substr(0, read.error().column));
+    int deepest = enclosing_levels + upto.depth();
+    return std::unexpected(too_deep("snapshot nests " + std::to_string(deepest) + " levels deep, more than the "
+        + std::to_string(deepest - 1) + " a snapshot reader accepts"));
 }
 
 } // namespace hv::kernel

@@ -28,7 +28,7 @@ HV_JSON_EXTERNAL_UNION(Task, &Task::value,
 
 namespace hv::json {
 
-using QueueCodec = Codec<std::map<std::uint64_t, std::vector<::hv::determinism::Scheduled<::hv::kernel::Task>>>>;
+using QueueCodec = Codec<std::map<std::uint64_t, ::hv::determinism::Bucket<::hv::kernel::Task>>>;
 
 // Keys are decimal ticks, in the strict form of saved state: two keys naming one tick
 // ("9" and "09") are refused. Keys as decimal text in byte order in the value form:

@@ -7,6 +7,7 @@
 #include "hv/kernel/snapshot.hpp"
 #include "hv/protocol/computer_definition.hpp"
 #include "hv/protocol/os_profile.hpp"
+#include "hv/protocol/page.hpp"
 
 namespace hv::kernel {
 namespace {
@@ -52,7 +53,7 @@ json::Value nested(int levels)
 
 // A snapshot holding every kind of part: computers, services, all three task kinds
 // (callbacks with timer and HTTP results), answers and events.
-Snapshot full_snapshot()
+Snapshot full_snapshot(json::Value timer_data = json::Object { json::Member { "round", 3 } })
 {
     protocol::WorldDefinition definition;
     definition.id = "shop-world";
@@ -77,7 +78,7 @@ Snapshot full_snapshot()
                   .has_value(),
         "scheduled");
     Task::Callback timer { "shop", "system", "timer", "tick", {} };
-    timer.result.value = sdk::ServiceEffectResult::Timer { *json::parse(R"({"round":3})") };
+    timer.result.value = sdk::ServiceEffectResult::Timer { std::move(timer_data) };
     HV_ASSERT(state.scheduler.schedule(10, 12, Task::callback_phase, Task { timer }).has_value(), "scheduled");
     Task::Callback answer { "Mail", "agent", "service", "m0", {} };
     std::get<sdk::ServiceEffectResult::Http>(answer.result.value).result = std::unexpected(refused);
@@ -85,10 +86,10 @@ Snapshot full_snapshot()
 
     state.responses.emplace("http:9", ok);
     state.responses.emplace("http:10", std::unexpected(refused));
-    state.events = computer::Shared<EventLog>(EventLog {
+    state.events = EventLog {
         protocol::EventRecord { 0, 3, "agent.action", "ws", "agent", *json::parse(R"({"command":"ls"})") },
         protocol::EventRecord { 1, 9, "world.note", std::nullopt, std::nullopt, json::Value() },
-    });
+    };
 
     Snapshot snapshot;
     snapshot.definition = computer::Shared<protocol::WorldDefinition>(definition);
@@ -246,59 +247,149 @@ TEST(Snapshot, ValueForms)
     EXPECT_EQ(*read, snapshot);
 }
 
-// Nesting: the reader accepts 127 levels counted from the outermost document. A
-// service state sits inside four (snapshot, state, services, instance), and one more
-// in an exported document.
+// Nesting: the reader accepts 127 levels counted from the outermost document, and free
+// data (a service's state, an event's data, a service's initial state) has room of its
+// own: 256 levels below where it starts, wherever it stands, so that any record's text,
+// a page that validates among them, fits in it. A tagged union's buffered content (a
+// timer's data) has no room of its own. The cases pin that rule, and that
+// check_readable_depth refuses exactly what the reader refuses, alone and as the member
+// "kernel" of an exported document.
+struct Readable {
+    bool alone;
+    bool exported;
+};
+
+Readable readable(const Snapshot& snapshot)
+{
+    auto text = text_of(snapshot);
+    auto alone = read_snapshot(text);
+    if (alone) {
+        EXPECT_EQ(*alone, snapshot);
+    } else {
+        EXPECT_TRUE(alone.error().message.starts_with("recursion limit exceeded at line 1 column ")) << alone.error().message;
+    }
+    auto exported = json::from_text<Exported>(R"({"kernel":)" + text + "}");
+    if (exported) {
+        EXPECT_EQ(exported->kernel, snapshot);
+    }
+    return { alone.has_value(), exported.has_value() };
+}
+
+// The check's message alone and in an exported document (empty when it passes).
+std::pair<std::string, std::string> checked(const Snapshot& snapshot)
+{
+    auto message = [&](int enclosing) {
+        auto result = check_readable_depth(snapshot, enclosing);
+        if (result)
+            return std::string();
+        EXPECT_EQ(result.error().code, "serialization");
+        return result.error().message;
+    };
+    return { message(0), message(1) };
+}
+
 TEST(Snapshot, NestingLimitAgreesWithExport)
 {
+    // A service state has its 256 levels wherever the snapshot stands.
+    const std::string refused = "state of service `shop` nests more than 256 levels deep and could not be read back from a snapshot";
     struct Depth {
         int levels;
-        bool reads_alone;
-        bool reads_exported;
+        bool reads;
     };
-    const Depth cases[] = { { 122, true, true }, { 123, true, false }, { 124, false, false } };
+    const Depth cases[] = { { 256, true }, { 257, false } };
     for (auto& c : cases) {
         SCOPED_TRACE(c.levels);
         auto snapshot = full_snapshot();
         snapshot.state.make_mut().services.at("shop").state = computer::Shared<json::Value>(nested(c.levels));
-        auto text = text_of(snapshot);
-
-        auto alone = read_snapshot(text);
-        EXPECT_EQ(alone.has_value(), c.reads_alone);
-        if (!alone) {
-            EXPECT_TRUE(alone.error().message.starts_with("recursion limit exceeded at line 1 column ")) << alone.error().message;
-        }
-        EXPECT_EQ(check_readable_depth(snapshot, 0).has_value(), c.reads_alone);
-
-        auto exported = json::from_text<Exported>(R"({"kernel":)" + text + "}");
-        EXPECT_EQ(exported.has_value(), c.reads_exported);
-        if (exported) {
-            EXPECT_EQ(exported->kernel, snapshot);
-        }
-        auto checked = check_readable_depth(snapshot, 1);
-        EXPECT_EQ(checked.has_value(), c.reads_exported);
-        if (!checked) {
-            EXPECT_EQ(checked.error().code, "serialization");
-            EXPECT_EQ(checked.error().message, "state of service `shop` nests more than 122 levels deep and could not be read back from a snapshot");
-        }
+        auto read = readable(snapshot);
+        EXPECT_EQ(read.alone, c.reads);
+        EXPECT_EQ(read.exported, c.reads);
+        auto expected = c.reads ? std::string() : refused;
+        EXPECT_EQ(checked(snapshot), std::make_pair(expected, expected));
     }
+}
+
+// Replaces the fixture's second event (a note) with one carrying `data`.
+void with_note(Snapshot& snapshot, json::Value data)
+{
+    auto& events = snapshot.state.make_mut().events;
+    events = EventLog { events[0], protocol::EventRecord { 1, 9, "world.note", std::nullopt, std::nullopt, std::move(data) } };
 }
 
 TEST(Snapshot, NestingLimitOutsideServiceStates)
 {
-    // Event data sits inside four levels too (snapshot, state, events, event).
-    auto snapshot = full_snapshot();
-    snapshot.state.make_mut().events.make_mut()[1].data = nested(124);
-    EXPECT_FALSE(read_snapshot(text_of(snapshot)));
-    auto checked = check_readable_depth(snapshot, 0);
-    ASSERT_FALSE(checked);
-    EXPECT_EQ(checked.error().code, "serialization");
-    EXPECT_EQ(checked.error().message, "snapshot nests 128 levels deep, more than the 127 a snapshot reader accepts");
+    struct Case {
+        const char* name;
+        int levels;
+        Readable reads;
+        std::pair<std::string, std::string> messages;
+    };
+    // Event data starts inside four levels (snapshot, state, events, event) and has its
+    // own room below them. A timer's data is read from its union's buffered content,
+    // which stands inside nine levels and has no room of its own: its reader stops at
+    // 127 counted from the outermost document.
+    const Case cases[] = {
+        { "event data at its room", 256, { true, true }, {} },
+        { "event data past its room", 257, { false, false },
+            { "snapshot nests 261 levels deep, more than the 260 a snapshot reader accepts",
+                "snapshot nests 262 levels deep, more than the 261 a snapshot reader accepts" } },
+        { "timer data in an exported document's limit", 117, { true, true }, {} },
+        { "timer data in a snapshot's limit", 118, { true, false },
+            { "", "snapshot nests 128 levels deep, more than the 127 a snapshot reader accepts" } },
+        { "timer data past the limit", 119, { false, false },
+            { "snapshot nests 128 levels deep, more than the 127 a snapshot reader accepts",
+                "snapshot nests 128 levels deep, more than the 127 a snapshot reader accepts" } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool event = std::string_view(c.name).starts_with("event");
+        auto snapshot = event ? full_snapshot() : full_snapshot(nested(c.levels));
+        if (event)
+            with_note(snapshot, nested(c.levels));
+        auto read = readable(snapshot);
+        EXPECT_EQ(read.alone, c.reads.alone);
+        EXPECT_EQ(read.exported, c.reads.exported);
+        EXPECT_EQ(checked(snapshot), c.messages);
+    }
 
     // Brackets inside strings do not count.
-    snapshot.state.make_mut().events.make_mut()[1].data = json::Value(std::string(200, '[') + "\"\\" + std::string(200, '{'));
+    auto snapshot = full_snapshot();
+    with_note(snapshot, json::Value(std::string(200, '[') + "\"\\" + std::string(200, '{')));
     EXPECT_TRUE(check_readable_depth(snapshot, 0));
     EXPECT_TRUE(read_snapshot(text_of(snapshot)));
+}
+
+// A page that validates at the deepest nesting allowed reads back wherever the snapshot
+// carries it as free data: a service's initial state, a service's state, an event's data.
+TEST(Snapshot, DeepPagesReadBackFromFreeData)
+{
+    protocol::PageElement element { protocol::PageElement::Button { .id = "b", .text = "Go", .action = { .method = "POST", .url = "/", .fields = { { "k", "v" } } } } };
+    for (int i = protocol::Page::max_nesting; i > 0; --i)
+        element = protocol::PageElement { protocol::PageElement::Group { .id = "g" + std::to_string(i), .children = { std::move(element) } } };
+    protocol::Page page { .title = "deep", .elements = { std::move(element) } };
+    ASSERT_TRUE(page.validate());
+    json::Value carried = json::Object { json::Member { "pages", json::Array { json::to_value(page) } } };
+
+    auto snapshot = full_snapshot();
+    protocol::ServiceDefinition service;
+    service.id = "shop";
+    service.kind = "shop";
+    service.node = "shop";
+    service.initial_state = carried;
+    snapshot.definition.make_mut().services.push_back(service);
+    snapshot.baseline = snapshot.definition;
+    snapshot.state.make_mut().services.at("shop").state = computer::Shared<json::Value>(carried);
+    with_note(snapshot, carried);
+
+    auto read = readable(snapshot);
+    EXPECT_TRUE(read.alone);
+    EXPECT_TRUE(read.exported);
+    EXPECT_EQ(checked(snapshot), std::make_pair(std::string(), std::string()));
+    auto back = read_snapshot(text_of(snapshot));
+    ASSERT_TRUE(back);
+    auto page_back = protocol::Page::from_value(back->state->events[1].data.as_object().begin()->value.as_array()[0]);
+    ASSERT_TRUE(page_back);
+    EXPECT_EQ(*page_back, page);
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 
 #include <charconv>
 
+#include "hv/base/utf8.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
+#include "name_characters.hpp"
 
 namespace hv::shell::arithmetic {
 
@@ -15,19 +16,6 @@ namespace {
 // Parentheses and signs nested deeper than this end the evaluation; the text of a
 // command line is bounded, but its nesting must not exhaust the native stack.
 constexpr std::uint32_t max_arithmetic_nesting = 256;
-
-std::optional<std::int64_t> parse_signed(std::string_view text)
-{
-    if (!text.empty() && text[0] == '+')
-        text.remove_prefix(1);
-    if (text.empty() || text[0] == '+')
-        return std::nullopt;
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 int power_of(char32_t c)
 {
@@ -48,9 +36,22 @@ std::unexpected<std::string> failure(const char* message) { return std::unexpect
 
 } // namespace
 
+std::optional<std::int64_t> parse_signed(std::string_view text)
+{
+    if (!text.empty() && text[0] == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text[0] == '+')
+        return std::nullopt;
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
 void Parser::skip_space()
 {
-    while (m_position < m_text.size() && is_white_space(m_text[m_position]))
+    while (m_position < m_text.size() && utf8::is_white_space(m_text[m_position]))
         ++m_position;
 }
 
@@ -95,11 +96,11 @@ std::expected<std::int64_t, std::string> Parser::operand()
 
     // 5. A run of name characters.
     std::size_t start = m_position;
-    while (m_position < m_text.size() && (m_text[m_position] == U'_' || is_alphanumeric(m_text[m_position])))
+    while (m_position < m_text.size() && is_name_character(m_text[m_position]))
         ++m_position;
     if (m_position == start)
         return failure("expected arithmetic operand");
-    std::string run = encode_utf8(m_text.substr(start, m_position - start));
+    std::string run = utf8::from_u32(m_text.substr(start, m_position - start));
 
     // 6. A decimal literal that fits.
     if (run.find_first_not_of("0123456789") == std::string::npos) {

@@ -7,10 +7,15 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace hv::shell::arithmetic {
+
+// A decimal integer of int64 range with one optional sign ("+5", "-5", "5"), as the
+// shell reads numbers in expressions, tests and ranges; none for anything else.
+std::optional<std::int64_t> parse_signed(std::string_view text);
 
 class Parser {
 public:

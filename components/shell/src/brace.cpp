@@ -1,8 +1,8 @@
-#include <charconv>
 #include <cstdlib>
 #include <optional>
 
-#include "hv/computer/utf8.hpp"
+#include "arithmetic.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/shell/expansion.hpp"
 
 namespace hv::shell {
@@ -17,22 +17,7 @@ constexpr std::uint64_t max_range_values = 10000;
 
 std::optional<std::int64_t> parse_integer(std::u32string_view text)
 {
-    std::string ascii;
-    for (char32_t c : text) {
-        if (c > 0x7F)
-            return std::nullopt;
-        ascii.push_back(static_cast<char>(c));
-    }
-    std::string_view view = ascii;
-    if (!view.empty() && view[0] == '+')
-        view.remove_prefix(1);
-    if (view.empty() || view[0] == '+')
-        return std::nullopt;
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
-    if (error != std::errc() || end != view.data() + view.size())
-        return std::nullopt;
-    return value;
+    return arithmetic::parse_signed(utf8::from_u32(text));
 }
 
 // The alternatives of a group's inner text, or none when the group cannot expand.
@@ -149,7 +134,7 @@ std::expected<void, std::string> expand_into(
             }
         }
         if (close == std::u32string::npos) {
-            std::string word = encode_utf8(text);
+            std::string word = utf8::from_u32(text);
             if (++budget.words > max_brace_words || (budget.bytes += word.size()) > max_brace_bytes)
                 return too_large();
             out.push_back(std::move(word));
@@ -186,7 +171,7 @@ std::expected<std::vector<std::string>, std::string> brace_expand(std::string_vi
 {
     std::vector<std::string> out;
     Budget budget;
-    if (auto done = expand_into(decode_utf8(text), out, budget, 0); !done)
+    if (auto done = expand_into(utf8::to_u32(text, utf8::Replace::each_byte), out, budget, 0); !done)
         return std::unexpected(std::move(done.error()));
     return out;
 }

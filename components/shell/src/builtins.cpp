@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "hv/base/utf8.hpp"
 #include "hv/command/options.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 #include "hv/shell/expansion.hpp"
 #include "hv/shell/grammar.hpp"
 #include "hv/shell/lexer.hpp"
@@ -49,7 +49,7 @@ CommandResult source(Computer& computer, std::span<const std::string> words, Ctx
 
     // 4-5. UTF-8 text that lexes and parses.
     std::string text(bytes->begin(), bytes->end());
-    if (!is_utf8(text))
+    if (!utf8::is_valid(text))
         return status_result(name + ": file is not UTF-8\n", 2);
     auto tokens = lex(text, is_powershell(computer));
     if (!tokens)
@@ -67,11 +67,7 @@ CommandResult source(Computer& computer, std::span<const std::string> words, Ctx
     std::int32_t status = run_nodes(computer, *program, ctx, now, host, depth + 1, result, 0);
 
     // 9. `return` ends the file; other transfers stay for the caller.
-    --ctx.function_depth;
-    if (const auto* returned = ctx.flow.get<Flow::Return>()) {
-        status = returned->status;
-        ctx.flow.value = Flow::Normal {};
-    }
+    status = leave_function(ctx, status);
 
     // 10. The caller's positional parameters.
     restore_positional(computer, saved);
@@ -79,16 +75,7 @@ CommandResult source(Computer& computer, std::span<const std::string> words, Ctx
     return result;
 }
 
-std::string trim(std::u32string_view text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && is_white_space(text[begin]))
-        ++begin;
-    while (end > begin && is_white_space(text[end - 1]))
-        --end;
-    return encode_utf8(text.substr(begin, end - begin));
-}
+std::string trim(std::u32string_view text) { return std::string(utf8::trim_white_space(utf8::from_u32(text))); }
 
 CommandResult read_line(Computer& computer, std::span<const std::string> words, std::string_view input, Ctx& ctx)
 {
@@ -98,7 +85,7 @@ CommandResult read_line(Computer& computer, std::span<const std::string> words, 
         if (word.size() > 2 && word.starts_with("--"))
             return status_result(unrecognized_option("read", word.substr(2)).message + "\n", 2);
         if (word.size() > 1 && word[0] == '-') {
-            for (char32_t c : decode_utf8(std::string_view(word).substr(1))) {
+            for (char32_t c : utf8::to_u32(std::string_view(word).substr(1), utf8::Replace::each_byte)) {
                 if (c != U'r')
                     return status_result(invalid_option("read", c).message + "\n", 2);
             }
@@ -138,7 +125,7 @@ CommandResult read_line(Computer& computer, std::span<const std::string> words, 
         return status_result("read: line exceeds " + std::to_string(max_expansion_bytes) + " bytes\n", 1);
 
     // 5. REPLY without names.
-    std::u32string rest = decode_utf8(line);
+    std::u32string rest = utf8::to_u32(line, utf8::Replace::each_byte);
     if (names.empty()) {
         computer.env["REPLY"] = trim(rest);
         return status_result({}, status);
@@ -151,12 +138,12 @@ CommandResult read_line(Computer& computer, std::span<const std::string> words, 
             computer.env[names[i]] = trim(std::u32string_view(rest).substr(std::min(position, rest.size())));
             break;
         }
-        while (position < rest.size() && is_white_space(rest[position]))
+        while (position < rest.size() && utf8::is_white_space(rest[position]))
             ++position;
         std::size_t end = position;
-        while (end < rest.size() && !is_white_space(rest[end]))
+        while (end < rest.size() && !utf8::is_white_space(rest[end]))
             ++end;
-        computer.env[names[i]] = encode_utf8(std::u32string_view(rest).substr(position, end - position));
+        computer.env[names[i]] = utf8::from_u32(std::u32string_view(rest).substr(position, end - position));
         position = end;
     }
 
@@ -227,7 +214,7 @@ CommandResult getopts(Computer& computer, std::span<const std::string> words, Ct
         return status_result("getopts: `" + variable + "` is not a valid name\n", 2);
 
     // 3. Silent mode and the option letters.
-    std::u32string optstring = decode_utf8(words[1]);
+    std::u32string optstring = utf8::to_u32(words[1], utf8::Replace::each_byte);
     bool silent = !optstring.empty() && optstring[0] == U':';
     std::u32string letters = optstring.substr(std::min(optstring.find_first_not_of(U':'), optstring.size()));
 
@@ -267,7 +254,7 @@ CommandResult getopts(Computer& computer, std::span<const std::string> words, Ct
             return at;
         if (text == "--")
             return at + 1;
-        word = decode_utf8(text);
+        word = utf8::to_u32(text, utf8::Replace::each_byte);
         return std::nullopt;
     };
     if (index > count)
@@ -288,7 +275,7 @@ CommandResult getopts(Computer& computer, std::span<const std::string> words, Ct
     std::uint64_t next_position = position + 1 < word.size() ? position + 1 : 0;
     std::uint64_t next_index = next_position != 0 ? index : index + 1;
     std::string letter;
-    append_utf8(letter, c);
+    utf8::append(letter, c);
     auto where = letters.find(c);
     CommandResult result;
 
@@ -310,7 +297,7 @@ CommandResult getopts(Computer& computer, std::span<const std::string> words, Ct
     if (where + 1 < letters.size() && letters[where + 1] == U':') {
         ctx.getopts_offset = 0;
         if (position + 1 < word.size()) {
-            computer.env["OPTARG"] = encode_utf8(std::u32string_view(word).substr(position + 1));
+            computer.env["OPTARG"] = utf8::from_u32(std::u32string_view(word).substr(position + 1));
             computer.env[variable] = letter;
             set_index(index + 1);
         } else if (index < count) {

@@ -1,11 +1,11 @@
 #include "hv/shell/conditions.hpp"
 
 #include <array>
-#include <charconv>
 #include <optional>
 
 #include <re2/re2.h>
 
+#include "arithmetic.hpp"
 #include "hv/command/pattern.hpp"
 #include "hv/computer/computer.hpp"
 
@@ -15,19 +15,6 @@ using namespace computer;
 using namespace command;
 
 namespace {
-
-std::optional<std::int64_t> parse_integer(std::string_view text)
-{
-    if (!text.empty() && text[0] == '+')
-        text.remove_prefix(1);
-    if (text.empty() || text[0] == '+')
-        return std::nullopt;
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 bool unary(const Computer& computer, std::string_view op, std::string_view operand)
 {
@@ -82,10 +69,10 @@ std::expected<bool, Fail> binary(const Computer& computer, std::string_view left
     if (op == "!=")
         return left != right;
     if (op == "-eq" || op == "-ne" || op == "-lt" || op == "-gt" || op == "-le" || op == "-ge") {
-        auto a = parse_integer(left);
+        auto a = arithmetic::parse_signed(left);
         if (!a)
             return std::unexpected(Fail::make("invalid integer", 1));
-        auto b = parse_integer(right);
+        auto b = arithmetic::parse_signed(right);
         if (!b)
             return std::unexpected(Fail::make("invalid integer", 1));
         if (op == "-eq")

@@ -53,4 +53,14 @@ LoopStep caught(Ctx& ctx)
     return LoopStep::LeaveAndPass;
 }
 
+std::int32_t leave_function(Ctx& ctx, std::int32_t status)
+{
+    --ctx.function_depth;
+    if (const auto* returned = ctx.flow.get<Flow::Return>()) {
+        status = returned->status;
+        ctx.flow.value = Flow::Normal {};
+    }
+    return status;
+}
+
 } // namespace hv::shell

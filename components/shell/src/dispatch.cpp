@@ -4,10 +4,11 @@
 #include <array>
 
 #include "builtins.hpp"
+#include "hv/base/ascii.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/command/entry.hpp"
 #include "hv/command/options.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 #include "hv/shell/registry.hpp"
 #include "hv/shell/shell.hpp"
 
@@ -18,17 +19,7 @@ using namespace command;
 
 namespace {
 
-std::string ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-bool in_command_table(std::string_view name) { return Registry::instance().listed(ascii_lower(name)); }
+bool in_command_table(std::string_view name) { return Registry::instance().listed(ascii::to_lower(name)); }
 
 // The directories of PATH (default "/bin:/usr/bin"), split at ";" on a powershell
 // computer and ":" otherwise, empty pieces kept.
@@ -81,7 +72,7 @@ CommandOutcome run_program_file(Computer& computer, std::span<const std::string>
     if (!bytes)
         return std::unexpected(Fail::from(bytes.error()));
     std::string text(bytes->begin(), bytes->end());
-    if (!is_utf8(text))
+    if (!utf8::is_valid(text))
         return std::unexpected(Fail::make("unsupported binary executable", 126));
 
     // 5. A program for a language runtime.
@@ -150,15 +141,15 @@ std::optional<RuntimeKind> shebang_runtime(std::string_view text)
 
     // 3. Its words.
     std::vector<std::string_view> words;
-    std::u32string chars = decode_utf8(line.substr(2));
+    std::u32string chars = utf8::to_u32(line.substr(2), utf8::Replace::each_byte);
     std::vector<std::string> owned;
     std::string current;
     for (char32_t c : chars) {
-        if (is_white_space(c)) {
+        if (utf8::is_white_space(c)) {
             if (!current.empty())
                 owned.push_back(std::exchange(current, {}));
         } else {
-            append_utf8(current, c);
+            utf8::append(current, c);
         }
     }
     if (!current.empty())
@@ -196,7 +187,7 @@ CommandOutcome run(Computer& computer, std::span<const std::string> words, std::
 {
     // 1. Names are matched lower-cased; messages quote the word as typed.
     const std::string& word = words[0];
-    std::string name = ascii_lower(word);
+    std::string name = ascii::to_lower(word);
     const Entry* entry = Registry::instance().dispatched(name);
 
     // 2. PowerShell names exist only on a powershell computer.

@@ -131,7 +131,11 @@ CommandResult execute_nested(Computer& computer, std::string_view text, std::uin
     if (!nodes)
         return refusal("shell: " + nodes.error() + "\n");
 
-    // 6. The shell process of this run.
+    // 6. The shell process of this run. World time may have moved on since the caller
+    //    took `now` (a sleep in an earlier nested run of the same line): the run starts
+    //    from the world's tick then, so nothing it leaves is due in the past.
+    if (auto tick = host.now_tick(); tick && *tick > now)
+        now = *tick;
     std::uint64_t pid = computer.processes.spawn_on(1, computer.user, text, now, "pts/0");
 
     // 7. The standalone sleep.

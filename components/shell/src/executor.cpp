@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <charconv>
 
+#include "hv/base/ascii.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 #include "hv/shell/dispatch.hpp"
 #include "hv/shell/expansion.hpp"
 #include "hv/shell/shell.hpp"
+#include "name_characters.hpp"
 #include "redirection.hpp"
 
 namespace hv::shell {
@@ -19,16 +21,6 @@ bool is_list_operator(const Token& token)
 {
     return token.is_op("\n") || token.is_op(";") || token.is_op("&") || token.is_op("|") || token.is_op("&&")
         || token.is_op("||");
-}
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 // A signed 32-bit decimal with an optional sign.
@@ -141,7 +133,7 @@ bool takes_pending_input(const Computer& computer, const std::vector<std::string
         }
         return false;
     };
-    std::string name = ascii_lower(words[0]);
+    std::string name = ascii::to_lower(words[0]);
     if (std::ranges::find(always, name) != std::end(always))
         return true;
     if (std::ranges::find(without_arguments, name) != std::end(without_arguments))
@@ -175,11 +167,17 @@ bool is_assignment(std::string_view word)
     auto equals = word.find('=');
     if (equals == std::string_view::npos || equals == 0)
         return false;
-    for (char32_t c : decode_utf8(word.substr(0, equals))) {
-        if (c != U'_' && !is_alphanumeric(c))
+    for (char32_t c : utf8::to_u32(word.substr(0, equals), utf8::Replace::each_byte)) {
+        if (!is_name_character(c))
             return false;
     }
     return true;
+}
+
+// An assignment as written, before expansion: NAME= in the word's first, bare part.
+bool is_written_assignment(const Token& token)
+{
+    return !token.parts.empty() && token.parts[0].quoting == Quoting::Bare && is_assignment(token.parts[0].text);
 }
 
 } // namespace
@@ -265,10 +263,12 @@ std::int32_t run_list(Computer& computer, std::span<const Token> tokens, Ctx& ct
 CommandResult run_simple(Computer& computer, std::span<const Token> segment, Ctx& ctx, std::uint64_t now,
     ShellHost& host, std::uint32_t depth, std::int32_t status, std::string_view stdin_text)
 {
-    // 1. Expand words and set up redirections, in the order they are written.
+    // 1. Expand words and set up redirections, in the order they are written. A
+    //    leading assignment written as NAME=... keeps its whole value as one word.
     std::vector<std::string> words;
     Sinks sinks = default_sinks();
     std::string input(stdin_text);
+    bool leading = true;
     for (std::size_t i = 0; i < segment.size(); ++i) {
         const Token& token = segment[i];
         if (token.is_op("(") || token.is_op(")"))
@@ -281,6 +281,14 @@ CommandResult run_simple(Computer& computer, std::span<const Token> segment, Ctx
             }
             if (auto failure = apply_redirection(token.op, target, sinks, input, computer, status, now, host, depth, *ctx.budgets))
                 return error_result(std::move(failure->message), failure->code);
+            continue;
+        }
+        leading = leading && is_written_assignment(token);
+        if (leading) {
+            auto text = word(token, computer, status, now, host, depth, *ctx.budgets);
+            if (!text)
+                return error_result(std::move(text.error()), 1);
+            words.push_back(std::move(*text));
             continue;
         }
         auto items = expand_argument(token, computer, status, now, host, depth, *ctx.budgets);
@@ -325,7 +333,7 @@ CommandResult run_simple(Computer& computer, std::span<const Token> segment, Ctx
             auto outcome = run(computer, words, input, now, host, depth, *ctx.budgets);
             if (outcome) {
                 result.stdout_text = std::move(*outcome);
-                std::string lower = ascii_lower(name);
+                std::string lower = ascii::to_lower(name);
                 result.clear = lower == "cls" || lower == "clear";
             } else {
                 Fail& fail = outcome.error();

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "arithmetic.hpp"
+#include "hv/base/ascii.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/command/pattern.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 #include "hv/shell/lexer.hpp"
 #include "hv/shell/positional.hpp"
 #include "hv/shell/shell.hpp"
+#include "name_characters.hpp"
 
 namespace hv::shell {
 
@@ -16,8 +18,6 @@ using namespace computer;
 using namespace command;
 
 namespace {
-
-bool is_name_character(char32_t c) { return c == U'_' || is_alphanumeric(c); }
 
 std::string variable(const Computer& computer, std::string_view name)
 {
@@ -37,13 +37,13 @@ void apply_tilde(std::string& text, const Computer& computer)
 
 std::string expand(std::string_view text, const Computer& computer, std::int32_t status)
 {
-    std::u32string chars = decode_utf8(text);
+    std::u32string chars = utf8::to_u32(text, utf8::Replace::each_byte);
     std::string out;
     std::size_t i = 0;
     auto at = [&](std::size_t k) -> char32_t { return k < chars.size() ? chars[k] : 0; };
     while (i < chars.size()) {
         if (chars[i] != U'$') {
-            append_utf8(out, chars[i++]);
+            utf8::append(out, chars[i++]);
             continue;
         }
         // 1. "$?".
@@ -68,8 +68,8 @@ std::string expand(std::string_view text, const Computer& computer, std::int32_t
                 std::size_t end = start + 1;
                 while (end < chars.size() && is_name_character(chars[end]))
                     ++end;
-                std::string name = encode_utf8(std::u32string_view(chars).substr(start + 1, end - start - 1));
-                out += std::to_string(decode_utf8(variable(computer, name)).size());
+                std::string name = utf8::from_u32(std::u32string_view(chars).substr(start + 1, end - start - 1));
+                out += std::to_string(utf8::count(variable(computer, name), utf8::Replace::each_byte));
                 position = end;
             } else if (first == U'#') {
                 out += std::to_string(positional(computer).count);
@@ -83,7 +83,9 @@ std::string expand(std::string_view text, const Computer& computer, std::int32_t
             i = position;
             continue;
         }
-        // 4. A name: name characters, and ":" unless an operator character follows.
+        // 4. A name: name characters. Braced, also ":" unless an operator character
+        //    follows; unbraced, ":" only after a leading "env" and before a name
+        //    character, so "$PATH:$HOME" reads PATH and "$env:PATH" still reads PATH.
         std::size_t end = start;
         while (end < chars.size()) {
             char32_t c = chars[end];
@@ -91,16 +93,21 @@ std::string expand(std::string_view text, const Computer& computer, std::int32_t
                 ++end;
                 continue;
             }
-            if (c == U':') {
+            if (c == U':' && braced) {
                 char32_t next = at(end + 1);
                 if (next == U'-' || next == U'+' || next == U'=' || next == U'?')
                     break;
                 ++end;
                 continue;
             }
+            if (c == U':' && end == start + 3 && std::u32string_view(chars).substr(start, 3) == U"env"
+                && is_name_character(at(end + 1))) {
+                ++end;
+                continue;
+            }
             break;
         }
-        std::string name = encode_utf8(std::u32string_view(chars).substr(start, end - start));
+        std::string name = utf8::from_u32(std::u32string_view(chars).substr(start, end - start));
         // 5. "$env:NAME" reads NAME.
         if (name.starts_with("env:"))
             name.erase(0, 4);
@@ -115,7 +122,7 @@ std::string expand(std::string_view text, const Computer& computer, std::int32_t
                 while (word_end < chars.size() && chars[word_end] != U'}')
                     ++word_end;
                 if (value.empty())
-                    value = encode_utf8(std::u32string_view(chars).substr(word_start, word_end - word_start));
+                    value = utf8::from_u32(std::u32string_view(chars).substr(word_start, word_end - word_start));
                 position = word_end;
             }
             if (at(position) == U'}')
@@ -133,9 +140,9 @@ std::string expand(std::string_view text, const Computer& computer, std::int32_t
 
 bool valid_name(std::string_view text)
 {
-    if (text.empty() || (text[0] >= '0' && text[0] <= '9'))
+    if (text.empty() || ascii::is_digit(text[0]))
         return false;
-    for (char32_t c : decode_utf8(text)) {
+    for (char32_t c : utf8::to_u32(text, utf8::Replace::each_byte)) {
         if (!is_name_character(c))
             return false;
     }
@@ -181,7 +188,7 @@ std::expected<std::string, std::string> substitution(std::u32string_view inner, 
     auto saved_cwd = computer.cwd;
 
     // 2. Run the text as a full nested run without input.
-    CommandResult result = execute_nested(computer, encode_utf8(inner), now, host, depth + 1, std::nullopt, budgets);
+    CommandResult result = execute_nested(computer, utf8::from_u32(inner), now, host, depth + 1, std::nullopt, budgets);
 
     // 3. Put the variables and the directory back.
     computer.env = std::move(saved_env);
@@ -217,11 +224,11 @@ bool bare_part_has(const Token& token, std::string_view characters)
 std::expected<std::string, std::string> expand_commands(std::string_view text, Computer& computer,
     std::int32_t status, std::uint64_t now, ShellHost& host, std::uint32_t depth, Budgets& budgets)
 {
-    std::u32string chars = decode_utf8(text);
+    std::u32string chars = utf8::to_u32(text, utf8::Replace::each_byte);
     std::string out;
     std::u32string pending;
     auto flush = [&] {
-        out += expand(encode_utf8(pending), computer, status);
+        out += expand(utf8::from_u32(pending), computer, status);
         pending.clear();
     };
 
@@ -254,7 +261,7 @@ std::expected<std::string, std::string> expand_commands(std::string_view text, C
         if (c == U'\\' && i + 1 < chars.size()
             && (chars[i + 1] == U'"' || chars[i + 1] == U'$' || chars[i + 1] == U'\\')) {
             flush();
-            append_utf8(out, chars[i + 1]);
+            utf8::append(out, chars[i + 1]);
             i += 2;
             continue;
         }
@@ -329,30 +336,30 @@ std::expected<std::vector<std::string>, std::string> word_fields(const Token& to
         }
 
         // Bare text splits at white space.
-        std::u32string chars = decode_utf8(*text);
+        std::u32string chars = utf8::to_u32(*text, utf8::Replace::each_byte);
         bool keep = open;
-        if (open && !chars.empty() && is_white_space(chars.front())) {
+        if (open && !chars.empty() && utf8::is_white_space(chars.front())) {
             finish();
             keep = false;
         }
         bool first_run = true;
         for (std::size_t i = 0; i < chars.size();) {
-            if (is_white_space(chars[i])) {
+            if (utf8::is_white_space(chars[i])) {
                 ++i;
                 continue;
             }
             std::size_t end = i;
-            while (end < chars.size() && !is_white_space(chars[end]))
+            while (end < chars.size() && !utf8::is_white_space(chars[end]))
                 ++end;
             if (!first_run)
                 finish();
-            current += encode_utf8(std::u32string_view(chars).substr(i, end - i));
+            current += utf8::from_u32(std::u32string_view(chars).substr(i, end - i));
             first_run = false;
             keep = true;
             i = end;
         }
         open = keep;
-        if (open && !chars.empty() && is_white_space(chars.back())) {
+        if (open && !chars.empty() && utf8::is_white_space(chars.back())) {
             finish();
             open = false;
         }

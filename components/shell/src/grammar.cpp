@@ -1,5 +1,6 @@
 #include "hv/shell/grammar.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "hv/shell/expansion.hpp"
@@ -75,9 +76,34 @@ bool Grammar::at_terminator(Terminators terminators) const
     return false;
 }
 
+std::expected<void, std::string> Grammar::open_compound()
+{
+    if (++m_open > max_syntax_nesting)
+        return fail("syntax nesting exceeds " + std::to_string(max_syntax_nesting));
+    return {};
+}
+
+std::expected<std::size_t, std::string> Grammar::node_height(std::size_t below) const
+{
+    if (below + 1 > max_syntax_nesting)
+        return fail("syntax nesting exceeds " + std::to_string(max_syntax_nesting));
+    return below + 1;
+}
+
+std::expected<Node, std::string> Grammar::close_compound(Node node)
+{
+    auto height = node_height(m_height);
+    if (!height)
+        return std::unexpected(height.error());
+    m_height = *height;
+    --m_open;
+    return node;
+}
+
 std::expected<NodeList, std::string> Grammar::list(Terminators terminators)
 {
     NodeList nodes;
+    std::size_t height = 0;
     bool double_semicolon_ends = false;
     for (std::string_view terminator : terminators)
         double_semicolon_ends |= terminator == ";;";
@@ -100,6 +126,7 @@ std::expected<NodeList, std::string> Grammar::list(Terminators terminators)
         auto node = unit();
         if (!node)
             return std::unexpected(node.error());
+        std::size_t chain_height = m_height;
         while (!at_end() && is_list_joiner(*peek())) {
             std::string op = peek()->op;
             ++m_position;
@@ -108,22 +135,31 @@ std::expected<NodeList, std::string> Grammar::list(Terminators terminators)
             auto right = unit();
             if (!right)
                 return std::unexpected(right.error());
+            // The chain nests from the left, one level per operator.
+            auto joined = node_height(std::max(chain_height, m_height));
+            if (!joined)
+                return std::unexpected(joined.error());
+            chain_height = *joined;
             node = Node { BinaryNode { std::make_shared<const Node>(std::move(*node)), op,
                 std::make_shared<const Node>(std::move(*right)) } };
         }
         nodes.push_back(std::move(*node));
+        height = std::max(height, chain_height);
 
         // 4. After a node only a separator or ")" may stand (or a word).
         if (const Token* next = peek(); next != nullptr && next->is_op() && !is_separator(*next) && !next->is_op(")"))
             return fail("unexpected `" + next->op + "`");
     }
+    m_height = height;
     return nodes;
 }
 
 std::expected<Node, std::string> Grammar::unit()
 {
-    // 1. Compound commands.
+    // 1. Compound commands, each one level above what it holds.
     if (compound_ahead(0)) {
+        if (auto opened = open_compound(); !opened)
+            return std::unexpected(opened.error());
         const Token& token = *peek();
         std::expected<Node, std::string> node;
         if (token.is_op("(")) {
@@ -161,6 +197,7 @@ std::expected<Node, std::string> Grammar::unit()
             Tokens inner(m_tokens.begin() + static_cast<std::ptrdiff_t>(m_position + 1),
                 m_tokens.begin() + static_cast<std::ptrdiff_t>(close));
             m_position = close + 1;
+            m_height = 0;
             node = Node { CondNode { std::move(inner) } };
         } else if (token.is_bare_word("case")) {
             node = parse_case();
@@ -175,7 +212,10 @@ std::expected<Node, std::string> Grammar::unit()
         }
         if (!node)
             return node;
-        return trailing_redirections(std::move(*node));
+        auto closed = close_compound(std::move(*node));
+        if (!closed)
+            return closed;
+        return trailing_redirections(std::move(*closed));
     }
 
     // 2. NAME() { ... }: a function definition without trailing redirections.
@@ -185,7 +225,12 @@ std::expected<Node, std::string> Grammar::unit()
         if (!name)
             return std::unexpected(name.error());
         m_position += 2;
-        return parse_body(std::move(*name));
+        if (auto opened = open_compound(); !opened)
+            return std::unexpected(opened.error());
+        auto node = parse_body(std::move(*name));
+        if (!node)
+            return node;
+        return close_compound(std::move(*node));
     }
 
     // 3. A run of plain commands, up to a separator, ")" or an operator that joins a
@@ -201,6 +246,7 @@ std::expected<Node, std::string> Grammar::unit()
     }
     if (m_position == start)
         return fail("unexpected `" + peek()->op + "`");
+    m_height = 0;
     return Node { CommandNode { Tokens(m_tokens.begin() + static_cast<std::ptrdiff_t>(start),
         m_tokens.begin() + static_cast<std::ptrdiff_t>(m_position)) } };
 }
@@ -226,6 +272,10 @@ std::expected<Node, std::string> Grammar::trailing_redirections(Node node)
     }
     if (redirections.empty())
         return node;
+    auto height = node_height(m_height);
+    if (!height)
+        return std::unexpected(height.error());
+    m_height = *height;
     return Node { RedirectedNode { std::make_shared<const Node>(std::move(node)), std::move(redirections) } };
 }
 
@@ -289,15 +339,18 @@ std::expected<Node, std::string> Grammar::parse_if()
     static constexpr std::array<std::string_view, 3> branch_end = { "elif", "else", "fi" };
     static constexpr std::array<std::string_view, 1> fi = { "fi" };
     IfNode node;
+    std::size_t height = 0;
     while (true) {
         auto condition = list(then);
         if (!condition)
             return std::unexpected(condition.error());
+        height = std::max(height, m_height);
         if (auto keyword = expect_word("then"); !keyword)
             return std::unexpected(keyword.error());
         auto body = list(branch_end);
         if (!body)
             return std::unexpected(body.error());
+        height = std::max(height, m_height);
         node.branches.push_back({ std::move(*condition), std::move(*body) });
         if (peek() != nullptr && peek()->is_bare_word("elif")) {
             ++m_position;
@@ -310,10 +363,12 @@ std::expected<Node, std::string> Grammar::parse_if()
         auto otherwise = list(fi);
         if (!otherwise)
             return std::unexpected(otherwise.error());
+        height = std::max(height, m_height);
         node.otherwise = std::move(*otherwise);
     }
     if (auto keyword = expect_word("fi"); !keyword)
         return std::unexpected(keyword.error());
+    m_height = height;
     return Node { std::move(node) };
 }
 
@@ -354,11 +409,13 @@ std::expected<Node, std::string> Grammar::parse_loop(bool until)
     auto condition = list(do_word);
     if (!condition)
         return std::unexpected(condition.error());
+    std::size_t height = m_height;
     if (auto keyword = expect_word("do"); !keyword)
         return std::unexpected(keyword.error());
     auto body = list(done);
     if (!body)
         return std::unexpected(body.error());
+    m_height = std::max(height, m_height);
     if (auto keyword = expect_word("done"); !keyword)
         return std::unexpected(keyword.error());
     return Node { LoopNode { std::move(*condition), std::move(*body), until } };
@@ -379,11 +436,13 @@ std::expected<Node, std::string> Grammar::parse_case()
 
     // 3. Arms until "esac".
     static constexpr std::array<std::string_view, 2> arm_end = { ";;", "esac" };
+    std::size_t height = 0;
     while (true) {
         if (at_end())
             return fail("expected `esac`");
         if (peek()->is_bare_word("esac")) {
             ++m_position;
+            m_height = height;
             return Node { std::move(node) };
         }
         if (peek()->is_op("\n") || peek()->is_op(";")) {
@@ -411,6 +470,7 @@ std::expected<Node, std::string> Grammar::parse_case()
         auto body = list(arm_end);
         if (!body)
             return std::unexpected(body.error());
+        height = std::max(height, m_height);
         arm.body = std::move(*body);
         if (peek() != nullptr && peek()->is_op(";") && peek(1) != nullptr && peek(1)->is_op(";"))
             m_position += 2;

@@ -2,6 +2,7 @@
 
 #include "hv/base/decimal.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <map>
@@ -139,10 +140,10 @@ CommandOutcome cmd_shift(Computer& computer, Words args)
     if (n > count)
         return failure("", 1);
 
-    // 5-7. Move the values down and drop the last n. Only existing entries are
-    //      visited, so a huge "#" costs nothing; a gap below the highest value
-    //      moved becomes the empty text, numbers above it stay unset (they read
-    //      as empty anyway).
+    // 5-7. Move the values down and drop the last n; a parameter whose source is
+    //      unset becomes the empty text. Only existing entries are visited and at
+    //      most as many parameters are set as existed, so a huge "#" costs nothing:
+    //      numbers past that stay unset (they read as empty anyway).
     std::map<std::uint64_t, std::string> values;
     for (const auto& [name, value] : computer.env) {
         auto number = parse_decimal(name);
@@ -151,14 +152,12 @@ CommandOutcome cmd_shift(Computer& computer, Words args)
     }
     for (const auto& [number, value] : values)
         computer.env.erase(std::to_string(number));
-    std::uint64_t highest = 0;
     for (const auto& [number, value] : values) {
-        if (number > n) {
+        if (number > n)
             computer.env[std::to_string(number - n)] = value;
-            highest = number - n;
-        }
     }
-    for (std::uint64_t i = 1; i <= highest; ++i)
+    std::uint64_t filled = std::min<std::uint64_t>(count - n, values.size());
+    for (std::uint64_t i = 1; i <= filled; ++i)
         computer.env.try_emplace(std::to_string(i), std::string());
     computer.env["#"] = std::to_string(count - n);
     return std::string();
@@ -236,7 +235,7 @@ CommandOutcome cmd_sudo(const Invocation& call)
     // 2-3. A command, within the nesting limit.
     if (i >= args.size())
         return failure("sudo: missing command", 2);
-    if (call.depth + 1 > max_nesting_depth)
+    if (call.depth > max_nesting_depth)
         return failure("sudo: execution nesting exceeds 32", 1);
 
     // 4. The command runs through the dispatcher as the chosen user.

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "hv/computer/utf8.hpp"
+#include "hv/base/utf8.hpp"
 
 namespace hv::shell {
 
@@ -113,7 +113,7 @@ public:
 private:
     void add_part(std::u32string_view text, Quoting quoting)
     {
-        m_parts.push_back({ encode_utf8(text), quoting });
+        m_parts.push_back({ utf8::from_u32(text), quoting });
         m_in_word = true;
     }
 
@@ -269,7 +269,7 @@ private:
             std::size_t start = i;
             while (i < m_chars.size()) {
                 char32_t c = m_chars[i];
-                if (is_white_space(c) || c == U';' || c == U'&' || c == U'|' || c == U'<' || c == U'>')
+                if (utf8::is_white_space(c) || c == U';' || c == U'&' || c == U'|' || c == U'<' || c == U'>')
                     break;
                 ++i;
             }
@@ -309,7 +309,7 @@ private:
                 body.push_back(U'\n');
             }
             m_tokens[pending.placeholder] = Token::word(
-                { WordPart { encode_utf8(body), pending.quoted ? Quoting::Literal : Quoting::DoubleQuoted } });
+                { WordPart { utf8::from_u32(body), pending.quoted ? Quoting::Literal : Quoting::DoubleQuoted } });
         }
         m_pending.clear();
         return std::nullopt;
@@ -352,7 +352,7 @@ private:
 
 std::expected<Tokens, std::string> lex(std::string_view text, bool powershell)
 {
-    return Lexer(decode_utf8(text), powershell).run();
+    return Lexer(utf8::to_u32(text, utf8::Replace::each_byte), powershell).run();
 }
 
 } // namespace hv::shell

@@ -29,12 +29,12 @@ struct Runner {
         return run_nodes(computer, list, ctx, now, host, depth, out, status);
     }
 
-    std::int32_t operator()(const CommandNode& node, CommandResult& out, std::int32_t status) const
+    [[gnu::noinline]] std::int32_t operator()(const CommandNode& node, CommandResult& out, std::int32_t status) const
     {
         return run_list(computer, node.tokens, ctx, now, host, depth, out, status, {});
     }
 
-    std::int32_t operator()(const IfNode& node, CommandResult& out, std::int32_t status) const
+    [[gnu::noinline]] std::int32_t operator()(const IfNode& node, CommandResult& out, std::int32_t status) const
     {
         // 1. The first branch whose condition holds runs its body.
         for (const auto& branch : node.branches) {
@@ -48,7 +48,7 @@ struct Runner {
         return nodes(node.otherwise, out, 0);
     }
 
-    std::int32_t operator()(const CaseNode& node, CommandResult& out, std::int32_t status) const
+    [[gnu::noinline]] std::int32_t operator()(const CaseNode& node, CommandResult& out, std::int32_t status) const
     {
         // 1. The subject as one text.
         auto subject = word(node.subject, computer, status, now, host, depth, *ctx.budgets);
@@ -80,7 +80,7 @@ struct Runner {
         return nodes(node.body, out, status);
     }
 
-    std::int32_t operator()(const SubshellNode& node, CommandResult& out, std::int32_t status) const
+    [[gnu::noinline]] std::int32_t operator()(const SubshellNode& node, CommandResult& out, std::int32_t status) const
     {
         // 1. Save what the subshell must not change; no loop or function outside is visible.
         auto saved_env = computer.env;
@@ -107,7 +107,7 @@ struct Runner {
         return result;
     }
 
-    std::int32_t operator()(const BinaryNode& node, CommandResult& out, std::int32_t status) const
+    [[gnu::noinline]] std::int32_t operator()(const BinaryNode& node, CommandResult& out, std::int32_t status) const
     {
         // 1. The left side into a result of its own.
         CommandResult left;
@@ -140,7 +140,7 @@ struct Runner {
         return result;
     }
 
-    std::int32_t operator()(const RedirectedNode& node, CommandResult& out, std::int32_t status) const
+    [[gnu::noinline]] std::int32_t operator()(const RedirectedNode& node, CommandResult& out, std::int32_t status) const
     {
         // 1. The redirections, in order; a failure stops before the node runs.
         Sinks sinks = default_sinks();
@@ -170,7 +170,7 @@ struct Runner {
         return fresh.exit_code;
     }
 
-    std::int32_t operator()(const CondNode& node, CommandResult& out, std::int32_t status) const
+    [[gnu::noinline]] std::int32_t operator()(const CondNode& node, CommandResult& out, std::int32_t status) const
     {
         // 1. Items: operators as they are, words expanded to one text each.
         std::vector<Item> items;
@@ -198,7 +198,7 @@ struct Runner {
         return 2;
     }
 
-    std::int32_t operator()(const LoopNode& node, CommandResult& out, std::int32_t) const
+    [[gnu::noinline]] std::int32_t operator()(const LoopNode& node, CommandResult& out, std::int32_t) const
     {
         // 1. One loop deeper; its status starts at 0.
         ++ctx.loop_depth;
@@ -221,7 +221,7 @@ struct Runner {
         return status;
     }
 
-    std::int32_t operator()(const ForNode& node, CommandResult& out, std::int32_t status) const
+    [[gnu::noinline]] std::int32_t operator()(const ForNode& node, CommandResult& out, std::int32_t status) const
     {
         // 1. The items: the words expanded like arguments, or the positional parameters.
         std::vector<std::string> items;
@@ -273,13 +273,22 @@ std::int32_t run_nodes(Computer& computer, std::span<const Node> nodes, Ctx& ctx
 std::int32_t run_node(Computer& computer, const Node& node, Ctx& ctx, std::uint64_t now, ShellHost& host,
     std::uint32_t depth, CommandResult& out, std::int32_t status)
 {
-    // 0. Nesting limit.
+    // 0. Nesting limits: of runs, and of nodes running inside each other.
     if (depth > max_nesting_depth) {
         ctx.flow.value = Flow::Fatal { "execution nesting exceeds 32" };
         return 2;
     }
+    std::uint32_t& levels = ctx.budgets->running_levels;
+    if (levels >= max_running_levels) {
+        ctx.flow.value = Flow::Fatal { "compound nesting exceeds " + std::to_string(max_running_levels)
+            + " levels across nested runs" };
+        return 2;
+    }
+    ++levels;
     Runner runner { computer, ctx, now, host, depth };
-    return std::visit([&](const auto& kind) { return runner(kind, out, status); }, node.value);
+    std::int32_t result = std::visit([&](const auto& kind) { return runner(kind, out, status); }, node.value);
+    --levels;
+    return result;
 }
 
 CommandResult call_function(Computer& computer, std::span<const std::string> words, const NodeList& body, Ctx& ctx,
@@ -318,11 +327,7 @@ CommandResult call_function(Computer& computer, std::span<const std::string> wor
     }
 
     // 8-9. `return` ends here; other transfers reach the caller.
-    --ctx.function_depth;
-    if (const auto* returned = ctx.flow.get<Flow::Return>()) {
-        status = returned->status;
-        ctx.flow.value = Flow::Normal {};
-    }
+    status = leave_function(ctx, status);
 
     // 10. The caller's positional parameters.
     restore_positional(computer, saved);

@@ -4,8 +4,8 @@
 #include <expected>
 #include <vector>
 
+#include "hv/base/utf8.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 #include "hv/shell/expansion.hpp"
 
 namespace hv::shell {
@@ -26,7 +26,7 @@ std::expected<std::string, std::string> read_input_file(const Computer& computer
     auto bytes = computer.vfs.read(path);
     if (!bytes)
         return std::unexpected(bytes.error().display());
-    return lossy_utf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    return utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), utf8::Replace::each_byte);
 }
 
 // Points the sinks an output operator names at the file.

@@ -43,52 +43,6 @@ void check_all(Computer& computer, std::span<const Case> cases)
     }
 }
 
-TEST(ShellDispatch, NamesAndInlineCommands)
-{
-    auto computer = machine();
-    const Case cases[] = {
-        { "Echo hi; ECHO -n a b; echo -e a", { "hi\na b-e a\n", "", 0 } },
-        { "echo -n", { "", "", 0 } },
-        { "nosuch", { "", "nosuch: command not found: nosuch\n", 127 } },
-        { "Get-Content f", { "", "Get-Content: command not found: Get-Content\n", 127 } },
-        { "grep a", { "", "grep: not available in this world yet\n", 127 } },
-        { "python3 -c x", { "", "python3: not available in this world yet\n", 127 } },
-        { "read x", { "", "", 1 } },
-        { "jobs", { "", "jobs: job control is not modelled; every command runs to completion before the next one starts, "
-                        "and `sleep N &` is the only background process — find it with `ps -e` and end it with `kill`\n",
-                      2 } },
-        { "NICE x", { "", "NICE: nice: no scheduler is simulated, so a priority would change nothing; run the command "
-                          "directly\n",
-                        2 } },
-        { "pwd; cd /tmp; pwd; cd; pwd", { "/home/ana\n/tmp\n/home/ana\n", "", 0 } },
-        { "cd /nope; pwd", { "/home/ana\n", "cd: not found: nope\n", 0 } },
-        { "hostname; whoami; uname -a; nproc", { "box\nana\nlinux\n4\n", "", 0 } },
-        { "nproc 2", { "", "nproc: takes no operands\n", 2 } },
-        { "nproc --all", { "4\n", "", 0 } },
-        { "clear x", { "", "clear: unrecognized operand 'x'; clear takes no arguments\n", 2 } },
-        { "printenv NOPE", { "\n", "", 0 } },
-        { "env A ls", { "", "env: extra operand 'ls'; this world prints the environment or one variable, it does not "
-                            "run a command in a modified one\n",
-                          2 } },
-        { "env -i", { "", "env: invalid option -- 'i'\nUsage: env [OPTION]... [FILE]...\n", 2 } },
-        { "export A=1=2 B; printenv A", { "1=2\n", "", 0 } },
-        { "export A=1; unset A; printenv A", { "\n", "", 0 } },
-        { "[ -f /x", { "", "[: missing ]\n", 1 } },
-        { "sudo whoami; sudo -u bob whoami; whoami", { "root\nbob\nana\n", "", 0 } },
-        { "sudo -k ls", { "", "", 0 } },
-        { "sudo -s ls", { "", "sudo: unsupported option `-s`\n", 2 } },
-        { "sudo -u", { "", "sudo: option `-u` requires a user\n", 2 } },
-        { "sudo", { "", "sudo: missing command\n", 2 } },
-        { "sudo exit", { "", "sudo: command not found: exit\n", 127 } },
-        { "which", { "", "which: missing operand\n", 2 } },
-        { "which -x ls", { "", "which: invalid option -- 'x'\nUsage: which [OPTION]... [FILE]...\n", 2 } },
-        { "which ls", { "/usr/bin/ls\n", "", 0 } },
-        { "which nosuch ls", { "/usr/bin/ls\n", "", 0 } },
-        { "which nosuch", { "", "", 1 } },
-    };
-    check_all(computer, cases);
-}
-
 TEST(ShellDispatch, ClearSetsTheFlag)
 {
     auto computer = machine();
@@ -113,11 +67,14 @@ TEST(ShellDispatch, ShiftMovesPositionalParameters)
     EXPECT_FALSE(computer.env.contains("3"));
     EXPECT_EQ(computer.env["#"], "2");
 
-    // A count far beyond the entries costs nothing.
+    // A count far beyond the entries costs nothing: no more parameters are set than
+    // existed, those whose source is unset to the empty text.
     computer.env["#"] = "18446744073709551615";
     EXPECT_EQ(run_line(computer, "shift 2").code, 0);
     EXPECT_EQ(computer.env["#"], "18446744073709551613");
-    EXPECT_FALSE(computer.env.contains("1"));
+    EXPECT_EQ(computer.env.at("1"), "");
+    EXPECT_EQ(computer.env.at("2"), "");
+    EXPECT_FALSE(computer.env.contains("3"));
 }
 
 TEST(ShellDispatch, PowershellComputer)
@@ -143,41 +100,20 @@ TEST(ShellDispatch, AddContentChecksWritePermission)
     (void)computer.vfs.write_inner("/tmp/locked", testing::bytes_of("keep\n"), "root", 0);
     auto result = run_line(computer, "Add-Content /tmp/locked more");
     EXPECT_EQ(result.code, 1);
-    EXPECT_NE(result.err.find("permission denied"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "Add-Content: permission denied: /tmp/locked\n");
     EXPECT_EQ(*computer.vfs.read("/tmp/locked"), testing::bytes_of("keep\n"));
 }
 
-TEST(ShellDispatch, ProgramFiles)
+// A program file runs with its own positional parameters and leaves the caller's
+// alone; it is found on the PATH, or on the default one when PATH is unset.
+TEST(ShellDispatch, ProgramFilesLeaveTheCallersParameters)
 {
     auto computer = machine();
     put_file(computer, "/usr/bin/hello", "#!/bin/sh\necho hi $0 $1 $# $3\n", 0755);
     put_file(computer, "/home/ana/s.sh", "#!/bin/sh\nexport Z=1\ncd /tmp\necho $0 $1 $2 $#\n", 0755);
-    put_file(computer, "/home/ana/noexec.sh", "#!/bin/sh\necho\n", 0644);
-    put_file(computer, "/home/ana/envbash", "#!/usr/bin/env bash\necho\n", 0755);
-    put_file(computer, "/home/ana/short", "#!/bin/s", 0755);
-    put_file(computer, "/home/ana/warn.sh", "#!/bin/sh\necho out; nosuch\n", 0755);
-    put_file(computer, "/home/ana/py", "#!/usr/bin/env python3\nprint(1)\n", 0755);
-    put_file(computer, "/usr/bin/tool", "#!hv-package\ntool\n", 0755);
-    put_file(computer, "/usr/bin/bad", "#!hv-package\n\n", 0755);
-    (void)computer.vfs.write_inner("/home/ana/bin", Bytes { 0x7f, 0xff, 0x00 }, "ana", 0);
-    (void)computer.vfs.chmod_as("/home/ana/bin", 0755, "root");
-    computer.packages.installed["tool"] = "1.2";
     computer.env["3"] = "three";
-
-    const Case cases[] = {
-        { "hello a", { "hi hello a 1 three\n", "", 0 } },
-        { "./s.sh a b; pwd; printenv Z", { "./s.sh a b 2\n/home/ana\n\n", "", 0 } },
-        { "./noexec.sh", { "", "./noexec.sh: permission denied: /home/ana/noexec.sh\n", 126 } },
-        { "./envbash", { "", "./envbash: unsupported executable interpreter\n", 126 } },
-        { "./short", { "", "./short: unsupported executable interpreter\n", 126 } },
-        { "./warn.sh", { "out\n", "nosuch: command not found: nosuch\n", 127 } },
-        { "./py", { "", "./py: not available in this world yet\n", 127 } },
-        { "./bin", { "", "./bin: unsupported binary executable\n", 126 } },
-        { "tool --version", { "tool 1.2\n", "", 0 } },
-        { "tool", { "", "tool: no synthetic program implementation registered\n", 126 } },
-        { "which tool hello", { "/usr/bin/tool\n/usr/bin/hello\n", "", 0 } },
-    };
-    check_all(computer, cases);
+    EXPECT_EQ(run_line(computer, "hello a").out, "hi hello a 1 three\n");
+    EXPECT_EQ(run_line(computer, "./s.sh a b").out, "./s.sh a b 2\n");
     EXPECT_EQ(computer.env["3"], "three");
     EXPECT_FALSE(computer.env.contains("0"));
 

@@ -230,5 +230,19 @@ TEST(ShellContext, CaughtSettlesLoopFlow)
     EXPECT_EQ(ctx.flow.get<Flow::Exit>()->status, 4);
 }
 
+TEST(ShellContext, LeaveFunctionSettlesReturn)
+{
+    Ctx ctx;
+    ctx.function_depth = 2;
+    ctx.flow.value = Flow::Return { 3 };
+    EXPECT_EQ(leave_function(ctx, 0), 3);
+    EXPECT_TRUE(ctx.flow.is_normal());
+    EXPECT_EQ(ctx.function_depth, 1);
+    ctx.flow.value = Flow::Exit { 4 };
+    EXPECT_EQ(leave_function(ctx, 1), 1);
+    EXPECT_EQ(ctx.flow.get<Flow::Exit>()->status, 4);
+    EXPECT_EQ(ctx.function_depth, 0);
+}
+
 } // namespace
 } // namespace hv::shell

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "hv/command/clock.hpp"
-#include "hv/computer/vfs.hpp"
+#include "hv/computer/computer.hpp"
 
 namespace hv::commands::archive {
 
@@ -54,6 +54,26 @@ std::optional<std::string> link_on_the_way(const Vfs& vfs, std::string_view base
             return current;
     }
     return std::nullopt;
+}
+
+void note_unreadable(const Computer& computer, std::span<const WalkEntry> entries, std::vector<std::string>& refused)
+{
+    for (const auto& entry : entries) {
+        if (!entry.is_dir)
+            continue;
+        if (auto access = computer.vfs.check_access(entry.path, computer.user, true, false, true); !access)
+            refused.push_back(access.error().display());
+    }
+}
+
+CommandOutcome with_unreadable(std::string_view command, std::vector<std::string> refused, std::string out)
+{
+    if (refused.empty())
+        return out;
+    std::string message;
+    for (const auto& text : refused)
+        message += (message.empty() ? "" : fmt::format("\n{}: ", command)) + text;
+    return std::unexpected(Fail { std::move(message), std::move(out), {}, 1, false });
 }
 
 } // namespace hv::commands::archive

@@ -8,8 +8,8 @@
 
 #include "archive_common.hpp"
 #include "hv/base/try.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 #include "hv/zlib/buffer.hpp"
 #include "hv/zlib/deflate.hpp"
 
@@ -147,7 +147,7 @@ std::expected<Settings, CommandResult> parse(std::string_view program, std::span
             apply(settings, found->setting);
             continue;
         }
-        for (char32_t letter : decode_utf8(std::string_view(word).substr(1))) {
+        for (char32_t letter : utf8::to_u32(std::string_view(word).substr(1), utf8::Replace::each_byte)) {
             if (letter >= U'1' && letter <= U'9') {
                 settings.level = static_cast<int>(letter - U'0');
                 continue;
@@ -155,7 +155,7 @@ std::expected<Settings, CommandResult> parse(std::string_view program, std::span
             auto setting = letter_setting(letter);
             if (!setting) {
                 std::string text;
-                append_utf8(text, letter);
+                utf8::append(text, letter);
                 return std::unexpected(usage(program, fmt::format("invalid option -- '{}'", text)));
             }
             apply(settings, *setting);
@@ -345,7 +345,7 @@ private:
         // 5. Standard output takes text.
         if (m_settings.to_stdout) {
             m_result.stdout_text
-                += lossy_utf8(std::string_view(reinterpret_cast<const char*>(output->data()), output->size()));
+                += utf8::lossy(std::string_view(reinterpret_cast<const char*>(output->data()), output->size()), utf8::Replace::each_byte);
             return;
         }
 

@@ -60,9 +60,10 @@ CommandOutcome create(Computer& computer, std::span<const std::string> operands,
     if (!base_metadata || !base_metadata->is_dir)
         return std::unexpected(Fail::from(fmt::format("tar: {}: Cannot chdir: No such file or directory", base)));
 
-    // 3. Each operand with everything below it.
+    // 3. Each operand with everything below it that the user may read.
     std::string listing;
     std::vector<Member> members;
+    std::vector<std::string> refused;
     for (const auto& operand : operands) {
         std::string name = member_name(operand);
         if (name.empty())
@@ -71,7 +72,9 @@ CommandOutcome create(Computer& computer, std::span<const std::string> operands,
         if (!computer.vfs.lookup(root, true) && !computer.vfs.metadata(root, false))
             return std::unexpected(Fail::from(fmt::format("tar: {}: Cannot stat: No such file or directory", operand)));
 
-        for (const auto& node : walk_tree(computer, root)) {
+        auto nodes = walk_tree_readable(computer, root);
+        note_unreadable(computer, nodes, refused);
+        for (const auto& node : nodes) {
             std::string_view rest = std::string_view(node.path).substr(root.size());
             while (rest.starts_with('/'))
                 rest.remove_prefix(1);
@@ -115,7 +118,7 @@ CommandOutcome create(Computer& computer, std::span<const std::string> operands,
         bytes = gzip_member(bytes, static_cast<std::uint32_t>(unix_seconds(now)));
     if (auto written = computer.vfs.write_as(archive, bytes, computer.user, now); !written)
         return std::unexpected(Fail::from(fmt::format("tar: {}: Cannot write: {}", archive, written.error().display())));
-    return listing;
+    return with_unreadable("tar", std::move(refused), std::move(listing));
 }
 
 std::expected<std::vector<Member>, Fail> read_members(const Computer& computer, const std::string& archive,

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "hv/base/try.hpp"
-#include "hv/computer/utf8.hpp"
+#include "hv/base/utf8.hpp"
 
 namespace hv::commands::archive {
 
@@ -137,8 +137,8 @@ std::uint64_t read_octal(std::span<const std::uint8_t> field)
 std::string read_text(std::span<const std::uint8_t> field)
 {
     auto end = std::ranges::find(field, std::uint8_t { 0 });
-    return lossy_utf8(std::string_view(reinterpret_cast<const char*>(field.data()),
-        static_cast<std::size_t>(end - field.begin())));
+    return utf8::lossy(std::string_view(reinterpret_cast<const char*>(field.data()),
+        static_cast<std::size_t>(end - field.begin())), utf8::Replace::each_byte);
 }
 
 std::span<const std::uint8_t> at(std::span<const std::uint8_t> header, Field field)

@@ -44,9 +44,10 @@ CommandOutcome run_zip(Computer& computer, std::span<const std::string> words, s
         archive_name += ".zip";
     std::string archive = normalize_path(computer.cwd, archive_name);
 
-    // 4. Each further operand, with what lies below it under -r.
+    // 4. Each further operand, with what lies below it under -r that the user may read.
     std::string out;
     std::vector<ZipEntry> entries;
+    std::vector<std::string> refused;
     for (std::size_t i = 1; i < parsed.operands.size(); ++i) {
         const std::string& operand = parsed.operands[i];
         std::string name = member_name(operand);
@@ -59,7 +60,9 @@ CommandOutcome run_zip(Computer& computer, std::span<const std::string> words, s
 
         std::vector<std::string> paths;
         if (recurse && root_metadata->is_dir && !root_metadata->is_symlink) {
-            for (auto& node : walk_tree(computer, root))
+            auto nodes = walk_tree_readable(computer, root);
+            note_unreadable(computer, nodes, refused);
+            for (auto& node : nodes)
                 paths.push_back(std::move(node.path));
         } else {
             paths.push_back(root);
@@ -104,7 +107,7 @@ CommandOutcome run_zip(Computer& computer, std::span<const std::string> words, s
     // 5. The archive, replaced whole.
     if (auto written = computer.vfs.write_as(archive, write_zip(entries), computer.user, now); !written)
         return std::unexpected(Fail::from(fmt::format("zip: {}: {}", archive_name, written.error().display())));
-    return out;
+    return with_unreadable("zip", std::move(refused), std::move(out));
 }
 
 std::string listing(std::span<const ZipEntry* const> selected)

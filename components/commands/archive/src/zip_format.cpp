@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "archive_common.hpp"
-#include "hv/computer/utf8.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/zlib/buffer.hpp"
 #include "hv/zlib/checksum.hpp"
 
@@ -168,8 +168,8 @@ std::expected<std::vector<ZipEntry>, std::string> read_zip(std::span<const std::
         if (p + central_fixed + name_length > bytes.size())
             return std::unexpected(std::string("truncated central directory name"));
         ZipEntry entry;
-        entry.name = lossy_utf8(std::string_view(reinterpret_cast<const char*>(bytes.data() + at + central_fixed),
-            name_length));
+        entry.name = utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes.data() + at + central_fixed),
+            name_length), utf8::Replace::each_byte);
         std::uint32_t method = get16(bytes, at + 10);
         std::uint32_t time = get16(bytes, at + 12);
         std::uint32_t date = get16(bytes, at + 14);

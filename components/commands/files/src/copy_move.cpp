@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "file_common.hpp"
+#include "hv/base/try.hpp"
 #include "hv/computer/computer.hpp"
 
 namespace hv::commands::files {
@@ -272,10 +273,8 @@ CommandOutcome cp(Computer& computer, std::span<const std::string> words, std::u
         { "no-target-directory", U'T' },
         { "target-directory", U't' },
     } };
-    auto parsed = options("cp", words, U"rRafpnivdLPT", U"t", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    auto has = [&](char32_t letter) { return has_option(*parsed, letter); };
+    auto parsed = HV_TRY(options("cp", words, U"rRafpnivdLPT", U"t", long_options));
+    auto has = [&](char32_t letter) { return has_option(parsed, letter); };
     CopyFlags flags;
     flags.recursive = has(U'r') || has(U'R') || has(U'a');
     flags.preserve = has(U'p') || has(U'a');
@@ -283,15 +282,13 @@ CommandOutcome cp(Computer& computer, std::span<const std::string> words, std::u
     flags.no_clobber = has(U'n') || has(U'i');
     flags.force = has(U'f');
     flags.verbose = has(U'v');
-    auto plan = destination(computer, "cp", *parsed);
-    if (!plan)
-        return std::unexpected(std::move(plan.error()));
+    auto plan = HV_TRY(destination(computer, "cp", parsed));
 
     // 2. Each source in order; the first failure ends the command.
     std::string out;
-    for (const auto& source : plan->sources) {
+    for (const auto& source : plan.sources) {
         std::string path = normalize_path(computer.cwd, source);
-        auto copied = copy_tree(computer, path, target_of(computer, *plan, source), source, flags, now, out);
+        auto copied = copy_tree(computer, path, target_of(computer, plan, source), source, flags, now, out);
         if (!copied)
             return std::unexpected(fail_after("cp", out, std::move(copied.error())));
     }
@@ -308,20 +305,16 @@ CommandOutcome mv(Computer& computer, std::span<const std::string> words)
         { "no-target-directory", U'T' },
         { "target-directory", U't' },
     } };
-    auto parsed = options("mv", words, U"ifnvT", U"t", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    auto plan = destination(computer, "mv", *parsed);
-    if (!plan)
-        return std::unexpected(std::move(plan.error()));
-    bool no_clobber = has_option(*parsed, U'n');
-    bool keep = has_option(*parsed, U'i') && !has_option(*parsed, U'f');
-    bool verbose = has_option(*parsed, U'v');
+    auto parsed = HV_TRY(options("mv", words, U"ifnvT", U"t", long_options));
+    auto plan = HV_TRY(destination(computer, "mv", parsed));
+    bool no_clobber = has_option(parsed, U'n');
+    bool keep = has_option(parsed, U'i') && !has_option(parsed, U'f');
+    bool verbose = has_option(parsed, U'v');
     auto& vfs = computer.vfs;
 
     std::string out;
     auto failed = [&](Fail fail) { return std::unexpected(fail_after("mv", out, std::move(fail))); };
-    for (const auto& source : plan->sources) {
+    for (const auto& source : plan.sources) {
         // 1. The source.
         std::string path = normalize_path(computer.cwd, source);
         auto meta = vfs.metadata(path, false);
@@ -329,7 +322,7 @@ CommandOutcome mv(Computer& computer, std::span<const std::string> words)
             return failed(Fail::from("cannot stat '" + source + "': No such file or directory"));
 
         // 2. The target, never the source itself, and never inside a moved directory.
-        std::string target = target_of(computer, *plan, source);
+        std::string target = target_of(computer, plan, source);
         if (target == path)
             return failed(Fail::from("'" + source + "' and '" + target + "' are the same file"));
         if (meta->is_dir) {

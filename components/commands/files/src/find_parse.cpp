@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/ascii.hpp"
+#include "hv/base/try.hpp"
 #include "hv/command/fail.hpp"
 #include "hv/computer/computer.hpp"
 
@@ -53,13 +55,11 @@ std::expected<std::string, Fail> Parser::need(std::string_view name)
 
 std::expected<std::uint64_t, Fail> Parser::count(std::string_view name)
 {
-    auto token = need(name);
-    if (!token)
-        return std::unexpected(std::move(token.error()));
-    std::string_view digits = *token;
+    auto token = HV_TRY(need(name));
+    std::string_view digits = token;
     if (digits.starts_with('+'))
         digits.remove_prefix(1);
-    auto refuse = [&] { return usage("find: `" + std::string(name) + "' expects a number, got `" + *token + "'"); };
+    auto refuse = [&] { return usage("find: `" + std::string(name) + "' expects a number, got `" + token + "'"); };
     if (digits.empty())
         return refuse();
     std::uint64_t value = 0;
@@ -158,19 +158,15 @@ std::expected<std::unique_ptr<Expr>, Fail> Parser::primary()
 
     // Name and path patterns.
     if (word == "-name" || word == "-iname" || word == "-path" || word == "-wholename" || word == "-ipath") {
-        auto pattern = argument();
-        if (!pattern)
-            return std::unexpected(std::move(pattern.error()));
+        auto pattern = HV_TRY(argument());
         test.kind = word == "-name" || word == "-iname" ? Test::Kind::Name : Test::Kind::Path;
         test.case_insensitive = word == "-iname" || word == "-ipath";
-        test.text = std::move(*pattern);
+        test.text = std::move(pattern);
         return test_node(std::move(test));
     }
     if (word == "-regex" || word == "-iregex") {
-        auto pattern = argument();
-        if (!pattern)
-            return std::unexpected(std::move(pattern.error()));
-        std::string wrapped = (word == "-regex" ? "(?s)^(?:" : "(?is)^(?:") + *pattern + ")$";
+        auto pattern = HV_TRY(argument());
+        std::string wrapped = (word == "-regex" ? "(?s)^(?:" : "(?is)^(?:") + pattern + ")$";
         RE2::Options options;
         options.set_log_errors(false);
         auto regex = std::make_shared<RE2>(wrapped, options);
@@ -181,25 +177,21 @@ std::expected<std::unique_ptr<Expr>, Fail> Parser::primary()
         return test_node(std::move(test));
     }
     if (word == "-type") {
-        auto letter = argument();
-        if (!letter)
-            return std::unexpected(std::move(letter.error()));
-        if (*letter == "d" || *letter == "f" || *letter == "l") {
+        auto letter = HV_TRY(argument());
+        if (letter == "d" || letter == "f" || letter == "l") {
             test.kind = Test::Kind::Type;
-            test.type = (*letter)[0];
+            test.type = letter[0];
             return test_node(std::move(test));
         }
-        if (*letter == "b" || *letter == "c" || *letter == "p" || *letter == "s")
-            return usage("find: `-type " + *letter + "': this world models no block, character, FIFO or socket nodes");
-        return usage("find: unknown `-type' letter `" + *letter + "'");
+        if (letter == "b" || letter == "c" || letter == "p" || letter == "s")
+            return usage("find: `-type " + letter + "': this world models no block, character, FIFO or socket nodes");
+        return usage("find: unknown `-type' letter `" + letter + "'");
     }
     if (word == "-size") {
-        auto text = argument();
-        if (!text)
-            return std::unexpected(std::move(text.error()));
-        std::string_view number = *text;
-        char last = text->empty() ? 0 : text->back();
-        if (last >= '0' && last <= '9') {
+        auto text = HV_TRY(argument());
+        std::string_view number = text;
+        char last = text.empty() ? 0 : text.back();
+        if (ascii::is_digit(last)) {
             test.unit = 512;
         } else {
             switch (last) {
@@ -209,22 +201,18 @@ std::expected<std::unique_ptr<Expr>, Fail> Parser::primary()
             case 'k': test.unit = 1024; break;
             case 'M': test.unit = 1048576; break;
             case 'G': test.unit = 1073741824; break;
-            default: return usage("find: unknown `-size' unit in `" + *text + "' (use c, w, b, k, M or G)");
+            default: return usage("find: unknown `-size' unit in `" + text + "' (use c, w, b, k, M or G)");
             }
             number.remove_suffix(1);
         }
-        auto cmp = Cmp::parse(number, "-size");
-        if (!cmp)
-            return std::unexpected(std::move(cmp.error()));
+        auto cmp = HV_TRY(Cmp::parse(number, "-size"));
         test.kind = Test::Kind::Size;
-        test.cmp = *cmp;
+        test.cmp = cmp;
         return test_node(std::move(test));
     }
     if (word == "-perm") {
-        auto text = argument();
-        if (!text)
-            return std::unexpected(std::move(text.error()));
-        std::string_view mode = *text;
+        auto text = HV_TRY(argument());
+        std::string_view mode = text;
         if (mode.starts_with('+'))
             return usage("find: `-perm +MODE' was withdrawn by GNU find; write `-perm /MODE'");
         test.match = Test::PermMatch::Exact;
@@ -235,48 +223,36 @@ std::expected<std::unique_ptr<Expr>, Fail> Parser::primary()
             test.match = Test::PermMatch::All;
             mode.remove_prefix(1);
         }
-        auto bits = parse_mode(mode);
-        if (!bits)
-            return std::unexpected(std::move(bits.error()));
+        auto bits = HV_TRY(parse_mode(mode));
         test.kind = Test::Kind::Perm;
-        test.bits = *bits;
+        test.bits = bits;
         return test_node(std::move(test));
     }
     if (word == "-mtime" || word == "-atime" || word == "-ctime" || word == "-mmin" || word == "-amin"
         || word == "-cmin") {
-        auto text = argument();
-        if (!text)
-            return std::unexpected(std::move(text.error()));
-        auto cmp = Cmp::parse(*text, word);
-        if (!cmp)
-            return std::unexpected(std::move(cmp.error()));
+        auto text = HV_TRY(argument());
+        auto cmp = HV_TRY(Cmp::parse(text, word));
         test.kind = Test::Kind::Time;
         test.which = word[1] == 'a' ? Test::Which::Accessed : word[1] == 'c' ? Test::Which::Changed : Test::Which::Modified;
         test.unit = word.ends_with("min") ? 60'000'000ull : 86'400'000'000ull;
-        test.cmp = *cmp;
+        test.cmp = cmp;
         return test_node(std::move(test));
     }
     if (word == "-newer") {
-        auto reference = argument();
-        if (!reference)
-            return std::unexpected(std::move(reference.error()));
-        auto meta = computer->vfs.metadata(normalize_path(computer->cwd, *reference), false);
+        auto reference = HV_TRY(argument());
+        auto meta = computer->vfs.metadata(normalize_path(computer->cwd, reference), false);
         if (!meta)
             return std::unexpected(
-                Fail::from("find: '" + *reference + "': " + std::string(reason_text(meta.error().kind))));
+                Fail::from("find: '" + reference + "': " + std::string(reason_text(meta.error().kind))));
         test.kind = Test::Kind::Newer;
         test.threshold = static_cast<__int128>(meta->modified) + 1789635600000000;
         return test_node(std::move(test));
     }
     if (word == "-newermt") {
-        auto text = argument();
-        if (!text)
-            return std::unexpected(std::move(text.error()));
-        auto threshold = parse_date(*text);
-        if (!threshold)
-            return std::unexpected(std::move(threshold.error()));
+        auto text = HV_TRY(argument());
+        auto threshold = HV_TRY(parse_date(text));
         test.kind = Test::Kind::Newer;
-        test.threshold = *threshold;
+        test.threshold = threshold;
         return test_node(std::move(test));
     }
     if (word == "-empty" || word == "-nouser" || word == "-nogroup") {
@@ -284,11 +260,9 @@ std::expected<std::unique_ptr<Expr>, Fail> Parser::primary()
         return test_node(std::move(test));
     }
     if (word == "-user" || word == "-group") {
-        auto name = argument();
-        if (!name)
-            return std::unexpected(std::move(name.error()));
+        auto name = HV_TRY(argument());
         test.kind = word == "-user" ? Test::Kind::User : Test::Kind::Group;
-        test.text = std::move(*name);
+        test.text = std::move(name);
         return test_node(std::move(test));
     }
 
@@ -301,15 +275,11 @@ std::expected<std::unique_ptr<Expr>, Fail> Parser::primary()
         return action_node(std::move(action));
     }
     if (word == "-printf") {
-        auto format = argument();
-        if (!format)
-            return std::unexpected(std::move(format.error()));
-        auto pieces = parse_format(*format);
-        if (!pieces)
-            return std::unexpected(std::move(pieces.error()));
+        auto format = HV_TRY(argument());
+        auto pieces = HV_TRY(parse_format(format));
         has_action = true;
         action.kind = Action::Kind::Printf;
-        action.pieces = std::move(*pieces);
+        action.pieces = std::move(pieces);
         return action_node(std::move(action));
     }
     if (word == "-ls" || word == "-delete" || word == "-quit" || word == "-prune") {
@@ -369,10 +339,8 @@ std::expected<std::unique_ptr<Expr>, Fail> Parser::primary()
         return node(Expr::Kind::True);
     }
     if (word == "-maxdepth" || word == "-mindepth") {
-        auto value = count(word);
-        if (!value)
-            return std::unexpected(std::move(value.error()));
-        (word == "-maxdepth" ? maxdepth : mindepth) = *value;
+        auto value = HV_TRY(count(word));
+        (word == "-maxdepth" ? maxdepth : mindepth) = value;
         return node(Expr::Kind::True);
     }
     if (word == "-P")
@@ -380,9 +348,7 @@ std::expected<std::unique_ptr<Expr>, Fail> Parser::primary()
     if (word == "-L" || word == "-H" || word == "-follow")
         return usage("find: unsupported option `" + word + "`: only `-P' (never follow symbolic links) is implemented");
     if (word == "-xtype") {
-        auto discarded = argument();
-        if (!discarded)
-            return std::unexpected(std::move(discarded.error()));
+        auto discarded = HV_TRY(argument());
         return usage("find: unknown predicate `-xtype` (this world never follows symbolic links)");
     }
     if (word == "-ok" || word == "-okdir")

@@ -8,8 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "hv/base/utf8.hpp"
 #include "hv/command/clock.hpp"
-#include "hv/computer/utf8.hpp"
 
 namespace hv::commands::files::find {
 
@@ -59,7 +59,7 @@ std::vector<std::string_view> split(std::string_view text, char separator)
 std::string encode(char32_t c)
 {
     std::string out;
-    append_utf8(out, c);
+    utf8::append(out, c);
     return out;
 }
 
@@ -126,7 +126,7 @@ std::expected<std::uint16_t, Fail> parse_mode(std::string_view text)
         if (who.empty() || who.find('a') != std::string_view::npos) {
             u = g = o = true;
         } else {
-            for (char32_t c : decode_utf8(who)) {
+            for (char32_t c : utf8::to_u32(who, utf8::Replace::each_byte)) {
                 if (c == U'u')
                     u = true;
                 else if (c == U'g')
@@ -139,7 +139,7 @@ std::expected<std::uint16_t, Fail> parse_mode(std::string_view text)
         }
         unsigned rwx = 0;
         bool set_id = false, sticky = false;
-        for (char32_t c : decode_utf8(perms)) {
+        for (char32_t c : utf8::to_u32(perms, utf8::Replace::each_byte)) {
             if (c == U'r')
                 rwx |= 4;
             else if (c == U'w')
@@ -255,7 +255,7 @@ std::expected<std::vector<Piece>, Fail> parse_format(std::string_view text)
         if (!literal.empty())
             pieces.push_back({ 0, std::exchange(literal, {}), 0 });
     };
-    std::u32string chars = decode_utf8(text);
+    std::u32string chars = utf8::to_u32(text, utf8::Replace::each_byte);
     for (std::size_t i = 0; i < chars.size(); ++i) {
         char32_t c = chars[i];
 

@@ -10,10 +10,11 @@
 
 #include "file_common.hpp"
 #include "find_expr.hpp"
+#include "hv/base/try.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/command/invocation.hpp"
 #include "hv/command/pattern.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 
 namespace hv::commands::files {
 
@@ -64,7 +65,7 @@ std::set<std::string> roster(const Computer& computer, std::string_view file, st
     auto bytes = computer.vfs.read(file);
     if (!bytes)
         return names;
-    std::string text = lossy_utf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    std::string text = utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), utf8::Replace::each_byte);
     std::string_view rest = text;
     while (!rest.empty()) {
         auto cut = rest.find('\n');
@@ -387,10 +388,8 @@ CommandOutcome find_command(const Invocation& call)
     if (parser.tokens.empty()) {
         expr = std::make_unique<Expr>();
     } else {
-        auto parsed = parser.disjunction();
-        if (!parsed)
-            return std::unexpected(std::move(parsed.error()));
-        expr = std::move(*parsed);
+        auto parsed = HV_TRY(parser.disjunction());
+        expr = std::move(parsed);
         if (parser.position < parser.tokens.size()) {
             const std::string& left = parser.tokens[parser.position];
             if (left == ")")

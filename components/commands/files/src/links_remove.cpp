@@ -3,6 +3,7 @@
 #include <array>
 
 #include "file_common.hpp"
+#include "hv/base/try.hpp"
 #include "hv/commands/files/copy_move.hpp"
 #include "hv/commands/files/ownership.hpp"
 #include "hv/computer/computer.hpp"
@@ -63,34 +64,30 @@ CommandOutcome ln(Computer& computer, std::span<const std::string> words, std::u
         { "physical", U'P' },
         { "target-directory", U't' },
     } };
-    auto parsed = options("ln", words, U"sfnvrTP", U"t", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    bool symbolic = has_option(*parsed, U's');
-    bool force = has_option(*parsed, U'f');
-    bool relative = has_option(*parsed, U'r');
-    bool verbose = has_option(*parsed, U'v');
+    auto parsed = HV_TRY(options("ln", words, U"sfnvrTP", U"t", long_options));
+    bool symbolic = has_option(parsed, U's');
+    bool force = has_option(parsed, U'f');
+    bool relative = has_option(parsed, U'r');
+    bool verbose = has_option(parsed, U'v');
     auto& vfs = computer.vfs;
 
     // 2. A single operand links into the working directory under its own name.
-    if (parsed->operands.size() == 1 && !last_value(*parsed, U't'))
-        parsed->operands.push_back(last_component(normalize_path(computer.cwd, parsed->operands[0])));
+    if (parsed.operands.size() == 1 && !last_value(parsed, U't'))
+        parsed.operands.push_back(last_component(normalize_path(computer.cwd, parsed.operands[0])));
 
     // 3-4. The plan; under -n a destination link is the link path itself.
-    auto plan = destination(computer, "ln", *parsed);
-    if (!plan)
-        return std::unexpected(std::move(plan.error()));
-    if (plan->into_dir && has_option(*parsed, U'n')) {
-        auto meta = vfs.metadata(plan->dest, false);
+    auto plan = HV_TRY(destination(computer, "ln", parsed));
+    if (plan.into_dir && has_option(parsed, U'n')) {
+        auto meta = vfs.metadata(plan.dest, false);
         if (meta && meta->is_symlink)
-            plan->into_dir = false;
+            plan.into_dir = false;
     }
 
     // 5. Each source.
     std::string out;
     auto failed = [&](Fail fail) { return std::unexpected(fail_after("ln", out, std::move(fail))); };
-    for (const auto& source : plan->sources) {
-        std::string link = target_of(computer, *plan, source);
+    for (const auto& source : plan.sources) {
+        std::string link = target_of(computer, plan, source);
         std::string source_path = normalize_path(computer.cwd, source);
         if (vfs.metadata(link, false)) {
             if (!force)
@@ -131,27 +128,25 @@ CommandOutcome rm(Computer& computer, std::span<const std::string> words)
         { "verbose", U'v' },
     } };
     auto switched = powershell_switches(words);
-    auto parsed = options("rm", switched, U"rRfdiv", U"", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    bool recursive = has_option(*parsed, U'r') || has_option(*parsed, U'R');
-    bool force = has_option(*parsed, U'f');
-    bool verbose = has_option(*parsed, U'v');
+    auto parsed = HV_TRY(options("rm", switched, U"rRfdiv", U"", long_options));
+    bool recursive = has_option(parsed, U'r') || has_option(parsed, U'R');
+    bool force = has_option(parsed, U'f');
+    bool verbose = has_option(parsed, U'v');
 
     // 2-3. No operand, and the interactive form that can never be answered.
-    if (parsed->operands.empty()) {
+    if (parsed.operands.empty()) {
         if (force)
             return std::string();
         return std::unexpected(Fail::usage("rm: missing operand"));
     }
-    if (has_option(*parsed, U'i'))
+    if (has_option(parsed, U'i'))
         return std::string();
 
     // 4. Each operand.
     auto& vfs = computer.vfs;
     std::string out;
     auto failed = [&](Fail fail) { return std::unexpected(fail_after("rm", out, std::move(fail))); };
-    for (const auto& operand : parsed->operands) {
+    for (const auto& operand : parsed.operands) {
         std::string path = normalize_path(computer.cwd, operand);
         auto meta = vfs.metadata(path, false);
         if (!meta) {
@@ -162,7 +157,7 @@ CommandOutcome rm(Computer& computer, std::span<const std::string> words)
         if (meta->is_dir && names_dot_directory(operand))
             return failed(Fail::from("refusing to remove '.' or '..' directory: skipping '" + operand + "'"));
         if (meta->is_dir && !recursive) {
-            if (!has_option(*parsed, U'd'))
+            if (!has_option(parsed, U'd'))
                 return failed(Fail::from("cannot remove '" + operand + "': Is a directory"));
             auto names = vfs.list(path);
             if (names && !names->empty())

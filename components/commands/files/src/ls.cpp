@@ -8,10 +8,10 @@
 #include <fmt/format.h>
 
 #include "file_common.hpp"
+#include "hv/base/try.hpp"
 #include "hv/command/options.hpp"
 #include "hv/command/sizes.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 
 namespace hv::commands::files {
 
@@ -199,13 +199,11 @@ std::expected<std::vector<Entry>, Fail> block(const Computer& computer, const En
     const LsFlags& flags)
 {
     // 1-2. Names in the file system's order.
-    auto names = readable_names(computer, directory.path);
-    if (!names)
-        return std::unexpected(std::move(names.error()));
+    auto names = HV_TRY(readable_names(computer, directory.path));
 
     // 3. Hidden names.
     std::vector<std::string> kept;
-    for (auto& name : *names) {
+    for (auto& name : names) {
         if (flags.all || flags.almost_all || !name.starts_with('.'))
             kept.push_back(std::move(name));
     }
@@ -247,14 +245,12 @@ std::expected<std::vector<Entry>, Fail> block(const Computer& computer, const En
 std::expected<std::vector<Entry>, Fail> subdirectories(const Computer& computer, const Entry& directory,
     const LsFlags& flags)
 {
-    auto names = readable_names(computer, directory.path);
-    if (!names)
-        return std::unexpected(std::move(names.error()));
+    auto names = HV_TRY(readable_names(computer, directory.path));
     std::string prefix = directory.name;
     while (prefix.ends_with('/'))
         prefix.pop_back();
     std::vector<Entry> out;
-    for (auto& name : *names) {
+    for (auto& name : names) {
         if (!(flags.all || flags.almost_all || name.empty() || !name.starts_with('.')))
             continue;
         std::string path = normalize_path(directory.path, name);
@@ -306,10 +302,8 @@ CommandOutcome ls(const Computer& computer, std::span<const std::string> words)
         { "json", json_code },
     } };
     constexpr char32_t valued[] = { color_code, 0 };
-    auto parsed = options("ls", words, U"aAldh1FpirtSRn", valued, long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    if (auto color = last_value(*parsed, color_code)) {
+    auto parsed = HV_TRY(options("ls", words, U"aAldh1FpirtSRn", valued, long_options));
+    if (auto color = last_value(parsed, color_code)) {
         constexpr std::array<std::string_view, 5> accepted = { "", "no", "none", "auto", "never" };
         if (std::ranges::find(accepted, *color) == accepted.end())
             return std::unexpected(Fail::usage("ls: unsupported --color mode `" + *color + "`"));
@@ -317,21 +311,21 @@ CommandOutcome ls(const Computer& computer, std::span<const std::string> words)
 
     // 2. Flags and operands.
     LsFlags flags;
-    flags.all = has_option(*parsed, U'a');
-    flags.almost_all = has_option(*parsed, U'A');
-    flags.long_layout = has_option(*parsed, U'l');
-    flags.human = has_option(*parsed, U'h');
-    flags.classify = has_option(*parsed, U'F');
-    flags.slash = has_option(*parsed, U'p');
-    flags.reverse = has_option(*parsed, U'r');
-    flags.time = has_option(*parsed, U't');
-    flags.size = has_option(*parsed, U'S');
-    flags.inode = has_option(*parsed, U'i');
-    flags.numeric = has_option(*parsed, U'n');
-    flags.json = has_option(*parsed, json_code);
-    bool as_entries = has_option(*parsed, U'd');
-    bool recursive = has_option(*parsed, U'R');
-    std::vector<std::string> operands = parsed->operands;
+    flags.all = has_option(parsed, U'a');
+    flags.almost_all = has_option(parsed, U'A');
+    flags.long_layout = has_option(parsed, U'l');
+    flags.human = has_option(parsed, U'h');
+    flags.classify = has_option(parsed, U'F');
+    flags.slash = has_option(parsed, U'p');
+    flags.reverse = has_option(parsed, U'r');
+    flags.time = has_option(parsed, U't');
+    flags.size = has_option(parsed, U'S');
+    flags.inode = has_option(parsed, U'i');
+    flags.numeric = has_option(parsed, U'n');
+    flags.json = has_option(parsed, json_code);
+    bool as_entries = has_option(parsed, U'd');
+    bool recursive = has_option(parsed, U'R');
+    std::vector<std::string> operands = parsed.operands;
     if (operands.empty())
         operands.emplace_back(".");
 
@@ -369,15 +363,11 @@ CommandOutcome ls(const Computer& computer, std::span<const std::string> words)
             out += "\n";
         if (headers)
             out += directory.name + ":\n";
-        auto entries = block(computer, directory, flags);
-        if (!entries)
-            return std::unexpected(std::move(entries.error()));
-        out += render(computer, *entries, flags, true);
+        auto entries = HV_TRY(block(computer, directory, flags));
+        out += render(computer, entries, flags, true);
         if (recursive) {
-            auto children = subdirectories(computer, directory, flags);
-            if (!children)
-                return std::unexpected(std::move(children.error()));
-            queue.insert(queue.begin(), children->begin(), children->end());
+            auto children = HV_TRY(subdirectories(computer, directory, flags));
+            queue.insert(queue.begin(), children.begin(), children.end());
         }
     }
     return out;

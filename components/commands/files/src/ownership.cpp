@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "file_common.hpp"
+#include "hv/base/try.hpp"
 #include "hv/command/pattern.hpp"
 #include "hv/computer/computer.hpp"
 
@@ -58,10 +59,8 @@ CommandOutcome chown(Computer& computer, std::string_view command, std::span<con
         { "no-dereference", U'h' },
     } };
     std::string name(command);
-    auto parsed = options(name, words, U"Rvh", U"", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    const auto& operands = parsed->operands;
+    auto parsed = HV_TRY(options(name, words, U"Rvh", U"", long_options));
+    const auto& operands = parsed.operands;
     if (operands.empty())
         return std::unexpected(Fail::usage(name + ": missing operand"));
     if (operands.size() == 1)
@@ -87,9 +86,9 @@ CommandOutcome chown(Computer& computer, std::string_view command, std::span<con
             group = before;
         }
     }
-    bool recursive = has_option(*parsed, U'R');
-    bool verbose = has_option(*parsed, U'v');
-    bool no_dereference = has_option(*parsed, U'h');
+    bool recursive = has_option(parsed, U'R');
+    bool verbose = has_option(parsed, U'v');
+    bool no_dereference = has_option(parsed, U'h');
 
     // 3. Each further operand.
     auto& vfs = computer.vfs;
@@ -133,21 +132,19 @@ CommandOutcome umask(Computer& computer, std::span<const std::string> words)
         { "symbolic", U'S' },
         { "portable", U'p' },
     } };
-    auto parsed = options("umask", words, U"Sp", U"", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
+    auto parsed = HV_TRY(options("umask", words, U"Sp", U"", long_options));
     auto& mask = computer.vfs.umask;
 
     // 2. No operand prints the mask.
-    if (parsed->operands.empty()) {
-        std::string text = has_option(*parsed, U'S') ? symbolic_mask(mask) : fmt::format("{:04o}", mask);
-        if (has_option(*parsed, U'p'))
+    if (parsed.operands.empty()) {
+        std::string text = has_option(parsed, U'S') ? symbolic_mask(mask) : fmt::format("{:04o}", mask);
+        if (has_option(parsed, U'p'))
             text = "umask " + text;
         return text + "\n";
     }
 
     // 3. Digits are an octal mask.
-    const std::string& operand = parsed->operands[0];
+    const std::string& operand = parsed.operands[0];
     if (operand.find_first_not_of("0123456789") == std::string::npos) {
         std::uint32_t value = 0;
         for (char c : operand) {
@@ -178,28 +175,26 @@ CommandOutcome mkdir(Computer& computer, std::span<const std::string> words, std
         { "verbose", U'v' },
         { "mode", U'm' },
     } };
-    auto parsed = options("mkdir", words, U"pv", U"m", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    if (parsed->operands.empty())
+    auto parsed = HV_TRY(options("mkdir", words, U"pv", U"m", long_options));
+    if (parsed.operands.empty())
         return std::unexpected(Fail::usage("mkdir: missing operand"));
 
     // 2. The mode, before anything is created.
     std::optional<ModeSpec> mode;
-    if (auto text = last_value(*parsed, U'm')) {
+    if (auto text = last_value(parsed, U'm')) {
         auto spec = ModeSpec::parse(*text);
         if (!spec)
             return std::unexpected(Fail::usage("mkdir: invalid mode '" + *text + "'"));
         mode = std::move(*spec);
     }
-    bool parents = has_option(*parsed, U'p');
-    bool verbose = has_option(*parsed, U'v');
+    bool parents = has_option(parsed, U'p');
+    bool verbose = has_option(parsed, U'v');
 
     // 3. Each operand.
     auto& vfs = computer.vfs;
     std::string out;
     auto failed = [&](Fail fail) { return std::unexpected(fail_after("mkdir", out, std::move(fail))); };
-    for (const auto& operand : parsed->operands) {
+    for (const auto& operand : parsed.operands) {
         std::string path = normalize_path(computer.cwd, operand);
         if (!parents) {
             if (vfs.metadata(path, false))
@@ -234,20 +229,18 @@ CommandOutcome rmdir(Computer& computer, std::span<const std::string> words)
         { "verbose", U'v' },
         { "ignore-fail-on-non-empty", ignore_non_empty },
     } };
-    auto parsed = options("rmdir", words, U"pv", U"", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    if (parsed->operands.empty())
+    auto parsed = HV_TRY(options("rmdir", words, U"pv", U"", long_options));
+    if (parsed.operands.empty())
         return std::unexpected(Fail::usage("rmdir: missing operand"));
-    bool parents = has_option(*parsed, U'p');
-    bool verbose = has_option(*parsed, U'v');
-    bool ignore = has_option(*parsed, ignore_non_empty);
+    bool parents = has_option(parsed, U'p');
+    bool verbose = has_option(parsed, U'v');
+    bool ignore = has_option(parsed, ignore_non_empty);
 
     // 2. Each operand, climbing its parents under -p.
     auto& vfs = computer.vfs;
     std::string out;
     auto failed = [&](Fail fail) { return std::unexpected(fail_after("rmdir", out, std::move(fail))); };
-    for (const auto& operand : parsed->operands) {
+    for (const auto& operand : parsed.operands) {
         std::string path = normalize_path(computer.cwd, operand);
         std::string display = operand;
         while (true) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "file_common.hpp"
+#include "hv/base/try.hpp"
 #include "hv/commands/files/copy_move.hpp"
 #include "hv/commands/files/ownership.hpp"
 #include "hv/computer/computer.hpp"
@@ -16,9 +17,6 @@ using namespace command;
 
 namespace {
 
-// Links followed while resolving one component before the path is refused.
-constexpr unsigned max_links = 40;
-
 // Sets the node's mode to `mode` applied to its present mode.
 std::expected<void, Fail> apply_mode(Computer& computer, const std::string& path, const ModeSpec& mode, bool is_dir)
 {
@@ -30,36 +28,6 @@ std::expected<void, Fail> apply_mode(Computer& computer, const std::string& path
     if (auto set = vfs.chmod_as(path, bits, computer.user); !set)
         return std::unexpected(Fail::from(set.error()));
     return {};
-}
-
-// The canonical form of an operand: each component in turn, its links followed
-// (at most `max_links` for one component). Without `missing_ok` the result must exist.
-std::expected<std::string, Fail> canonical(const Computer& computer, std::string_view operand, bool missing_ok)
-{
-    const auto& vfs = computer.vfs;
-    std::string absolute = normalize_path(computer.cwd, operand);
-    std::string current = "/";
-    std::size_t at = 0;
-    while (at < absolute.size()) {
-        std::size_t end = absolute.find('/', at);
-        if (end == std::string::npos)
-            end = absolute.size();
-        std::string_view name = std::string_view(absolute).substr(at, end - at);
-        at = end + 1;
-        if (name.empty())
-            continue;
-        current = current == "/" ? "/" + std::string(name) : current + "/" + std::string(name);
-        unsigned followed = 0;
-        while (auto target = vfs.read_link(current)) {
-            if (followed == max_links)
-                return std::unexpected(Fail::from("Too many levels of symbolic links"));
-            ++followed;
-            current = normalize_path(parent(current), *target);
-        }
-    }
-    if (!missing_ok && !vfs.metadata(current, false))
-        return std::unexpected(Fail::from(std::string(operand) + ": No such file or directory"));
-    return current;
 }
 
 } // namespace
@@ -75,17 +43,15 @@ CommandOutcome install(Computer& computer, std::span<const std::string> words, s
         { "mode", U'm' },
         { "target-directory", U't' },
     } };
-    auto parsed = options("install", words, U"dDvpT", U"mt", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
+    auto parsed = HV_TRY(options("install", words, U"dDvpT", U"mt", long_options));
     ModeSpec mode { ModeSpec::Octal { 0755 } };
-    if (auto text = last_value(*parsed, U'm')) {
+    if (auto text = last_value(parsed, U'm')) {
         auto spec = ModeSpec::parse(*text);
         if (!spec)
             return std::unexpected(Fail::usage("install: invalid mode '" + *text + "'"));
         mode = std::move(*spec);
     }
-    bool verbose = has_option(*parsed, U'v');
+    bool verbose = has_option(parsed, U'v');
     auto& vfs = computer.vfs;
     const std::string& user = computer.user;
     std::string out;
@@ -93,8 +59,8 @@ CommandOutcome install(Computer& computer, std::span<const std::string> words, s
     auto vfs_failed = [&](const VfsError& error) { return failed(Fail::from(error)); };
 
     // 2. Directories: created with their parents, then given the mode.
-    if (has_option(*parsed, U'd')) {
-        for (const auto& operand : parsed->operands) {
+    if (has_option(parsed, U'd')) {
+        for (const auto& operand : parsed.operands) {
             std::string path = normalize_path(computer.cwd, operand);
             if (auto made = vfs.mkdir_all_as(path, user, now); !made)
                 return vfs_failed(made.error());
@@ -107,14 +73,12 @@ CommandOutcome install(Computer& computer, std::span<const std::string> words, s
     }
 
     // 3. Files: each source copied to its target.
-    auto plan = destination(computer, "install", *parsed);
-    if (!plan)
-        return std::unexpected(std::move(plan.error()));
-    bool parents = has_option(*parsed, U'D');
-    bool preserve = has_option(*parsed, U'p');
-    for (const auto& source : plan->sources) {
+    auto plan = HV_TRY(destination(computer, "install", parsed));
+    bool parents = has_option(parsed, U'D');
+    bool preserve = has_option(parsed, U'p');
+    for (const auto& source : plan.sources) {
         std::string path = normalize_path(computer.cwd, source);
-        std::string target = target_of(computer, *plan, source);
+        std::string target = target_of(computer, plan, source);
         if (parents) {
             if (auto made = vfs.mkdir_all_as(parent(target), user, now); !made)
                 return vfs_failed(made.error());
@@ -135,42 +99,6 @@ CommandOutcome install(Computer& computer, std::span<const std::string> words, s
             return failed(std::move(set.error()));
         if (verbose)
             out += "'" + source + "' -> '" + target + "'\n";
-    }
-    return out;
-}
-
-CommandOutcome readlink(const Computer& computer, std::string_view name, std::span<const std::string> words)
-{
-    static constexpr std::array<LongOption, 5> long_options = { {
-        { "canonicalize", U'f' },
-        { "canonicalize-existing", U'e' },
-        { "canonicalize-missing", U'm' },
-        { "silent", U's' },
-        { "quiet", U's' },
-    } };
-    std::string command(name);
-    auto parsed = options(command, words, U"fems", U"", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    if (parsed->operands.empty())
-        return std::unexpected(Fail::usage(command + ": missing operand"));
-    bool missing_ok = has_option(*parsed, U'm');
-    bool canonical_form = name == "realpath" || missing_ok || has_option(*parsed, U'f') || has_option(*parsed, U'e');
-
-    std::string out;
-    for (const auto& operand : parsed->operands) {
-        if (canonical_form) {
-            auto path = canonical(computer, operand, missing_ok);
-            if (!path)
-                return std::unexpected(std::move(path.error()));
-            out += *path + "\n";
-            continue;
-        }
-        // Not a link, or nothing there: status 1 without a message.
-        auto target = computer.vfs.read_link(normalize_path(computer.cwd, operand));
-        if (!target)
-            return std::unexpected(Fail::from(""));
-        out += *target + "\n";
     }
     return out;
 }

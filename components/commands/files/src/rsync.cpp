@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "file_common.hpp"
+#include "hv/base/try.hpp"
 #include "hv/command/pattern.hpp"
 #include "hv/computer/computer.hpp"
 #include "hv/computer/path.hpp"
@@ -96,15 +97,13 @@ std::expected<void, Fail> copy_file(Computer& computer, const std::string& sourc
     bool keep, std::uint64_t now)
 {
     auto& vfs = computer.vfs;
-    auto bytes = read_checked(computer, source);
-    if (!bytes)
-        return std::unexpected(std::move(bytes.error()));
+    auto bytes = HV_TRY(read_checked(computer, source));
     if (std::size_t slash = target.rfind('/'); slash != std::string::npos) {
         std::string up = slash == 0 ? "/" : target.substr(0, slash);
         if (auto made = vfs.mkdir_all_as(up, computer.user, now); !made)
             return std::unexpected(path_fail(target, made.error()));
     }
-    if (auto written = vfs.write_as(target, *bytes, computer.user, now); !written)
+    if (auto written = vfs.write_as(target, bytes, computer.user, now); !written)
         return std::unexpected(path_fail(target, written.error()));
     if (keep)
         (void)vfs.copy_attributes_as(source, target, computer.user);
@@ -158,18 +157,16 @@ std::expected<void, Fail> file_mode(Computer& computer, Transfer& run, const std
         resolved = normalize_path(path_directory(resolved), *text);
     }
 
-    auto bytes = read_checked(computer, source);
-    if (!bytes)
-        return std::unexpected(std::move(bytes.error()));
-    run.total = bytes->size();
-    if (same_content(computer, target, *bytes))
+    auto bytes = HV_TRY(read_checked(computer, source));
+    run.total = bytes.size();
+    if (same_content(computer, target, bytes))
         return {};
     if (!run.dry_run) {
         if (auto copied = copy_file(computer, resolved, target, run.archive, now); !copied)
             return copied;
     }
     run.names.push_back(base_name(source));
-    run.sent = bytes->size();
+    run.sent = bytes.size();
     return {};
 }
 
@@ -229,19 +226,17 @@ std::expected<void, Fail> directory_mode(Computer& computer, Transfer& run, cons
             }
             run.names.push_back(relative + " -> " + *text);
         } else {
-            auto bytes = read_checked(computer, entry.path);
-            if (!bytes)
-                return std::unexpected(std::move(bytes.error()));
-            run.total += bytes->size();
+            auto bytes = HV_TRY(read_checked(computer, entry.path));
+            run.total += bytes.size();
             auto there = vfs.metadata(target, false);
-            if (there && !there->is_dir && there->size == bytes->size() && same_content(computer, target, *bytes))
+            if (there && !there->is_dir && there->size == bytes.size() && same_content(computer, target, bytes))
                 continue;
             if (!run.dry_run) {
                 if (auto copied = copy_file(computer, entry.path, target, true, now); !copied)
                     return copied;
             }
             run.names.push_back(relative);
-            run.sent += bytes->size();
+            run.sent += bytes.size();
         }
     }
 
@@ -282,16 +277,14 @@ CommandOutcome rsync(Computer& computer, std::span<const std::string> words, std
         { "dry-run", U'n' },
         { "delete", delete_code },
     } };
-    auto parsed = options("rsync", words, U"avn", U"", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    if (parsed->operands.size() != 2)
+    auto parsed = HV_TRY(options("rsync", words, U"avn", U"", long_options));
+    if (parsed.operands.size() != 2)
         return std::unexpected(Fail::usage("rsync: exactly one SRC and one DST are required"));
-    const std::string& src = parsed->operands[0];
-    const std::string& dst = parsed->operands[1];
+    const std::string& src = parsed.operands[0];
+    const std::string& dst = parsed.operands[1];
 
     // 2. Remote forms.
-    for (const auto& operand : parsed->operands) {
+    for (const auto& operand : parsed.operands) {
         if (is_remote(operand))
             return std::unexpected(Fail::usage("rsync: " + operand
                 + ": remote transfers are not simulated; this world has no rsync daemon or ssh transport"));
@@ -299,10 +292,10 @@ CommandOutcome rsync(Computer& computer, std::span<const std::string> words, std
 
     // 3. The source.
     Transfer run;
-    run.archive = has_option(*parsed, U'a');
-    run.verbose = has_option(*parsed, U'v');
-    run.dry_run = has_option(*parsed, U'n');
-    run.remove_extra = has_option(*parsed, delete_code);
+    run.archive = has_option(parsed, U'a');
+    run.verbose = has_option(parsed, U'v');
+    run.dry_run = has_option(parsed, U'n');
+    run.remove_extra = has_option(parsed, delete_code);
     std::string source = normalize_path(computer.cwd, src);
     auto meta = computer.vfs.metadata(source, false);
     if (!meta)

@@ -5,11 +5,12 @@
 #include <fmt/format.h>
 
 #include "file_common.hpp"
+#include "hv/base/try.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/command/options.hpp"
 #include "hv/command/pattern.hpp"
 #include "hv/commands/files/times.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 
 namespace hv::commands::files {
 
@@ -40,21 +41,29 @@ std::uint32_t raw_mode(const Metadata& meta)
 std::string encode(char32_t c)
 {
     std::string out;
-    append_utf8(out, c);
+    utf8::append(out, c);
     return out;
 }
 
-// Template expansion for one file's status.
-CommandOutcome stat_format(std::uint32_t uid, std::uint32_t gid, std::string_view format,
-    std::string_view operand, const Metadata& meta)
+enum class NulEscape : std::uint8_t {
+    Allowed,
+    Refused,
+};
+
+// Expands a template: a backslash escape (\n, \t, and \0 where allowed; any other
+// character stands for itself), plain characters, and `%` conversions, which `convert`
+// appends to the text, answering false for a letter it does not know. `kind` names the
+// conversions in the message about an unknown one ("" or "filesystem ").
+template <typename Convert>
+CommandOutcome expand_template(std::string_view format, NulEscape nul, std::string_view kind, Convert convert)
 {
-    std::u32string chars = decode_utf8(format);
+    std::u32string chars = utf8::to_u32(format, utf8::Replace::each_byte);
     std::string out;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         char32_t c = chars[i];
         if (c == U'\\' && i + 1 < chars.size()) {
             char32_t next = chars[++i];
-            if (next == U'0')
+            if (next == U'0' && nul == NulEscape::Allowed)
                 out.push_back('\0');
             else if (next == U'n')
                 out.push_back('\n');
@@ -71,8 +80,20 @@ CommandOutcome stat_format(std::uint32_t uid, std::uint32_t gid, std::string_vie
         if (i + 1 >= chars.size())
             return std::unexpected(Fail::usage("stat: trailing `%` in format"));
         char32_t conversion = chars[++i];
+        if (conversion == U'%')
+            out += "%";
+        else if (!convert(conversion, out))
+            return std::unexpected(Fail::usage(fmt::format("stat: unsupported {}conversion `%{}`", kind, encode(conversion))));
+    }
+    return out;
+}
+
+// Template expansion for one file's status.
+CommandOutcome stat_format(std::uint32_t uid, std::uint32_t gid, std::string_view format,
+    std::string_view operand, const Metadata& meta)
+{
+    return expand_template(format, NulEscape::Allowed, "", [&](char32_t conversion, std::string& out) {
         switch (conversion) {
-        case U'%': out += "%"; break;
         case U'a': out += fmt::format("{:o}", meta.mode & 07777); break;
         case U'A': out += mode_string(meta.mode, meta.is_dir, meta.is_symlink); break;
         case U'b': out += std::to_string(blocks_of(meta)); break;
@@ -105,11 +126,10 @@ CommandOutcome stat_format(std::uint32_t uid, std::uint32_t gid, std::string_vie
         case U'Y': out += std::to_string(unix_seconds(meta.modified)); break;
         case U'z': out += stamp_of(meta.changed); break;
         case U'Z': out += std::to_string(unix_seconds(meta.changed)); break;
-        default:
-            return std::unexpected(Fail::usage("stat: unsupported conversion `%" + encode(conversion) + "`"));
+        default: return false;
         }
-    }
-    return out;
+        return true;
+    });
 }
 
 struct FileSystemFigures {
@@ -132,24 +152,8 @@ FileSystemFigures figures(const Computer& computer)
 CommandOutcome statfs_format(const Computer& computer, std::string_view format, std::string_view operand)
 {
     FileSystemFigures figure = figures(computer);
-    std::u32string chars = decode_utf8(format);
-    std::string out;
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        char32_t c = chars[i];
-        if (c == U'\\' && i + 1 < chars.size()) {
-            char32_t next = chars[++i];
-            out += next == U'n' ? "\n" : next == U't' ? "\t" : encode(next);
-            continue;
-        }
-        if (c != U'%') {
-            out += encode(c);
-            continue;
-        }
-        if (i + 1 >= chars.size())
-            return std::unexpected(Fail::usage("stat: trailing `%` in format"));
-        char32_t conversion = chars[++i];
+    return expand_template(format, NulEscape::Refused, "filesystem ", [&](char32_t conversion, std::string& out) {
         switch (conversion) {
-        case U'%': out += "%"; break;
         case U'a':
         case U'f': out += std::to_string(figure.free_blocks); break;
         case U'b': out += std::to_string(figure.total_blocks); break;
@@ -162,12 +166,10 @@ CommandOutcome statfs_format(const Computer& computer, std::string_view format, 
         case U'S': out += "4096"; break;
         case U't': out += "ef53"; break;
         case U'T': out += "ext2/ext3"; break;
-        default:
-            return std::unexpected(
-                Fail::usage("stat: unsupported filesystem conversion `%" + encode(conversion) + "`"));
+        default: return false;
         }
-    }
-    return out;
+        return true;
+    });
 }
 
 std::string default_layout(const Computer& computer, std::string_view operand, const Metadata& meta)
@@ -195,19 +197,17 @@ CommandOutcome stat(const Computer& computer, std::span<const std::string> words
         { "file-system", U'f' },
         { "terse", U't' },
     } };
-    auto parsed = options("stat", words, U"Lft", U"c", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    if (parsed->operands.empty())
+    auto parsed = HV_TRY(options("stat", words, U"Lft", U"c", long_options));
+    if (parsed.operands.empty())
         return std::unexpected(Fail::usage("stat: missing operand"));
-    auto format = last_value(*parsed, U'c');
-    bool follow = has_option(*parsed, U'L');
-    bool file_system = has_option(*parsed, U'f');
-    bool terse = has_option(*parsed, U't');
+    auto format = last_value(parsed, U'c');
+    bool follow = has_option(parsed, U'L');
+    bool file_system = has_option(parsed, U'f');
+    bool terse = has_option(parsed, U't');
 
     // 2. Each operand in order.
     std::string out;
-    for (const auto& operand : parsed->operands) {
+    for (const auto& operand : parsed.operands) {
         // A symbolic link shown as itself needs only its directory to be searchable,
         // so a dangling or looping link still shows.
         std::string path = normalize_path(computer.cwd, operand);
@@ -221,10 +221,8 @@ CommandOutcome stat(const Computer& computer, std::span<const std::string> words
             if (!computer.vfs.metadata(path, false))
                 return std::unexpected(Fail::from(
                     "cannot read file system information for '" + operand + "': No such file or directory"));
-            auto text = statfs_format(computer, format ? *format : filesystem_template, operand);
-            if (!text)
-                return std::unexpected(std::move(text.error()));
-            out += *text;
+            auto text = HV_TRY(statfs_format(computer, format ? *format : filesystem_template, operand));
+            out += text;
             if (format)
                 out += "\n";
             continue;
@@ -233,11 +231,9 @@ CommandOutcome stat(const Computer& computer, std::span<const std::string> words
         if (!meta)
             return std::unexpected(Fail::from(meta.error()));
         if (format || terse) {
-            auto text = stat_format(computer.hardware.uid, computer.hardware.gid, format ? *format : terse_template,
-                operand, *meta);
-            if (!text)
-                return std::unexpected(std::move(text.error()));
-            out += *text + "\n";
+            auto text = HV_TRY(stat_format(computer.hardware.uid, computer.hardware.gid, format ? *format : terse_template,
+                operand, *meta));
+            out += text + "\n";
         } else {
             out += default_layout(computer, operand, *meta);
         }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "file_common.hpp"
+#include "hv/base/try.hpp"
 #include "hv/command/options.hpp"
 #include "hv/computer/computer.hpp"
 
@@ -100,16 +101,14 @@ CommandOutcome touch(Computer& computer, std::span<const std::string> words, std
         { "date", U'd' },
         { "reference", U'r' },
     } };
-    auto parsed = options("touch", words, U"amch", U"dtr", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    if (parsed->operands.empty())
+    auto parsed = HV_TRY(options("touch", words, U"amch", U"dtr", long_options));
+    if (parsed.operands.empty())
         return std::unexpected(Fail::usage("touch: missing operand"));
 
     // 2. Base times: a reference file's, else now.
     std::uint64_t base_accessed = now;
     std::uint64_t base_modified = now;
-    if (auto reference = last_value(*parsed, U'r')) {
+    if (auto reference = last_value(parsed, U'r')) {
         auto meta = computer.vfs.metadata(normalize_path(computer.cwd, *reference), false);
         if (!meta)
             return std::unexpected(Fail::from("cannot stat '" + *reference + "': No such file or directory"));
@@ -120,26 +119,23 @@ CommandOutcome touch(Computer& computer, std::span<const std::string> words, std
     // 3. A date, else a stamp, replaces both.
     std::uint64_t creation = now;
     std::optional<std::expected<std::uint64_t, Fail>> given;
-    if (auto date = last_value(*parsed, U'd'))
+    if (auto date = last_value(parsed, U'd'))
         given = touch_date(*date);
-    else if (auto stamp = last_value(*parsed, U't'))
+    else if (auto stamp = last_value(parsed, U't'))
         given = touch_stamp(*stamp);
-    if (given) {
-        if (!*given)
-            return std::unexpected(std::move(given->error()));
-        base_accessed = base_modified = creation = **given;
-    }
+    if (given)
+        base_accessed = base_modified = creation = HV_TRY(std::move(*given));
 
     // 4. Which times change.
-    bool only_access = has_option(*parsed, U'a');
-    bool only_modify = has_option(*parsed, U'm');
+    bool only_access = has_option(parsed, U'a');
+    bool only_modify = has_option(parsed, U'm');
     bool change_access = only_access || !only_modify;
     bool change_modify = only_modify || !only_access;
-    bool no_create = has_option(*parsed, U'c');
-    bool follow = !has_option(*parsed, U'h');
+    bool no_create = has_option(parsed, U'c');
+    bool follow = !has_option(parsed, U'h');
 
     // 5. Each operand.
-    for (const auto& operand : parsed->operands) {
+    for (const auto& operand : parsed.operands) {
         std::string path = normalize_path(computer.cwd, operand);
         if (!computer.vfs.lookup(path, true)) {
             if (no_create)
@@ -166,15 +162,13 @@ CommandOutcome truncate(Computer& computer, std::span<const std::string> words, 
         { "size", U's' },
         { "reference", U'r' },
     } };
-    auto parsed = options("truncate", words, U"c", U"sr", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    if (parsed->operands.empty())
+    auto parsed = HV_TRY(options("truncate", words, U"c", U"sr", long_options));
+    if (parsed.operands.empty())
         return std::unexpected(Fail::usage("truncate: missing file operand"));
 
     // 2. The reference size.
     std::optional<std::uint64_t> reference_size;
-    if (auto reference = last_value(*parsed, U'r')) {
+    if (auto reference = last_value(parsed, U'r')) {
         auto meta = computer.vfs.metadata(normalize_path(computer.cwd, *reference), true);
         if (!meta)
             return std::unexpected(Fail::from("cannot stat '" + *reference + "': No such file or directory"));
@@ -182,13 +176,13 @@ CommandOutcome truncate(Computer& computer, std::span<const std::string> words, 
     }
 
     // 3. A size is needed.
-    auto spec = last_value(*parsed, U's');
+    auto spec = last_value(parsed, U's');
     if (!spec && !reference_size)
         return std::unexpected(Fail::usage("truncate: you must specify either -s or -r"));
-    bool no_create = has_option(*parsed, U'c');
+    bool no_create = has_option(parsed, U'c');
 
     // 4. Each operand.
-    for (const auto& operand : parsed->operands) {
+    for (const auto& operand : parsed.operands) {
         std::string path = normalize_path(computer.cwd, operand);
         std::uint64_t present = 0;
         if (!computer.vfs.metadata(path, false)) {

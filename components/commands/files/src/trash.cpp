@@ -6,11 +6,13 @@
 #include <fmt/format.h>
 
 #include "file_common.hpp"
+#include "hv/base/ascii.hpp"
+#include "hv/base/try.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/command/pattern.hpp"
 #include "hv/commands/files/ls.hpp"
 #include "hv/commands/files/ownership.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 
 namespace hv::commands::files::trash {
 
@@ -43,24 +45,13 @@ std::string base_name(std::string_view path)
     return last.empty() ? "trashed" : std::string(last);
 }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string decode(std::string_view text)
 {
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            int high = hex_value(text[i + 1]);
-            int low = hex_value(text[i + 2]);
+            int high = ascii::hex_value(text[i + 1]);
+            int low = ascii::hex_value(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 bytes.push_back(static_cast<char>(high * 16 + low));
                 i += 2;
@@ -69,17 +60,7 @@ std::string decode(std::string_view text)
         }
         bytes.push_back(text[i]);
     }
-    return lossy_utf8(bytes);
-}
-
-std::string_view trim(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\r\n\f\v";
-    auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
+    return utf8::lossy(bytes, utf8::Replace::each_byte);
 }
 
 } // namespace
@@ -94,8 +75,7 @@ std::string encode(std::string_view path)
     std::string out;
     for (char c : path) {
         auto byte = static_cast<unsigned char>(c);
-        bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-'
-            || c == '.' || c == '/' || c == '_' || c == '~';
+        bool plain = ascii::is_alnum(c) || c == '-' || c == '.' || c == '/' || c == '_' || c == '~';
         if (plain)
             out.push_back(c);
         else
@@ -170,7 +150,7 @@ std::vector<TrashEntry> list(const Vfs& vfs, std::string_view home)
         auto bytes = vfs.read(info + "/" + file);
         if (!bytes)
             continue;
-        std::string text = lossy_utf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        std::string text = utf8::lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), utf8::Replace::each_byte);
         std::string original;
         std::string deleted;
         std::string_view rest = text;
@@ -183,7 +163,7 @@ std::vector<TrashEntry> list(const Vfs& vfs, std::string_view home)
             if (line.starts_with("Path="))
                 original = decode(line.substr(5));
             else if (line.starts_with("DeletionDate="))
-                deleted = std::string(trim(line.substr(13)));
+                deleted = std::string(ascii::trim(line.substr(13)));
         }
         if (original.empty())
             continue;
@@ -301,15 +281,13 @@ CommandOutcome command(Computer& computer, std::string_view name, std::span<cons
     // 3. By name.
     if (command_name == "trash" || command_name == "trash-put") {
         static constexpr std::array<LongOption, 2> long_options = { { { "verbose", U'v' }, { "force", U'f' } } };
-        auto parsed = options(command_name, args, U"vf", U"", long_options);
-        if (!parsed)
-            return std::unexpected(std::move(parsed.error()));
-        if (parsed->operands.empty())
+        auto parsed = HV_TRY(options(command_name, args, U"vf", U"", long_options));
+        if (parsed.operands.empty())
             return std::unexpected(Fail::usage(command_name + ": missing operand"));
-        bool force = has_option(*parsed, U'f');
-        bool verbose = has_option(*parsed, U'v');
+        bool force = has_option(parsed, U'f');
+        bool verbose = has_option(parsed, U'v');
         std::string out;
-        for (const auto& operand : parsed->operands) {
+        for (const auto& operand : parsed.operands) {
             auto trashed = put(vfs, computer.user, home, normalize_path(computer.cwd, operand), now);
             if (!trashed) {
                 if (force)
@@ -323,14 +301,12 @@ CommandOutcome command(Computer& computer, std::string_view name, std::span<cons
     }
     if (command_name == "trash-list") {
         static constexpr std::array<LongOption, 1> long_options = { { { "json", U'J' } } };
-        auto parsed = options("trash-list", args, U"J", U"", long_options);
-        if (!parsed)
-            return std::unexpected(std::move(parsed.error()));
-        if (!parsed->operands.empty())
-            return std::unexpected(Fail::usage("trash-list: unexpected operand '" + parsed->operands[0] + "'"));
+        auto parsed = HV_TRY(options("trash-list", args, U"J", U"", long_options));
+        if (!parsed.operands.empty())
+            return std::unexpected(Fail::usage("trash-list: unexpected operand '" + parsed.operands[0] + "'"));
         auto entries = list(vfs, home);
         std::string out;
-        if (has_option(*parsed, U'J')) {
+        if (has_option(parsed, U'J')) {
             for (const auto& entry : entries) {
                 out += out.empty() ? "" : ",";
                 out += "{\"name\":" + json_string(entry.name) + ",\"original\":" + json_string(entry.original)
@@ -347,11 +323,9 @@ CommandOutcome command(Computer& computer, std::string_view name, std::span<cons
     }
     if (command_name == "trash-empty") {
         static constexpr std::array<LongOption, 1> long_options = { { { "force", U'f' } } };
-        auto parsed = options("trash-empty", args, U"f", U"", long_options);
-        if (!parsed)
-            return std::unexpected(std::move(parsed.error()));
-        if (!parsed->operands.empty())
-            return std::unexpected(Fail::usage("trash-empty: an age operand ('" + parsed->operands[0]
+        auto parsed = HV_TRY(options("trash-empty", args, U"f", U"", long_options));
+        if (!parsed.operands.empty())
+            return std::unexpected(Fail::usage("trash-empty: an age operand ('" + parsed.operands[0]
                 + "') is not implemented; `trash-empty` with no operand empties the whole trash"));
         std::uint64_t count = empty(vfs, computer.user, home);
         if (count == 0)
@@ -364,12 +338,10 @@ CommandOutcome command(Computer& computer, std::string_view name, std::span<cons
             { "force", U'f' },
             { "overwrite", U'f' },
         } };
-        auto parsed = options("trash-restore", args, U"af", U"", long_options);
-        if (!parsed)
-            return std::unexpected(std::move(parsed.error()));
-        bool all = has_option(*parsed, U'a');
-        bool force = has_option(*parsed, U'f');
-        std::string query = parsed->operands.empty() ? "" : parsed->operands[0];
+        auto parsed = HV_TRY(options("trash-restore", args, U"af", U"", long_options));
+        bool all = has_option(parsed, U'a');
+        bool force = has_option(parsed, U'f');
+        std::string query = parsed.operands.empty() ? "" : parsed.operands[0];
         if (query.find('/') != std::string::npos)
             query = normalize_path(computer.cwd, query);
         if (query.empty() && !all)

@@ -1,13 +1,8 @@
 // The fixture tree of the file command tests: a project directory of ana's with
-// files of known sizes, modes and times, a subdirectory and two symbolic links;
-// and a table runner for command lines with their expected outputs.
+// files of known sizes, modes and times, a subdirectory and two symbolic links.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <span>
 #include <string>
-#include <string_view>
 
 #include "hv/commands/testing/archive_fixture.hpp"
 
@@ -42,24 +37,6 @@ inline Computer file_tree()
     (void)vfs.set_times_as("/home/ana/p/docs", 0, seconds(180), "root", 0, false);
     computer.cwd = "/home/ana/p";
     return computer;
-}
-
-struct LineCase {
-    std::string_view line;
-    std::string_view out;
-    std::string_view err = "";
-    std::int32_t code = 0;
-};
-
-// Runs each line on a fresh copy of `computer` and compares all three results.
-inline void expect_lines(const Computer& computer, std::span<const LineCase> cases, std::uint64_t now = 0)
-{
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.line));
-        Computer copy = computer;
-        Outcome got = run_line(copy, c.line, now);
-        EXPECT_EQ(got, (Outcome { std::string(c.out), std::string(c.err), c.code }));
-    }
 }
 
 } // namespace hv::commands::testing

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/try.hpp"
 #include "hv/command/options.hpp"
 
 namespace hv::commands::system {
@@ -21,28 +22,24 @@ CommandOutcome cmd_cat(const Computer& computer, std::string_view name, std::spa
     static constexpr std::array<LongOption, 7> long_options = { { { "number", U'n' },
         { "number-nonblank", U'b' }, { "show-ends", U'E' }, { "show-tabs", U'T' }, { "show-all", U'A' },
         { "squeeze-blank", U's' }, { "show-nonprinting", U'v' } } };
-    auto parsed = options(name, words, U"nbETAsvu", U"", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
+    auto parsed = HV_TRY(options(name, words, U"nbETAsvu", U"", long_options));
 
     // 2. The content: standard input, or the operands in order.
     std::string content;
-    if (parsed->operands.empty())
+    if (parsed.operands.empty())
         content = input;
-    for (const auto& operand : parsed->operands) {
-        auto text = read_text(computer, name, operand, input);
-        if (!text)
-            return std::unexpected(std::move(text.error()));
-        content += *text;
+    for (const auto& operand : parsed.operands) {
+        auto text = HV_TRY(read_text(computer, name, operand, input));
+        content += text;
     }
 
     // 3. Unchanged without a processing letter.
-    bool number = has_option(*parsed, U'n');
-    bool nonblank = has_option(*parsed, U'b');
-    bool squeeze = has_option(*parsed, U's');
-    bool ends = has_option(*parsed, U'E') || has_option(*parsed, U'A');
-    bool tabs = has_option(*parsed, U'T') || has_option(*parsed, U'A');
-    if (!(number || nonblank || squeeze || ends || tabs || has_option(*parsed, U'v')))
+    bool number = has_option(parsed, U'n');
+    bool nonblank = has_option(parsed, U'b');
+    bool squeeze = has_option(parsed, U's');
+    bool ends = has_option(parsed, U'E') || has_option(parsed, U'A');
+    bool tabs = has_option(parsed, U'T') || has_option(parsed, U'A');
+    if (!(number || nonblank || squeeze || ends || tabs || has_option(parsed, U'v')))
         return content;
 
     // 4-5. Line by line.

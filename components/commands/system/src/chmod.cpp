@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/try.hpp"
 #include "hv/command/modes.hpp"
 #include "hv/command/options.hpp"
 #include "hv/command/pattern.hpp"
@@ -26,23 +27,19 @@ CommandOutcome cmd_chmod(Computer& computer, std::span<const std::string> words)
     // 1. Options.
     static constexpr std::array<LongOption, 2> long_options = { { { "recursive", U'R' },
         { "verbose", U'v' } } };
-    auto parsed = options("chmod", words, U"Rv", U"", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
+    auto parsed = HV_TRY(options("chmod", words, U"Rv", U"", long_options));
     bool recursive = false;
     bool verbose = false;
-    for (const auto& [letter, value] : parsed->options) {
+    for (const auto& [letter, value] : parsed.options) {
         recursive = recursive || letter == U'R';
         verbose = verbose || letter == U'v';
     }
 
     // 2-3. The mode and at least one file.
-    const auto& operands = parsed->operands;
+    const auto& operands = parsed.operands;
     if (operands.size() < 2)
         return usage("chmod: missing operand");
-    auto spec = ModeSpec::parse(operands[0]);
-    if (!spec)
-        return std::unexpected(std::move(spec.error()));
+    auto spec = HV_TRY(ModeSpec::parse(operands[0]));
 
     // 4. Each file, and with -R everything below a directory.
     std::string out;
@@ -63,7 +60,7 @@ CommandOutcome cmd_chmod(Computer& computer, std::span<const std::string> words)
             auto current = computer.vfs.metadata(node, false);
             if (!current)
                 return std::unexpected(Fail::from(current.error()));
-            std::uint32_t changed = spec->apply(current->mode, is_dir);
+            std::uint32_t changed = spec.apply(current->mode, is_dir);
             if (auto done = computer.vfs.chmod_as(node, static_cast<std::uint16_t>(changed), computer.user); !done)
                 return std::unexpected(Fail::from(done.error()));
             if (verbose)

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/try.hpp"
 #include "hv/command/clock.hpp"
 #include "hv/command/options.hpp"
 
@@ -118,14 +119,12 @@ CommandOutcome cmd_uptime(std::uint64_t boot_tick, std::span<const std::string> 
 {
     // 1. Options and operands.
     static constexpr std::array<LongOption, 2> long_options = { { { "pretty", U'p' }, { "since", U's' } } };
-    auto parsed = options("uptime", words, U"ps", U"", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    if (!parsed->operands.empty())
+    auto parsed = HV_TRY(options("uptime", words, U"ps", U"", long_options));
+    if (!parsed.operands.empty())
         return usage("uptime: takes no operands");
     bool since = false;
     bool pretty = false;
-    for (const auto& [letter, value] : parsed->options) {
+    for (const auto& [letter, value] : parsed.options) {
         since = since || letter == U's';
         pretty = pretty || letter == U'p';
     }

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/try.hpp"
 #include "hv/command/options.hpp"
 #include "hv/command/pattern.hpp"
 #include "hv/command/sizes.hpp"
@@ -39,14 +40,12 @@ CommandOutcome cmd_df(const Computer& computer, std::span<const std::string> wor
     // 1. Options.
     static constexpr std::array<LongOption, 2> long_options = { { { "human-readable", U'h' },
         { "print-type", U'T' } } };
-    auto parsed = options("df", words, U"hkT", U"", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    bool readable = has_option(*parsed, U'h');
-    bool typed = has_option(*parsed, U'T');
+    auto parsed = HV_TRY(options("df", words, U"hkT", U"", long_options));
+    bool readable = has_option(parsed, U'h');
+    bool typed = has_option(parsed, U'T');
 
     // 2. Operands must exist; the report is the root's either way.
-    for (const auto& operand : parsed->operands) {
+    for (const auto& operand : parsed.operands) {
         if (!computer.vfs.metadata(normalize_path(computer.cwd, operand), false))
             return std::unexpected(Fail::from(fmt::format("{}: No such file or directory", operand)));
     }
@@ -82,18 +81,16 @@ CommandOutcome cmd_du(const Computer& computer, std::span<const std::string> wor
     // 1. Options.
     static constexpr std::array<LongOption, 6> long_options = { { { "summarize", U's' }, { "all", U'a' },
         { "human-readable", U'h' }, { "bytes", U'b' }, { "total", U'c' }, { "max-depth", U'd' } } };
-    auto parsed = options("du", words, U"sahkbcm", U"d", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    bool summarize = has_option(*parsed, U's');
-    bool all = has_option(*parsed, U'a');
+    auto parsed = HV_TRY(options("du", words, U"sahkbcm", U"d", long_options));
+    bool summarize = has_option(parsed, U's');
+    bool all = has_option(parsed, U'a');
 
     // 2-3. Operands and the maximum depth.
-    std::vector<std::string> operands = parsed->operands;
+    std::vector<std::string> operands = parsed.operands;
     if (operands.empty())
         operands.emplace_back(".");
     std::optional<std::uint64_t> max_depth;
-    for (const auto& [letter, value] : parsed->options) {
+    for (const auto& [letter, value] : parsed.options) {
         if (letter != U'd')
             continue;
         std::string_view digits = value;
@@ -108,15 +105,15 @@ CommandOutcome cmd_du(const Computer& computer, std::span<const std::string> wor
 
     // The size text of a total, by the first of -b, -h, -m present.
     auto size_text = [&](std::uint64_t total) {
-        for (const auto& [letter, value] : parsed->options) {
+        for (const auto& [letter, value] : parsed.options) {
             if (letter == U'b')
                 return std::to_string(total);
         }
-        for (const auto& [letter, value] : parsed->options) {
+        for (const auto& [letter, value] : parsed.options) {
             if (letter == U'h')
                 return human(total);
         }
-        for (const auto& [letter, value] : parsed->options) {
+        for (const auto& [letter, value] : parsed.options) {
             if (letter == U'm')
                 return std::to_string(total / block / 256);
         }
@@ -180,7 +177,7 @@ CommandOutcome cmd_du(const Computer& computer, std::span<const std::string> wor
     }
 
     // 5. The grand total.
-    if (has_option(*parsed, U'c'))
+    if (has_option(parsed, U'c'))
         out += size_text(grand_total) + "\ttotal\n";
 
     // What could not be read is reported after everything that could.

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/try.hpp"
 #include "hv/command/options.hpp"
 #include "hv/commands/system/processes.hpp"
 #include "hv/computer/computer.hpp"
@@ -62,14 +63,12 @@ CommandOutcome cmd_lsof(const Computer& computer, std::span<const std::string> w
 {
     // 1. Options.
     static constexpr std::array<LongOption, 2> long_options = { { { "pid", U'p' }, { "user", U'u' } } };
-    auto parsed = options("lsof", words, U"n", U"pu", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
+    auto parsed = HV_TRY(options("lsof", words, U"n", U"pu", long_options));
 
     // 2-4. The pid, user and path filters.
     std::vector<std::uint64_t> pids;
     std::vector<std::string> users;
-    for (const auto& [letter, value] : parsed->options) {
+    for (const auto& [letter, value] : parsed.options) {
         std::string_view rest = value;
         while (letter == U'p' || letter == U'u') {
             auto cut = rest.find(',');
@@ -90,8 +89,8 @@ CommandOutcome cmd_lsof(const Computer& computer, std::span<const std::string> w
         }
     }
     std::optional<std::string> path;
-    if (!parsed->operands.empty())
-        path = normalize_path(computer.cwd, parsed->operands[0]);
+    if (!parsed.operands.empty())
+        path = normalize_path(computer.cwd, parsed.operands[0]);
 
     // 5-7. The header, then each process's descriptors and listeners.
     std::string out = line("COMMAND", "PID", "USER", { "FD", "TYPE", "NODE", "NAME" });

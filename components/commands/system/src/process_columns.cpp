@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/utf8.hpp"
 #include "hv/command/clock.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 
 namespace hv::commands::system {
 
@@ -146,11 +146,11 @@ std::string ps_memory_percent(std::uint64_t rss_bytes, std::uint64_t memory_byte
 std::string ps_program(std::string_view command)
 {
     // 1-2. The first white-space separated word without "=".
-    std::u32string chars = decode_utf8(command);
+    std::u32string chars = utf8::to_u32(command, utf8::Replace::each_byte);
     std::u32string word;
     bool found = false;
     for (std::size_t i = 0; i <= chars.size(); ++i) {
-        if (i < chars.size() && !is_white_space(chars[i])) {
+        if (i < chars.size() && !utf8::is_white_space(chars[i])) {
             word.push_back(chars[i]);
             continue;
         }
@@ -165,7 +165,7 @@ std::string ps_program(std::string_view command)
 
     // 3. What follows its last separator.
     auto cut = word.find_last_of(U"/\\");
-    return encode_utf8(cut == std::u32string::npos ? std::u32string_view(word)
+    return utf8::from_u32(cut == std::u32string::npos ? std::u32string_view(word)
                                                           : std::u32string_view(word).substr(cut + 1));
 }
 

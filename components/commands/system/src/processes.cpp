@@ -1,6 +1,7 @@
 #include "hv/commands/system/processes.hpp"
 
 #include "hv/base/decimal.hpp"
+#include "hv/base/try.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +9,9 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/utf8.hpp"
 #include "hv/command/host.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 #include "hv/json/codec.hpp"
 
 namespace hv::commands::system {
@@ -35,8 +36,6 @@ std::vector<std::string> split_commas(std::string_view text, bool keep_empty)
         text.remove_prefix(cut + 1);
     }
 }
-
-std::size_t char_count(std::string_view text) { return decode_utf8(text).size(); }
 
 // Compact JSON re-laid with two blanks of indentation per level, one member or
 // element per line and ": " after keys; empty arrays and objects stay "[]", "{}".
@@ -122,21 +121,19 @@ CommandOutcome cmd_ps(const Computer& computer, std::span<const std::string> wor
     // 2. Options.
     static constexpr std::array<LongOption, 7> long_options = { { { "json", U'j' }, { "full", U'f' },
         { "user", U'u' }, { "pid", U'p' }, { "every", U'e' }, { "format", U'o' }, { "sort", U's' } } };
-    auto parsed = options("ps", words, U"efAwjr", U"upos", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
+    auto parsed = HV_TRY(options("ps", words, U"efAwjr", U"upos", long_options));
 
     // 3. Operands.
-    if (!parsed->operands.empty())
+    if (!parsed.operands.empty())
         return usage(fmt::format("ps: unsupported operand `{}`; this world models `ps`, `ps aux`, `ps -ef`, "
                                  "`ps -e`/`-A`, `-f`, `-u USER`, `-p PID`, `-o COLUMNS`, `--sort=[+-]COLUMN` and "
                                  "`--json`",
-            parsed->operands[0]));
+            parsed.operands[0]));
 
     // 4-5. Pids and users.
     std::vector<std::uint64_t> pids;
     std::vector<std::string> users;
-    for (const auto& [letter, value] : parsed->options) {
+    for (const auto& [letter, value] : parsed.options) {
         if (letter == U'p') {
             for (const auto& piece : split_commas(value, false)) {
                 auto pid = parse_decimal(piece);
@@ -153,7 +150,7 @@ CommandOutcome cmd_ps(const Computer& computer, std::span<const std::string> wor
     // 6-7. The user format and the sort keys.
     bool user_format = bsd.find('u') != std::string::npos;
     std::vector<PsSortKey> sort_keys;
-    for (const auto& [letter, value] : parsed->options) {
+    for (const auto& [letter, value] : parsed.options) {
         if (letter != U's')
             continue;
         for (std::string_view piece : split_commas(value, false)) {
@@ -176,11 +173,11 @@ CommandOutcome cmd_ps(const Computer& computer, std::span<const std::string> wor
     std::vector<std::string> columns;
     std::vector<std::string> headers;
     const std::string* format = nullptr;
-    for (const auto& [letter, value] : parsed->options) {
+    for (const auto& [letter, value] : parsed.options) {
         if (letter == U'o')
             format = &value;
     }
-    bool full = has_option(*parsed, U'f');
+    bool full = has_option(parsed, U'f');
     if (format) {
         for (const auto& piece : split_commas(*format, false)) {
             if (piece.find('=') != std::string::npos)
@@ -208,8 +205,8 @@ CommandOutcome cmd_ps(const Computer& computer, std::span<const std::string> wor
     }
 
     // 9-10. The rows.
-    bool json = has_option(*parsed, U'j');
-    bool all = json || has_option(*parsed, U'e') || has_option(*parsed, U'A')
+    bool json = has_option(parsed, U'j');
+    bool all = json || has_option(parsed, U'e') || has_option(parsed, U'A')
         || bsd.find_first_of("ax") != std::string::npos;
     auto rows = ps_rows(computer, now, all, pids, users, sort_keys);
 
@@ -222,12 +219,12 @@ CommandOutcome cmd_ps(const Computer& computer, std::span<const std::string> wor
     std::vector<std::vector<std::string>> cells;
     std::vector<std::size_t> widths;
     for (std::size_t i = 0; i < columns.size(); ++i)
-        widths.push_back(std::max(ps_min_width(columns[i]), char_count(headers[i])));
+        widths.push_back(std::max(ps_min_width(columns[i]), utf8::count(headers[i], utf8::Replace::each_byte)));
     for (const auto& row : rows) {
         auto& line = cells.emplace_back();
         for (std::size_t i = 0; i < columns.size(); ++i) {
             line.push_back(ps_cell(columns[i], row, memory, uid, now));
-            widths[i] = std::max(widths[i], char_count(line.back()));
+            widths[i] = std::max(widths[i], utf8::count(line.back(), utf8::Replace::each_byte));
         }
     }
     auto render = [&](const std::vector<std::string>& line) {
@@ -235,7 +232,7 @@ CommandOutcome cmd_ps(const Computer& computer, std::span<const std::string> wor
         for (std::size_t i = 0; i < line.size(); ++i) {
             if (i > 0)
                 text.push_back(' ');
-            std::string padding(widths[i] - std::min(widths[i], char_count(line[i])), ' ');
+            std::string padding(widths[i] - std::min(widths[i], utf8::count(line[i], utf8::Replace::each_byte)), ' ');
             bool last = i + 1 == line.size();
             if (ps_right(columns[i]))
                 text += padding + line[i];
@@ -258,24 +255,22 @@ std::expected<PgrepSelection, Fail> pgrep_select(std::string_view command, const
     // 1. Options.
     static constexpr std::array<LongOption, 5> long_options = { { { "full", U'f' }, { "list-name", U'l' },
         { "exact", U'x' }, { "newest", U'n' }, { "euid", U'u' } } };
-    auto parsed = options(command, words, U"flxn", U"u", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
+    auto parsed = HV_TRY(options(command, words, U"flxn", U"u", long_options));
 
     // 2-3. The pattern, a plain substring.
     std::optional<std::vector<std::string>> users;
-    for (const auto& [letter, value] : parsed->options) {
+    for (const auto& [letter, value] : parsed.options) {
         if (letter == U'u')
             users = split_commas(value, true);
     }
     std::string pattern;
-    if (parsed->operands.empty()) {
+    if (parsed.operands.empty()) {
         if (!users)
             return usage(fmt::format("{}: missing pattern", command));
-    } else if (parsed->operands.size() > 1) {
+    } else if (parsed.operands.size() > 1) {
         return usage(fmt::format("{}: expected one pattern; this world matches a substring, not a regex", command));
     } else {
-        pattern = parsed->operands[0];
+        pattern = parsed.operands[0];
     }
     if (pattern.find_first_of("$*+?[^|") != std::string::npos)
         return usage(fmt::format("{}: regular expressions are not modelled; the pattern is matched as a plain "
@@ -283,8 +278,8 @@ std::expected<PgrepSelection, Fail> pgrep_select(std::string_view command, const
             command));
 
     // 4-7. Every listed process but init and the shells running this command line.
-    bool full = has_option(*parsed, U'f');
-    bool exact = has_option(*parsed, U'x');
+    bool full = has_option(parsed, U'f');
+    bool exact = has_option(parsed, U'x');
     PgrepSelection selection;
     for (auto& process : computer.processes.list()) {
         if (process.pid == 1 || is_running_shell(process, now))
@@ -298,22 +293,20 @@ std::expected<PgrepSelection, Fail> pgrep_select(std::string_view command, const
     }
 
     // 8. The newest only.
-    if (has_option(*parsed, U'n') && selection.processes.size() > 1)
+    if (has_option(parsed, U'n') && selection.processes.size() > 1)
         selection.processes.erase(selection.processes.begin(), selection.processes.end() - 1);
-    selection.options = std::move(*parsed);
+    selection.options = std::move(parsed);
     return selection;
 }
 
 CommandOutcome cmd_pgrep(const Computer& computer, std::span<const std::string> words, std::uint64_t now)
 {
-    auto selection = pgrep_select("pgrep", computer, words, now);
-    if (!selection)
-        return std::unexpected(std::move(selection.error()));
-    if (selection->processes.empty())
+    auto selection = HV_TRY(pgrep_select("pgrep", computer, words, now));
+    if (selection.processes.empty())
         return std::unexpected(Fail::make("", 1));
-    bool names = has_option(selection->options, U'l');
+    bool names = has_option(selection.options, U'l');
     std::string out;
-    for (const auto& process : selection->processes)
+    for (const auto& process : selection.processes)
         out += names ? fmt::format("{} {}\n", process.pid, ps_program(process.command))
                      : fmt::format("{}\n", process.pid);
     return out;
@@ -336,14 +329,12 @@ CommandOutcome cmd_pkill(Computer& computer, std::span<const std::string> words,
     }
 
     // 2-3. The selection.
-    auto selection = pgrep_select("pkill", computer, words, now);
-    if (!selection)
-        return std::unexpected(std::move(selection.error()));
-    if (selection->processes.empty())
+    auto selection = HV_TRY(pgrep_select("pkill", computer, words, now));
+    if (selection.processes.empty())
         return std::unexpected(Fail::make("", 1));
 
     // 4. Signal each, cleaning up after the ended ones at once.
-    for (const auto& process : selection->processes) {
+    for (const auto& process : selection.processes) {
         auto sent = computer.processes.signal(process.pid, signal, computer.user, now);
         if (!sent)
             return std::unexpected(Fail::from(sent.error()));

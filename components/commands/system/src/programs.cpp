@@ -5,10 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/ascii.hpp"
+#include "hv/base/try.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/command/host.hpp"
 #include "hv/command/options.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/utf8.hpp"
 #include "hv/json/writer.hpp"
 
 namespace hv::commands::system {
@@ -31,17 +33,7 @@ CommandResult open_failure(std::string message, std::int32_t code)
     return result;
 }
 
-std::string trim(std::string_view text)
-{
-    std::u32string chars = decode_utf8(text);
-    std::size_t begin = 0;
-    std::size_t end = chars.size();
-    while (begin < end && is_white_space(chars[begin]))
-        ++begin;
-    while (end > begin && is_white_space(chars[end - 1]))
-        --end;
-    return encode_utf8(std::u32string_view(chars).substr(begin, end - begin));
-}
+std::string trim(std::string_view text) { return utf8::lossy(utf8::trim_white_space(text), utf8::Replace::each_byte); }
 
 // The live process running a unit's service, the first by pid.
 const Process* service_process(const Computer& computer, std::string_view unit)
@@ -76,7 +68,7 @@ CommandOutcome cmd_shell(const Invocation& call)
         if (!bytes)
             return std::unexpected(Fail::from(bytes.error()));
         text.assign(bytes->begin(), bytes->end());
-        if (!is_utf8(text))
+        if (!utf8::is_valid(text))
             return failure("script is not UTF-8", 1);
         parameters = words;
     }
@@ -90,13 +82,11 @@ CommandOutcome cmd_shell(const Invocation& call)
 CommandOutcome cmd_apps(const Computer& computer, std::span<const std::string> words)
 {
     static constexpr std::array<LongOption, 1> long_options = { { { "json", U'j' } } };
-    auto parsed = options("apps", words, U"j", U"", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    if (!parsed->operands.empty())
-        return failure(fmt::format("apps: unsupported operand `{}`", parsed->operands[0]), 2);
+    auto parsed = HV_TRY(options("apps", words, U"j", U"", long_options));
+    if (!parsed.operands.empty())
+        return failure(fmt::format("apps: unsupported operand `{}`", parsed.operands[0]), 2);
     std::string out;
-    if (parsed->options.empty()) {
+    if (parsed.options.empty()) {
         for (const auto& app : computer.installed_apps)
             out += app + "\n";
         return out;
@@ -168,35 +158,23 @@ CommandOutcome cmd_curl(Computer& computer, std::string_view name, std::span<con
             return words[++i];
         };
         if (word == "-X" || word == "--request") {
-            auto method = value("missing method");
-            if (!method)
-                return std::unexpected(std::move(method.error()));
-            request.method = std::move(*method);
+            auto method = HV_TRY(value("missing method"));
+            request.method = std::move(method);
         } else if (word == "-d" || word == "--data" || word == "--data-raw") {
-            auto data = value("missing data");
-            if (!data)
-                return std::unexpected(std::move(data.error()));
-            request.body.assign(data->begin(), data->end());
+            auto data = HV_TRY(value("missing data"));
+            request.body.assign(data.begin(), data.end());
             if (request.method == "GET")
                 request.method = "POST";
         } else if (word == "-H" || word == "--header") {
-            auto header = value("missing header");
-            if (!header)
-                return std::unexpected(std::move(header.error()));
-            auto colon = header->find(':');
+            auto header = HV_TRY(value("missing header"));
+            auto colon = header.find(':');
             if (colon == std::string::npos)
                 return failure("invalid header", 1);
-            std::string key = trim(std::string_view(*header).substr(0, colon));
-            for (char& c : key) {
-                if (c >= 'A' && c <= 'Z')
-                    c = static_cast<char>(c - 'A' + 'a');
-            }
-            request.headers[key] = trim(std::string_view(*header).substr(colon + 1));
+            std::string key = ascii::to_lower(trim(std::string_view(header).substr(0, colon)));
+            request.headers[key] = trim(std::string_view(header).substr(colon + 1));
         } else if (word == "-o" || word == "--output") {
-            auto path = value("missing output path");
-            if (!path)
-                return std::unexpected(std::move(path.error()));
-            output = std::move(*path);
+            auto path = HV_TRY(value("missing output path"));
+            output = std::move(path);
         } else if (word == "-f" || word == "--fail") {
             fail_on_error = true;
         } else if (word == "-s" || word == "--silent" || word == "-S" || word == "--show-error") {
@@ -204,7 +182,7 @@ CommandOutcome cmd_curl(Computer& computer, std::string_view name, std::span<con
         } else if (word.size() >= 2 && word.starts_with("--")) {
             return std::unexpected(unrecognized_option(name, std::string_view(word).substr(2)));
         } else if (word.size() >= 2 && word.starts_with('-')) {
-            return std::unexpected(invalid_option(name, decode_utf8(word.substr(1))[0]));
+            return std::unexpected(invalid_option(name, utf8::decode(word, 1, utf8::Replace::each_byte).code_point));
         } else {
             url = word;
         }
@@ -222,8 +200,8 @@ CommandOutcome cmd_curl(Computer& computer, std::string_view name, std::span<con
 
     // 8-9. Printed, or written as the user.
     if (!output)
-        return lossy_utf8(std::string_view(reinterpret_cast<const char*>(response->body.data()),
-            response->body.size()));
+        return utf8::lossy(std::string_view(reinterpret_cast<const char*>(response->body.data()),
+            response->body.size()), utf8::Replace::each_byte);
     if (auto written = computer.vfs.write_as(normalize_path(computer.cwd, *output), response->body, computer.user, now);
         !written)
         return std::unexpected(Fail::from(written.error()));
@@ -234,10 +212,8 @@ CommandOutcome cmd_service(Computer& computer, std::string_view name, std::span<
     std::uint64_t now, ShellHost& host)
 {
     // 1-2. No options; the action and the unit.
-    auto parsed = options(name, words, U"", U"", {});
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    const auto& operands = parsed->operands;
+    auto parsed = HV_TRY(options(name, words, U"", U"", {}));
+    const auto& operands = parsed.operands;
     std::size_t action_at = name == "service" ? 1 : 0;
     if (operands.size() < 2)
         return failure(fmt::format("{}: missing operand", name), 2);
@@ -278,8 +254,7 @@ CommandOutcome cmd_service(Computer& computer, std::string_view name, std::span<
     }
     if (action == "stop" || action == "restart") {
         if (running) {
-            if (auto stopped = stop(running->pid); !stopped)
-                return std::unexpected(std::move(stopped.error()));
+            HV_TRY(stop(running->pid));
         }
         if (action == "restart")
             return start();

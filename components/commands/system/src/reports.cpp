@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/ascii.hpp"
+#include "hv/base/try.hpp"
 #include "hv/command/clock.hpp"
 #include "hv/command/options.hpp"
 #include "hv/command/sizes.hpp"
@@ -75,11 +77,9 @@ CommandOutcome cmd_free(const Computer& computer, std::span<const std::string> w
     // 1. Options; no operands.
     static constexpr std::array<LongOption, 5> long_options = { { { "bytes", U'b' }, { "kibi", U'k' },
         { "mebi", U'm' }, { "gibi", U'g' }, { "human", U'h' } } };
-    auto parsed = options("free", words, U"bkmgh", U"", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    if (!parsed->operands.empty())
-        return usage(fmt::format("free: unsupported operand `{}`", parsed->operands[0]));
+    auto parsed = HV_TRY(options("free", words, U"bkmgh", U"", long_options));
+    if (!parsed.operands.empty())
+        return usage(fmt::format("free: unsupported operand `{}`", parsed.operands[0]));
 
     // 2. The amounts.
     std::uint64_t total = computer.hardware.memory_bytes;
@@ -88,15 +88,15 @@ CommandOutcome cmd_free(const Computer& computer, std::span<const std::string> w
 
     // 3. Their unit, by the first switch of h, b, m, g present.
     auto amount = [&](std::uint64_t bytes) {
-        if (has_option(*parsed, U'h')) {
+        if (has_option(parsed, U'h')) {
             std::string text = human(bytes);
-            return text + (text.back() >= '0' && text.back() <= '9' ? "B" : "i");
+            return text + (ascii::is_digit(text.back()) ? "B" : "i");
         }
-        if (has_option(*parsed, U'b'))
+        if (has_option(parsed, U'b'))
             return std::to_string(bytes);
-        if (has_option(*parsed, U'm'))
+        if (has_option(parsed, U'm'))
             return std::to_string(bytes / 1'048'576);
-        if (has_option(*parsed, U'g'))
+        if (has_option(parsed, U'g'))
             return std::to_string(bytes / 1'073'741'824);
         return std::to_string(bytes / 1024);
     };
@@ -113,12 +113,10 @@ CommandOutcome cmd_free(const Computer& computer, std::span<const std::string> w
 CommandOutcome cmd_ip(const Computer& computer, std::span<const std::string> words)
 {
     // 1. No options at all.
-    auto parsed = options("ip", words, U"", U"", {});
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
+    auto parsed = HV_TRY(options("ip", words, U"", U"", {}));
 
     // 2-3. The action, then the object.
-    const auto& operands = parsed->operands;
+    const auto& operands = parsed.operands;
     std::string object = operands.empty() ? std::string() : operands[0];
     std::string action = operands.size() < 2 ? std::string("show") : operands[1];
     if (action != "l" && action != "s" && action != "show" && action != "list")
@@ -165,17 +163,15 @@ CommandOutcome cmd_top(const Computer& computer, std::span<const std::string> wo
     // 1-4. Batch mode with one iteration only.
     static constexpr std::array<LongOption, 3> long_options = { { { "batch-mode", U'b' },
         { "iterations", U'n' }, { "sort-override", U'o' } } };
-    auto parsed = options("top", words, U"b", U"no", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
-    if (!parsed->operands.empty())
+    auto parsed = HV_TRY(options("top", words, U"b", U"no", long_options));
+    if (!parsed.operands.empty())
         return usage(fmt::format("top: unsupported operand `{}`; this world models `top -b -n1`",
-            parsed->operands[0]));
-    if (!has_option(*parsed, U'b'))
+            parsed.operands[0]));
+    if (!has_option(parsed, U'b'))
         return usage("top: interactive mode needs a terminal this world does not model; use `top -b -n1`");
     std::optional<std::string> iterations;
     std::optional<std::string> sort;
-    for (const auto& [letter, value] : parsed->options) {
+    for (const auto& [letter, value] : parsed.options) {
         if (letter == U'n')
             iterations = value;
         else if (letter == U'o')
@@ -199,12 +195,7 @@ CommandOutcome cmd_top(const Computer& computer, std::span<const std::string> wo
         } else if (name.starts_with('-')) {
             name.remove_prefix(1);
         }
-        std::string lowered(name);
-        for (char& c : lowered) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        key.column = ps_canonical(lowered);
+        key.column = ps_canonical(ascii::to_lower(name));
         if (!ps_header(key.column))
             return usage(fmt::format("top: unknown sort column `{}`", *sort));
     }

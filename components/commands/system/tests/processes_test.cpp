@@ -135,49 +135,8 @@ TEST(Ps, Selection)
     }
 }
 
-TEST(Ps, FormatsAndFailures)
+TEST(Ps, WideCells)
 {
-    const std::string columns = "pid, ppid, pgid, user, uid, comm, args, stat, state, tty, time, etime, etimes, rss, "
-                                "vsz, pmem, pcpu, c, start";
-    struct Case {
-        std::string_view line;
-        Outcome expected;
-    };
-    const Case cases[] = {
-        { "ps -o user,pid -p 1,12", ok("USER         PID\nroot           1\nana           12\n") },
-        { "ps -o pid -o user -p 21", ok("USER\nbob\n") },
-        { "ps -o %cpu,cmd -p 1", ok("%CPU COMMAND\n 0.0 init\n") },
-        { "ps -ef -o start -p 1", ok("START\n09:00\n") },
-        { "ps -o comm,s,etimes,etime,vsz,rss,c,uid,pgid -p 15",
-            ok("COMMAND S ELAPSED     ELAPSED     VSZ    RSS  C UID         PGID\n"
-               "python3 R    4807     1:20:07   90112  24576  0 1000          15\n") },
-        { "ps -aux", err("ps: invalid option -- 'a'\nUsage: ps [OPTION]... [FILE]...\n", 2) },
-        { "ps aux extra", err("ps: unsupported operand `extra`; this world models `ps`, `ps aux`, `ps -ef`, "
-                              "`ps -e`/`-A`, `-f`, `-u USER`, `-p PID`, `-o COLUMNS`, `--sort=[+-]COLUMN` and "
-                              "`--json`\n", 2) },
-        { "ps -- aux", err("ps: unsupported operand `aux`; this world models `ps`, `ps aux`, `ps -ef`, "
-                           "`ps -e`/`-A`, `-f`, `-u USER`, `-p PID`, `-o COLUMNS`, `--sort=[+-]COLUMN` and "
-                           "`--json`\n", 2) },
-        { "ps -p -7", err("ps: option `-p` expects a pid\n", 2) },
-        { "ps -p 1x", err("ps: option `-p` expects a pid\n", 2) },
-        { "ps -p +", err("ps: option `-p` expects a pid\n", 2) },
-        { "ps -p 99999999999999999999", err("ps: option `-p` expects a pid\n", 2) },
-        { "ps -p x --sort=foo", err("ps: option `-p` expects a pid\n", 2) },
-        { "ps --sort=foo", err("ps: unknown sort column `foo`; this world sorts by " + columns + "\n", 2) },
-        { "ps --sort=-", err("ps: unknown sort column ``; this world sorts by " + columns + "\n", 2) },
-        { "ps --sort=foo -o bar", err("ps: unknown sort column `foo`; this world sorts by " + columns + "\n", 2) },
-        { "ps -o pid=", err("ps: `-o` header renaming is not modelled; name the column alone\n", 2) },
-        { "ps -o ,", err("ps: option `-o` expects a column list\n", 2) },
-        { "ps -o PID", err("ps: unsupported column `PID`; this world models " + columns + "\n", 2) },
-        { "ps -o 'pid user'", err("ps: unsupported column `pid user`; this world models " + columns + "\n", 2) },
-        { "ps -o bogus -o pid -p 1", ok("    PID\n      1\n") },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        auto computer = fixture_computer();
-        EXPECT_EQ(run_line(computer, c.line, fixture_now), c.expected);
-    }
-
     // Wide cells widen the column and its header; a right-aligned last column is padded.
     auto computer = fixture_computer();
     computer.processes.processes.make_mut().at(21).owner = "a-very-long-name";
@@ -221,43 +180,8 @@ TEST(Ps, Json)
     EXPECT_LT(listed.out.find("\"pid\": 21"), listed.out.find("\"pid\": 1,"));
 }
 
-TEST(Pgrep, Selection)
+TEST(Pgrep, LiteralDotsAndNestedShells)
 {
-    struct Case {
-        std::string_view line;
-        Outcome expected;
-    };
-    const Case cases[] = {
-        { "pgrep sleep", ok("12\n") },
-        { "pgrep sle", ok("12\n") },
-        { "pgrep -x sle", err("", 1) },
-        { "pgrep Sleep", err("", 1) },
-        { "pgrep -f 300", ok("12\n") },
-        { "pgrep 300", err("", 1) },
-        { "pgrep -l sleep", ok("12 sleep\n") },
-        { "pgrep -lf PORT=", ok("15 python3\n") },
-        { "pgrep init", err("", 1) },
-        { "pgrep -f pgrep", err("", 1) },
-        { "pgrep -u root", ok("7\n") },
-        { "pgrep -u ana", ok("12\n15\n20\n") },
-        { "pgrep -u ana,bob -n", ok("21\n") },
-        { "pgrep -u , ''", err("", 1) },
-        { "pgrep --euid=bob --list-name ''", ok("21 vim\n") },
-        { "pgrep -x python3", ok("15\n") },
-        { "pgrep a.b", err("", 1) },
-        { "pgrep", err("pgrep: missing pattern\n", 2) },
-        { "pgrep a b", err("pgrep: expected one pattern; this world matches a substring, not a regex\n", 2) },
-        { "pgrep 'a.*'", err("pgrep: regular expressions are not modelled; the pattern is matched as a plain "
-                             "substring of the program name, or of the command line with `-f`\n", 2) },
-        { "pgrep -q x", err("pgrep: invalid option -- 'q'\nUsage: pgrep [OPTION]... [FILE]...\n", 2) },
-        { "pgrep nosuch", err("", 1) },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        auto computer = fixture_computer();
-        EXPECT_EQ(run_line(computer, c.line, fixture_now), c.expected);
-    }
-
     // A literal dot matches itself; nested shells of the command line are never selected.
     auto computer = fixture_computer();
     computer.processes.processes.make_mut().at(12).command = "a.b --x";

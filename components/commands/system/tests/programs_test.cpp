@@ -20,34 +20,15 @@ using testing::run_with;
 using testing::WorldHost;
 using computer::SignalDisposition;
 
-TEST(NestedShells, CommandsAndScripts)
+// A nested shell's positional parameters and working directory stay its own.
+TEST(NestedShells, LeaveTheCallersState)
 {
     auto computer = machine();
     put_file(computer, "/home/ana/s.sh", "echo \"$0 $1 $#\"\ncd /tmp\npwd\n");
-    (void)computer.vfs.write_inner("/home/ana/bin.sh", Bytes { 0xff, 0xfe }, "ana", 0);
     computer.env["1"] = "outer";
-    struct Case {
-        std::string_view line;
-        Outcome expected;
-    };
-    const Case cases[] = {
-        { "bash -c 'echo $0 $1' a b", ok("a b\n") },
-        { "bash -c 'echo $#' x y z", ok("2\n") },
-        { "sh -c 'echo $1'", ok("outer\n") },
-        { "bash s.sh one", ok("s.sh one 1\n/tmp\n") },
-        { "pwd; sh s.sh; pwd", ok("/home/ana\ns.sh outer 0\n/tmp\n/home/ana\n") },
-        { "echo in | bash -c 'read x; echo $x $1'", ok("in outer\n") },
-        { "sh", err("sh: missing operand\n", 1) },
-        { "bash -c", err("bash: missing operand\n", 1) },
-        { "bash nothing.sh", err("bash: not found: nothing.sh\n", 1) },
-        { "bash bin.sh", err("bash: script is not UTF-8\n", 1) },
-        { "bash -c 'echo out; echo oops >&2'", { "out\n", "oops\n", 0 } },
-        { "bash -c 'echo out; exit 3'; echo $?", ok("out\n3\n") },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(run_line(computer, c.line), c.expected);
-    }
+    EXPECT_EQ(run_line(computer, "bash -c 'echo $0 $1' a b"), ok("a b\n"));
+    EXPECT_EQ(run_line(computer, "bash s.sh one"), ok("s.sh one 1\n/tmp\n"));
+    EXPECT_EQ(run_line(computer, "pwd; sh s.sh; pwd"), ok("/home/ana\ns.sh outer 0\n/tmp\n/home/ana\n"));
     EXPECT_EQ(computer.env["1"], "outer");
     EXPECT_EQ(computer.cwd, "/home/ana");
 }
@@ -144,38 +125,11 @@ TEST(Curl, Requests)
     }
 }
 
-TEST(Curl, ResponsesAndFailures)
+TEST(Curl, OutputFile)
 {
     auto computer = machine();
     WorldHost host;
     host.pages["http://a.test/missing"] = page(404, "not here");
-    host.pages["http://a.test/bin"] = page(200, std::string("a\xff", 2));
-    struct Case {
-        std::string_view line;
-        Outcome expected;
-    };
-    const Case cases[] = {
-        { "curl http://a.test/missing", ok("not here") },
-        { "curl -f http://a.test/missing", err("curl: HTTP 404\n", 1) },
-        { "wget --fail http://a.test/missing", err("wget: HTTP 404\n", 1) },
-        { "curl http://a.test/bin", ok("a\xef\xbf\xbd") },
-        { "curl http://nowhere.test/", err("curl: network: no route to http://nowhere.test/\n", 1) },
-        { "curl", err("curl: missing URL\n", 1) },
-        { "curl -X", err("curl: missing method\n", 1) },
-        { "curl http://a.test/ -d", err("curl: missing data\n", 1) },
-        { "curl -H", err("curl: missing header\n", 1) },
-        { "curl -o", err("curl: missing output path\n", 1) },
-        { "curl -H nocolon http://a.test/bin", err("curl: invalid header\n", 1) },
-        { "curl -sS http://a.test/bin", err("curl: invalid option -- 's'\nUsage: curl [OPTION]... [FILE]...\n", 2) },
-        { "curl --location http://a.test/bin",
-            err("curl: unrecognized option '--location'\nUsage: curl [OPTION]... [FILE]...\n", 2) },
-        { "curl -", err("curl: network: no route to -\n", 1) },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(run_with(computer, host, c.line), c.expected);
-    }
-
     // -o writes the body as the user and prints nothing.
     EXPECT_EQ(run_with(computer, host, "wget -o page.html http://a.test/missing", 5), ok(""));
     auto saved = computer.vfs.metadata("/home/ana/page.html", false);

@@ -10,7 +10,8 @@
 
 #include <fmt/format.h>
 
-#include "common.hpp"
+#include "hv/commands/textutils/common.hpp"
+#include "hv/base/try.hpp"
 #include "hv/command/options.hpp"
 #include "hv/command/sizes.hpp"
 
@@ -39,19 +40,17 @@ std::expected<TabCommand, Fail> tab_command(const Computer& computer, std::strin
     // 1. One option table for both commands; each refuses the other's letter.
     static constexpr std::array<LongOption, 3> long_options = { { { "tabs", U't' }, { "all", U'a' },
         { "initial", U'i' } } };
-    auto parsed = options(name, words, U"ai", U"t", long_options);
-    if (!parsed)
-        return std::unexpected(std::move(parsed.error()));
+    auto parsed = HV_TRY(options(name, words, U"ai", U"t", long_options));
     char32_t refused = name == "expand" ? U'a' : U'i';
-    if (has_option(*parsed, refused))
+    if (has_option(parsed, refused))
         return std::unexpected(invalid_option(name, refused));
     TabCommand command;
-    command.initial = has_option(*parsed, U'i');
-    command.all = has_option(*parsed, U'a');
+    command.initial = has_option(parsed, U'i');
+    command.all = has_option(parsed, U'a');
 
     // 2. Tab stops: the last -t value, cut at every comma and blank; 8 without one.
     std::optional<std::string_view> list;
-    for (const auto& [letter, value] : parsed->options) {
+    for (const auto& [letter, value] : parsed.options) {
         if (letter == U't')
             list = value;
     }
@@ -61,10 +60,8 @@ std::expected<TabCommand, Fail> tab_command(const Computer& computer, std::strin
         std::string_view rest = *list;
         while (true) {
             auto cut = rest.find_first_of(", ");
-            auto stop = count(name, "tab size", rest.substr(0, cut));
-            if (!stop)
-                return std::unexpected(std::move(stop.error()));
-            command.stops.push_back(*stop);
+            auto stop = HV_TRY(textutils::count(name, "tab size", rest.substr(0, cut)));
+            command.stops.push_back(stop);
             if (cut == std::string_view::npos)
                 break;
             rest.remove_prefix(cut + 1);
@@ -74,36 +71,25 @@ std::expected<TabCommand, Fail> tab_command(const Computer& computer, std::strin
         return std::unexpected(Fail::usage(fmt::format("{}: tab size cannot be 0", name)));
 
     // 3. The inputs.
-    auto inputs = sources(computer, name, parsed->operands, input);
-    if (!inputs)
-        return std::unexpected(std::move(inputs.error()));
-    command.inputs = std::move(*inputs);
+    auto inputs = HV_TRY(sources(computer, name, parsed.operands, input));
+    command.inputs = std::move(inputs);
     return command;
 }
 
-// Every line of every input through `convert`, each followed by a line feed; an
-// empty input gives nothing and a final line feed does not start another line.
+// Every line of every input through `convert`, each followed by a line feed.
 // `convert` appends to the output and returns false to stop.
 template <typename Convert>
 bool convert_lines(const std::vector<Source>& inputs, std::string& out, Convert convert)
 {
+    bool going = true;
     for (const auto& source : inputs) {
-        std::string_view rest = source.text;
-        if (rest.empty())
-            continue;
-        if (rest.ends_with('\n'))
-            rest.remove_suffix(1);
-        while (true) {
-            auto cut = rest.find('\n');
-            if (!convert(rest.substr(0, cut), out))
-                return false;
-            out += '\n';
-            if (cut == std::string_view::npos)
-                break;
-            rest.remove_prefix(cut + 1);
-        }
+        for_each_line(source.text, [&](std::string_view line) {
+            going = going && convert(line, out);
+            if (going)
+                out += '\n';
+        });
     }
-    return true;
+    return going;
 }
 
 // The column a tab at `column` moves to: the next multiple of a single stop; with a
@@ -180,28 +166,23 @@ void unexpand_line(std::string_view line, std::uint64_t size, bool all, std::str
 CommandOutcome cmd_expand(const Computer& computer, std::span<const std::string> words,
     std::string_view input)
 {
-    auto command = tab_command(computer, "expand", words, input);
-    if (!command)
-        return std::unexpected(std::move(command.error()));
+    auto command = HV_TRY(tab_command(computer, "expand", words, input));
     std::string out;
-    bool fits = convert_lines(command->inputs, out,
-        [&](std::string_view line, std::string& into) { return expand_line(line, *command, into); });
+    bool fits = convert_lines(command.inputs, out,
+        [&](std::string_view line, std::string& into) { return expand_line(line, command, into); });
     if (!fits)
-        return std::unexpected(Fail::from(
-            fmt::format("expand: output too large (this world holds at most {} bytes)", max_file_size)));
+        return std::unexpected(too_large("expand"));
     return out;
 }
 
 CommandOutcome cmd_unexpand(const Computer& computer, std::span<const std::string> words,
     std::string_view input)
 {
-    auto command = tab_command(computer, "unexpand", words, input);
-    if (!command)
-        return std::unexpected(std::move(command.error()));
+    auto command = HV_TRY(tab_command(computer, "unexpand", words, input));
     // Only the first stop counts, also when a list was given.
     std::string out;
-    convert_lines(command->inputs, out, [&](std::string_view line, std::string& into) {
-        unexpand_line(line, command->stops.front(), command->all, into);
+    convert_lines(command.inputs, out, [&](std::string_view line, std::string& into) {
+        unexpand_line(line, command.stops.front(), command.all, into);
         return true;
     });
     return out;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "hv/json/codec.hpp"
 
 namespace {
@@ -130,7 +132,8 @@ TEST(DomJson, PythonReadsTheWrittenText)
     // Python's json module, given our text, writes it back byte for byte in its own
     // compact form: the text is plain JSON with the same escapes.
     const std::string text = to_json(sample());
-    const std::string path = testing::TempDir() + "dom_json_for_python.json";
+    // One file per process: test binaries of several build trees may run at once.
+    const std::string path = testing::TempDir() + "dom_json_for_python_" + std::to_string(getpid()) + ".json";
     std::ofstream(path, std::ios::binary) << text;
     const std::string command = "/usr/bin/python3 -c 'import json,sys; sys.stdout.write(json.dumps("
                                 "json.load(open(sys.argv[1], encoding=\"utf-8\")), ensure_ascii=False, "

@@ -224,7 +224,19 @@ struct Codec<std::string> {
 template <>
 struct Codec<Value> {
     static void write(Writer& w, const Value& v) { w.value(v); }
-    static void read(TextReader& r, Value& v) { v = r.parse_value(); }
+    // A value carried inside a document has room of its own below its start, so any
+    // record's text fits in it as free data; a document that is itself a generic value
+    // keeps the document's limit.
+    static void read(TextReader& r, Value& v)
+    {
+        if (r.depth() == 0) {
+            v = r.parse_value();
+            return;
+        }
+        int limit = r.allow_nesting(TextReader::max_carried_depth);
+        v = r.parse_value();
+        r.restore_depth_limit(limit);
+    }
     // A buffered value may hold objects in input order with repeated keys: the copy
     // restores key order and keeps the last of repeated keys.
     static void read(ValueReader j, Value& v) { v = canonical(*j); }
@@ -750,11 +762,13 @@ struct Codec<std::expected<T, E>> {
 };
 
 // Entry points. Reading needs the whole text to be one value with only white space around it.
+// `enclosing_levels` reads a text as the member of a larger document that stands inside
+// that many arrays and objects (the nesting limits apply as they would there).
 
 template <typename T>
-std::expected<T, Error> from_text(std::string_view text)
+std::expected<T, Error> from_text(std::string_view text, int enclosing_levels = 0)
 {
-    TextReader reader(text);
+    TextReader reader(text, enclosing_levels);
     T out {};
     try {
         Codec<T>::read(reader, out);

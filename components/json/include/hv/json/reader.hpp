@@ -5,7 +5,8 @@
 //
 // Positions: a failure found at the reader's place reports the column of the last
 // byte consumed; one found on looking at the next byte reports that byte's column.
-// Arrays and objects nested more than 127 deep fail with "recursion limit exceeded".
+// Arrays and objects nested more than 127 deep fail with "recursion limit exceeded";
+// a generic value carried inside a document may nest 256 levels below its own start.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +36,15 @@ class TextReader {
 public:
     static constexpr int end_of_input = -1;
     static constexpr int max_depth = 127;
+    // Arrays and objects a generic json::Value carried inside a document (a service's
+    // state, an event's data) may nest below its own start, wherever it stands: free
+    // data may hold any record's text, and a page that validates needs 133 levels.
+    static constexpr int max_carried_depth = 256;
 
     explicit TextReader(std::string_view text) : m_text(text) { }
+    // A reader of a document that stands inside `enclosing_levels` arrays and objects
+    // of a larger one, under the limits the larger one's reader applies there.
+    TextReader(std::string_view text, int enclosing_levels) : m_text(text), m_depth(enclosing_levels) { }
 
     // The next byte after white space (not consumed), or end_of_input.
     int peek();
@@ -60,6 +68,8 @@ public:
     // Returns the limit to hand back to restore_depth_limit() after the value.
     int allow_nesting(int levels);
     void restore_depth_limit(int limit) { m_max_depth = limit; }
+    // How many arrays and objects the reader stands inside.
+    int depth() const { return m_depth; }
 
     // Containers. enter() consumes the opening bracket (checking the nesting limit);
     // leave() is called after the closing one.

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hv/base/append_list.hpp"
 #include "hv/computer/computer.hpp"
 #include "hv/computer/shared.hpp"
 #include "hv/determinism/determinism.hpp"
@@ -44,7 +45,8 @@ HV_JSON_DECLARE(ServiceInstance);
 using ServiceMap = KeyedMap<ServiceInstance>;
 using ComputerMap = KeyedMap<computer::Shared<computer::Computer>>;
 using ResponseMap = KeyedMap<protocol::HttpOutcome>; // by exchange id
-using EventLog = std::vector<protocol::EventRecord>; // in append order
+// In append order. It only grows; copies of the state share what it held.
+using EventLog = AppendList<protocol::EventRecord>;
 
 // The kernel's whole mutable state.
 struct State {
@@ -55,7 +57,7 @@ struct State {
     ServiceMap services;
     TaskQueue scheduler;
     ResponseMap responses; // answers of finished exchanges not yet taken by their requester
-    computer::Shared<EventLog> events;
+    EventLog events;
 };
 HV_JSON_DECLARE(State);
 
@@ -85,10 +87,12 @@ json::Value services_value(const ServiceMap& services);
 json::Value scheduler_value(const TaskQueue& scheduler);
 
 // Whether the snapshot, written inside `enclosing_levels` arrays and objects of a larger
-// document (1 for the member "kernel" of an exported document), can be read back: the
-// reader refuses nesting past json::TextReader::max_depth levels, while the writer has
-// no limit. Fails with code "serialization", naming the service whose state nests too
-// deep, or else the depth the whole document reaches.
+// document (1 for the member "kernel" of an exported document), can be read back as far
+// as nesting goes: the reader refuses nesting past json::TextReader::max_depth levels
+// (free data such as a service's state or an event's data has room of its own below
+// where it starts), while the writer has no limit. Refuses exactly what the reader
+// would; fails with code "serialization", naming the service whose state nests too
+// deep, or else the depth where the reader would stop.
 [[nodiscard]] protocol::Result<void> check_readable_depth(const Snapshot& snapshot, int enclosing_levels);
 
 } // namespace hv::kernel

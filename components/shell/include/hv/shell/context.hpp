@@ -20,6 +20,10 @@ namespace hv::shell {
 
 // The deepest nesting of shell runs, function calls and subshells.
 inline constexpr std::uint32_t max_nesting_depth = 32;
+// The most syntax-tree nodes being run inside each other at once, a run's and the
+// runs nested in it together: each tree is at most max_syntax_nesting high, and this
+// keeps 32 nested runs of such trees within a small part of the native stack.
+inline constexpr std::uint32_t max_running_levels = 1024;
 // Longest command text accepted by the entry, in bytes.
 inline constexpr std::size_t max_command_bytes = 65536;
 
@@ -84,5 +88,10 @@ struct Ctx {
 
 // Settles the flow after one loop iteration.
 LoopStep caught(Ctx& ctx);
+
+// Leaves a function level (a function call or a sourced file) that ended with
+// `status`: a pending `return` stops there and gives the status; other transfers
+// stay for the caller.
+std::int32_t leave_function(Ctx& ctx, std::int32_t status);
 
 } // namespace hv::shell

@@ -48,15 +48,15 @@ public:
     std::optional<std::uint64_t> now_tick() override { return tick; }
     protocol::Result<protocol::HttpResponse> http_exchange(const protocol::HttpRequest&) override
     {
-        return std::unexpected(protocol::SimError { "network", "no route", std::nullopt });
+        return std::unexpected(protocol::SimError::make(protocol::ErrorCode::network, "no route"));
     }
     protocol::Result<std::string> resolve_name(std::string_view) override
     {
-        return std::unexpected(protocol::SimError { "unavailable", "no dns", std::nullopt });
+        return std::unexpected(protocol::SimError::make(protocol::ErrorCode::unavailable, "no dns"));
     }
     protocol::Result<std::string> probe_tcp(std::string_view, std::uint16_t) override
     {
-        return std::unexpected(protocol::SimError { "unavailable", "no route", std::nullopt });
+        return std::unexpected(protocol::SimError::make(protocol::ErrorCode::unavailable, "no route"));
     }
 
 private:

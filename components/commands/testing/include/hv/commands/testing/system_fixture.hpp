@@ -22,11 +22,9 @@ using command::testing::machine;
 using command::testing::put_file;
 
 // A world that answers requests from a table by URL, starts services from a table
-// by unit, and records what it was asked.
-class WorldHost final : public command::ShellHost {
+// by unit, and records what it was asked; its clock moves as the line asks.
+class WorldHost final : public command::testing::FakeHost {
 public:
-    std::uint64_t tick = 0;
-    std::vector<std::uint64_t> cleaned;
     std::vector<protocol::HttpRequest> requests;
     std::map<std::string, protocol::HttpResponse> pages;          // by URL
     std::map<std::string, std::string> services;                 // unit to listener
@@ -40,7 +38,6 @@ public:
             return std::unexpected(std::string("network: no route to ") + request.url);
         return page->second;
     }
-    void cleanup_process(std::uint64_t pid) override { cleaned.push_back(pid); }
     std::expected<std::uint64_t, std::string> advance(std::uint64_t microseconds) override
     {
         tick += microseconds;
@@ -55,19 +52,6 @@ public:
         return service->second;
     }
     std::uint64_t entropy() override { return 7; }
-    std::optional<std::uint64_t> now_tick() override { return tick; }
-    protocol::Result<protocol::HttpResponse> http_exchange(const protocol::HttpRequest&) override
-    {
-        return std::unexpected(protocol::SimError { "network", "no route", std::nullopt });
-    }
-    protocol::Result<std::string> resolve_name(std::string_view) override
-    {
-        return std::unexpected(protocol::SimError { "unavailable", "no dns", std::nullopt });
-    }
-    protocol::Result<std::string> probe_tcp(std::string_view, std::uint16_t) override
-    {
-        return std::unexpected(protocol::SimError { "unavailable", "no route", std::nullopt });
-    }
 };
 
 inline Outcome run_with(Computer& computer, WorldHost& host, std::string_view text, std::uint64_t now = 0)

@@ -1,0 +1,2 @@
+#@ fixture: tree
+chgrp staff a.txt; stat -c %U:%G a.txt

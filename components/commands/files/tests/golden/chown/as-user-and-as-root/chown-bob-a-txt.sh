@@ -1,0 +1,2 @@
+#@ fixture: tree
+chown bob a.txt

@@ -1,0 +1,2 @@
+#@ fixture: tree-as-root
+chown bob link; stat -c %U link docs

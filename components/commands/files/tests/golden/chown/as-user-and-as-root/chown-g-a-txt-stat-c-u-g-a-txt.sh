@@ -1,0 +1,2 @@
+#@ fixture: tree-as-root
+chown :g a.txt; stat -c %U:%G a.txt

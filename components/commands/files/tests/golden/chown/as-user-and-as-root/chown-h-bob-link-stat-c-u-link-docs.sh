@@ -1,0 +1,2 @@
+#@ fixture: tree-as-root
+chown -h bob link; stat -c %U link docs

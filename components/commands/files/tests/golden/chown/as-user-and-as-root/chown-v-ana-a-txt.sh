@@ -1,0 +1,2 @@
+#@ fixture: tree
+chown -v ana a.txt

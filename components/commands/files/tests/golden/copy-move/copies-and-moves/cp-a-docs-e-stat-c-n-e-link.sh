@@ -1,0 +1,2 @@
+#@ fixture: tree
+cp -a docs e; stat -c %N e/../link

@@ -1,0 +1,2 @@
+#@ fixture: tree
+cp a.txt a.txt; stat -c %s a.txt

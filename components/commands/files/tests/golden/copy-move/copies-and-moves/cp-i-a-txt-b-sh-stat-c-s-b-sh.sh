@@ -1,0 +1,2 @@
+#@ fixture: tree
+cp -i a.txt B.sh; stat -c %s B.sh

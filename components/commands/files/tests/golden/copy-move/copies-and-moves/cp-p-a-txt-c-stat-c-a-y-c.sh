@@ -1,0 +1,2 @@
+#@ fixture: tree
+cp -p a.txt c; stat -c '%a %Y' c

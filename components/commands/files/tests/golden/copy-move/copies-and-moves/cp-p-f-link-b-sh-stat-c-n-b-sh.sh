@@ -1,0 +1,2 @@
+#@ fixture: tree
+cp -P -f link B.sh; stat -c %N B.sh

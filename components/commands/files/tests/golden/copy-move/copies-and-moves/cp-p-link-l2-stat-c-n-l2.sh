@@ -1,0 +1,2 @@
+#@ fixture: tree
+cp -P link l2; stat -c %N l2

@@ -1,0 +1,2 @@
+#@ fixture: tree
+cp -Recurse docs x/y/e; ls x/y/e

@@ -1,0 +1,2 @@
+#@ fixture: tree
+cp -rv docs e; ls -R e

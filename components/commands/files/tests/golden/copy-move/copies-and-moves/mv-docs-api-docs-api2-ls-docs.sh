@@ -1,0 +1,2 @@
+#@ fixture: tree
+mv docs/api docs/api2; ls docs

@@ -1,0 +1,2 @@
+#@ fixture: tree
+mv link l2; stat -c %N l2

@@ -1,0 +1,2 @@
+#@ fixture: tree
+mv -v a.txt B.sh docs; ls docs

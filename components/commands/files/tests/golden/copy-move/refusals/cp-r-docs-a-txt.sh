@@ -1,0 +1,2 @@
+#@ fixture: tree
+cp -r docs a.txt

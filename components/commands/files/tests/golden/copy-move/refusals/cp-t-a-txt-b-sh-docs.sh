@@ -1,0 +1,2 @@
+#@ fixture: tree
+cp -T a.txt B.sh docs

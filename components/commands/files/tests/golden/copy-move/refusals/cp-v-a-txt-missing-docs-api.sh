@@ -1,0 +1,2 @@
+#@ fixture: tree
+cp -v a.txt missing docs/api

@@ -1,0 +1,2 @@
+#@ fixture: tree
+mv a.txt /x

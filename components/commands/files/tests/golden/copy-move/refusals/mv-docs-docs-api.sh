@@ -1,0 +1,2 @@
+#@ fixture: tree
+mv docs docs/api

@@ -1,0 +1,2 @@
+#@ fixture: tree
+mv -Recurse a.txt x

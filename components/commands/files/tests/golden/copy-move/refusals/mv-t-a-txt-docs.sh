@@ -1,0 +1,2 @@
+#@ fixture: tree
+mv -T a.txt docs

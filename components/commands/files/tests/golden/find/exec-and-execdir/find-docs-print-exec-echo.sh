@@ -1,0 +1,3 @@
+#@ fixture: tree
+#@ file: /home/ana/p/docs/it's ""
+find docs -print -exec echo {} +

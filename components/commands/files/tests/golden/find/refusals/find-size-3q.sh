@@ -1,0 +1,2 @@
+#@ fixture: tree
+find . -size 3q

@@ -1,0 +1,3 @@
+#@ fixture: tree
+#@ now: 3m
+find . -name a.txt -o -name B.sh -print

@@ -1,0 +1,3 @@
+#@ fixture: tree
+#@ now: 3m
+find . -perm u=rw,go=r

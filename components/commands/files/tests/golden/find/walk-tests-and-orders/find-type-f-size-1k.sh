@@ -1,0 +1,3 @@
+#@ fixture: tree
+#@ now: 3m
+find . -type f -size -1k

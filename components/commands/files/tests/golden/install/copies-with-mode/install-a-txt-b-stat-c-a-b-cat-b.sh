@@ -1,0 +1,2 @@
+#@ fixture: tree
+install a.txt b; stat -c %a b; cat b

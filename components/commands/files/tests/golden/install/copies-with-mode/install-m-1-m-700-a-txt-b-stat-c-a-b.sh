@@ -1,0 +1,2 @@
+#@ fixture: tree
+install -m 1 -m 700 a.txt b; stat -c %a b

@@ -1,0 +1,2 @@
+#@ fixture: tree
+install -m 640 a.txt docs/; stat -c %a docs/a.txt

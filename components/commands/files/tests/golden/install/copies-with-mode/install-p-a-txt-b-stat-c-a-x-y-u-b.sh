@@ -1,0 +1,2 @@
+#@ fixture: tree
+install -p a.txt b; stat -c '%a %X %Y %U' b

@@ -1,0 +1,2 @@
+#@ fixture: tree
+install -pm 600 a.txt b; stat -c '%a %Y' b

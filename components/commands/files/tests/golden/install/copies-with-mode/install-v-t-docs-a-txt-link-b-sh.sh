@@ -1,0 +1,2 @@
+#@ fixture: tree
+install -v -t docs a.txt link/../B.sh

@@ -1,0 +1,2 @@
+#@ fixture: tree
+install -dv p/q; stat -c %a p p/q

@@ -1,0 +1,2 @@
+#@ fixture: tree
+install -dv q a.txt/r

@@ -1,0 +1,2 @@
+#@ fixture: tree-bob
+install -m 777 a.txt shared; stat -c '%a %U' shared

@@ -1,0 +1,2 @@
+#@ fixture: tree-bob
+install -p a.txt shared; stat -c '%a %U' shared

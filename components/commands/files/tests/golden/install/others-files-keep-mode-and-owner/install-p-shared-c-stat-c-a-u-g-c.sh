@@ -1,0 +1,3 @@
+#@ fixture: tree-bob
+#@ user: root
+install -p shared c; stat -c '%a %U:%G' c

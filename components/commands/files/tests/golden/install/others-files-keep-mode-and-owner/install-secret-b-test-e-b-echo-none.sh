@@ -1,0 +1,2 @@
+#@ fixture: tree-bob
+install secret b; test -e b || echo none

@@ -1,0 +1,3 @@
+#@ fixture: tree-bob
+#@ user: root
+install shared c; stat -c '%a %U' c

@@ -1,0 +1,2 @@
+#@ fixture: tree
+install a.txt

@@ -1,0 +1,2 @@
+#@ fixture: tree
+install -m 9 a.txt b; test -e b || echo none

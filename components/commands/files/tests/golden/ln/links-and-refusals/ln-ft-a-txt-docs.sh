@@ -1,0 +1,2 @@
+#@ fixture: tree
+ln -fT a.txt docs

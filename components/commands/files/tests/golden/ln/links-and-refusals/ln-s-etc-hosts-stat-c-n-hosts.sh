@@ -1,0 +1,2 @@
+#@ fixture: tree
+ln -s /etc/hosts; stat -c %N hosts

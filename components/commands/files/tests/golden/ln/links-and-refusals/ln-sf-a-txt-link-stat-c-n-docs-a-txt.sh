@@ -1,0 +1,2 @@
+#@ fixture: tree
+ln -sf a.txt link; stat -c %N docs/a.txt

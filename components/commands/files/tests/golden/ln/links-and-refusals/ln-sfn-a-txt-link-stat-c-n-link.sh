@@ -1,0 +1,2 @@
+#@ fixture: tree
+ln -sfn a.txt link; stat -c %N link

@@ -1,0 +1,2 @@
+#@ fixture: tree
+ln -sr /home/ana/p l; stat -c %N l

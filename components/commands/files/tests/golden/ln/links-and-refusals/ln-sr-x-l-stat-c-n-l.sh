@@ -1,0 +1,2 @@
+#@ fixture: tree
+ln -sr ../x l; stat -c %N l

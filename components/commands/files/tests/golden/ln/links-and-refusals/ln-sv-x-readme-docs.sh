@@ -1,0 +1,2 @@
+#@ fixture: tree
+ln -sv x readme docs

@@ -1,0 +1,3 @@
+#@ dir: /home/ana/e
+#@ cwd: /home/ana/e
+ls

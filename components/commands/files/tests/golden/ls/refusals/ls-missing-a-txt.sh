@@ -1,0 +1,2 @@
+#@ fixture: tree-secret
+ls missing a.txt

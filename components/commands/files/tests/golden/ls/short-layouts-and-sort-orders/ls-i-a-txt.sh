@@ -1,0 +1,2 @@
+#@ fixture: tree
+ls -i a.txt

@@ -1,0 +1,2 @@
+#@ fixture: tree
+md q; ls -d q

@@ -1,0 +1,2 @@
+#@ fixture: tree
+mkdir a a

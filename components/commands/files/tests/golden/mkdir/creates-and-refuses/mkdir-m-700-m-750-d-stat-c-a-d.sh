@@ -1,0 +1,2 @@
+#@ fixture: tree
+mkdir -m 700 -m 750 d; stat -c %a d

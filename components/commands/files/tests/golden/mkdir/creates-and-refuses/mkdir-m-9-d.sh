@@ -1,0 +1,2 @@
+#@ fixture: tree
+mkdir -m 9 d

@@ -1,0 +1,2 @@
+#@ fixture: tree
+mkdir -m g-x d; stat -c %a d

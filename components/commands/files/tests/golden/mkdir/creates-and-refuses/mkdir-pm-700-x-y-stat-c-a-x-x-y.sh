@@ -1,0 +1,2 @@
+#@ fixture: tree
+mkdir -pm 700 x/y; stat -c %a x x/y

@@ -1,0 +1,2 @@
+#@ fixture: tree
+mkdir -pv x/y; ls x

@@ -1,0 +1,2 @@
+#@ fixture: tree
+mkdir -v a a

@@ -1,0 +1,2 @@
+#@ fixture: tree
+rm -Recurse -Force docs missing; ls

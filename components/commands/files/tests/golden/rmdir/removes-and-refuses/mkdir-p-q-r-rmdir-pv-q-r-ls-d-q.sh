@@ -1,0 +1,2 @@
+#@ fixture: tree
+mkdir -p q/r; rmdir -pv q/r; ls -d q

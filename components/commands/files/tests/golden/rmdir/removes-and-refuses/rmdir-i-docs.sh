@@ -1,0 +1,2 @@
+#@ fixture: tree
+rmdir -i docs

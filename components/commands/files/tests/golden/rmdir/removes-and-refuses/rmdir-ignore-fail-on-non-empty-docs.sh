@@ -1,0 +1,2 @@
+#@ fixture: tree
+rmdir --ignore-fail-on-non-empty docs

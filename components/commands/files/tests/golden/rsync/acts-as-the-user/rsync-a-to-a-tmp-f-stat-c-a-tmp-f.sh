@@ -1,0 +1,2 @@
+#@ fixture: tree-rsync
+rsync -a to-a /tmp/f; stat -c %a /tmp/f

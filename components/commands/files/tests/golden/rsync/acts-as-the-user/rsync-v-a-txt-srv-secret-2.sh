@@ -1,0 +1,3 @@
+#@ fixture: tree-rsync
+#@ user: root
+rsync -v a.txt /srv/secret

@@ -1,0 +1,2 @@
+#@ fixture: tree-rsync
+rsync -v a.txt /srv/secret

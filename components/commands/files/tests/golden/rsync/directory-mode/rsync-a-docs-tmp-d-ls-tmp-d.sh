@@ -1,0 +1,2 @@
+#@ fixture: tree
+rsync -a docs/ /tmp/d; ls /tmp/d

@@ -1,0 +1,2 @@
+#@ fixture: tree
+rsync -a . /tmp/c; rsync -av . /tmp/c

@@ -1,0 +1,2 @@
+#@ fixture: tree
+rsync -av docs /tmp/d; find /tmp/d

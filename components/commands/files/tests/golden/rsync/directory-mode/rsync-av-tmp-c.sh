@@ -1,0 +1,2 @@
+#@ fixture: tree
+rsync -av . /tmp/c

@@ -1,0 +1,2 @@
+#@ fixture: tree
+echo -n hello > b; rsync -v a.txt b; stat -c %Y b

@@ -1,0 +1,2 @@
+#@ fixture: tree
+rsync -a a.txt b; stat -c '%a %Y' b

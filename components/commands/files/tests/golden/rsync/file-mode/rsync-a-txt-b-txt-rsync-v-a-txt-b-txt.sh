@@ -1,0 +1,2 @@
+#@ fixture: tree
+rsync a.txt b.txt; rsync -v a.txt b.txt

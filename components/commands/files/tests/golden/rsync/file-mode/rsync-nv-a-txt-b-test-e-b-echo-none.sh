@@ -1,0 +1,2 @@
+#@ fixture: tree
+rsync -nv a.txt b; test -e b || echo none

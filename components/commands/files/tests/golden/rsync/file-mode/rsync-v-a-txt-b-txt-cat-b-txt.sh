@@ -1,0 +1,2 @@
+#@ fixture: tree
+rsync -v a.txt b.txt; cat b.txt

@@ -1,0 +1,2 @@
+#@ fixture: tree
+rsync ./a:b y

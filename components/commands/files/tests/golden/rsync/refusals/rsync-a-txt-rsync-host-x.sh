@@ -1,0 +1,2 @@
+#@ fixture: tree
+rsync a.txt rsync://host/x

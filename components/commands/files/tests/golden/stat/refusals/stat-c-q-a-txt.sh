@@ -1,0 +1,2 @@
+#@ fixture: tree
+stat -c '%q' a.txt

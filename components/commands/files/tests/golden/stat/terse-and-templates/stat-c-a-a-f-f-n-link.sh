@@ -1,0 +1,2 @@
+#@ fixture: tree
+stat -c '%a %A %f %F %N' link

@@ -1,0 +1,2 @@
+#@ fixture: tree
+stat -c '%s %n' a.txt B.sh

@@ -1,0 +1,2 @@
+#@ fixture: tree
+stat -c '%s\t%n' a.txt

@@ -1,0 +1,2 @@
+#@ fixture: tree
+stat -c '%x|%X|%y|%Y|%z|%Z|%w|%W' a.txt

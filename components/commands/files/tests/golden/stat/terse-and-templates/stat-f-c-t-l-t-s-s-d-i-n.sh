@@ -1,0 +1,2 @@
+#@ fixture: tree
+stat -f -c '%t %l %T %s %S %d %i %n' /

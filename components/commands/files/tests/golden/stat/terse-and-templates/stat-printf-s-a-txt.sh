@@ -1,0 +1,2 @@
+#@ fixture: tree
+stat --printf='%s' a.txt

@@ -1,0 +1,2 @@
+#@ fixture: tree
+stat -t a.txt

@@ -1,0 +1,2 @@
+#@ fixture: tree
+stat -t -c '%n' a.txt

@@ -1,0 +1,3 @@
+#@ fixture: tree
+#@ now: 5s
+touch -t 1001123 f

@@ -1,0 +1,3 @@
+#@ fixture: tree
+#@ now: 5s
+touch -r B.sh f; stat -c '%X %Y' f

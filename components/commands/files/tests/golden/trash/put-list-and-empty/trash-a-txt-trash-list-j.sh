@@ -1,0 +1,3 @@
+#@ fixture: home
+#@ now: 1m30s
+trash a.txt; trash-list -J

@@ -1,0 +1,3 @@
+#@ fixture: home
+#@ now: 1m30s
+trash /etc

@@ -1,0 +1,2 @@
+#@ fixture: tree
+umask 0000022; umask

@@ -1,0 +1,2 @@
+#@ fixture: tree
+umask u=rwx,g=rx,o=; umask

@@ -1,0 +1,2 @@
+#@ now: 1us
+date +%N

@@ -1,0 +1,2 @@
+#@ now: 5h
+date -u +%H

@@ -1,0 +1,2 @@
+#@ now: 20d5s
+date -u --utc

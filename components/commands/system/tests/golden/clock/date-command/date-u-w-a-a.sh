@@ -1,0 +1,2 @@
+#@ now: 3d
+date +%u/%w/%A/%a

@@ -1,0 +1,2 @@
+#@ now: 59m
+uptime

@@ -1,0 +1,2 @@
+#@ now: 3h7m
+uptime

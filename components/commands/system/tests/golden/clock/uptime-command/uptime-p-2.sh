@@ -1,0 +1,2 @@
+#@ now: 2d3h5m
+uptime -p

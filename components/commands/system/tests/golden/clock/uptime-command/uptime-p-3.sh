@@ -1,0 +1,2 @@
+#@ now: 1h1m
+uptime -p

@@ -1,0 +1,2 @@
+#@ now: 1d1m
+uptime --pretty

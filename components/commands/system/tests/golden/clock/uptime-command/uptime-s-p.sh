@@ -1,0 +1,2 @@
+#@ now: 1d1h
+uptime -s -p

@@ -1,0 +1,2 @@
+#@ now: 30m
+uptime

@@ -1,0 +1,2 @@
+#@ fixture: pages
+curl -f http://a.test/missing

@@ -1,0 +1,2 @@
+#@ fixture: pages
+curl -H

@@ -1,0 +1,2 @@
+#@ fixture: pages
+curl --location http://a.test/bin

@@ -1,0 +1,2 @@
+#@ fixture: pages
+curl -sS http://a.test/bin

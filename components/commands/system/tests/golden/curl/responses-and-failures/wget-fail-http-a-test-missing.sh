@@ -1,0 +1,2 @@
+#@ fixture: pages
+wget --fail http://a.test/missing

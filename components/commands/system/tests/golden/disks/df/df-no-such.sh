@@ -1,0 +1,2 @@
+#@ fixture: df
+df /no/such

@@ -1,0 +1,2 @@
+#@ fixture: du
+du -a docs/

@@ -1,0 +1,2 @@
+#@ fixture: du
+du -c docs b.txt

@@ -1,0 +1,2 @@
+#@ fixture: scripts
+bash -c 'echo $0 $1' a b

@@ -1,0 +1,2 @@
+#@ fixture: scripts
+bash -c 'echo out; echo oops >&2'

@@ -1,0 +1,2 @@
+#@ fixture: scripts
+bash -c 'echo $#' x y z

@@ -1,0 +1,2 @@
+#@ fixture: scripts
+bash nothing.sh

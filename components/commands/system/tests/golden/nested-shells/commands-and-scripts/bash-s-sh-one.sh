@@ -1,0 +1,2 @@
+#@ fixture: scripts
+bash s.sh one

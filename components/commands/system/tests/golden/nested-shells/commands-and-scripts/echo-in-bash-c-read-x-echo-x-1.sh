@@ -1,0 +1,2 @@
+#@ fixture: scripts
+echo in | bash -c 'read x; echo $x $1'

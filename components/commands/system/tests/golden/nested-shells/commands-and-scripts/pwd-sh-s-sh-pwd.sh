@@ -1,0 +1,2 @@
+#@ fixture: scripts
+pwd; sh s.sh; pwd

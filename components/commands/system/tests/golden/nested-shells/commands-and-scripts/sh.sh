@@ -1,0 +1,2 @@
+#@ fixture: scripts
+sh

@@ -1,0 +1,3 @@
+#@ fixture: processes
+#@ now: 1h30m7s
+ip addr

@@ -1,0 +1,2 @@
+#@ fixture: free
+free now

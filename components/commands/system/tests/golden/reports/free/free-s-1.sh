@@ -1,0 +1,2 @@
+#@ fixture: free
+free -s 1

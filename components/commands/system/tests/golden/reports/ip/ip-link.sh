@@ -1,0 +1,2 @@
+#@ fixture: ip
+ip link

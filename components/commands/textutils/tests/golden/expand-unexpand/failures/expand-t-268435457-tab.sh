@@ -1,0 +1,2 @@
+#@ fixture: tabs
+expand -t 268435457 tab

@@ -1,0 +1,2 @@
+#@ fixture: tabs
+expand -t 4, tab

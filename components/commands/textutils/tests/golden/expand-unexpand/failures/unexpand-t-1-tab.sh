@@ -1,0 +1,2 @@
+#@ fixture: tabs
+unexpand -t -1 tab

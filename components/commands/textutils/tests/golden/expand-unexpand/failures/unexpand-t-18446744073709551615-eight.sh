@@ -1,0 +1,2 @@
+#@ fixture: tabs
+unexpand -t 18446744073709551615 eight

@@ -1,0 +1,2 @@
+#@ fixture: tabs
+expand -t '2 5' tabs

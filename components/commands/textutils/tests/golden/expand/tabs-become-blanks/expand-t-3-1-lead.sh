@@ -1,0 +1,2 @@
+#@ fixture: tabs
+expand -t 3,1 lead

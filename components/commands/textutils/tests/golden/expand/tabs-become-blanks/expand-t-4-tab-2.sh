@@ -1,0 +1,2 @@
+#@ fixture: tabs
+Expand -t 4 tab

@@ -1,0 +1,2 @@
+#@ fixture: tabs
+expand --tabs=4 tab

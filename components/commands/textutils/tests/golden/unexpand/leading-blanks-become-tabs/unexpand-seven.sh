@@ -1,0 +1,2 @@
+#@ fixture: tabs
+unexpand seven

@@ -1,0 +1,2 @@
+#@ fixture: tabs
+unexpand --tabs=3 seven

@@ -1,0 +1,2 @@
+#@ fixture: scripts
+getopts a 1x

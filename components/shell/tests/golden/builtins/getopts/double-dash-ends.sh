@@ -1,0 +1,2 @@
+#@ fixture: scripts
+getopts a o -- -a; echo "$? $OPTIND"

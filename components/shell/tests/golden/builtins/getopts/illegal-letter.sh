@@ -1,0 +1,2 @@
+#@ fixture: scripts
+getopts ab o -z; echo "$? $o"

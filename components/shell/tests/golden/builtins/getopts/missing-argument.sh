@@ -1,0 +1,2 @@
+#@ fixture: scripts
+getopts b: o -b; echo "$o"

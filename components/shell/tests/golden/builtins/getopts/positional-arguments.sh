@@ -1,0 +1,2 @@
+#@ fixture: scripts
+f() { getopts x o; echo $o; }; f -x

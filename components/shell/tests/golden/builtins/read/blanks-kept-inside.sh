@@ -1,0 +1,2 @@
+#@ fixture: scripts
+echo '  a  b  c  ' | { read x y; echo "[$x][$y]"; }

@@ -1,0 +1,5 @@
+#@ fixture: scripts
+read x <<EOF
+last
+EOF
+echo $x

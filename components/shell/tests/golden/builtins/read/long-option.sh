@@ -1,0 +1,2 @@
+#@ fixture: scripts
+read --raw

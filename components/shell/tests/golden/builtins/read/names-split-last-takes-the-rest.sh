@@ -1,0 +1,3 @@
+#@ fixture: scripts
+#@ input: "first\nsecond\n"
+read x y; echo "[$x][$y]"

@@ -1,0 +1,5 @@
+#@ fixture: scripts
+read -r -rr v <<EOF
+z
+EOF
+echo $v

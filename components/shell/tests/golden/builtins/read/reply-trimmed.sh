@@ -1,0 +1,2 @@
+#@ fixture: scripts
+echo '  a  b  c  ' | { read; echo "[$REPLY]"; }

@@ -1,0 +1,2 @@
+#@ fixture: scripts
+source empty.sh; echo $?

@@ -1,0 +1,2 @@
+#@ fixture: scripts
+source exit.sh; echo no

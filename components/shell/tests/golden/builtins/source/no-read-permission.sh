@@ -1,0 +1,2 @@
+#@ fixture: scripts
+source closed.sh

@@ -1,0 +1,2 @@
+#@ fixture: scripts
+source lib.sh a b; echo "$x [$1] $#"

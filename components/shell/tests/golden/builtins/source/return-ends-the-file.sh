@@ -1,0 +1,2 @@
+#@ fixture: scripts
+source ret.sh; echo $?

@@ -1,0 +1,2 @@
+#@ fixture: scripts
+f() { source ret.sh; echo in $?; }; f; echo $?

@@ -1,0 +1,2 @@
+#@ fixture: scripts
+export A=1 =2; echo "[$A]"

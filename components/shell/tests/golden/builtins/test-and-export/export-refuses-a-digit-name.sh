@@ -1,0 +1,2 @@
+#@ fixture: scripts
+export 1x=2

@@ -1,0 +1,2 @@
+#@ fixture: scripts
+test 10 -gt 9 && echo yes

@@ -1,0 +1,2 @@
+#@ fixture: scripts
+test 1x -eq 2

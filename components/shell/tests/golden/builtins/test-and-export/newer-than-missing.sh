@@ -1,0 +1,2 @@
+#@ fixture: scripts
+[ lib.sh -nt nope ] && echo ok; [ nope -nt nada ] || echo not

@@ -1,0 +1,2 @@
+#@ fixture: scripts
+[ -f closed.sh ]; echo $?

@@ -1,0 +1,2 @@
+#@ fixture: files
+case abc in a*) echo x;; *) echo y;; esac

@@ -1,0 +1,2 @@
+#@ fixture: files
+false; case x in y) echo y;; esac; echo $?

@@ -1,0 +1,2 @@
+#@ fixture: files
+[[ a < b && ! -z x && -n y ]] && echo yes

@@ -1,0 +1,2 @@
+#@ fixture: files
+[[ abc == a* ]]; echo $?; [[ abc == "a*" ]]; echo $?

@@ -1,0 +1,2 @@
+#@ fixture: files
+[[ abc =~ ^a.c$ ]] && [[ abc =~ b ]] && echo m

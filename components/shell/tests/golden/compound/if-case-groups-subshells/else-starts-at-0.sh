@@ -1,0 +1,2 @@
+#@ fixture: files
+if false; then :; else echo $?; fi

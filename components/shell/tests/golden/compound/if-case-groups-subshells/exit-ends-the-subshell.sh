@@ -1,0 +1,2 @@
+#@ fixture: files
+(exit 3); echo $?

@@ -1,0 +1,2 @@
+#@ fixture: files
+{ echo no; } <missing

@@ -1,0 +1,2 @@
+#@ fixture: files
+{ read a; read b; echo $b $a; } <f

@@ -1,0 +1,2 @@
+#@ fixture: files
+{ echo a; echo b >&2; } 2>&1 >out; read x <out; echo $x

@@ -1,0 +1,2 @@
+#@ fixture: files
+{ echo a >g; } >g; read x <g; echo "[$x]"

@@ -1,0 +1,2 @@
+#@ fixture: files
+false; if false; then :; fi

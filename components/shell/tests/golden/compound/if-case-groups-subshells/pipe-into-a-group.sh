@@ -1,0 +1,2 @@
+#@ fixture: files
+echo a | { read x; echo $x; }

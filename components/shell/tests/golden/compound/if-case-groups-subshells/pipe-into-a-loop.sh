@@ -1,0 +1,2 @@
+#@ fixture: files
+echo a | while read l; do echo $l; done

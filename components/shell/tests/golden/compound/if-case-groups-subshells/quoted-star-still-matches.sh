@@ -1,0 +1,2 @@
+#@ fixture: files
+case x in "*") echo q;; esac

@@ -1,0 +1,2 @@
+#@ fixture: files
+f() { echo 1; }; f() { echo 2; }; f

@@ -1,0 +1,2 @@
+#@ fixture: files
+X=0; (cd /tmp; X=1); pwd; echo $X

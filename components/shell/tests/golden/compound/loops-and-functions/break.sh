@@ -1,0 +1,2 @@
+#@ fixture: files
+for x in a b; do break; echo no; done

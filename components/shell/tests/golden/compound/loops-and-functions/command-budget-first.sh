@@ -1,0 +1,2 @@
+#@ fixture: files
+while true; do :; done

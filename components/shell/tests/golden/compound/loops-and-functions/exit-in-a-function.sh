@@ -1,0 +1,2 @@
+#@ fixture: files
+f() { exit 4; }; f; echo x

@@ -1,0 +1,2 @@
+#@ fixture: files
+f() { echo in; }; f >o; read x <o; echo $x

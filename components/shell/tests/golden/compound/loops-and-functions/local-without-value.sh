@@ -1,0 +1,2 @@
+#@ fixture: files
+f() { local X; echo "[$X]"; }; X=1; f; echo $X

@@ -1,0 +1,2 @@
+#@ fixture: files
+while [[ a ]]; do [[ a ]]; done; echo after

@@ -1,0 +1,2 @@
+#@ fixture: files
+n=0; f() { n=$((n + 1)); f; }; f; echo $n

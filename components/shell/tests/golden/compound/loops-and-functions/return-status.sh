@@ -1,0 +1,2 @@
+#@ fixture: files
+f() { return 3; }; f; echo $?

@@ -1,0 +1,2 @@
+#@ fixture: files
+f() { false; return; }; f; echo $?

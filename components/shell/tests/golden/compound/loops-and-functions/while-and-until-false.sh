@@ -1,0 +1,2 @@
+#@ fixture: files
+while false; do :; done; echo $?; until true; do :; done; echo $?

@@ -1,0 +1,3 @@
+#@ fixture: files
+#@ input: "x\n"
+f() { read l; echo "[$l]"; }; echo a | f

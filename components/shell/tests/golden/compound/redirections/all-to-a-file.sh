@@ -1,0 +1,2 @@
+#@ fixture: files
+echo a &>o; read x <o; echo $x

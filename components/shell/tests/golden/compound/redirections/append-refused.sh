@@ -1,0 +1,2 @@
+#@ fixture: files
+echo a >>ro; echo $?

@@ -1,0 +1,2 @@
+#@ fixture: files
+echo a >o 2>&1; read x <o; echo $x

@@ -1,0 +1,2 @@
+#@ fixture: files
+echo a >/dev/null; echo b >/tmp/../dev/null; echo $?

@@ -1,0 +1,2 @@
+#@ fixture: files
+> empty; [[ -e empty ]] && echo made

@@ -1,0 +1,5 @@
+#@ fixture: files
+read x <<EOF
+body
+EOF
+echo $x

@@ -1,0 +1,2 @@
+#@ fixture: files
+read x <missing

@@ -1,0 +1,2 @@
+#@ fixture: files
+{ echo e >&2; } 2>&1 >o

@@ -1,0 +1,2 @@
+#@ now: 0
+env A ls

@@ -1,0 +1,2 @@
+#@ now: 0
+export A=1=2 B; printenv A

@@ -1,0 +1,2 @@
+#@ now: 0
+export A=1; unset A; printenv A

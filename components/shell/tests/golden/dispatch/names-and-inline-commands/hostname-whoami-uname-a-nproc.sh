@@ -1,0 +1,2 @@
+#@ now: 0
+hostname; whoami; uname -a; nproc

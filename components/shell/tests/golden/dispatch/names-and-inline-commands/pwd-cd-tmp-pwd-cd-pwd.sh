@@ -1,0 +1,2 @@
+#@ now: 0
+pwd; cd /tmp; pwd; cd; pwd

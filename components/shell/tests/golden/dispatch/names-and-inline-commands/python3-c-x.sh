@@ -1,0 +1,2 @@
+#@ now: 0
+python3 -c x

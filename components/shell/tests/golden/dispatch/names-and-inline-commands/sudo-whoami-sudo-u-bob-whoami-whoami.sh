@@ -1,0 +1,2 @@
+#@ now: 0
+sudo whoami; sudo -u bob whoami; whoami

@@ -1,0 +1,3 @@
+#@ fixture: programs
+#@ now: 0
+./short

@@ -1,0 +1,3 @@
+#@ fixture: programs
+#@ now: 0
+which tool hello

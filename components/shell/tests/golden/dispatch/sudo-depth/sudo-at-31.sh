@@ -1,0 +1,2 @@
+#@ depth: 31
+sudo whoami

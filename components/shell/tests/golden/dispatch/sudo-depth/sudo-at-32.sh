@@ -1,0 +1,2 @@
+#@ depth: 32
+sudo whoami

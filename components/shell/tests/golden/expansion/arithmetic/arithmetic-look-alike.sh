@@ -1,0 +1,2 @@
+#@ fixture: arithmetic
+echo $((echo hi))

@@ -1,0 +1,2 @@
+#@ fixture: arithmetic
+echo $((1 < 2))

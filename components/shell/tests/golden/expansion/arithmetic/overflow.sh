@@ -1,0 +1,2 @@
+#@ fixture: arithmetic
+echo $((9223372036854775807 + 1))

@@ -1,0 +1,2 @@
+#@ fixture: arithmetic
+p=+5; echo $((p + 1))

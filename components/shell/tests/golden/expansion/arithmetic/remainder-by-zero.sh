@@ -1,0 +1,2 @@
+#@ fixture: arithmetic
+echo $((5 % 0))

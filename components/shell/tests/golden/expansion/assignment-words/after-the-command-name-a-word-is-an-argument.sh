@@ -1,0 +1,1 @@
+show() { echo "$# $*"; }; show x=$(echo a   b)

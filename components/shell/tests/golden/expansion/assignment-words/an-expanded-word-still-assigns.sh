@@ -1,0 +1,1 @@
+X=A=1; $X; printenv A

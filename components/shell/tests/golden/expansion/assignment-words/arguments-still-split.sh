@@ -1,0 +1,1 @@
+A=1 printenv $(echo B C)

@@ -1,0 +1,2 @@
+#@ fixture: expansion
+x=*.txt; echo "$x" *.txt

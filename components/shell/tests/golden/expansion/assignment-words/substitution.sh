@@ -1,0 +1,1 @@
+x=$(echo Thu Dec 17); echo "$x"

@@ -1,0 +1,2 @@
+#@ fixture: expansion
+x=$sp; echo "[$x]"

@@ -1,0 +1,2 @@
+#@ fixture: expansion
+v='{x,y}'; echo $v

@@ -1,0 +1,2 @@
+#@ fixture: expansion
+echo a{b,c}

@@ -1,0 +1,2 @@
+#@ fixture: expansion
+for f in *.txt; do echo $f; done; echo $f

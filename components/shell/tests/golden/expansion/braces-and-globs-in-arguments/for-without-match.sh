@@ -1,0 +1,2 @@
+#@ fixture: expansion
+for f in *.md; do echo $f; done

@@ -1,0 +1,2 @@
+#@ fixture: expansion
+echo '*'.tx?

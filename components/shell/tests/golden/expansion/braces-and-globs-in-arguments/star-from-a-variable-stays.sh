@@ -1,0 +1,2 @@
+#@ fixture: expansion
+v='*.txt'; echo $v

@@ -1,0 +1,2 @@
+#@ fixture: expansion
+echo {1..1000}{1..1000}

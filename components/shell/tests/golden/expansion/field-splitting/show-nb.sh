@@ -1,0 +1,2 @@
+#@ fixture: splitting
+show() { echo "$# $*"; }; show $nb

@@ -1,0 +1,2 @@
+#@ fixture: splitting
+show() { echo "$# $*"; }; x='1 2'; show pre$x"q"

@@ -1,0 +1,2 @@
+#@ fixture: splitting
+show() { echo "$# $*"; }; x='1 '; show ${x}b

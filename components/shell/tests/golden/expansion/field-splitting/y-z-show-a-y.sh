@@ -1,0 +1,2 @@
+#@ fixture: splitting
+show() { echo "$# $*"; }; y=' ~/z'; show a$y

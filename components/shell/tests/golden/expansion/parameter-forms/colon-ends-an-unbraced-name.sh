@@ -1,0 +1,2 @@
+#@ fixture: expansion
+echo $n:/opt/bin ${n}:/opt

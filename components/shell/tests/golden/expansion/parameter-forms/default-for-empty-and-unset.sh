@@ -1,0 +1,2 @@
+#@ fixture: expansion
+echo ${e:-d} ${nope:-d} ${nope:-$HOME}

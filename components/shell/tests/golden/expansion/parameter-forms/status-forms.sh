@@ -1,0 +1,2 @@
+#@ fixture: expansion
+false; echo $? ${?}

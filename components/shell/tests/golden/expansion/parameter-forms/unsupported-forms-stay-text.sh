@@ -1,0 +1,2 @@
+#@ fixture: expansion
+echo ${n-y} ${n:+y} ${n#p}

@@ -1,0 +1,2 @@
+#@ fixture: expansion
+echo "a\$b" "a\\b" "a\"b" "a\tb"
