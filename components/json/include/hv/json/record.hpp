@@ -76,11 +76,12 @@ template <typename T>
 struct IsOptional : std::false_type { };
 template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type { };
-// The strict reading of a map member (.strict_keys()): a std::map, or one held in a
-// copy-on-write holder.
+// The strict reading of a map member (.strict_keys()): a std::map with text or
+// unsigned keys, or one held in a copy-on-write holder.
 template <typename T>
 struct StrictKeys : std::false_type { };
 template <typename K, typename T, typename C, typename A>
+    requires(std::same_as<K, std::string> || std::unsigned_integral<K>)
 struct StrictKeys<std::map<K, T, C, A>> : std::true_type, MapCodec<std::map<K, T, C, A>, strict_map_form> { };
 template <typename Map>
 struct StrictKeys<Shared<Map>> : StrictKeys<Map> {
