@@ -107,6 +107,7 @@ struct Vfs {
     // Drops one link of the inode; at zero it leaves the table with its subtree.
     void unlink_inode(std::uint64_t id);
     VfsResult<void> rename(std::string_view from, std::string_view to);
+    // Whether `target` is `directory` or lies below it (through entries, never links).
     bool contains_dir(std::uint64_t directory, std::uint64_t target) const;
     VfsResult<void> hard_link(std::string_view existing, std::string_view new_path);
 
@@ -124,6 +125,9 @@ struct Vfs {
     // failures are normalized.
     VfsResult<void> remove_tree_as(std::string_view path, std::string_view user);
     VfsResult<void> rename_as(std::string_view from, std::string_view to, std::string_view user);
+    // Copies a node, a directory with everything below it, as new nodes of the user's.
+    // A directory whose destination a symbolic link puts inside it is refused
+    // (InvalidPath carrying the destination) before anything is made.
     VfsResult<void> copy_as(std::string_view from, std::string_view to, std::string_view user, std::uint64_t now);
     VfsResult<void> symlink_as(std::string_view target, std::string_view link, std::string_view user, std::uint64_t now);
     VfsResult<void> set_times_as(std::string_view path, std::optional<std::uint64_t> accessed,
