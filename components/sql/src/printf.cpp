@@ -271,7 +271,9 @@ std::string exponent(std::int64_t d, double x, bool upper)
     }
     double l = std::floor(math::log_base(x, 2.302585092994046, -2.170756223382249e-16));
     std::int64_t e = std::isnan(l) ? 0 : static_cast<std::int64_t>(std::clamp(l, -2147483648.0, 2147483647.0));
-    double g = x / math::pow(10, static_cast<double>(e));
+    // 10^e underflows below about 1e-308: bring subnormal values up first.
+    double g = e < -290 ? (x * 1e30) / math::pow(10, static_cast<double>(e + 30))
+                        : x / math::pow(10, static_cast<double>(e));
     if (g >= 10) {
         g /= 10;
         ++e;

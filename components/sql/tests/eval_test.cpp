@@ -4,73 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "hv/sql/parser.hpp"
-#include "support.hpp"
+#include "eval_support.hpp"
 
 using namespace hv::sql;
 using namespace hv::sql::eval;
-using sqltest::B;
-using sqltest::I;
-using sqltest::R;
-using sqltest::T;
+using namespace sqltest;
 
-namespace {
-
-// Evaluates one expression text in a fresh statement context and an optional row.
-struct Harness {
-    Env env;
-    std::vector<Value> params;
-    Ctx ctx;
-
-    Harness() { ctx.env = &env; ctx.params = params; }
-
-    Result<Value> run(const std::string& text, const Scope* scope = nullptr)
-    {
-        auto expr = parse_expr(text);
-        EXPECT_TRUE(expr.has_value()) << text << ": " << (expr ? "" : expr.error().message);
-        if (!expr)
-            return std::unexpected(expr.error());
-        ctx.params = params;
-        return eval::eval(ctx, scope, *expr);
-    }
-};
-
-struct Case {
-    const char* text;
-    Value expected;
-};
-
-void expect_values(std::initializer_list<Case> cases, const Scope* scope = nullptr)
-{
-    Harness h;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        auto v = h.run(c.text, scope);
-        ASSERT_TRUE(v.has_value()) << v.error().message;
-        EXPECT_EQ(*v, c.expected) << v->quoted() << " vs " << c.expected.quoted();
-    }
-}
-
-struct Failure {
-    const char* text;
-    const char* message;
-};
-
-void expect_errors(std::initializer_list<Failure> cases)
-{
-    Harness h;
-    for (const Failure& c : cases) {
-        SCOPED_TRACE(c.text);
-        auto v = h.run(c.text);
-        ASSERT_FALSE(v.has_value()) << v->quoted();
-        EXPECT_EQ(v.error().message, c.message);
-        EXPECT_EQ(v.error().code, SqlError::generic);
-    }
-}
-
-const Value null = Value::null();
-
-} // namespace
 
 TEST(Eval, Arithmetic)
 {
