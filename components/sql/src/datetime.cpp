@@ -220,7 +220,11 @@ std::optional<Moment> modifier(Moment m, std::string_view mod, std::size_t index
         number.remove_prefix(1);
     double n = 0;
     auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
-    if (number.empty() || ec != std::errc() || end != number.data() + number.size())
+    if (number.empty() || end != number.data() + number.size())
+        return std::nullopt;
+    if (ec == std::errc::result_out_of_range)
+        n = decimal_to_double(number).value_or(0.0); // the infinity or zero it stands for
+    else if (ec != std::errc())
         return std::nullopt;
     std::string_view unit = trim_space(mod.substr(split));
     while (!unit.empty() && unit.back() == 's')
