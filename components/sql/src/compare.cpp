@@ -2,6 +2,7 @@
 // evaluated values, and the LIKE and GLOB matchers.
 #include "hv/sql/eval.hpp"
 
+#include "hv/base/assert.hpp"
 #include "hv/base/utf8.hpp"
 
 namespace hv::sql::eval {
@@ -87,27 +88,28 @@ std::pair<Value, Value> coerce_pair(Value left, std::optional<Affinity> a, Value
 }
 
 std::optional<bool> compare_op(const Scope* scope, const Value& left, const Expr& left_expr, const Value& right,
-    const Expr& right_expr, CompareOp op)
+    const Expr& right_expr, BinaryOp op)
 {
     if (left.is_null() || right.is_null())
         return std::nullopt;
     auto [a, b] = coerce_pair(left, affinity_of(scope, left_expr), right, affinity_of(scope, right_expr));
     auto order = compare(a, b, comparison_collation(scope, left_expr, right_expr));
     switch (op) {
-    case CompareOp::Eq:
+    case BinaryOp::Eq:
         return order == 0;
-    case CompareOp::NotEq:
+    case BinaryOp::NotEq:
         return order != 0;
-    case CompareOp::Lt:
+    case BinaryOp::Lt:
         return order < 0;
-    case CompareOp::Le:
+    case BinaryOp::Le:
         return order <= 0;
-    case CompareOp::Gt:
+    case BinaryOp::Gt:
         return order > 0;
-    case CompareOp::Ge:
+    case BinaryOp::Ge:
         return order >= 0;
+    default:
+        HV_UNREACHABLE("not a comparison operator");
     }
-    return std::nullopt;
 }
 
 bool like(std::string_view pattern_text, std::string_view subject_text, std::optional<char32_t> escape)

@@ -21,18 +21,9 @@ constexpr std::int64_t int_min = std::numeric_limits<std::int64_t>::min();
 
 std::int64_t saturate(Wide v) { return v > int_max ? int_max : v < int_min ? int_min : static_cast<std::int64_t>(v); }
 
-// A float times a count of milliseconds, rounded half away from zero and saturated.
-std::int64_t scaled(double x, double unit)
-{
-    double r = std::round(x * unit);
-    if (std::isnan(r))
-        return 0;
-    if (r >= 9223372036854775808.0)
-        return int_max;
-    if (r <= -9223372036854775808.0)
-        return int_min;
-    return static_cast<std::int64_t>(r);
-}
+// A float times a count of milliseconds, rounded half away from zero and saturated
+// (NaN reads as 0).
+std::int64_t scaled(double x, double unit) { return *Value::real(std::round(x * unit)).to_i64(); }
 
 std::int64_t add(std::int64_t a, std::int64_t b) { return saturate(Wide(a) + b); }
 

@@ -21,16 +21,7 @@ constexpr std::int64_t int_max = std::numeric_limits<std::int64_t>::max();
 bool name_matches(std::string_view a, std::string_view b) { return ascii::equal_ignoring_case(a, b); }
 
 // A double truncated toward zero and saturated to 64 bits; NaN reads as 0.
-std::int64_t saturate(double r)
-{
-    if (std::isnan(r))
-        return 0;
-    if (r >= 9223372036854775808.0)
-        return int_max;
-    if (r <= -9223372036854775808.0)
-        return int_min;
-    return static_cast<std::int64_t>(r);
-}
+std::int64_t saturate(double r) { return *Value::real(r).to_i64(); }
 
 Value real_or_null(double r) { return std::isnan(r) ? Value::null() : Value::real(r); }
 
@@ -147,25 +138,8 @@ Value bitwise(BinaryOp op, const Value& a, const Value& b)
     }
 }
 
-CompareOp compare_of(BinaryOp op)
-{
-    switch (op) {
-    case BinaryOp::Eq:
-        return CompareOp::Eq;
-    case BinaryOp::NotEq:
-        return CompareOp::NotEq;
-    case BinaryOp::Lt:
-        return CompareOp::Lt;
-    case BinaryOp::Le:
-        return CompareOp::Le;
-    case BinaryOp::Gt:
-        return CompareOp::Gt;
-    default:
-        return CompareOp::Ge;
-    }
-}
 
-Result<Value> compare_rows(const Ctx& ctx, const Scope* scope, CompareOp op, const Expr::Row& left,
+Result<Value> compare_rows(const Ctx& ctx, const Scope* scope, BinaryOp op, const Expr::Row& left,
     const Expr::Row& right)
 {
     if (left.items.size() != right.items.size())
@@ -174,8 +148,8 @@ Result<Value> compare_rows(const Ctx& ctx, const Scope* scope, CompareOp op, con
     for (std::size_t i = 0; i < left.items.size(); ++i) {
         Value a = HV_TRY(eval(ctx, scope, left.items[i]));
         Value b = HV_TRY(eval(ctx, scope, right.items[i]));
-        auto equal = compare_op(scope, a, left.items[i], b, right.items[i], CompareOp::Eq);
-        bool ordered = op != CompareOp::Eq && op != CompareOp::NotEq;
+        auto equal = compare_op(scope, a, left.items[i], b, right.items[i], BinaryOp::Eq);
+        bool ordered = op != BinaryOp::Eq && op != BinaryOp::NotEq;
         if (!equal) {
             if (ordered)
                 return Value::null();
@@ -185,12 +159,12 @@ Result<Value> compare_rows(const Ctx& ctx, const Scope* scope, CompareOp op, con
         if (*equal)
             continue;
         if (!ordered)
-            return from_bool(op == CompareOp::NotEq);
+            return from_bool(op == BinaryOp::NotEq);
         return from_truth(compare_op(scope, a, left.items[i], b, right.items[i], op));
     }
     if (saw_null)
         return Value::null();
-    return from_bool(op == CompareOp::Eq || op == CompareOp::Le || op == CompareOp::Ge);
+    return from_bool(op == BinaryOp::Eq || op == BinaryOp::Le || op == BinaryOp::Ge);
 }
 
 std::optional<std::size_t> param_number(std::string_view text)
@@ -273,7 +247,7 @@ Result<Value> eval_in_list(const Ctx& ctx, const Scope* scope, const Expr::InLis
     bool saw_null = false;
     for (const Expr& item : node.list) {
         Value v = HV_TRY(eval(ctx, scope, item));
-        auto equal = compare_op(scope, left, *node.expr, v, item, CompareOp::Eq);
+        auto equal = compare_op(scope, left, *node.expr, v, item, BinaryOp::Eq);
         if (!equal)
             saw_null = true;
         else if (*equal)
@@ -290,7 +264,7 @@ Result<Value> eval_case(const Ctx& ctx, const Scope* scope, const Expr::Case& no
         Value operand = HV_TRY(eval(ctx, scope, **node.operand));
         for (const auto& [when, then] : node.whens) {
             Value w = HV_TRY(eval(ctx, scope, when));
-            if (compare_op(scope, operand, **node.operand, w, when, CompareOp::Eq) == true)
+            if (compare_op(scope, operand, **node.operand, w, when, BinaryOp::Eq) == true)
                 return eval(ctx, scope, then);
         }
     } else {
@@ -433,10 +407,10 @@ Result<Value> binary(const Ctx& ctx, const Scope* scope, BinaryOp op, const Expr
         auto* lrow = left.as<Expr::Row>();
         auto* rrow = right.as<Expr::Row>();
         if (lrow && rrow)
-            return compare_rows(ctx, scope, compare_of(op), *lrow, *rrow);
+            return compare_rows(ctx, scope, op, *lrow, *rrow);
         Value a = HV_TRY(eval(ctx, scope, left));
         Value b = HV_TRY(eval(ctx, scope, right));
-        return from_truth(compare_op(scope, a, left, b, right, compare_of(op)));
+        return from_truth(compare_op(scope, a, left, b, right, op));
     }
 
     // 4. The rest propagate NULL.
@@ -526,8 +500,8 @@ Result<Value> eval(const Ctx& ctx, const Scope* scope, const Expr& expr)
         Value v = HV_TRY(eval(ctx, scope, *n->expr));
         Value lo = HV_TRY(eval(ctx, scope, *n->low));
         Value hi = HV_TRY(eval(ctx, scope, *n->high));
-        auto ge = compare_op(scope, v, *n->expr, lo, *n->low, CompareOp::Ge);
-        auto le = compare_op(scope, v, *n->expr, hi, *n->high, CompareOp::Le);
+        auto ge = compare_op(scope, v, *n->expr, lo, *n->low, BinaryOp::Ge);
+        auto le = compare_op(scope, v, *n->expr, hi, *n->high, BinaryOp::Le);
         if (ge == false || le == false)
             return from_bool(n->negated);
         if (!ge || !le)

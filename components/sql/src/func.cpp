@@ -9,8 +9,10 @@
 #include <fmt/format.h>
 
 #include "hv/base/ascii.hpp"
+#include "hv/base/assert.hpp"
 #include "hv/base/try.hpp"
 #include "hv/base/utf8.hpp"
+#include "hv/determinism/determinism.hpp"
 #include "hv/determinism/math.hpp"
 #include "hv/sql/datetime.hpp"
 #include "hv/sql/eval.hpp"
@@ -90,14 +92,6 @@ bool in_unit(double x) { return x >= -1 && x <= 1; }
 bool positive(double x) { return x > 0; }
 bool not_negative(double x) { return x >= 0; }
 
-std::uint64_t next_random(std::uint64_t& state)
-{
-    state += 0x9E3779B97F4A7C15ULL;
-    std::uint64_t z = state;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
 
 // The set of characters of a text, for trim and unhex.
 bool contains(const std::u32string& set, char32_t c) { return set.find(c) != std::u32string::npos; }
@@ -445,13 +439,13 @@ Result<Value> dispatch(const eval::Ctx& ctx, std::string_view name, std::span<co
     if (name == "trunc")
         return rounding(a, [](double x) { return std::trunc(x); });
     if (name == "random")
-        return Value::integer(static_cast<std::int64_t>(next_random(ctx.env->rng)));
+        return Value::integer(static_cast<std::int64_t>(determinism::splitmix64(ctx.env->rng)));
     if (name == "randomblob") {
         std::int64_t n = std::clamp<std::int64_t>(a.to_i64().value_or(1), 1, 1'000'000);
         Bytes out;
         out.reserve(static_cast<std::size_t>(n) + 8);
         while (out.size() < static_cast<std::size_t>(n)) {
-            std::uint64_t r = next_random(ctx.env->rng);
+            std::uint64_t r = determinism::splitmix64(ctx.env->rng);
             for (int i = 0; i < 8; ++i)
                 out.push_back(static_cast<std::uint8_t>(r >> (8 * i)));
         }
@@ -577,6 +571,8 @@ std::optional<double> num(const Value& value) { return value.to_f64(); }
 
 Result<Value> call(const eval::Ctx& ctx, std::string_view name, std::span<const Value> args, Collation collation)
 {
+    HV_ASSERT(ctx.env, "a function call needs the statement's environment");
+
     // 1. The name.
     const Entry* entry = nullptr;
     for (const Entry& e : table)

@@ -154,19 +154,11 @@ Collation comparison_collation(const Scope* scope, const Expr& left, const Expr&
 std::pair<Value, Value> coerce_pair(Value left, std::optional<Affinity> left_affinity, Value right,
     std::optional<Affinity> right_affinity);
 
-enum class CompareOp : std::uint8_t {
-    Eq,
-    NotEq,
-    Lt,
-    Le,
-    Gt,
-    Ge,
-};
 
-// An SQL comparison of two evaluated values with the nodes they came from; unknown
-// when either is NULL.
+// An SQL comparison (=, <>, <, <=, >, >=) of two evaluated values with the nodes
+// they came from; unknown when either is NULL.
 std::optional<bool> compare_op(const Scope* scope, const Value& left, const Expr& left_expr, const Value& right,
-    const Expr& right_expr, CompareOp op);
+    const Expr& right_expr, BinaryOp op);
 
 // SQL LIKE: % any run, _ one character, ASCII letters without case, an optional
 // escape character. Time proportional to the lengths times the backtracks.
