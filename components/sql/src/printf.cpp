@@ -376,7 +376,8 @@ Result<std::string> printf(std::string_view format, std::span<const Value> args)
         }
 
         // 4. One value. Widths and precisions are checked against the limit first.
-        if (!fits(width) || (precision && !fits(*precision) && std::string_view("sz").find(conv) == std::string_view::npos))
+        bool sized_by_precision = std::string_view("szqQw").find(conv) == std::string_view::npos;
+        if (!fits(width) || (precision && sized_by_precision && !fits(*precision)))
             return std::unexpected(too_big());
         std::string piece;
         switch (conv) {

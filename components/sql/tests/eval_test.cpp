@@ -340,3 +340,17 @@ TEST(Like, ManyWildcardsOnLongTextStayBounded)
     EXPECT_TRUE(like(like_pattern + "%", text, std::nullopt));
     EXPECT_TRUE(glob(glob_pattern, text));
 }
+
+TEST(Eval, DeepestParsedTreesEvaluate)
+{
+    // The parser stops trees at 1,000 levels; evaluation walks the deepest it accepts.
+    std::string sum = "1";
+    std::string calls = "1";
+    for (int i = 0; i < 990; ++i)
+        sum += " + 1";
+    for (int i = 0; i < 490; ++i) // a call and a minus: two levels each
+        calls = "abs(-" + calls + ")";
+    Harness h;
+    EXPECT_EQ(*h.run(sum), I(991));
+    EXPECT_EQ(*h.run(calls), I(1));
+}
