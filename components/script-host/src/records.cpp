@@ -1,7 +1,7 @@
 #include "hv/script_host/records.hpp"
 
 #include "hv/json/record.hpp"
-#include "hv/protocol/fingerprint.hpp"
+#include "hv/protocol/json_digest.hpp"
 
 namespace hv::script_host::records {
 
@@ -72,25 +72,12 @@ std::string label(const Stopped& stopped)
     return std::visit(Labels {}, stopped.reason);
 }
 
-namespace {
-
-template <typename T>
-void fingerprint(Digest& digest, const T& record)
-{
-    protocol::DigestSink sink(digest);
-    json::Writer writer(sink);
-    json::Codec<T>::write(writer, record);
-    writer.flush();
-}
-
-} // namespace
-
-void write_fingerprint(Digest& digest, const State& record) { fingerprint(digest, record); }
-void write_fingerprint(Digest& digest, const Frame& record) { fingerprint(digest, record); }
-void write_fingerprint(Digest& digest, const Scope& record) { fingerprint(digest, record); }
-void write_fingerprint(Digest& digest, const Variable& record) { fingerprint(digest, record); }
-void write_fingerprint(Digest& digest, const ExceptionFilters& record) { fingerprint(digest, record); }
-void write_fingerprint(Digest& digest, const SourceBreakpoint& record) { fingerprint(digest, record); }
-void write_fingerprint(Digest& digest, const Stopped& record) { fingerprint(digest, record); }
+void write_fingerprint(Digest& digest, const State& record) { protocol::write_json_digest(digest, record); }
+void write_fingerprint(Digest& digest, const Frame& record) { protocol::write_json_digest(digest, record); }
+void write_fingerprint(Digest& digest, const Scope& record) { protocol::write_json_digest(digest, record); }
+void write_fingerprint(Digest& digest, const Variable& record) { protocol::write_json_digest(digest, record); }
+void write_fingerprint(Digest& digest, const ExceptionFilters& record) { protocol::write_json_digest(digest, record); }
+void write_fingerprint(Digest& digest, const SourceBreakpoint& record) { protocol::write_json_digest(digest, record); }
+void write_fingerprint(Digest& digest, const Stopped& record) { protocol::write_json_digest(digest, record); }
 
 } // namespace hv::script_host::records
