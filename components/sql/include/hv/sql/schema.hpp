@@ -29,6 +29,10 @@
 
 namespace hv::sql {
 
+// Affinities and collations are written by their names ("Integer", "NoCase").
+HV_JSON_DECLARE_ENUM(Affinity);
+HV_JSON_DECLARE_ENUM(Collation);
+
 // Index keys are the same key for equality of maps only when every value is identical
 // (1 and 1.0 order together but differ).
 struct IdenticalKey {
