@@ -269,7 +269,9 @@ std::uint32_t write_table(PageList& pages, const Table& table)
 
 std::uint32_t write_index(PageList& pages, const Index& index, const Table& table)
 {
-    // The index columns, then the rowid, or the key columns the index lacks.
+    // The index columns, then the rowid, or the key columns the index lacks. A key
+    // column the index holds under another collation is still appended: readers of the
+    // file find rows by the key's own collation.
     SortPairs pairs;
     for (const IndexColumn& c : index.columns)
         pairs.emplace_back(c.collation, c.desc);
@@ -277,11 +279,13 @@ std::uint32_t write_index(PageList& pages, const Index& index, const Table& tabl
     if (table.without_rowid) {
         for (std::size_t k = 0; k < table.primary_key.size(); ++k) {
             std::size_t p = table.primary_key[k];
-            bool indexed = std::any_of(index.columns.begin(), index.columns.end(), [&](const IndexColumn& c) { return c.column == p; });
+            auto pair = k < table.pk_order.size() ? table.pk_order[k] : std::pair { Collation(Collation::Binary), false };
+            bool indexed = std::any_of(index.columns.begin(), index.columns.end(),
+                [&](const IndexColumn& c) { return c.column == p && c.collation == pair.first; });
             if (indexed)
                 continue;
             appended.push_back(p);
-            pairs.push_back(k < table.pk_order.size() ? table.pk_order[k] : std::pair { Collation(Collation::Binary), false });
+            pairs.push_back(pair);
         }
     } else {
         pairs.emplace_back(Collation::Binary, false);

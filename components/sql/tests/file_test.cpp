@@ -219,6 +219,24 @@ TEST(FileWriter, OrderOverflowAndIndexes)
     EXPECT_EQ(records(6), (std::vector<Row> { { I(2), I(2) }, { I(2), I(3) }, { I(1), I(1) } }));
 }
 
+// An index of a WITHOUT ROWID table ends with the key columns it lacks; a key column it
+// holds under another collation than the key's still counts as lacking (so peers that
+// find rows through the index by the key's collation read a sound file).
+TEST(FileWriter, WithoutRowidIndexRecordsEndWithTheKey)
+{
+    State s = sqltest::state_of("CREATE TABLE w(k, v, x, PRIMARY KEY(v DESC, k)) WITHOUT ROWID; CREATE INDEX same ON w(k DESC);"
+                                "CREATE INDEX other ON w(k COLLATE NOCASE)");
+    sqltest::put_row(s, "w", 1, { T("a"), I(1), I(5) });
+    Layout laid = layout(s);
+    auto only_record = [&](const char* index) {
+        const hv::Bytes& p = laid.pages.pages()[laid.roots.at(index) - 1];
+        std::size_t off = p[8] * 256 + p[9];
+        return *decode_record(std::span(p).subspan(off + 1, p[off]));
+    };
+    EXPECT_EQ(only_record("same"), (Row { T("a"), I(1) }));
+    EXPECT_EQ(only_record("other"), (Row { T("a"), I(1), T("a") }));
+}
+
 TEST(FileWriter, RefusesImagesPastTheLimit)
 {
     State s = sqltest::state_of("CREATE TABLE t(a)");
