@@ -7,6 +7,7 @@
 // image could hold. So a crafted image costs time and memory linear in its size.
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "hv/base/try.hpp"
 #include "hv/sql/file.hpp"
@@ -402,7 +403,13 @@ Result<State> read(std::span<const std::uint8_t> image)
             HV_TRY(load_trigger(state, row));
     }
 
-    // Third pass: creation order is schema order.
+    // Third pass: creation order is schema order. The key of a WITHOUT ROWID table takes
+    // its table's number.
+    std::map<std::string, std::vector<std::string>> primary_keys; // table key to index keys
+    for (auto& [name, index] : state.indexes) {
+        if (index->origin == IndexOrigin::PrimaryKey)
+            primary_keys[index->table].push_back(name);
+    }
     std::uint64_t number = 0;
     for (const SchemaRow& row : rows) {
         ++number;
@@ -423,10 +430,8 @@ Result<State> read(std::span<const std::uint8_t> image)
             it->second.make_mut().ordinal = number;
             if (!it->second->without_rowid)
                 continue;
-            for (auto& [name, index] : state.indexes) {
-                if (index->origin == IndexOrigin::PrimaryKey && index->table == key)
-                    index.make_mut().ordinal = number;
-            }
+            for (const std::string& name : primary_keys[key])
+                state.indexes.at(name).make_mut().ordinal = number;
         }
     }
     state.next_ordinal = rows.size() + 1;

@@ -354,8 +354,17 @@ std::optional<std::string> check_trigger(const Trigger& t)
 
 } // namespace
 
+// The record declaration of a type checked once read; its equality is declared apart.
 #define HV_SQL_CHECKED_RECORD(Type, Check, ...)                                                                 \
-    HV_JSON_FIELDS_(Type, #Type, "struct", __VA_ARGS__)                                                         \
+    [[maybe_unused]] static const auto& hv_json_record_of(const Type*)                                          \
+    {                                                                                                           \
+        static const auto record = [] {                                                                         \
+            using namespace ::hv::json::declare;                                                                \
+            using hv_json_self [[maybe_unused]] = Type;                                                         \
+            return ::hv::json::make_record<Type>(#Type, "struct", __VA_ARGS__);                                 \
+        }();                                                                                                    \
+        return record;                                                                                          \
+    }                                                                                                           \
     void json_write(json::Writer& w, const Type& v) { json::write_record(w, v, hv_json_record_of(&v)); }        \
     void json_read(json::TextReader& r, Type& v)                                                                \
     {                                                                                                           \
@@ -416,6 +425,19 @@ HV_SQL_CHECKED_RECORD(State, check_state,
     HV_FIELD(foreign_keys),
     HV_FIELD(schema_cookie),
     HV_FIELD(change_counter))
+
+bool operator==(const Table& a, const Table& b) { return json::records_equal(a, b, hv_json_record_of(&a)); }
+bool operator==(const Index& a, const Index& b) { return json::records_equal(a, b, hv_json_record_of(&a)); }
+bool operator==(const View& a, const View& b) { return json::records_equal(a, b, hv_json_record_of(&a)); }
+bool operator==(const Trigger& a, const Trigger& b) { return json::records_equal(a, b, hv_json_record_of(&a)); }
+
+// The counters first, then the maps; a table or index both sides share is equal unseen.
+bool operator==(const State& a, const State& b)
+{
+    return a.next_ordinal == b.next_ordinal && a.user_version == b.user_version && a.foreign_keys == b.foreign_keys
+        && a.schema_cookie == b.schema_cookie && a.change_counter == b.change_counter && a.tables == b.tables
+        && a.indexes == b.indexes && a.views == b.views && a.triggers == b.triggers;
+}
 
 std::string to_json(const State& state) { return json::to_text(state); }
 

@@ -127,6 +127,7 @@ hv::Bytes from_hex(const std::string& hex)
 // its image and its description.
 struct PeerFile {
     hv::Bytes image;
+    int free_pages = 0;
     std::vector<std::string> description;
 };
 
@@ -143,19 +144,21 @@ db.execute('PRAGMA page_size=%d' % page_size)
 db.executescript(script)
 db.commit()
 lines = describe(db)
+free = db.execute('PRAGMA freelist_count').fetchone()[0]
 db.close()
 data = open(path, 'rb').read()
 os.remove(path)
 print(data.hex())
+print(free)
 print('\n'.join(lines))
 )py";
     auto lines = peer::lines(peer::python(program, std::to_string(page_size) + "\n" + script));
-    if (lines.empty()) {
+    if (lines.size() < 2) {
         ADD_FAILURE() << "the peer wrote nothing";
         return {};
     }
-    PeerFile file { from_hex(lines[0]), {} };
-    file.description.assign(lines.begin() + 1, lines.end());
+    PeerFile file { from_hex(lines[0]), std::stoi(lines[1]), {} };
+    file.description.assign(lines.begin() + 2, lines.end());
     return file;
 }
 
@@ -191,22 +194,23 @@ INSERT INTO t(id, name, score, data, note)
 SELECT i * 3 - 600, 'Name' || i, CASE WHEN i % 2 THEN i ELSE i / 4.0 END, CAST(printf('%.*c', i % 50, 'b') AS BLOB),
        CASE i % 5 WHEN 0 THEN NULL WHEN 1 THEN i WHEN 2 THEN i * 0.5 WHEN 3 THEN 'n' || i ELSE x'00ff' END FROM n;
 INSERT INTO t(name, data, note) VALUES ('long', zeroblob(10000), printf('%.10000c', 'x'));
-INSERT INTO t(name, data, note) VALUES ('gone', zeroblob(30000), printf('%.30000c', 'y'));
-DELETE FROM t WHERE name = 'gone';
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)
 INSERT INTO w SELECT 'k' || (i % 37), i, printf('%.*c', i % 200, 'v') FROM n;
 INSERT INTO a(x) VALUES (1), (2), (3);
 DELETE FROM a WHERE x = 2;
 DELETE FROM t WHERE id % 7 = 0;
 DELETE FROM w WHERE n % 5 = 0;
+INSERT INTO t(name, data, note) VALUES ('gone', zeroblob(300000), printf('%.30000c', 'y'));
+DELETE FROM t WHERE name = 'gone';
 )sql";
 
 TEST(FilePeer, ReadsWhatPythonWrites)
 {
-    for (int page_size : { 512, 1024, 4096, 65536 }) {
+    for (int page_size : { 512, 1024, 2048, 4096, 8192, 16384, 32768, 65536 }) {
         SCOPED_TRACE(page_size);
         PeerFile file = python_file(page_size, rich_script);
         ASSERT_FALSE(file.image.empty());
+        EXPECT_GT(file.free_pages, 0); // the deletions left pages on the freelist
         auto state = file::read(file.image);
         ASSERT_TRUE(state.has_value()) << state.error().message;
         expect_same(describe(*state), file.description);
