@@ -184,34 +184,31 @@ const json::EnumTable<IndexOrigin>& origins()
 
 } // namespace
 
+// Affinity and Collation wrap their enumerations' kinds.
+template <typename Wrapper, typename Kind>
+void read_kind(json::TextReader& r, Wrapper& v, const json::EnumTable<Kind>& table)
+{
+    Kind k {};
+    read_enum_text(r, k, table);
+    v = k;
+}
+
+template <typename Wrapper, typename Kind>
+void read_kind(json::ValueReader j, Wrapper& v, const json::EnumTable<Kind>& table)
+{
+    Kind k {};
+    read_enum_value(j, k, table);
+    v = k;
+}
+
 void json_write(json::Writer& w, const Affinity& v) { w.string(affinities().tag(v)); }
-void json_read(json::TextReader& r, Affinity& v)
-{
-    Affinity::Kind k {};
-    read_enum_text(r, k, affinities());
-    v = k;
-}
-void json_read_value(json::ValueReader j, Affinity& v)
-{
-    Affinity::Kind k {};
-    read_enum_value(j, k, affinities());
-    v = k;
-}
+void json_read(json::TextReader& r, Affinity& v) { read_kind(r, v, affinities()); }
+void json_read_value(json::ValueReader j, Affinity& v) { read_kind(j, v, affinities()); }
 json::Value json_value(const Affinity& v) { return json::Value(affinities().tag(v)); }
 
 void json_write(json::Writer& w, const Collation& v) { w.string(collations().tag(v)); }
-void json_read(json::TextReader& r, Collation& v)
-{
-    Collation::Kind k {};
-    read_enum_text(r, k, collations());
-    v = k;
-}
-void json_read_value(json::ValueReader j, Collation& v)
-{
-    Collation::Kind k {};
-    read_enum_value(j, k, collations());
-    v = k;
-}
+void json_read(json::TextReader& r, Collation& v) { read_kind(r, v, collations()); }
+void json_read_value(json::ValueReader j, Collation& v) { read_kind(j, v, collations()); }
 json::Value json_value(const Collation& v) { return json::Value(collations().tag(v)); }
 
 void json_write(json::Writer& w, const IndexOrigin& v) { w.string(origins().tag(v)); }

@@ -19,6 +19,19 @@ const Index& index(const State& s, const char* name) { return *s.indexes.at(name
 
 std::vector<std::int64_t> ids(const Index& i, std::vector<Value> prefix) { return i.lookup_prefix(prefix); }
 
+// Each statement, run on a copy of the state, fails with its message and offset.
+void expect_refused(const State& base, std::span<const sqltest::Failure> cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        State copy = base;
+        auto done = sqltest::run(copy, c.text);
+        ASSERT_FALSE(done.has_value());
+        EXPECT_EQ(done.error().message, c.message);
+        EXPECT_EQ(done.error().offset, c.offset);
+    }
+}
+
 // ---- lookups and rows ---------------------------------------------------------------
 
 TEST(Schema, LookupsByAsciiCaseOnly)
@@ -144,13 +157,11 @@ TEST(TableDefinition, Refusals)
         { "CREATE TABLE t(x TEXT PRIMARY KEY AUTOINCREMENT)", "AUTOINCREMENT is only allowed on an INTEGER PRIMARY KEY", {} },
         { "CREATE TABLE t(a, PRIMARY KEY(a COLLATE nope))", "no such collation sequence: nope", {} },
     };
+    expect_refused(State {}, cases);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
         State s;
-        auto done = sqltest::run(s, c.text);
-        ASSERT_FALSE(done.has_value());
-        EXPECT_EQ(done.error().message, c.message);
-        EXPECT_EQ(s.next_ordinal, 0u);
+        (void)sqltest::run(s, c.text);
+        EXPECT_EQ(s.next_ordinal, 0u) << c.text;
     }
 
     // A table needs a column (the parser never gives one without, so ask directly).
@@ -248,13 +259,7 @@ TEST(SchemaChange, CreateIndex)
         { "CREATE INDEX j ON t(c)", "no such column: c", {} },
         { "CREATE INDEX j ON t(a COLLATE french)", "no such collation sequence: french", {} },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        State copy = s;
-        auto done = sqltest::run(copy, c.text);
-        ASSERT_FALSE(done.has_value());
-        EXPECT_EQ(done.error().message, c.message);
-    }
+    expect_refused(s, cases);
     EXPECT_TRUE(sqltest::run(s, "CREATE INDEX IF NOT EXISTS i ON missing(x)").has_value());
 
     std::uint32_t cookie = s.schema_cookie;
@@ -295,14 +300,7 @@ TEST(SchemaChange, CreateTrigger)
         { "CREATE TRIGGER x BEFORE DELETE ON v BEGIN SELECT 1; END", "cannot create BEFORE trigger on view: v", {} },
         { "CREATE TRIGGER x AFTER DELETE ON nope BEGIN SELECT 1; END", "no such table: main.nope", {} },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        State copy = s;
-        auto done = sqltest::run(copy, c.text);
-        ASSERT_FALSE(done.has_value());
-        EXPECT_EQ(done.error().message, c.message);
-        EXPECT_EQ(done.error().offset, c.offset);
-    }
+    expect_refused(s, cases);
     sqltest::create(s, "CREATE TRIGGER x INSTEAD OF INSERT ON v BEGIN SELECT 1; END; CREATE TRIGGER y AFTER INSERT ON tt BEGIN SELECT 1; END;"
                        "CREATE TRIGGER IF NOT EXISTS x AFTER INSERT ON nope BEGIN SELECT 1; END");
     EXPECT_EQ(s.triggers.at("x").table, "v");
