@@ -221,6 +221,11 @@ TEST(FilePeer, ReadsWhatPythonWrites)
         auto again = file::read(*image);
         ASSERT_TRUE(again.has_value()) << again.error().message;
         EXPECT_TRUE(*again == *state);
+
+        // Its JSON form passes the reader's checks and reads back equal.
+        auto from_json = state_from_json(to_json(*state));
+        ASSERT_TRUE(from_json.has_value()) << from_json.error();
+        EXPECT_TRUE(*from_json == *state);
     }
 }
 
@@ -241,7 +246,9 @@ TEST(FilePeer, RefusesWhatThisEngineDoesNotHold)
     }
 }
 
-void expect_python_reads(const State& state)
+// The state written here passes Python's integrity check and reads there and here to the
+// same rows; `back` is what this reader made of it.
+void expect_python_reads(const State& state, State& back)
 {
     auto image = file::write(state);
     ASSERT_TRUE(image.has_value());
@@ -250,9 +257,16 @@ void expect_python_reads(const State& state)
     EXPECT_EQ(seen[0], "ok");
     std::vector<std::string> rest(seen.begin() + 1, seen.end());
     expect_same(describe(state), rest);
-    auto back = file::read(*image);
-    ASSERT_TRUE(back.has_value()) << back.error().message;
-    EXPECT_EQ(describe(*back), describe(state));
+    auto read_back = file::read(*image);
+    ASSERT_TRUE(read_back.has_value()) << read_back.error().message;
+    expect_same(describe(*read_back), rest);
+    back = std::move(*read_back);
+}
+
+void expect_python_reads(const State& state)
+{
+    State back;
+    expect_python_reads(state, back);
 }
 
 TEST(FilePeer, PythonReadsWhatIsWrittenHere)
@@ -300,17 +314,10 @@ TEST(FilePeer, DeepTrees)
     for (auto& [name, index] : s.indexes)
         index.make_mut().rebuild(*s.tables.at(index->table));
 
-    auto image = file::write(s);
-    ASSERT_TRUE(image.has_value());
-    auto seen = python_reads(*image);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen[0], "ok");
-    std::vector<std::string> rest(seen.begin() + 1, seen.end());
-    expect_same(describe(s), rest);
-    auto back = file::read(*image);
-    ASSERT_TRUE(back.has_value()) << back.error().message;
-    EXPECT_TRUE(back->tables.at("big")->rows == s.tables.at("big")->rows);
-    EXPECT_TRUE(back->indexes.at("big_k")->entries == s.indexes.at("big_k")->entries);
+    State back;
+    expect_python_reads(s, back);
+    EXPECT_TRUE(back.tables.at("big")->rows == s.tables.at("big")->rows);
+    EXPECT_TRUE(back.indexes.at("big_k")->entries == s.indexes.at("big_k")->entries);
 }
 
 } // namespace
