@@ -240,26 +240,6 @@ Row fill_values(const Table& table)
     return fill;
 }
 
-// Rows in rowid order, a repeated rowid keeping its later row.
-Rows stored_rows(std::vector<std::pair<std::int64_t, Row>> rows)
-{
-    bool ascending = true;
-    for (std::size_t i = 1; i < rows.size() && ascending; ++i)
-        ascending = rows[i - 1].first < rows[i].first;
-    if (!ascending) {
-        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<std::pair<std::int64_t, Row>> unique;
-        for (auto& row : rows) {
-            if (!unique.empty() && unique.back().first == row.first)
-                unique.back() = std::move(row);
-            else
-                unique.push_back(std::move(row));
-        }
-        rows = std::move(unique);
-    }
-    return Rows::from_sorted(std::move(rows));
-}
-
 Result<void> load_table(Reader& reader, State& state, const SchemaRow& row)
 {
     // 2. The table and its implied indexes from the stored text.
@@ -309,7 +289,7 @@ Result<void> load_table(Reader& reader, State& state, const SchemaRow& row)
         if (table.ipk)
             values[*table.ipk] = Value();
     }
-    table.rows = stored_rows(std::move(rows));
+    table.rows = rows_from(std::move(rows));
 
     // 5. The implied indexes, rebuilt, then the table.
     for (Index& index : definition.indexes) {

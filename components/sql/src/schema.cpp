@@ -10,6 +10,26 @@ bool IdenticalKey::operator()(const Key& a, const Key& b) const { return a.value
 
 std::string name_key(std::string_view name) { return ascii::to_lower(name); }
 
+Rows rows_from(std::vector<std::pair<std::int64_t, Row>> rows)
+{
+    bool ascending = true;
+    for (std::size_t i = 1; i < rows.size() && ascending; ++i)
+        ascending = rows[i - 1].first < rows[i].first;
+    if (!ascending) {
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::pair<std::int64_t, Row>> unique;
+        unique.reserve(rows.size());
+        for (auto& row : rows) {
+            if (!unique.empty() && unique.back().first == row.first)
+                unique.back() = std::move(row);
+            else
+                unique.push_back(std::move(row));
+        }
+        rows = std::move(unique);
+    }
+    return Rows::from_sorted(std::move(rows));
+}
+
 // ---- Table -------------------------------------------------------------------------
 
 bool Table::is_rowid_name(std::string_view name) const

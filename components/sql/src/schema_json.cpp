@@ -42,15 +42,6 @@ struct Codec<sql::Rows> {
             return std::nullopt;
         return negative ? static_cast<std::int64_t>(~magnitude + 1) : static_cast<std::int64_t>(magnitude);
     }
-    static sql::Rows build(std::map<std::int64_t, sql::Row>&& rows)
-    {
-        std::vector<std::pair<std::int64_t, sql::Row>> sorted;
-        sorted.reserve(rows.size());
-        for (auto& [id, row] : rows)
-            sorted.emplace_back(id, std::move(row));
-        return sql::Rows::from_sorted(std::move(sorted));
-    }
-
     static void write(Writer& w, const sql::Rows& rows)
     {
         w.begin_object();
@@ -64,7 +55,7 @@ struct Codec<sql::Rows> {
     {
         if (r.peek() != '{')
             r.fail_invalid_type("a map");
-        std::map<std::int64_t, sql::Row> rows;
+        std::vector<std::pair<std::int64_t, sql::Row>> rows;
         r.enter();
         bool first = true;
         std::string_view key;
@@ -74,24 +65,24 @@ struct Codec<sql::Rows> {
             if (!id)
                 r.fail_here(bad_rowid(key));
             r.colon();
-            Codec<sql::Row>::read(r, rows[*id]);
+            Codec<sql::Row>::read(r, rows.emplace_back(*id, sql::Row {}).second);
         }
         r.leave();
-        v = build(std::move(rows));
+        v = sql::rows_from(std::move(rows));
     }
     static void read(ValueReader j, sql::Rows& v)
     {
         auto* object = j->if_object();
         if (!object)
             fail("invalid type: " + describe(*j) + ", expected a map");
-        std::map<std::int64_t, sql::Row> rows;
+        std::vector<std::pair<std::int64_t, sql::Row>> rows;
         for (auto& member : *object) {
             auto id = rowid_of(member.key);
             if (!id)
                 fail(bad_rowid(member.key));
-            Codec<sql::Row>::read(j.at(member.value), rows[*id]);
+            Codec<sql::Row>::read(j.at(member.value), rows.emplace_back(*id, sql::Row {}).second);
         }
-        v = build(std::move(rows));
+        v = sql::rows_from(std::move(rows));
     }
     static Value to_value(const sql::Rows& rows)
     {
@@ -107,7 +98,9 @@ template <>
 struct Codec<sql::KeySet> {
     static sql::KeySet build(std::vector<sql::Key>&& keys)
     {
-        std::stable_sort(keys.begin(), keys.end(), [](const sql::Key& a, const sql::Key& b) { return a < b; });
+        auto less = [](const sql::Key& a, const sql::Key& b) { return a < b; };
+        if (!std::is_sorted(keys.begin(), keys.end(), less))
+            std::stable_sort(keys.begin(), keys.end(), less);
         std::vector<std::pair<sql::Key, sql::NoValue>> unique;
         unique.reserve(keys.size());
         for (auto& key : keys) {

@@ -460,22 +460,31 @@ TEST(FileReader, DamagedImagesNeverCrash)
     State s = sqltest::state_of("CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT UNIQUE, b BLOB); CREATE INDEX i ON t(b);"
                                 "CREATE TABLE w(k TEXT PRIMARY KEY, x) WITHOUT ROWID; CREATE VIEW v AS SELECT * FROM t;"
                                 "CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END");
-    for (int i = 1; i <= 200; ++i) {
+    for (int i = 1; i <= 200; ++i)
         sqltest::put_row(s, "t", i, { Value(), T("v" + std::to_string(i)), B(std::string(static_cast<std::size_t>(i * 13 % 900), 'b')) });
-        sqltest::put_row(s, "w", i, { T("k" + std::to_string(i)), I(i) });
-    }
+    for (int i = 1; i <= 600; ++i)
+        s.tables.at("w").make_mut().rows.insert(i, { T("key number " + std::to_string(i)), I(i) });
     sqltest::put_row(s, "t", 1000, { Value(), T("long"), B(std::string(9000, 'L')) });
     hv::Bytes image = image_of(s);
     ASSERT_GT(image.size(), 10u * 4096u);
     auto whole = read(image);
     ASSERT_TRUE(whole.has_value()) << whole.error().message;
 
+    // Past the header only whole pages count, so every truncation behaves as one of
+    // these: each length up to page 1 and its header, and both sides of every page end.
+    std::vector<std::size_t> cuts;
+    for (std::size_t n = 0; n <= 4096 + 100; ++n)
+        cuts.push_back(n);
+    for (std::size_t end = 2 * 4096; end <= image.size(); end += 4096) {
+        cuts.push_back(end - 1);
+        cuts.push_back(end);
+    }
     std::size_t refused = 0;
-    for (std::size_t cut = 0; cut < image.size(); cut += (cut < 8192 ? 1 : 97)) {
+    for (std::size_t cut : cuts) {
         auto r = read(std::span(image).first(cut));
         refused += !r.has_value();
     }
-    EXPECT_GT(refused, 0u);
+    EXPECT_EQ(refused, cuts.size() - 1); // only the whole image reads
 
     std::mt19937 rng(54);
     for (int round = 0; round < 10000; ++round) {

@@ -173,6 +173,14 @@ TEST(StateJson, LenientAndStrictReading)
         EXPECT_EQ(failed.error().substr(0, c.message.size()), c.message);
     }
 
+    // A rowid given twice keeps its later row.
+    std::string twice = base;
+    twice.replace(twice.find(R"x("1":[5])x"), 7, R"x("1":[5],"-1":[],"1":[6])x");
+    auto later = state_from_json(twice);
+    ASSERT_TRUE(later.has_value()) << later.error();
+    EXPECT_EQ(*later->tables.at("t")->rows.find(1), Row { I(6) });
+    EXPECT_EQ(later->tables.at("t")->rows.size(), 2u);
+
     // The array form of a record.
     auto column = hv::json::from_text<Column>(R"x(["a","",  "Blob",false,null,"Binary",false])x");
     ASSERT_TRUE(column.has_value());

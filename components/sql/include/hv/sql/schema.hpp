@@ -45,6 +45,8 @@ struct NoValue {
 
 // A table's stored rows by rowid.
 using Rows = PersistentMap<std::int64_t, Row>;
+// Rows from (rowid, row) pairs in any order; a rowid given twice keeps its later row.
+Rows rows_from(std::vector<std::pair<std::int64_t, Row>> rows);
 // An index's keys in key order.
 using KeySet = PersistentMap<Key, NoValue, std::less<>, IdenticalKey>;
 
