@@ -28,10 +28,16 @@ std::map<int, int> contents(const Map& m)
 TEST(PersistentMap, MatchesAnOrderedMapUnderRandomChanges)
 {
     std::mt19937 rng(20240601);
-    Map map;
+    // Half the keys to begin with, built in bulk; the program then grows and shrinks it.
+    std::vector<std::pair<int, int>> start;
     std::map<int, int> model;
+    for (int key = 0; key < 3000; key += 2) {
+        start.emplace_back(key, -key);
+        model[key] = -key;
+    }
+    Map map = Map::from_sorted(start);
     std::vector<std::pair<Map, std::map<int, int>>> copies;
-    for (int step = 0; step < 20000; ++step) {
+    for (int step = 0; step < 40000; ++step) {
         int key = static_cast<int>(rng() % 3000);
         switch (rng() % 4) {
         case 0:
