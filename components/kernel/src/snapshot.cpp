@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hv/determinism/scheduler_json.hpp"
+#include "hv/json/sequences.hpp"
 #include "hv/json/record.hpp"
 #include "hv/kernel/keyed_map_json.hpp"
 

@@ -29,7 +29,7 @@ HV_JSON_EXTERNAL_UNION(Task, &Task::value,
 
 namespace hv::json {
 
-using QueueCodec = Codec<std::map<std::uint64_t, std::vector<::hv::determinism::Scheduled<::hv::kernel::Task>>>>;
+using QueueCodec = Codec<std::map<std::uint64_t, ::hv::determinism::Bucket<::hv::kernel::Task>>>;
 
 namespace {
 

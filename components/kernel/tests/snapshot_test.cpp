@@ -86,10 +86,10 @@ Snapshot full_snapshot(json::Value timer_data = json::Object { json::Member { "r
 
     state.responses.emplace("http:9", ok);
     state.responses.emplace("http:10", std::unexpected(refused));
-    state.events = computer::Shared<EventLog>(EventLog {
+    state.events = EventLog {
         protocol::EventRecord { 0, 3, "agent.action", "ws", "agent", *json::parse(R"({"command":"ls"})") },
         protocol::EventRecord { 1, 9, "world.note", std::nullopt, std::nullopt, json::Value() },
-    });
+    };
 
     Snapshot snapshot;
     snapshot.definition = computer::Shared<protocol::WorldDefinition>(definition);
@@ -309,6 +309,13 @@ TEST(Snapshot, NestingLimitAgreesWithExport)
     }
 }
 
+// Replaces the fixture's second event (a note) with one carrying `data`.
+void with_note(Snapshot& snapshot, json::Value data)
+{
+    auto& events = snapshot.state.make_mut().events;
+    events = EventLog { events[0], protocol::EventRecord { 1, 9, "world.note", std::nullopt, std::nullopt, std::move(data) } };
+}
+
 TEST(Snapshot, NestingLimitOutsideServiceStates)
 {
     struct Case {
@@ -338,7 +345,7 @@ TEST(Snapshot, NestingLimitOutsideServiceStates)
         bool event = std::string_view(c.name).starts_with("event");
         auto snapshot = event ? full_snapshot() : full_snapshot(nested(c.levels));
         if (event)
-            snapshot.state.make_mut().events.make_mut()[1].data = nested(c.levels);
+            with_note(snapshot, nested(c.levels));
         auto read = readable(snapshot);
         EXPECT_EQ(read.alone, c.reads.alone);
         EXPECT_EQ(read.exported, c.reads.exported);
@@ -347,7 +354,7 @@ TEST(Snapshot, NestingLimitOutsideServiceStates)
 
     // Brackets inside strings do not count.
     auto snapshot = full_snapshot();
-    snapshot.state.make_mut().events.make_mut()[1].data = json::Value(std::string(200, '[') + "\"\\" + std::string(200, '{'));
+    with_note(snapshot, json::Value(std::string(200, '[') + "\"\\" + std::string(200, '{')));
     EXPECT_TRUE(check_readable_depth(snapshot, 0));
     EXPECT_TRUE(read_snapshot(text_of(snapshot)));
 }
@@ -372,7 +379,7 @@ TEST(Snapshot, DeepPagesReadBackFromFreeData)
     snapshot.definition.make_mut().services.push_back(service);
     snapshot.baseline = snapshot.definition;
     snapshot.state.make_mut().services.at("shop").state = computer::Shared<json::Value>(carried);
-    snapshot.state.make_mut().events.make_mut()[1].data = carried;
+    with_note(snapshot, carried);
 
     auto read = readable(snapshot);
     EXPECT_TRUE(read.alone);
@@ -380,7 +387,7 @@ TEST(Snapshot, DeepPagesReadBackFromFreeData)
     EXPECT_EQ(checked(snapshot), std::make_pair(std::string(), std::string()));
     auto back = read_snapshot(text_of(snapshot));
     ASSERT_TRUE(back);
-    auto page_back = protocol::Page::from_value(back->state->events->at(1).data.as_object().begin()->value.as_array()[0]);
+    auto page_back = protocol::Page::from_value(back->state->events[1].data.as_object().begin()->value.as_array()[0]);
     ASSERT_TRUE(page_back);
     EXPECT_EQ(*page_back, page);
 }

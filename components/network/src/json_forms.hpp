@@ -1,8 +1,10 @@
-// The JSON form of the connection map, whose keys must be JSON numbers in quotes.
+// The JSON form of the connection map, whose keys must be JSON numbers in quotes, and
+// of the trace (hv/json/sequences.hpp).
 #pragma once
 
 #include <map>
 
+#include "hv/json/sequences.hpp"
 #include "hv/json/codec.hpp"
 #include "hv/network/records.hpp"
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <limits>
 #include <map>
@@ -26,11 +27,17 @@ struct Scheduled {
     Task value {};
 };
 
+// The entries due at one time, in ascending (phase, sequence). A deque: entries leave
+// from the front and most arrive at the back, so a bucket of any size costs the same
+// per entry.
+template <typename Task>
+using Bucket = std::deque<Scheduled<Task>>;
+
 template <typename Task>
 struct Scheduler {
     std::uint64_t next_sequence = 0;
-    // One bucket per due time, entries in ascending (phase, sequence).
-    std::map<std::uint64_t, std::vector<Scheduled<Task>>> queue;
+    // One bucket per due time.
+    std::map<std::uint64_t, Bucket<Task>> queue;
 
     // Queues the task and returns its sequence number. On failure ("cannot schedule
     // into the past", "scheduler sequence overflow") the task is dropped and nothing changes.
@@ -85,7 +92,7 @@ struct Scheduler {
             return std::nullopt;
         auto bucket = queue.begin();
         Scheduled<Task> entry = std::move(bucket->second.front());
-        bucket->second.erase(bucket->second.begin());
+        bucket->second.pop_front();
         if (bucket->second.empty())
             queue.erase(bucket);
         return entry;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "hv/determinism/scheduler.hpp"
+#include "hv/json/sequences.hpp"
 #include "hv/json/record.hpp"
 
 namespace hv::determinism {

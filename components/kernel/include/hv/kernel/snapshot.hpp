@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hv/base/append_list.hpp"
 #include "hv/computer/computer.hpp"
 #include "hv/computer/shared.hpp"
 #include "hv/determinism/determinism.hpp"
@@ -44,7 +45,8 @@ HV_JSON_DECLARE(ServiceInstance);
 using ServiceMap = KeyedMap<ServiceInstance>;
 using ComputerMap = KeyedMap<computer::Shared<computer::Computer>>;
 using ResponseMap = KeyedMap<protocol::HttpOutcome>; // by exchange id
-using EventLog = std::vector<protocol::EventRecord>; // in append order
+// In append order. It only grows; copies of the state share what it held.
+using EventLog = AppendList<protocol::EventRecord>;
 
 // The kernel's whole mutable state.
 struct State {
@@ -55,7 +57,7 @@ struct State {
     ServiceMap services;
     TaskQueue scheduler;
     ResponseMap responses; // answers of finished exchanges not yet taken by their requester
-    computer::Shared<EventLog> events;
+    EventLog events;
 };
 HV_JSON_DECLARE(State);
 

@@ -61,8 +61,8 @@ namespace hv::json {
 // The queue's buckets by due tick, in a map form of their own: two keys naming one tick
 // are refused instead of one bucket silently replacing the other.
 template <>
-struct Codec<std::map<std::uint64_t, std::vector<::hv::determinism::Scheduled<::hv::kernel::Task>>>> {
-    using Map = std::map<std::uint64_t, std::vector<::hv::determinism::Scheduled<::hv::kernel::Task>>>;
+struct Codec<std::map<std::uint64_t, ::hv::determinism::Bucket<::hv::kernel::Task>>> {
+    using Map = std::map<std::uint64_t, ::hv::determinism::Bucket<::hv::kernel::Task>>;
     static void write(Writer& w, const Map& v);
     static void read(TextReader& r, Map& v);
     static void read(ValueReader j, Map& v);

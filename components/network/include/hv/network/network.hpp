@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hv/base/append_list.hpp"
 #include "hv/json/forward.hpp"
 #include "hv/network/error.hpp"
 #include "hv/network/records.hpp"
@@ -33,12 +34,16 @@ struct TcpProbe {
     std::uint64_t arrival = 0;
 };
 
+// The trace: entries in recording order, shared between copies of the network.
+using TraceLog = AppendList<NetworkTrace>;
+
 struct Network {
     NetworkConfig config;
     DnsCache cache;
     ConnectionMap connections;
     std::vector<Datagram> datagrams; // front (oldest) first
-    std::vector<NetworkTrace> traces; // in recording order
+    // In recording order. It only grows; copies of the network share what it held.
+    TraceLog traces;
     std::uint64_t next_id = 1; // sequence of the next trace entry
     std::uint64_t rng = 0; // SplitMix64 state of the packet-loss draws
     std::uint64_t current_time = 0;
