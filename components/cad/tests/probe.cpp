@@ -1,0 +1,99 @@
+// Prints the result bits of the kernel's trigonometry, transforms and solvers
+// for a fixed set of arguments. Built twice with different optimisation flags;
+// the two outputs must be identical.
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+
+#include "hv/cad/brep/num/quadrature.hpp"
+#include "hv/cad/linalg/dense.hpp"
+#include "hv/cad/math/trig.hpp"
+#include "hv/cad/math/vec.hpp"
+
+namespace {
+
+std::uint64_t state = 0x243F6A8885A308D3u;
+
+std::uint64_t next_bits()
+{
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    return state * 0x2545F4914F6CDD1DULL;
+}
+
+double uniform(double range)
+{
+    double unit = static_cast<double>(next_bits() >> 11) / 9007199254740992.0;
+    return (unit * 2 - 1) * range;
+}
+
+void put(double v)
+{
+    std::printf("%016llx ", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(v)));
+}
+
+void put(hv::cad::math::V3 v)
+{
+    put(v.x);
+    put(v.y);
+    put(v.z);
+}
+
+} // namespace
+
+int main()
+{
+    using namespace hv::cad;
+    for (int i = 0; i < 4000; ++i) {
+        double x = i % 4 == 0 ? std::bit_cast<double>(next_bits()) : uniform(i % 4 == 1 ? 4 : 1e6);
+        auto sc = math::sin_cos(x);
+        put(sc.sin);
+        put(sc.cos);
+        put(math::atan(x));
+        put(math::atan2(x, uniform(10)));
+        std::printf("\n");
+    }
+    for (int i = 0; i < 1000; ++i) {
+        math::V3 axis{uniform(1), uniform(1), uniform(1)};
+        math::Xform r = math::Xform::rotate({uniform(100), uniform(100), uniform(100)}, axis, uniform(7));
+        put(r.apply({uniform(50), uniform(50), uniform(50)}));
+        math::Frame f = math::Frame::from_normal({}, axis, {uniform(1), uniform(1), uniform(1)});
+        put(f.x);
+        put(f.y);
+        put(axis.any_perp());
+        put(math::V2{uniform(3), uniform(3)}.angle());
+        auto roots = brep::num::quadratic(uniform(2), uniform(2), uniform(2));
+        for (double root : roots)
+            put(root);
+        auto x3 = brep::num::solve3v({axis, math::V3{uniform(1), uniform(1), uniform(1)},
+                                      math::V3{uniform(1), uniform(1), uniform(1)}},
+                                     {uniform(1), uniform(1), uniform(1)});
+        if (x3)
+            put(*x3);
+        linalg::Mat m{{}, 4, 4};
+        std::vector<double> b;
+        for (int k = 0; k < 16; ++k)
+            m.data.push_back(uniform(5));
+        for (int k = 0; k < 4; ++k)
+            b.push_back(uniform(5));
+        if (auto s = linalg::solve(m, b))
+            for (double v : *s)
+                put(v);
+        for (auto& v : linalg::null_space(linalg::Mat{{m.data.begin(), m.data.begin() + 12}, 3, 4}, 1e-9).basis)
+            for (double e : v)
+                put(e);
+        std::printf("\n");
+    }
+    for (std::size_t n = 0; n <= 20; ++n) {
+        auto rule = brep::num::gauss_legendre(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            put(rule.nodes[i]);
+            put(rule.weights[i]);
+        }
+        std::printf("\n");
+    }
+    for (int i = 0; i < 200; ++i)
+        std::printf("%s\n", math::fmt_num(uniform(1e4), static_cast<std::uint32_t>(i % 6)).c_str());
+    return 0;
+}
