@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "hv/cad/brep/geom/bspline.hpp"
 #include "hv/cad/brep/num/quadrature.hpp"
 #include "hv/cad/linalg/dense.hpp"
 #include "hv/cad/math/trig.hpp"
@@ -91,6 +92,27 @@ int main()
             put(rule.nodes[i]);
             put(rule.weights[i]);
         }
+        std::printf("\n");
+    }
+    brep::geom::BSplineSurface surface{3, 2, {0, 0, 0, 0, 0.4, 1, 1, 1, 1}, {0, 0, 0, 0.5, 1, 1, 1}, {}, std::vector<std::vector<double>>{}};
+    for (int r = 0; r < 5; ++r) {
+        surface.poles.emplace_back();
+        surface.weights->emplace_back();
+        for (int c = 0; c < 4; ++c) {
+            surface.poles.back().push_back({uniform(9), uniform(9), uniform(9)});
+            surface.weights->back().push_back(uniform(1) + 2);
+        }
+    }
+    brep::geom::BSplineCurve curve{3, surface.ku, surface.poles[0], std::nullopt};
+    curve.poles.push_back({uniform(3), uniform(3), uniform(3)});
+    for (int i = 0; i < 500; ++i) {
+        auto c = curve.d1(uniform(1.2));
+        put(c.point);
+        put(c.d1);
+        auto s = surface.d1(uniform(1.2), uniform(1.2));
+        put(s.point);
+        put(s.du);
+        put(s.dv);
         std::printf("\n");
     }
     for (int i = 0; i < 200; ++i)
