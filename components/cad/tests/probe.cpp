@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "hv/cad/brep/geom/bspline.hpp"
+#include "hv/cad/brep/geom/traced.hpp"
 #include "hv/cad/brep/num/quadrature.hpp"
 #include "hv/cad/linalg/dense.hpp"
 #include "hv/cad/math/trig.hpp"
@@ -113,6 +114,40 @@ int main()
         put(s.point);
         put(s.du);
         put(s.dv);
+        std::printf("\n");
+    }
+    math::Frame f = math::Frame::from_normal({1, 2, 3}, {0.2, -0.4, 1}, {1, 0, 0});
+    brep::geom::Surface surfaces[] = {
+        brep::geom::Cone{f, 2, 0.4},
+        brep::geom::Torus{f, 4, 1},
+        brep::geom::Sphere{f, 3},
+        brep::geom::Revolution{f, brep::geom::Ellipse{f, 2, 1}, -1, 1},
+        brep::geom::Pipe{brep::geom::Circle{f, 5}, 1, brep::geom::Box<brep::geom::Surface>(brep::geom::Plane{f}), -3, 3},
+        surface,
+    };
+    brep::geom::Traced ring{brep::geom::Inter{brep::geom::Sphere{{}, 5}, 0.1, brep::geom::Cylinder{{}, 3}, 0}, {}, {}, true};
+    for (int i = 0; i <= 16; ++i) {
+        double a = i * 6.283185307179586 / 16;
+        auto sc = math::sin_cos(a);
+        ring.pts.push_back({3 * sc.cos, 3 * sc.sin, 4});
+        ring.ts.push_back(a);
+    }
+    for (int i = 0; i < 40; ++i) {
+        math::V3 p{uniform(8), uniform(8), uniform(8)};
+        for (const auto& s : surfaces) {
+            auto uv = s.project(p);
+            put(uv.u);
+            put(uv.v);
+            put(s.sd(p));
+            put(s.grad(p));
+            auto e = s.d1(uniform(1), uniform(1));
+            put(e.point);
+            put(e.du);
+            put(e.dv);
+        }
+        auto r = ring.d1(uniform(7));
+        put(r.point);
+        put(r.d1);
         std::printf("\n");
     }
     for (int i = 0; i < 200; ++i)
