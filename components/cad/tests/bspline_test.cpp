@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "geom_testing.hpp"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
 namespace hv::cad::brep::geom {
 namespace {
+
+using testing::expect_near;
+using testing::Random;
 
 // A clamped knot vector on [0, 1] for `poles` poles of degree p, interior
 // knots evenly spaced.
@@ -24,21 +29,6 @@ std::vector<double> clamped(std::size_t poles, unsigned p)
     return k;
 }
 
-class Random {
-public:
-    double uniform(double lo, double hi)
-    {
-        m_state ^= m_state >> 12;
-        m_state ^= m_state << 25;
-        m_state ^= m_state >> 27;
-        double unit = static_cast<double>((m_state * 0x2545F4914F6CDD1DULL) >> 11) / 9007199254740992.0;
-        return lo + unit * (hi - lo);
-    }
-
-private:
-    std::uint64_t m_state = 0x853C49E6748FEA9BULL;
-};
-
 BSplineCurve random_curve(Random& rnd, std::size_t poles, unsigned p, bool rational)
 {
     BSplineCurve c{p, clamped(poles, p), {}, std::nullopt};
@@ -50,13 +40,6 @@ BSplineCurve random_curve(Random& rnd, std::size_t poles, unsigned p, bool ratio
             c.weights->push_back(rnd.uniform(0.5, 2));
     }
     return c;
-}
-
-void expect_near(V3 a, V3 b, double tol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
 }
 
 TEST(FindSpan, EndsAndInterior)
@@ -220,7 +203,7 @@ TEST(BSplineSurface, DerivativesMatchCentralDifferences)
         bool rational;
     };
     for (Case c : {Case{1, 1, false}, Case{3, 3, true}, Case{2, 4, true}, Case{16, 3, true}}) {
-        SCOPED_TRACE(testing::Message() << c.du << "x" << c.dv);
+        SCOPED_TRACE(::testing::Message() << c.du << "x" << c.dv);
         BSplineSurface s = random_surface(rnd, c.du + 3, c.dv + 4, c.du, c.dv, c.rational);
         for (int k = 0; k < 8; ++k) {
             double u = rnd.uniform(0.01, 0.99);

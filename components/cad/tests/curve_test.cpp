@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "geom_testing.hpp"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -11,15 +13,10 @@
 namespace hv::cad::brep::geom {
 namespace {
 
+using testing::expect_near;
+
 constexpr double pi = 3.141592653589793;
 const Frame world{};
-
-void expect_near(V3 a, V3 b, double tol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 TEST(Curve, AnalyticEvaluation)
 {

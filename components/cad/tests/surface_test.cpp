@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "geom_testing.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -11,15 +13,11 @@
 namespace hv::cad::brep::geom {
 namespace {
 
+using testing::expect_near;
+using testing::Random;
+
 constexpr double pi = 3.141592653589793;
 const Frame world{};
-
-void expect_near(V3 a, V3 b, double tol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 TEST(Surface, AnalyticEvaluation)
 {
@@ -174,23 +172,6 @@ TEST(Surface, RefineFromTheFootPointStaysThere)
     EXPECT_NEAR(uv.u, 0.7, 1e-15);
     EXPECT_NEAR(uv.v, 0.2, 1e-15);
 }
-
-// Seeded random records of every kind for the property checks below.
-class Random {
-public:
-    double uniform(double lo, double hi)
-    {
-        m_state ^= m_state >> 12;
-        m_state ^= m_state << 25;
-        m_state ^= m_state >> 27;
-        return lo + static_cast<double>((m_state * 0x2545F4914F6CDD1DULL) >> 11) / 9007199254740992.0 * (hi - lo);
-    }
-    V3 vec(double r) { return {uniform(-r, r), uniform(-r, r), uniform(-r, r)}; }
-    Frame frame() { return Frame::from_normal(vec(5), vec(1), vec(1)); }
-
-private:
-    std::uint64_t m_state = 0xDA3E39CB94B95BDBULL;
-};
 
 BSplineSurface bicubic(Random& rnd)
 {

@@ -2,19 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "geom_testing.hpp"
+
 #include <cmath>
 
 namespace hv::cad::brep::geom {
 namespace {
 
-const Frame world{};
+using testing::expect_near;
 
-void expect_near(V3 a, V3 b, double tol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
+const Frame world{};
 
 Frame plane_frame(V3 origin, V3 normal)
 {

@@ -222,6 +222,7 @@ TEST(FmtNum, RoundsExactlyAndTrims)
     // The exact binary value of 0.1 shows once enough digits are asked for.
     EXPECT_EQ(fmt_num(0.1, 30), "0.100000000000000005551115123126");
     EXPECT_EQ(fmt_num(1.7976931348623157e308, 0).size(), 309u);
+    EXPECT_EQ(fmt_num(0.5, 4'000'000'000u), "0.5");
 }
 
 } // namespace

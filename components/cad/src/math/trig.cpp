@@ -119,6 +119,10 @@ std::string fmt_num(double value, std::uint32_t decimals)
         return "NaN";
     if (magnitude(value) == std::numeric_limits<double>::infinity())
         return value > 0 ? "inf" : "-inf";
+    // Callers ask for a handful of decimals; past 65535 the digits are all
+    // zeros anyway and are trimmed, so the count is capped there.
+    if (decimals > 65535)
+        decimals = 65535;
     // The largest double has 309 integer digits; the fraction needs `decimals`.
     std::vector<char> buffer(decimals + 400);
     auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
