@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/utf8.hpp"
 #include "hv/json/record.hpp"
 
 namespace hv::applications {
@@ -14,8 +15,15 @@ bool continues_character(char byte) { return (static_cast<unsigned char>(byte) &
 
 // The output as an entry keeps it: whole up to the bound, else cut at the last
 // character start at or before the bound (none: nothing kept) with a note of the rest.
+// A command may write any bytes; ill-formed sequences become U+FFFD first, so that the
+// entry's JSON text reads back.
 std::string bounded(std::string_view output)
 {
+    std::string repaired;
+    if (!utf8::is_valid(output)) {
+        repaired = utf8::lossy(output);
+        output = repaired;
+    }
     if (output.size() <= TerminalEntry::max_output)
         return std::string(output);
     std::size_t kept = TerminalEntry::max_output;

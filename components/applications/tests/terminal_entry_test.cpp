@@ -53,6 +53,17 @@ TEST(TerminalEntry, OutputsAreCutAtACharacterBoundaryWithANote)
     EXPECT_EQ(entry.exit_code, -1);
 }
 
+// A command may write any bytes: the entry keeps text that its JSON form reads back.
+TEST(TerminalEntry, IllFormedOutputIsRepaired)
+{
+    auto entry = TerminalEntry::make("$", "cat blob", "a\xff\xc3(b", std::string(4095, 'x') + "\x80\x80", 1);
+    EXPECT_EQ(entry.stdout_text, "a\uFFFD\uFFFD(b");
+    EXPECT_EQ(entry.stderr_text, std::string(4095, 'x') + "\n[\u2026 6 bytes truncated]");
+    auto read = hv::json::from_text<TerminalEntry>(hv::json::to_text(entry));
+    ASSERT_TRUE(read) << read.error().display();
+    EXPECT_EQ(*read, entry);
+}
+
 TEST(TerminalEntry, AnEmptyPromptIsTheDollarSign)
 {
     EXPECT_EQ(TerminalEntry::make("", "ls", "", "", 0).prompt, "$");

@@ -31,7 +31,8 @@ struct TerminalEntry {
     // The entry of a finished command: an empty prompt becomes "$"; each output longer
     // than 4096 bytes is cut at the last character boundary at or before byte 4096 and
     // followed by "\n[… N bytes truncated]", N the bytes cut. The command line and a
-    // non-empty prompt are kept whole. Outputs are valid UTF-8. Cannot fail.
+    // non-empty prompt are kept whole. Ill-formed UTF-8 in an output is repaired (each
+    // maximal ill-formed part as U+FFFD) before it is measured. Cannot fail.
     static TerminalEntry make(std::string_view prompt, std::string command, std::string_view stdout_text,
         std::string_view stderr_text, std::int32_t exit_code);
 };
