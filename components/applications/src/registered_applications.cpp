@@ -88,6 +88,6 @@ Result<protocol::Page> RegisteredApplications::page(const sdk::Registry& registr
 
 HV_JSON_RECORD(AppInstance, "AppInstance", HV_FIELD(kind), HV_FIELD(version), HV_FIELD(state))
 
-HV_JSON_RECORD(RegisteredApplications, "RegisteredApplications", HV_FIELD(instances))
+HV_JSON_RECORD(RegisteredApplications, "RegisteredApplications", HV_FIELD(instances).strict_keys())
 
 } // namespace hv::applications

@@ -202,6 +202,8 @@ TEST(RegisteredApplications, JsonForm)
         { "version past 32 bits", R"({"instances":{"a":{"kind":"k","version":4294967296,"state":{}}}})",
             "invalid value: integer `4294967296`, expected u32 at line 1 column 50" },
         { "repeated member", R"({"instances":{"a":{"kind":"k","kind":"k","version":1,"state":{}}}})", "duplicate field `kind` at line 1 column 36" },
+        { "repeated instance", R"({"instances":{"a":{"kind":"k","version":1,"state":{}},"a":{"kind":"k","version":1,"state":{}}}})",
+            "duplicate field `a` at line 1 column 57" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

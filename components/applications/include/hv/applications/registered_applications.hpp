@@ -5,7 +5,7 @@
 // operations are all or nothing: a failure leaves the instances as they were.
 //
 // JSON: {"instances":{key:{"kind","version","state"}}}, keys in byte order; every
-// member required on reading, unknown ones skipped, repeats refused.
+// member required on reading, unknown ones skipped, repeats refused (instance keys too).
 #pragma once
 
 #include <cstdint>

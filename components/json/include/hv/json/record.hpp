@@ -17,6 +17,9 @@
 //   .required_in_array() a std::optional field that the array form must still hold
 //   .number_named(name) an integer (or an optional one) whose messages call its type
 //                       `name` ("usize")
+//   .strict_keys()      a std::map (or one in a Shared) read in the strict form: a key
+//                       given twice fails ("duplicate field `k`"), as saved state
+//                       needs (codec.hpp)
 //   .check(fn)          after the value is read, fn(value) gives the message that
 //                       refuses it (at the reader's position in text), or an empty text
 // A std::optional field may be missing (it reads as absent), and a null reads as absent.
@@ -26,6 +29,10 @@
 //                          ("an array of length 4")
 //   .allow_nesting(levels) read from text, the record may nest `levels` arrays and
 //                          objects deep even past the document's limit of 127
+//   .long_array_is_length_error() read from text, an array form with more elements
+//                          than fields fails as the value tree does ("invalid length
+//                          N, expected fewer elements in array"), not with "trailing
+//                          characters"
 //
 // Newtypes (HV_JSON_NEWTYPE): a struct of one field, written and read as that field's
 // value (`HV_FIELD(value).number_named("usize")` for a size).
@@ -56,6 +63,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +81,23 @@ template <typename T>
 struct IsOptional : std::false_type { };
 template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type { };
+// The strict reading of a map member (.strict_keys()): a std::map with text or
+// unsigned keys, or one held in a copy-on-write holder.
+template <typename T>
+struct StrictKeys : std::false_type { };
+template <typename K, typename T, typename C, typename A>
+    requires(std::same_as<K, std::string> || std::unsigned_integral<K>)
+struct StrictKeys<std::map<K, T, C, A>> : std::true_type, MapCodec<std::map<K, T, C, A>, strict_map_form> { };
+template <typename Map>
+struct StrictKeys<Shared<Map>> : StrictKeys<Map> {
+    template <typename Source>
+    static void read(Source& source, Shared<Map>& v)
+    {
+        Map map {};
+        StrictKeys<Map>::read(source, map);
+        v = Shared<Map>(std::move(map));
+    }
+};
 
 // Integers (not bool), plain or optional: the fields number_named() may rename.
 template <typename T>
@@ -94,6 +119,7 @@ struct Field {
     Omit omit = Omit::Never;
     bool (*omit_predicate)(const M&) = nullptr;
     std::string_view number_name; // empty: the integer's own name
+    bool refuse_repeats = false;  // a map read in the strict form
     std::string (*checker)(const M&) = nullptr;
 
     Field or_default() const
@@ -150,6 +176,14 @@ struct Field {
         return f;
     }
 
+    Field strict_keys() const
+    {
+        static_assert(StrictKeys<M>::value, "strict_keys is for std::map fields");
+        Field f = *this;
+        f.refuse_repeats = true;
+        return f;
+    }
+
     bool omitted(const M& value) const
     {
         switch (omit) {
@@ -174,6 +208,7 @@ struct RecordForm {
     std::string_view array_expecting; // set: array form only, named so in messages
     int nesting = 0;                  // levels the record may nest read from text; 0: the usual limit
     bool newtype = false;             // one field, written and read as its value
+    bool counts_long_arrays = false;  // a long array form read from text: an invalid length
 
     RecordForm as_array(std::string_view expecting) const
     {
@@ -185,6 +220,12 @@ struct RecordForm {
     {
         RecordForm f = *this;
         f.nesting = levels;
+        return f;
+    }
+    RecordForm long_array_is_length_error() const
+    {
+        RecordForm f = *this;
+        f.counts_long_arrays = true;
         return f;
     }
     bool array_only() const { return !array_expecting.empty(); }
@@ -409,14 +450,20 @@ void read_field(Source& source, T& out, const F& field)
         if (field.null_is_default && source->is_null())
             return;
     }
-    bool named = false;
+    bool read = false;
     if constexpr (IsInteger<M>::value) {
         if (!field.number_name.empty()) {
             read_named_integer(source, out.*field.member, field.number_name);
-            named = true;
+            read = true;
         }
     }
-    if (!named)
+    if constexpr (StrictKeys<M>::value) {
+        if (field.refuse_repeats) {
+            StrictKeys<M>::read(source, out.*field.member);
+            read = true;
+        }
+    }
+    if (!read)
         Codec<M>::read(source, out.*field.member);
     if (field.checker) {
         auto message = field.checker(out.*field.member);
@@ -490,6 +537,18 @@ void read_record(TextReader& r, T& out, const R& record)
                 r.fail_here("invalid length " + std::to_string(position) + ", expected " + record.with_elements());
             ++position;
         });
+        if (!ended && record.form.counts_long_arrays) {
+            // Elements past the fields are counted, then refused as the value tree
+            // refuses them.
+            std::size_t length = position;
+            while (r.next_element(first)) {
+                r.skip_value();
+                ++length;
+            }
+            if (length > R::count)
+                r.fail_here("invalid length " + std::to_string(length) + ", expected fewer elements in array");
+            ended = true;
+        }
         if (!ended)
             r.end_fixed_array();
     }
