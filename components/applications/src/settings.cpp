@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "hv/json/record.hpp"
+
 namespace hv::applications {
 
 namespace {
@@ -81,5 +83,20 @@ std::expected<void, std::string> SystemSettings::set_level(std::string_view name
         return std::unexpected("unknown system level " + std::string(name));
     return {};
 }
+
+HV_JSON_RECORD(SystemSettings, "SystemSettings",
+    HV_FIELD(brightness),
+    HV_FIELD(volume),
+    HV_FIELD(wifi),
+    HV_FIELD(bluetooth),
+    HV_FIELD(airplane_mode),
+    HV_FIELD(do_not_disturb),
+    HV_FIELD(night_light),
+    HV_FIELD(dark_mode),
+    HV_FIELD(rotation_lock),
+    HV_FIELD(flashlight),
+    HV_FIELD(battery_saver),
+    HV_FIELD(hotspot),
+    HV_FIELD(word_wrap).or_default())
 
 } // namespace hv::applications

@@ -37,6 +37,34 @@ constexpr std::array<char, 256> escape_table = [] {
     return table;
 }();
 
+// Whether any of eight bytes needs an escape: one below 0x20, a quotation mark or a
+// backslash (each test exact for "any").
+bool word_needs_escape(std::uint64_t word)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    auto has_zero_byte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    return ((word - ones * 0x20) & ~word & highs) | has_zero_byte(word ^ (ones * '"')) | has_zero_byte(word ^ (ones * '\\'));
+}
+
+// The index of the first byte of s at or after `from` that needs an escape, or s.size():
+// eight bytes at a time while none does.
+std::size_t next_escape(std::string_view s, std::size_t from)
+{
+    std::size_t i = from;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if (word_needs_escape(word))
+            break;
+    }
+    for (; i < s.size(); ++i) {
+        if (escape_table[static_cast<unsigned char>(s[i])] != 0)
+            return i;
+    }
+    return i;
+}
+
 } // namespace
 
 // Writes the quoted, escaped form of s through put(text) and put(char).
@@ -45,10 +73,8 @@ void write_escaped(Out& out, std::string_view s)
 {
     out.put('"');
     std::size_t run_start = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
+    for (std::size_t i = next_escape(s, 0); i < s.size(); i = next_escape(s, i + 1)) {
         char escape = escape_table[static_cast<unsigned char>(s[i])];
-        if (escape == 0) [[likely]]
-            continue;
         out.put(s.substr(run_start, i - run_start));
         run_start = i + 1;
         char sequence[6] = { '\\', escape, '0', '0', 0, 0 };

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "hv/json/record.hpp"
@@ -52,6 +54,51 @@ HV_JSON_DECLARE(Blob);
 enum class Side : std::uint8_t { Left, Right };
 HV_JSON_DECLARE_ENUM(Side);
 
+// A checked map and an optional size.
+struct Ledger {
+    std::map<std::uint32_t, std::uint32_t> doubled; // each value twice its key
+    std::optional<std::uint64_t> pick;
+};
+HV_JSON_DECLARE(Ledger);
+
+// A union one of whose alternatives writes and reads its members itself: a list of
+// words held as "w0", "w1", ... after the tag.
+struct Words {
+    std::vector<std::string> words;
+    friend bool operator==(const Words&, const Words&) = default;
+};
+void json_write_content(hv::json::Writer& w, const Words& v)
+{
+    for (std::size_t i = 0; i < v.words.size(); ++i) {
+        w.key("w" + std::to_string(i));
+        w.string(v.words[i]);
+    }
+}
+void json_content_members(const Words& v, std::vector<hv::json::Member>& members)
+{
+    for (std::size_t i = 0; i < v.words.size(); ++i)
+        members.push_back({ "w" + std::to_string(i), hv::json::Value(v.words[i]) });
+}
+void json_read_content(hv::json::ValueReader j, Words& v)
+{
+    auto* object = j->if_object();
+    if (!object)
+        hv::json::fail("words come as an object");
+    for (auto& member : *object) {
+        if (!member.value.is_string())
+            hv::json::fail("a word is a string");
+        v.words.push_back(member.value.as_string());
+    }
+}
+struct Count {
+    std::uint32_t n = 0;
+};
+struct Said {
+    std::variant<Count, Words> value;
+};
+HV_JSON_DECLARE_VARIANT(Count);
+HV_JSON_DECLARE(Said);
+
 // Unsigned keys in a vector of pairs, ascending.
 class Sparse {
 public:
@@ -94,6 +141,24 @@ HV_JSON_NEWTYPE(Size, HV_FIELD(value).number_named("usize"))
 HV_JSON_NEWTYPE(Blob, HV_FIELD(bytes))
 HV_JSON_ENUM(Side, identifier_wording, { Side::Left, "left" }, { Side::Right, "right" })
 HV_JSON_MAP(Sparse, std::uint32_t, std::string, hv::json::MapForm {})
+
+std::string halves(const std::map<std::uint32_t, std::uint32_t>& doubled)
+{
+    for (auto& [key, value] : doubled) {
+        if (value != 2 * key)
+            return "value " + std::to_string(value) + " is not twice " + std::to_string(key);
+    }
+    return {};
+}
+
+HV_JSON_RECORD(Ledger, "Ledger",
+    HV_FIELD(doubled).check(halves),
+    HV_FIELD(pick).number_named("usize"))
+
+HV_JSON_VARIANT(Count, "Said::Count", HV_FIELD(n))
+HV_JSON_TAGGED_UNION(Said, "Said", "kind", &Said::value,
+    alternative<Count>("count"),
+    alternative<Words>("words"))
 
 constexpr hv::json::MapForm json_number_keys { .numbers = hv::json::MapForm::Numbers::JsonNumber };
 
@@ -231,6 +296,43 @@ TEST(RecordOptions, IdentifierWordingNamesTheWrongType)
     }
     EXPECT_EQ(round_trip_value<options::Side>("true"), "invalid type: boolean `true`, expected variant identifier");
     EXPECT_EQ(round_trip_value<options::Side>(R"({"left":null})"), R"("left")");
+}
+
+TEST(RecordOptions, ChecksRefuseAReadValueAtTheReader)
+{
+    const Case cases[] = {
+        { "passes", R"({"doubled":{"1":2,"3":6},"pick":7})", R"({"doubled":{"1":2,"3":6},"pick":7})" },
+        { "refused after the value", R"({"doubled":{"1":2,"3":5},"pick":null})", "value 5 is not twice 3 at line 1 column 24" },
+        { "array form", R"([{"4":7},null])", "value 7 is not twice 4 at line 1 column 8" },
+        { "a later repeat is what is checked", R"({"doubled":{"2":5,"2":4},"pick":null})", R"({"doubled":{"2":4},"pick":null})" },
+        { "optional named integer", R"({"doubled":{},"pick":-1})", "invalid value: integer `-1`, expected usize at line 1 column 23" },
+        { "optional named integer, wrong type", R"({"doubled":{},"pick":"1"})", "invalid type: string \"1\", expected usize at line 1 column 24" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(round_trip<options::Ledger>(c.text), c.result);
+    }
+    EXPECT_EQ(round_trip_value<options::Ledger>(R"({"doubled":{"3":5},"pick":1})"), "value 5 is not twice 3");
+    EXPECT_EQ(round_trip_value<options::Ledger>(R"({"doubled":{},"pick":1.5})"), "invalid type: floating point `1.5`, expected usize");
+}
+
+TEST(RecordOptions, AlternativesWithContentOfTheirOwn)
+{
+    const Case cases[] = {
+        { "record alternative", R"({"n":3,"kind":"count"})", R"({"kind":"count","n":3})" },
+        { "own content", R"({"w0":"a","kind":"words","w1":"b"})", R"({"kind":"words","w0":"a","w1":"b"})" },
+        { "own content, array form", R"(["words",{"x":"c"}])", "words come as an object at line 1 column 19" },
+        { "own failure at the union's end", R"({"kind":"words","w0":1})", "a word is a string at line 1 column 23" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(round_trip<options::Said>(c.text), c.result);
+    }
+    EXPECT_EQ(round_trip_value<options::Said>(R"({"kind":"words","w0":"a"})"), R"({"kind":"words","w0":"a"})");
+    options::Said said { options::Words { { "z", "y" } } };
+    EXPECT_EQ(hv::json::to_text(hv::json::to_value(said)), R"({"kind":"words","w0":"z","w1":"y"})");
+    EXPECT_EQ(said, said);
+    EXPECT_FALSE(said == (options::Said { options::Count { 1 } }));
 }
 
 TEST(MapForm, KeysAndRepeatsFollowTheForm)

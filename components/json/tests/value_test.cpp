@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "hv/json/codec.hpp"
@@ -95,6 +96,41 @@ TEST(Writer, Escapes)
     auto back = hv::json::parse(hv::json::to_text(Value(text)));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->as_string(), text);
+}
+
+// Strings are scanned eight bytes at a time: every byte at every place of a word, and
+// past the last whole word, is escaped as the rule says.
+TEST(Writer, EscapesAnywhereInAWord)
+{
+    auto expected = [](std::string_view text) {
+        std::string out = "\"";
+        for (char c : text) {
+            auto byte = static_cast<unsigned char>(c);
+            const char* shorts = "btn?fr";
+            if (c == '"' || c == '\\')
+                out += std::string("\\") + c;
+            else if (byte >= 8 && byte <= 13 && byte != 11)
+                out += std::string("\\") + shorts[byte - 8];
+            else if (byte < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+                out += escape;
+            }
+            else
+                out += c;
+        }
+        return out + "\"";
+    };
+    for (int byte = 0; byte < 256; ++byte) {
+        for (std::size_t at = 0; at < 19; ++at) {
+            std::string text(19, 'a');
+            text[at] = static_cast<char>(byte);
+            SCOPED_TRACE("byte " + std::to_string(byte) + " at " + std::to_string(at));
+            EXPECT_EQ(hv::json::to_text(Value(text)), expected(text));
+        }
+    }
+    std::string mixed = "\xff\x80\x7f\x21\x23\x5b\x5d\x1f\xc0\x20\x5c\x22";
+    EXPECT_EQ(hv::json::to_text(Value(mixed)), expected(mixed));
 }
 
 TEST(Writer, CompactNesting)

@@ -21,6 +21,7 @@ struct MemberKind {
     // at `at`; a failure throws json::Error before anything is constructed.
     void (*read)(json::ValueReader rest, void* at);
     void (*write_fields)(json::Writer& out, const void* record);
+    void (*add_members)(std::vector<json::Member>& members, const void* record);
     void (*copy)(const void* from, void* at);
     void (*move)(void* from, void* at);
     void (*destroy)(void* record);
@@ -41,6 +42,10 @@ struct MemberOps {
     {
         json::write_fields(out, of(record), hv_json_record_of(static_cast<const R*>(nullptr)));
     }
+    static void add_members(std::vector<json::Member>& members, const void* record)
+    {
+        json::add_field_members(members, of(record), hv_json_record_of(static_cast<const R*>(nullptr)));
+    }
     static void copy(const void* from, void* at) { ::new (at) R(of(from)); }
     static void move(void* from, void* at) { ::new (at) R(std::move(*static_cast<R*>(from))); }
     static void destroy(void* record) { static_cast<R*>(record)->~R(); }
@@ -59,6 +64,7 @@ MemberKind member_kind()
         alignof(R),
         &MemberOps<R>::read,
         &MemberOps<R>::write_fields,
+        &MemberOps<R>::add_members,
         &MemberOps<R>::copy,
         &MemberOps<R>::move,
         &MemberOps<R>::destroy,

@@ -180,14 +180,34 @@ NativeApp::~NativeApp() { clear(); }
 
 void NativeApp::write(json::Writer& out, std::string_view tag_key, std::string_view tag_value) const
 {
-    HV_ASSERT(m_kind, "writing a window that holds no application");
     out.begin_object();
     out.key(tag_key);
     out.string(tag_value);
+    write_members(out);
+    out.end_object();
+}
+
+void NativeApp::write_members(json::Writer& out) const
+{
+    HV_ASSERT(m_kind, "writing a window that holds no application");
     out.plain_key("app");
     out.string(tag_text(m_tag));
     m_kind->write_fields(out, place());
-    out.end_object();
+}
+
+void NativeApp::add_members(std::vector<json::Member>& members) const
+{
+    HV_ASSERT(m_kind, "writing a window that holds no application");
+    members.push_back(json::Member { "app", json::Value(tag_text(m_tag)) });
+    m_kind->add_members(members, place());
+}
+
+void json_read_content(json::ValueReader content, NativeApp& app)
+{
+    auto read = NativeApp::read(*content);
+    if (!read)
+        json::fail(std::move(read.error()));
+    app = std::move(*read);
 }
 
 void NativeApp::write_digest(Digest& digest, std::string_view tag_key, std::string_view tag_value) const

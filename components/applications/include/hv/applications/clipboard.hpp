@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hv/json/forward.hpp"
 #include "hv/raster/canvas.hpp"
 
 namespace hv::applications {
@@ -23,8 +24,9 @@ struct Clipboard {
     // The clipboard of a copy (or, with `cut`, a cut) of these paths: the first 32 in
     // their order, the rest dropped; no picture.
     static Clipboard make(std::vector<std::string> paths, bool cut);
-
-    friend bool operator==(const Clipboard&, const Clipboard&) = default;
 };
+// "paths" and "cut" (required), then "image" in the canvas's wire form, only when there
+// is one. Paths read from JSON are kept however many there are.
+HV_JSON_DECLARE(Clipboard);
 
 } // namespace hv::applications

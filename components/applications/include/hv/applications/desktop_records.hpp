@@ -2,11 +2,18 @@
 // screen's power state, the phone looks' on-screen keyboard and the state of their
 // Recents screen. The desktop state holds them, and the shell context hands them to
 // the looks' chrome while it draws.
+//
+// JSON: each record an object of its fields in the order below (every field written,
+// a notice's absent action as null; a keyboard's or overview's forms are noted at the
+// type), read with keys in any order or from an array of the values in order; the
+// enumerations are their lower-case spellings.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "hv/json/forward.hpp"
 
 namespace hv::applications {
 
@@ -15,9 +22,8 @@ namespace hv::applications {
 struct Bookmark {
     std::string title;
     std::string url;
-
-    friend bool operator==(const Bookmark&, const Bookmark&) = default;
 };
+HV_JSON_DECLARE(Bookmark);
 
 // A file the browser saved.
 struct Download {
@@ -25,9 +31,8 @@ struct Download {
     std::string path; // where it was saved
     std::string url;  // where it came from
     std::uint64_t bytes = 0;
-
-    friend bool operator==(const Download&, const Download&) = default;
 };
+HV_JSON_DECLARE(Download);
 
 // One notification of the desktop.
 struct Notice {
@@ -37,9 +42,9 @@ struct Notice {
     std::uint64_t time_us = 0;         // the desktop clock when it was posted
     std::optional<std::string> action; // a control id carried with the notice
     bool seen = false;
-
-    friend bool operator==(const Notice&, const Notice&) = default;
 };
+// Every field required but `action` (missing reads as none); the array form holds all six.
+HV_JSON_DECLARE(Notice);
 
 // Whether the screen is on and unlocked, shows the lock screen or is dark.
 enum class ScreenState : std::uint8_t {
@@ -47,6 +52,7 @@ enum class ScreenState : std::uint8_t {
     locked,
     off,
 };
+HV_JSON_DECLARE_ENUM(ScreenState);
 
 // The on-screen keyboard's shift key: "once" upper-cases the next character only,
 // "lock" every character until it is changed.
@@ -55,6 +61,7 @@ enum class Shift : std::uint8_t {
     once,
     lock,
 };
+HV_JSON_DECLARE_ENUM(Shift);
 
 // The key page the on-screen keyboard shows.
 enum class Plane : std::uint8_t {
@@ -62,14 +69,15 @@ enum class Plane : std::uint8_t {
     numbers,
     symbols,
 };
+HV_JSON_DECLARE_ENUM(Plane);
 
 // The on-screen keyboard of the phone looks.
 struct KeyboardState {
     Shift shift = Shift::off;
     Plane plane = Plane::letters;
-
-    friend bool operator==(const KeyboardState&, const KeyboardState&) = default;
 };
+// Both keys required.
+HV_JSON_DECLARE(KeyboardState);
 
 // The Recents screen of the phone looks: the application card centred on it, if any,
 // and whether its Select mode is on.
@@ -77,7 +85,11 @@ struct Overview {
     std::optional<std::int32_t> slot;
     bool select = false;
 
-    friend bool operator==(const Overview&, const Overview&) = default;
+    // No card centred and Select off.
+    bool is_default() const { return !slot && !select; }
 };
+// "slot" written only when present and "select" only when true (the default is {});
+// either may be missing.
+HV_JSON_DECLARE(Overview);
 
 } // namespace hv::applications

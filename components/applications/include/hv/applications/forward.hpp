@@ -11,4 +11,31 @@ class NativeApp;
 struct Status;
 struct TaggedContent;
 
+// The desktop's records.
+struct AppInstance;
+struct AppState;
+struct Bookmark;
+struct Clipboard;
+struct DesktopState;
+struct Download;
+struct FileRow;
+struct FileTab;
+struct KeyboardState;
+struct Notice;
+struct Overview;
+struct PointerCapture;
+struct RegisteredApplications;
+struct Rename;
+struct SystemSettings;
+struct TerminalEntry;
+struct Window;
+enum class EntryKind : std::uint8_t;
+enum class FileScope : std::uint8_t;
+enum class FileView : std::uint8_t;
+enum class Plane : std::uint8_t;
+enum class ScreenState : std::uint8_t;
+enum class Shift : std::uint8_t;
+enum class SortKey : std::uint8_t;
+enum class WindowSnap : std::uint8_t;
+
 } // namespace hv::applications

@@ -14,6 +14,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hv/applications/app_tag.hpp"
 #include "hv/json/value.hpp"
@@ -24,6 +25,8 @@ class Digest;
 
 namespace hv::json {
 class Writer;
+class ValueReader;
+struct Member;
 }
 
 namespace hv::applications {
@@ -78,11 +81,23 @@ public:
     // Appends the window's content as one compact JSON object: the enclosing entry
     // (`tag_key`: `tag_value`), "app" with the tag, then the record's keys in order.
     void write(json::Writer& out, std::string_view tag_key, std::string_view tag_value) const;
+    // Appends only the members: "app" with the tag, then the record's keys, into an
+    // object the caller has opened.
+    void write_members(json::Writer& out) const;
+    // The same members as values, for the sorted value form.
+    void add_members(std::vector<json::Member>& members) const;
     // The same bytes, streamed into the digest.
     void write_digest(Digest& digest, std::string_view tag_key, std::string_view tag_value) const;
 
     // Same tag and equal records.
     friend bool operator==(const NativeApp& a, const NativeApp& b);
+
+    // As an alternative of the window content's union (the layer's OwnContent hooks):
+    // the members after the content's own tag, and the read from its buffered content
+    // without that tag, failing with read()'s message.
+    friend void json_write_content(json::Writer& out, const NativeApp& app) { app.write_members(out); }
+    friend void json_content_members(const NativeApp& app, std::vector<json::Member>& members) { app.add_members(members); }
+    friend void json_read_content(json::ValueReader content, NativeApp& app);
 
 private:
     using Construct = void (*)(void* at, void* context);

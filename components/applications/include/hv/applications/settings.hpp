@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "hv/json/forward.hpp"
+
 namespace hv::applications {
 
 struct SystemSettings {
@@ -38,8 +40,9 @@ struct SystemSettings {
     // Stores min(value, 100) as "brightness" or "volume"; any other name fails with
     // "unknown system level <name>".
     std::expected<void, std::string> set_level(std::string_view name, std::uint8_t value);
-
-    friend bool operator==(const SystemSettings&, const SystemSettings&) = default;
 };
+// The thirteen keys in the order above, each required but "word_wrap" (missing: off).
+// Reading keeps levels as given: only set_level limits them.
+HV_JSON_DECLARE(SystemSettings);
 
 } // namespace hv::applications

@@ -15,10 +15,13 @@
 //   .omit_if_empty()    an empty container or text is left out
 //   .omit_if(pred)      left out when pred(value) holds
 //   .required_in_array() a std::optional field that the array form must still hold
-//   .number_named(name) an integer whose messages call its type `name` ("usize")
+//   .number_named(name) an integer (or an optional one) whose messages call its type
+//                       `name` ("usize")
 //   .strict_keys()      a std::map (or one in a Shared) read in the strict form: a key
 //                       given twice fails ("duplicate field `k`"), as saved state
 //                       needs (codec.hpp)
+//   .check(fn)          after the value is read, fn(value) gives the message that
+//                       refuses it (at the reader's position in text), or an empty text
 // A std::optional field may be missing (it reads as absent), and a null reads as absent.
 // Record options, on the name (`record("Name").option()` in place of "Name"):
 //   .as_array(expecting)   written as the array of its fields and read only from one of
@@ -41,7 +44,8 @@
 // comes first, followed by the alternative's fields. Read through a buffered form, so
 // the tag may stand anywhere; errors found in the buffered part are reported at the
 // end of the union's value. A union read inside another union's buffered content may
-// also name its alternative by index (0, 1, ...) instead of by tag.
+// also name its alternative by index (0, 1, ...) instead of by tag. An alternative that
+// is no record of fields (a union of its own, say) brings the hooks of OwnContent.
 //
 // Externally tagged unions (HV_JSON_EXTERNAL_UNION): {"Tag": data}, or the bare tag for
 // an alternative without data.
@@ -56,6 +60,7 @@
 // number in decimal) to value, in the MapForm given (codec.hpp).
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <map>
@@ -94,6 +99,12 @@ struct StrictKeys<Shared<Map>> : StrictKeys<Map> {
     }
 };
 
+// Integers (not bool), plain or optional: the fields number_named() may rename.
+template <typename T>
+struct IsInteger : std::bool_constant<std::is_integral_v<T> && !std::is_same_v<T, bool>> { };
+template <typename T>
+struct IsInteger<std::optional<T>> : IsInteger<T> { };
+
 enum class Omit : std::uint8_t { Never, IfAbsent, IfEmpty, IfPredicate };
 
 template <typename Owner, typename M>
@@ -109,6 +120,7 @@ struct Field {
     bool (*omit_predicate)(const M&) = nullptr;
     std::string_view number_name; // empty: the integer's own name
     bool refuse_repeats = false;  // a map read in the strict form
+    std::string (*checker)(const M&) = nullptr;
 
     Field or_default() const
     {
@@ -152,9 +164,15 @@ struct Field {
     }
     Field number_named(std::string_view type_name) const
     {
-        static_assert(std::is_integral_v<M> && !std::is_same_v<M, bool>, "number_named is for integer fields");
+        static_assert(IsInteger<M>::value, "number_named is for integer fields");
         Field f = *this;
         f.number_name = type_name;
+        return f;
+    }
+    Field check(std::string (*checker)(const M&)) const
+    {
+        Field f = *this;
+        f.checker = checker;
         return f;
     }
 
@@ -397,6 +415,28 @@ bool records_equal(const T& a, const T& b, const R& record)
     return equal;
 }
 
+// An integer whose messages name its type `name`; an optional one reads null as absent.
+template <typename Source, typename M>
+void read_named_integer(Source& source, M& out, std::string_view name)
+{
+    if constexpr (IsOptional<M>::value) {
+        bool null;
+        if constexpr (std::is_same_v<Source, TextReader>)
+            null = source.peek() == 'n';
+        else
+            null = source->is_null();
+        if (null) {
+            if constexpr (std::is_same_v<Source, TextReader>)
+                source.read_null();
+            out.reset();
+            return;
+        }
+        read_integer(source, out.emplace(), name);
+    } else {
+        read_integer(source, out, name);
+    }
+}
+
 template <typename Source, typename T, typename F>
 void read_field(Source& source, T& out, const F& field)
 {
@@ -410,15 +450,30 @@ void read_field(Source& source, T& out, const F& field)
         if (field.null_is_default && source->is_null())
             return;
     }
-    if constexpr (std::is_integral_v<M> && !std::is_same_v<M, bool>) {
-        if (!field.number_name.empty())
-            return read_integer(source, out.*field.member, field.number_name);
+    bool read = false;
+    if constexpr (IsInteger<M>::value) {
+        if (!field.number_name.empty()) {
+            read_named_integer(source, out.*field.member, field.number_name);
+            read = true;
+        }
     }
     if constexpr (StrictKeys<M>::value) {
-        if (field.refuse_repeats)
-            return StrictKeys<M>::read(source, out.*field.member);
+        if (field.refuse_repeats) {
+            StrictKeys<M>::read(source, out.*field.member);
+            read = true;
+        }
     }
-    Codec<M>::read(source, out.*field.member);
+    if (!read)
+        Codec<M>::read(source, out.*field.member);
+    if (field.checker) {
+        auto message = field.checker(out.*field.member);
+        if (message.empty())
+            return;
+        if constexpr (std::is_same_v<Source, TextReader>)
+            source.fail_here(std::move(message));
+        else
+            fail(std::move(message));
+    }
 }
 
 template <typename T, typename R>
@@ -619,6 +674,18 @@ TaggedUnion<U, V, Alts...> make_tagged_union(std::string_view name, std::string_
     return TaggedUnion<U, V, Alts...> { name, tag_key, member, std::tuple(alternatives...), { alternatives.tag... } };
 }
 
+// An alternative of a tagged union that is not a record of fields, with hooks of its
+// own found by argument-dependent lookup: json_write_content writes its members after
+// the union's tag, json_content_members adds them for the value form, and
+// json_read_content reads it from the union's buffered content without the tag (the
+// other members of the object, or the array's later elements), failing with fail().
+template <typename Alt>
+concept OwnContent = requires(Writer& w, const Alt& c, ValueReader j, Alt& m, std::vector<Member>& members) {
+    json_write_content(w, c);
+    json_content_members(c, members);
+    json_read_content(j, m);
+};
+
 template <typename U, typename D>
 void write_tagged_union(Writer& w, const U& v, const D& d)
 {
@@ -626,7 +693,14 @@ void write_tagged_union(Writer& w, const U& v, const D& d)
     w.begin_object();
     w.plain_key(d.tag_key);
     w.string(d.tags[variant.index()]);
-    std::visit([&](const auto& alt) { write_fields(w, alt, hv_json_record_of(&alt)); }, variant);
+    std::visit(
+        [&]<typename Alt>(const Alt& alt) {
+            if constexpr (OwnContent<Alt>)
+                json_write_content(w, alt);
+            else
+                write_fields(w, alt, hv_json_record_of(&alt));
+        },
+        variant);
     w.end_object();
 }
 
@@ -636,8 +710,37 @@ Value tagged_union_value(const U& v, const D& d)
     const auto& variant = v.*d.member;
     std::vector<Member> members;
     members.push_back(Member { std::string(d.tag_key), Value(d.tags[variant.index()]) });
-    std::visit([&](const auto& alt) { add_field_members(members, alt, hv_json_record_of(&alt)); }, variant);
+    std::visit(
+        [&]<typename Alt>(const Alt& alt) {
+            if constexpr (OwnContent<Alt>)
+                json_content_members(alt, members);
+            else
+                add_field_members(members, alt, hv_json_record_of(&alt));
+        },
+        variant);
     return Value(Object::from_members(std::move(members)));
+}
+
+// Reads one alternative from the buffered content: its record (which passes over the
+// tag as an unknown key), or its own hook, which gets the content without the tag.
+template <typename Alt>
+void read_alternative_content(ValueReader content, Alt& alt, std::string_view tag_key)
+{
+    if constexpr (OwnContent<Alt>) {
+        auto* object = content->if_object();
+        if (object && std::any_of(object->begin(), object->end(), [&](const Member& m) { return m.key == tag_key; })) {
+            std::vector<Member> rest;
+            for (auto& member : *object) {
+                if (member.key != tag_key)
+                    rest.push_back(member);
+            }
+            Value without(Object::unsorted(std::move(rest)));
+            return json_read_content(content.at(without), alt);
+        }
+        json_read_content(content, alt);
+    } else {
+        read_record(content, alt, hv_json_record_of(static_cast<const Alt*>(nullptr)));
+    }
 }
 
 // Reads the alternative of the given index from its buffered content (a reader whose
@@ -648,12 +751,7 @@ void read_alternative(ValueReader content, U& out, const D& d, int index)
     auto& variant = out.*d.member;
     using V = std::remove_cvref_t<decltype(variant)>;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        ((I == static_cast<std::size_t>(index)
-                 ? (read_record(content, variant.template emplace<I>(),
-                        hv_json_record_of(static_cast<const std::variant_alternative_t<I, V>*>(nullptr))),
-                       0)
-                 : 0),
-            ...);
+        ((I == static_cast<std::size_t>(index) ? (read_alternative_content(content, variant.template emplace<I>(), d.tag_key), 0) : 0), ...);
     }(std::make_index_sequence<std::variant_size_v<V>> {});
 }
 

@@ -1,0 +1,104 @@
+// DesktopState: everything one machine's desktop remembers: its windows with their
+// contents, stacking order and focus, workspaces, the launcher, panels and phone
+// screens of the desktop shell, the pointer drag in progress, the clipboards, the file
+// manager's recent and starred paths, bookmarks, downloads and notifications, the
+// quick settings, the screen and on-screen keyboard, and a few display choices. Each
+// machine session owns one; copies are deep and share nothing.
+//
+// JSON (a machine session's "desktop"): one object of the fields in the order below.
+// Every key is written but six left out at their defaults (pointer_modifiers and
+// pointer_button at 0, theme absent, file_view "list", panel_at absent, overview at its
+// default); the other absent optional fields are written as null. Reading takes the
+// keys in any order, skips unknown ones, refuses repeats, requires only "windows" and
+// "next_id" (the rest defaulted as noted), or takes an array of the values in order
+// whose first three are required. Windows are keyed by their ids in decimal, in numeric
+// order; a window filed under a key other than its own id is refused ("window key 5
+// does not match its id 9"), a repeated key keeps the later window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "hv/applications/clipboard.hpp"
+#include "hv/applications/desktop_records.hpp"
+#include "hv/applications/desktop_scene/theme.hpp"
+#include "hv/applications/file_tab.hpp"
+#include "hv/applications/settings.hpp"
+#include "hv/applications/window.hpp"
+#include "hv/json/forward.hpp"
+
+namespace hv::applications {
+
+struct DesktopState {
+    // Bounds of the desktop's lists: notifications and downloads keep the newest 64,
+    // bookmarking refuses a 65th.
+    static constexpr std::size_t max_notifications = 64;
+    static constexpr std::size_t max_downloads = 64;
+    static constexpr std::size_t max_bookmarks = 64;
+
+    std::map<std::uint64_t, Window> windows; // required: every window, on every workspace
+    std::optional<std::uint64_t> focused;    // the window that takes keys and text
+    std::uint64_t next_id = 0;               // required: the id the next window gets
+    bool launcher_open = false;
+    std::optional<std::string> panel; // the open shell panel
+    std::string search;               // typed into the launcher's search field
+    bool maximized = false;           // carried along; no operation acts on it
+    std::vector<std::uint64_t> stacking;           // window ids, bottom to top
+    std::optional<PointerCapture> pointer_capture; // the drag in progress
+    std::uint8_t pointer_modifiers = 0;            // of the pointer action being delivered: 1 ctrl, 2 alt, 4 shift, 8 meta
+    std::uint8_t pointer_button = 0;               // 0 to 2, 0 the ordinary click
+    std::string home;                              // the user's home folder
+    std::string prompt;                            // what new terminals show
+    std::uint64_t clock_us = 0;                    // world time last handed over; stamps notices
+    std::optional<std::string> desktop_selection;  // the selected desktop icon
+    SystemSettings settings;
+    ScreenState screen = ScreenState::active;
+    std::int32_t panel_month = 0; // the calendar panel's month, as an offset from now
+    KeyboardState keyboard;
+    std::optional<Clipboard> clipboard;
+    std::optional<std::string> clipboard_text;
+    std::vector<std::string> recents; // full paths, newest first, at most 16
+    std::vector<std::string> starred; // newest first, at most 64
+    std::vector<Bookmark> bookmarks;  // oldest first
+    std::vector<Download> downloads;  // newest first
+    std::vector<Notice> notifications; // newest first
+    std::uint32_t workspaces = 0;      // 0 counts as one; at most 8
+    std::uint32_t workspace = 0;       // the current one, from 0
+    std::optional<std::string> library_group; // the application group open on a phone look
+    bool panel_over_launcher = false;         // the power panel is open over the launcher
+    std::uint32_t home_page = 0;              // the phone home screen's page
+    std::optional<desktop_scene::DesktopTheme> theme;
+    FileView file_view = FileView::list; // the view a new file manager starts in
+    std::optional<std::pair<std::int32_t, std::int32_t>> panel_at; // where the open panel was opened
+    Overview overview;
+
+    // Posts a notice stamped with clock_us, unseen, at the front; an older notice of
+    // the same app and title goes, and only the newest 64 stay.
+    void notify(std::string app, std::string title, std::string body, std::optional<std::string> action);
+
+    // Records a finished download at the front; an older one to the same path goes, and
+    // only the newest 64 stay.
+    void record_download(std::string name, std::string path, std::string url, std::uint64_t bytes);
+
+    // Bookmarks a page: a known url (the first bookmark holding it) takes the new title
+    // in place, even with 64 bookmarks; another is added at the end. Fails with "an
+    // empty page cannot be saved" for an empty url and "at most 64 bookmarks" when the
+    // list is full, changing nothing.
+    std::expected<void, std::string> bookmark(std::string title, std::string url);
+
+    // Whether a bookmark holds exactly this url.
+    bool bookmarked(std::string_view url) const;
+
+    // Removes every bookmark holding exactly this url, or fails with "no such bookmark".
+    std::expected<void, std::string> remove_bookmark(std::string_view url);
+};
+HV_JSON_DECLARE(DesktopState);
+
+} // namespace hv::applications
