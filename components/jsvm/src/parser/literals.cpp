@@ -120,7 +120,7 @@ PResult<Expr> Parser::object_literal()
         if (!eat(Punct::Comma))
             return std::unexpected(unexpected());
     }
-    return Expr(ExprKind::Object { std::move(props), has_cover }, at);
+    return make_expr(ExprKind::Object { std::move(props), has_cover }, at);
 }
 
 PResult<PropKey> Parser::prop_key()

@@ -101,116 +101,130 @@ PResult<MemberProp> Parser::computed_member()
 
 PResult<Expr> Parser::lhs_expression()
 {
-    // 1. The chain's first token.
+    // 1. The chain's first token, 2. the head, 3. suffixes.
     Pos first = pos();
+    PResult<Expr> result = lhs_head();
+    if (result)
+        suffixes(result, first);
+    return result;
+}
 
-    // 2. The head.
-    Expr expr = HV_TRY(lhs_head());
-
-    // 3. Suffixes, in a loop.
+void Parser::suffixes(PResult<Expr>& result, Pos first)
+{
+    auto fail = [&](ParseError error) { result = std::unexpected(std::move(error)); };
     bool in_chain = false;
     while (true) {
+        Expr& expr = *result;
         if (is_punct(Punct::LParen)) {
-            std::vector<ArrElem> args = HV_TRY(arguments());
+            auto args = arguments();
+            if (!args)
+                return fail(std::move(args).error());
             Pos at = call_pos(expr);
-            expr = Expr(ExprKind::Call { std::move(args), box(std::move(expr)), false }, at);
-        } else if (is_punct(Punct::LBracket)) {
-            MemberProp prop = HV_TRY(computed_member());
-            expr = Expr(ExprKind::Member { std::move(prop), box(std::move(expr)), false }, first);
-        } else if (is_punct(Punct::Dot)) {
-            advance();
-            MemberProp prop = HV_TRY(member_name());
-            expr = Expr(ExprKind::Member { std::move(prop), box(std::move(expr)), false }, first);
+            result.emplace(ExprKind::Call { std::move(*args), box(std::move(expr)), false }, at);
+        } else if (is_punct(Punct::LBracket) || is_punct(Punct::Dot)) {
+            bool computed = is_punct(Punct::LBracket);
+            if (!computed)
+                advance();
+            auto prop = computed ? computed_member() : member_name();
+            if (!prop)
+                return fail(std::move(prop).error());
+            result.emplace(ExprKind::Member { std::move(*prop), box(std::move(expr)), false }, first);
         } else if (is_punct(Punct::OptChain)) {
             advance();
             in_chain = true;
-            if (is_punct(Punct::LBracket)) {
-                MemberProp prop = HV_TRY(computed_member());
-                expr = Expr(ExprKind::Member { std::move(prop), box(std::move(expr)), true }, first);
-            } else if (is_punct(Punct::LParen)) {
-                std::vector<ArrElem> args = HV_TRY(arguments());
+            if (is_punct(Punct::LParen)) {
+                auto args = arguments();
+                if (!args)
+                    return fail(std::move(args).error());
                 Pos at = call_pos(expr);
-                expr = Expr(ExprKind::Call { std::move(args), box(std::move(expr)), true }, at);
+                result.emplace(ExprKind::Call { std::move(*args), box(std::move(expr)), true }, at);
             } else {
-                MemberProp prop = HV_TRY(member_name());
-                expr = Expr(ExprKind::Member { std::move(prop), box(std::move(expr)), true }, first);
+                auto prop = is_punct(Punct::LBracket) ? computed_member() : member_name();
+                if (!prop)
+                    return fail(std::move(prop).error());
+                result.emplace(ExprKind::Member { std::move(*prop), box(std::move(expr)), true }, first);
             }
         } else if (cur().tok.is<Tok::Template>() || cur().tok.is<Tok::TemplateHead>()) {
             if (in_chain)
-                return std::unexpected(err_here("Invalid tagged template on optional chain"));
-            expr = HV_TRY(tagged_template(std::move(expr)));
+                return fail(err_here("Invalid tagged template on optional chain"));
+            auto tagged = tagged_template(std::move(expr));
+            if (!tagged)
+                return fail(std::move(tagged).error());
+            result.emplace(std::move(*tagged));
         } else {
             break;
         }
     }
     if (in_chain)
-        return Expr(ExprKind::OptChain { box(std::move(expr)) }, first);
-    return expr;
+        result.emplace(ExprKind::OptChain { box(std::move(*result)) }, first);
 }
 
 PResult<Expr> Parser::tagged_template(Expr tag)
 {
     Pos at = pos();
     TemplateParts parts = HV_TRY(template_parts(true));
-    return Expr(ExprKind::TaggedTemplate { std::move(parts.cooked), std::move(parts.raw), std::move(parts.exprs),
+    return make_expr(ExprKind::TaggedTemplate { std::move(parts.cooked), std::move(parts.raw), std::move(parts.exprs),
                                            box(std::move(tag)) },
                 at);
 }
 
 PResult<Expr> Parser::lhs_head()
 {
-    const Token& first = cur();
-
-    // import.meta and import(specifier).
-    if (is_kw("import")) {
-        advance();
-        if (eat(Punct::Dot)) {
-            JsStr name = HV_TRY(ident_name_any());
-            if (name.text() != "meta" || !m_is_module)
-                return std::unexpected(err_at(first, "Cannot use 'import.meta' outside a module"));
-            return Expr(ExprKind::ImportMeta {}, first.pos);
-        }
-        if (is_punct(Punct::LParen)) {
-            HV_TRY(enter());
-            Level level(*this);
-            advance();
-            Expr specifier = HV_TRY(assign(false));
-            eat(Punct::Comma);
-            HV_TRY(expect(Punct::RParen));
-            return Expr(ExprKind::ImportCall { box(std::move(specifier)) }, first.pos);
-        }
-        return std::unexpected(err_at(first, "Cannot use import statement outside a module"));
-    }
-
+    if (is_kw("import"))
+        return import_head();
     if (is_kw("new"))
         return new_expr();
-
-    // super(...), super.name and super[expression].
-    if (is_kw("super")) {
-        advance();
-        if (is_punct(Punct::LParen)) {
-            if (!m_super_call)
-                return std::unexpected(err_at(first, super_unexpected));
-            std::vector<ArrElem> args = HV_TRY(arguments());
-            return Expr(ExprKind::SuperCall { std::move(args) }, first.pos);
-        }
-        if (eat(Punct::Dot)) {
-            if (!m_super_prop)
-                return std::unexpected(err_at(first, super_unexpected));
-            Pos at = pos();
-            JsStr name = HV_TRY(ident_name_any());
-            return Expr(ExprKind::SuperMember { MemberProp { MemberProp::Named { at, std::move(name) } } }, first.pos);
-        }
-        if (is_punct(Punct::LBracket)) {
-            if (!m_super_prop)
-                return std::unexpected(err_at(first, super_unexpected));
-            MemberProp prop = HV_TRY(computed_member());
-            return Expr(ExprKind::SuperMember { std::move(prop) }, first.pos);
-        }
-        return std::unexpected(err_at(first, super_unexpected));
-    }
-
+    if (is_kw("super"))
+        return super_head();
     return primary();
+}
+
+PResult<Expr> Parser::import_head()
+{
+    // import.meta and import(specifier).
+    const Token& first = advance();
+    if (eat(Punct::Dot)) {
+        JsStr name = HV_TRY(ident_name_any());
+        if (name.text() != "meta" || !m_is_module)
+            return std::unexpected(err_at(first, "Cannot use 'import.meta' outside a module"));
+        return make_expr(ExprKind::ImportMeta {}, first.pos);
+    }
+    if (is_punct(Punct::LParen)) {
+        HV_TRY(enter());
+        Level level(*this);
+        advance();
+        Expr specifier = HV_TRY(assign(false));
+        eat(Punct::Comma);
+        HV_TRY(expect(Punct::RParen));
+        return make_expr(ExprKind::ImportCall { box(std::move(specifier)) }, first.pos);
+    }
+    return std::unexpected(err_at(first, "Cannot use import statement outside a module"));
+}
+
+PResult<Expr> Parser::super_head()
+{
+    // super(...), super.name and super[expression].
+    const Token& first = advance();
+    if (is_punct(Punct::LParen)) {
+        if (!m_super_call)
+            return std::unexpected(err_at(first, super_unexpected));
+        std::vector<ArrElem> args = HV_TRY(arguments());
+        return make_expr(ExprKind::SuperCall { std::move(args) }, first.pos);
+    }
+    if (eat(Punct::Dot)) {
+        if (!m_super_prop)
+            return std::unexpected(err_at(first, super_unexpected));
+        Pos at = pos();
+        JsStr name = HV_TRY(ident_name_any());
+        return make_expr(ExprKind::SuperMember { MemberProp { MemberProp::Named { at, std::move(name) } } }, first.pos);
+    }
+    if (is_punct(Punct::LBracket)) {
+        if (!m_super_prop)
+            return std::unexpected(err_at(first, super_unexpected));
+        MemberProp prop = HV_TRY(computed_member());
+        return make_expr(ExprKind::SuperMember { std::move(prop) }, first.pos);
+    }
+    return std::unexpected(err_at(first, super_unexpected));
 }
 
 PResult<Expr> Parser::new_expr()
@@ -224,7 +238,7 @@ PResult<Expr> Parser::new_expr()
     if (eat(Punct::Dot)) {
         JsStr name = HV_TRY(ident_name_any());
         if (name.text() == "target" && (m_in_function || !m_is_module))
-            return Expr(ExprKind::NewTarget {}, new_token.pos);
+            return make_expr(ExprKind::NewTarget {}, new_token.pos);
         return std::unexpected(err_at(new_token, "new.target expression is not allowed here"));
     }
 
@@ -249,9 +263,9 @@ PResult<Expr> Parser::new_expr()
             return std::unexpected(err_here("Invalid optional chain from new expression"));
         } else if (is_punct(Punct::LParen)) {
             std::vector<ArrElem> args = HV_TRY(arguments());
-            return Expr(ExprKind::New { std::move(args), box(std::move(callee)) }, new_token.pos);
+            return make_expr(ExprKind::New { std::move(args), box(std::move(callee)) }, new_token.pos);
         } else {
-            return Expr(ExprKind::New { {}, box(std::move(callee)) }, new_token.pos);
+            return make_expr(ExprKind::New { {}, box(std::move(callee)) }, new_token.pos);
         }
     }
 }
@@ -301,6 +315,21 @@ PResult<void> Parser::strict_number_check(const Token& token) const
 
 PResult<Expr> Parser::primary()
 {
+    // Brackets first: they are the path of nested expressions.
+    if (auto punct = cur().tok.punct()) {
+        if (*punct == Punct::LParen)
+            return paren_expression();
+        if (*punct == Punct::LBracket)
+            return array_literal();
+        if (*punct == Punct::LBrace)
+            return object_literal();
+        return std::unexpected(unexpected());
+    }
+    return primary_token();
+}
+
+PResult<Expr> Parser::primary_token()
+{
     const Token& token = cur();
     Pos at = token.pos;
     switch (token.tok.kind()) {
@@ -308,28 +337,28 @@ PResult<Expr> Parser::primary()
         std::string_view word = token.tok.as<Tok::Ident>()->name.text();
         if (word == "this") {
             advance();
-            return Expr(ExprKind::This {}, at);
+            return make_expr(ExprKind::This {}, at);
         }
         if (word == "null") {
             advance();
-            return Expr(ExprKind::Null {}, at);
+            return make_expr(ExprKind::Null {}, at);
         }
         if (word == "true" || word == "false") {
             advance();
-            return Expr(ExprKind::Bool { word == "true" }, at);
+            return make_expr(ExprKind::Bool { word == "true" }, at);
         }
         if (word == "function") {
             FuncRef func = HV_TRY(function(false, false, at));
-            return Expr(ExprKind::Function { std::move(func) }, at);
+            return make_expr(ExprKind::Function { std::move(func) }, at);
         }
         if (word == "async" && is_kw_at(1, "function") && !peek_at(1).nl_before) {
             advance();
             FuncRef func = HV_TRY(function(true, false, at));
-            return Expr(ExprKind::Function { std::move(func) }, at);
+            return make_expr(ExprKind::Function { std::move(func) }, at);
         }
         if (word == "class") {
             ClassRef cls = HV_TRY(class_def(false));
-            return Expr(ExprKind::Class { std::move(cls) }, at);
+            return make_expr(ExprKind::Class { std::move(cls) }, at);
         }
         if (word == "arguments" && m_in_class_init)
             return std::unexpected(
@@ -338,21 +367,21 @@ PResult<Expr> Parser::primary()
         if (!name)
             return std::unexpected(unexpected());
         advance();
-        return Expr(ExprKind::Ident { std::move(*name) }, at);
+        return make_expr(ExprKind::Ident { std::move(*name) }, at);
     }
     case TokKind::EscapedIdent:
         advance();
-        return Expr(ExprKind::Ident { token.tok.as<Tok::EscapedIdent>()->name }, at);
+        return make_expr(ExprKind::Ident { token.tok.as<Tok::EscapedIdent>()->name }, at);
     case TokKind::Num:
         HV_TRY(strict_number_check(token));
         advance();
-        return Expr(ExprKind::Num { token.tok.as<Tok::Num>()->value }, at);
+        return make_expr(ExprKind::Num { token.tok.as<Tok::Num>()->value }, at);
     case TokKind::BigNum:
         advance();
-        return Expr(ExprKind::BigInt { token.tok.as<Tok::BigNum>()->digits }, at);
+        return make_expr(ExprKind::BigInt { token.tok.as<Tok::BigNum>()->digits }, at);
     case TokKind::Str:
         advance();
-        return Expr(ExprKind::Str { token.tok.as<Tok::Str>()->value }, at);
+        return make_expr(ExprKind::Str { token.tok.as<Tok::Str>()->value }, at);
     case TokKind::Template:
     case TokKind::TemplateHead: {
         TemplateParts parts = HV_TRY(template_parts(false));
@@ -360,23 +389,15 @@ PResult<Expr> Parser::primary()
         quasis.reserve(parts.cooked.size());
         for (auto& cooked : parts.cooked)
             quasis.push_back(std::move(*cooked));
-        return Expr(ExprKind::Template { std::move(quasis), std::move(parts.exprs) }, at);
+        return make_expr(ExprKind::Template { std::move(quasis), std::move(parts.exprs) }, at);
     }
     case TokKind::Regex: {
         advance();
         auto* regex = token.tok.as<Tok::Regex>();
         if (auto message = regexp::validate(regex->pattern.text(), regex->flags.text()))
             return std::unexpected(err_at(token, std::move(*message)));
-        return Expr(ExprKind::Regex { regex->pattern, regex->flags }, at);
+        return make_expr(ExprKind::Regex { regex->pattern, regex->flags }, at);
     }
-    case TokKind::Punct:
-        if (is_punct(Punct::LBrace))
-            return object_literal();
-        if (is_punct(Punct::LBracket))
-            return array_literal();
-        if (is_punct(Punct::LParen))
-            return paren_expression();
-        break;
     default:
         break;
     }
@@ -385,12 +406,14 @@ PResult<Expr> Parser::primary()
 
 PResult<Expr> Parser::paren_expression()
 {
-    HV_TRY(enter());
+    if (auto entered = enter(); !entered)
+        return std::unexpected(std::move(entered).error());
     Level level(*this);
     advance();
-    Expr inner = HV_TRY(expression(false));
-    HV_TRY(expect(Punct::RParen));
-    return inner;
+    PResult<Expr> result = expression(false);
+    if (result && !eat(Punct::RParen))
+        result = std::unexpected(unexpected());
+    return result;
 }
 
 PResult<Expr> Parser::array_literal()
@@ -424,7 +447,7 @@ PResult<Expr> Parser::array_literal()
         if (!is_punct(Punct::RBracket) && !eat(Punct::Comma))
             return std::unexpected(unexpected());
     }
-    return Expr(ExprKind::Array { std::move(elems), has_cover }, at);
+    return make_expr(ExprKind::Array { std::move(elems), has_cover }, at);
 }
 
 std::optional<bool> Parser::arrow_ahead()
@@ -549,7 +572,7 @@ PResult<Expr> Parser::arrow(bool is_async, bool no_in)
         func->is_async = is_async;
         func->strict = m_strict;
         func->kind = FuncKind::Arrow;
-        return Expr(ExprKind::Function { std::move(func) }, first.pos);
+        return make_expr(ExprKind::Function { std::move(func) }, first.pos);
     };
     auto result = body();
 

@@ -119,40 +119,57 @@ std::optional<UnaryOp> prefix_operator(const Token& token)
 
 } // namespace
 
+// The routines on the path of nested expressions keep their frames small: each holds
+// its result in the caller's slot and hands every other case to a helper of its own.
+
 PResult<Expr> Parser::expression(bool no_in)
 {
     // 1. The first item.
     Pos start = pos();
-    Expr first = HV_TRY(assign(no_in));
+    PResult<Expr> result = assign(no_in);
 
     // 2. A comma list becomes one sequence.
-    if (!is_punct(Punct::Comma))
-        return first;
+    if (result && is_punct(Punct::Comma))
+        sequence(result, start, no_in);
+    return result;
+}
+
+void Parser::sequence(PResult<Expr>& result, Pos start, bool no_in)
+{
     std::vector<Expr> items;
-    items.push_back(std::move(first));
-    while (eat(Punct::Comma))
-        items.push_back(HV_TRY(assign(no_in)));
-    return Expr(ExprKind::Seq { std::move(items) }, start);
+    items.push_back(std::move(*result));
+    while (eat(Punct::Comma)) {
+        auto item = assign(no_in);
+        if (!item) {
+            result = std::unexpected(std::move(item).error());
+            return;
+        }
+        items.push_back(std::move(*item));
+    }
+    result.emplace(ExprKind::Seq { std::move(items) }, start);
 }
 
 PResult<Expr> Parser::assign(bool no_in, bool in_literal)
 {
-    // 1. Arrow functions, found by looking ahead over the tokens.
+    // 1. Arrow functions, found by looking ahead over the tokens, and 2. yield inside
+    //    generators.
     if (auto is_async = arrow_ahead())
         return arrow(*is_async, no_in);
-
-    // 2. yield inside generators.
     if (m_in_generator && is_kw("yield"))
         return yield_expr(no_in);
 
     // 3. The left side, then an assignment operator or the cover check.
     std::size_t first = m_cursor;
-    Expr left = HV_TRY(conditional(no_in));
-    return assignment(std::move(left), first, no_in, in_literal);
+    PResult<Expr> result = conditional(no_in);
+    if (result)
+        assignment(result, first, no_in, in_literal);
+    return result;
 }
 
-PResult<Expr> Parser::assignment(Expr left, std::size_t first, bool no_in, bool in_literal)
+void Parser::assignment(PResult<Expr>& result, std::size_t first, bool no_in, bool in_literal)
 {
+    auto fail = [&](ParseError error) { result = std::unexpected(std::move(error)); };
+    Expr& left = *result;
     auto* punct = cur().tok.as<Tok::Punct>();
     std::optional<AssignOp> op = punct ? assign_op(punct->id) : std::nullopt;
 
@@ -160,12 +177,12 @@ PResult<Expr> Parser::assignment(Expr left, std::size_t first, bool no_in, bool 
     // literal, the enclosing assignment looks).
     if (!op) {
         if (in_literal)
-            return left;
+            return;
         if (left.is<ExprKind::CoverInit>())
-            return std::unexpected(err_pos(left.pos, "Invalid shorthand property initializer", 1));
+            return fail(err_pos(left.pos, "Invalid shorthand property initializer", 1));
         if (auto cover = check_no_cover(left))
-            return std::unexpected(err_pos(*cover, "Invalid shorthand property initializer", 1));
-        return left;
+            return fail(err_pos(*cover, "Invalid shorthand property initializer", 1));
+        return;
     }
 
     // The target: any pattern for "=", a name or a member for the others.
@@ -173,23 +190,29 @@ PResult<Expr> Parser::assignment(Expr left, std::size_t first, bool no_in, bool 
     Pos op_pos = pos();
     Pattern target;
     if (op->kind == AssignOp::Kind::Plain) {
-        target = HV_TRY(to_pattern(std::move(left), first));
+        auto pattern = to_pattern(std::move(left), first);
+        if (!pattern)
+            return fail(std::move(pattern).error());
+        target = std::move(*pattern);
     } else if (auto* ident = left.as<ExprKind::Ident>()) {
         if (m_strict && (ident->name.text() == "eval" || ident->name.text() == "arguments"))
-            return std::unexpected(err_at(first_token, "Unexpected eval or arguments in strict mode"));
+            return fail(err_at(first_token, "Unexpected eval or arguments in strict mode"));
         target = Pattern { Pattern::Ident { ident->name, op_pos } };
     } else if (left.is<ExprKind::Member>() || left.is<ExprKind::SuperMember>()) {
         target = Pattern { Pattern::Expr { std::move(left) } };
     } else {
-        return std::unexpected(span_err(first_token.pos, invalid_lhs));
+        return fail(span_err(first_token.pos, invalid_lhs));
     }
 
     // The value, right-associatively.
     advance();
-    HV_TRY(enter());
+    if (auto entered = enter(); !entered)
+        return fail(std::move(entered).error());
     Level level(*this);
-    Expr value = HV_TRY(assign(no_in));
-    return Expr(ExprKind::Assign { box(std::move(target)), box(std::move(value)), *op }, op_pos);
+    auto value = assign(no_in);
+    if (!value)
+        return fail(std::move(value).error());
+    result.emplace(ExprKind::Assign { box(std::move(target)), box(std::move(*value)), *op }, op_pos);
 }
 
 PResult<Expr> Parser::yield_expr(bool no_in)
@@ -201,78 +224,97 @@ PResult<Expr> Parser::yield_expr(bool no_in)
 
     // No argument after a line break or before a closing token.
     if (cur().nl_before)
-        return Expr(ExprKind::Yield { nullptr, false }, at);
+        return make_expr(ExprKind::Yield { nullptr, false }, at);
     if (eat(Punct::Star)) {
         Expr arg = HV_TRY(assign(no_in));
-        return Expr(ExprKind::Yield { box(std::move(arg)), true }, at);
+        return make_expr(ExprKind::Yield { box(std::move(arg)), true }, at);
     }
     for (Punct closer : { Punct::RParen, Punct::Comma, Punct::Semicolon, Punct::RBracket, Punct::RBrace, Punct::Colon }) {
         if (is_punct(closer))
-            return Expr(ExprKind::Yield { nullptr, false }, at);
+            return make_expr(ExprKind::Yield { nullptr, false }, at);
     }
     if (no_in && is_kw("in"))
-        return Expr(ExprKind::Yield { nullptr, false }, at);
+        return make_expr(ExprKind::Yield { nullptr, false }, at);
     Expr arg = HV_TRY(assign(no_in));
-    return Expr(ExprKind::Yield { box(std::move(arg)), false }, at);
+    return make_expr(ExprKind::Yield { box(std::move(arg)), false }, at);
 }
 
 PResult<Expr> Parser::conditional(bool no_in)
 {
     // 1. The test.
-    Expr test = HV_TRY(binary(0, no_in));
-    if (!is_punct(Punct::Question))
-        return test;
+    PResult<Expr> result = binary(0, no_in);
+    if (result && is_punct(Punct::Question))
+        conditional_branches(result, no_in);
+    return result;
+}
+
+void Parser::conditional_branches(PResult<Expr>& result, bool no_in)
+{
+    auto fail = [&](ParseError error) { result = std::unexpected(std::move(error)); };
 
     // 2. The branches; "in" is always an operator in the first.
     advance();
-    HV_TRY(enter());
+    if (auto entered = enter(); !entered)
+        return fail(std::move(entered).error());
     Level level(*this);
-    Expr cons = HV_TRY(assign(false));
+    auto cons = assign(false);
+    if (!cons)
+        return fail(std::move(cons).error());
     if (!eat(Punct::Colon))
-        return std::unexpected(unexpected());
-    Expr alt = HV_TRY(assign(no_in));
-    Pos at = test.pos;
-    return Expr(ExprKind::Conditional { box(std::move(test)), box(std::move(cons)), box(std::move(alt)) }, at);
+        return fail(unexpected());
+    auto alt = assign(no_in);
+    if (!alt)
+        return fail(std::move(alt).error());
+    Pos at = result->pos;
+    result.emplace(ExprKind::Conditional { box(std::move(*result)), box(std::move(*cons)), box(std::move(*alt)) }, at);
 }
 
 PResult<Expr> Parser::binary(std::uint8_t min_prec, bool no_in)
 {
-    // 1. #name in object, or 2. a unary operand.
-    std::optional<Expr> left;
-    if (auto* name = cur().tok.as<Tok::PrivateName>()) {
-        if (!is_kw_at(1, "in") || no_in)
-            return std::unexpected(unexpected());
-        Pos at = pos();
-        JsStr private_name = name->name;
-        advance();
-        advance();
-        Expr right = HV_TRY(binary(9, false));
-        left.emplace(ExprKind::PrivateIn { std::move(private_name), box(std::move(right)) }, at);
-    } else {
-        left.emplace(HV_TRY(unary()));
-    }
+    // 1. #name in object, or 2. a unary operand; 3. then operators.
+    PResult<Expr> result = cur().tok.is<Tok::PrivateName>() ? private_in(no_in) : unary();
+    if (result && binary_operator(cur(), no_in))
+        binary_operators(result, min_prec, no_in);
+    return result;
+}
 
-    // 3. Operators of at least `min_prec`, left-associative but for "**".
+PResult<Expr> Parser::private_in(bool no_in)
+{
+    if (!is_kw_at(1, "in") || no_in)
+        return std::unexpected(unexpected());
+    const Token& name = advance();
+    advance();
+    Expr right = HV_TRY(binary(9, false));
+    return make_expr(ExprKind::PrivateIn { name.tok.as<Tok::PrivateName>()->name, box(std::move(right)) }, name.pos);
+}
+
+void Parser::binary_operators(PResult<Expr>& result, std::uint8_t min_prec, bool no_in)
+{
+    // Operators of at least `min_prec`, left-associative but for "**".
     while (true) {
         auto op = binary_operator(cur(), no_in);
         if (!op || op->prec < min_prec)
-            return std::move(*left);
-        const Token& op_token = advance();
-        Pos op_pos = op_token.pos;
-        Expr right = HV_TRY(([&]() -> PResult<Expr> {
+            return;
+        Pos op_pos = advance().pos;
+        PResult<Expr> right = [&]() -> PResult<Expr> {
             if (op->prec != 12)
                 return binary(op->prec + 1, no_in);
             HV_TRY(enter());
             Level level(*this);
             return binary(12, no_in);
-        }()));
+        }();
+        if (!right) {
+            result = std::unexpected(std::move(right).error());
+            return;
+        }
+        Expr& left = *result;
         if (op->logical) {
-            Pos at = left->pos;
-            left.emplace(ExprKind::Logical { box(std::move(*left)), box(std::move(right)), static_cast<LogicalOp>(op->op) },
-                         at);
+            Pos at = left.pos;
+            result.emplace(ExprKind::Logical { box(std::move(left)), box(std::move(*right)), static_cast<LogicalOp>(op->op) },
+                           at);
         } else {
-            left.emplace(ExprKind::Binary { box(std::move(*left)), box(std::move(right)), static_cast<BinOp>(op->op) },
-                         op_pos);
+            result.emplace(ExprKind::Binary { box(std::move(left)), box(std::move(*right)), static_cast<BinOp>(op->op) },
+                           op_pos);
         }
     }
 }
@@ -286,6 +328,15 @@ bool Parser::is_update_target(const Expr& expr)
 }
 
 PResult<Expr> Parser::unary()
+{
+    // Steps 2 to 4 begin with a prefix operator, await or ++/--; step 5 does not.
+    const Token& first = cur();
+    if (prefix_operator(first) || is_kw("await") || is_punct(Punct::Inc) || is_punct(Punct::Dec))
+        return prefixed();
+    return postfix();
+}
+
+PResult<Expr> Parser::prefixed()
 {
     // 1. The first token.
     const Token& first = cur();
@@ -302,19 +353,19 @@ PResult<Expr> Parser::unary()
             return std::unexpected(err_here(
                 "Unary operator used immediately before exponentiation expression. Parenthesis must be used to "
                 "disambiguate operator precedence"));
-        return Expr(ExprKind::Unary { *op, box(std::move(arg)) }, op_token.pos);
+        return make_expr(ExprKind::Unary { *op, box(std::move(arg)) }, op_token.pos);
     }
 
     // 3. await, where it is an operator.
-    if (is_kw("await") && (!m_in_function || m_in_async)) {
-        bool operator_here = true;
+    if (is_kw("await")) {
+        if (m_in_function && !m_in_async)
+            return postfix();
         if (!m_in_function && !m_module_await) {
             // At the top of a script the next token decides.
             const Token& next = peek_at(1);
-            auto* punct = next.tok.as<Tok::Punct>();
             bool identifier = next.nl_before || next.tok.is<Tok::Eof>();
-            if (punct) {
-                switch (punct->id) {
+            if (auto punct = next.tok.punct()) {
+                switch (*punct) {
                 case Punct::OptChain:
                 case Punct::Arrow:
                 case Punct::RParen:
@@ -332,43 +383,48 @@ PResult<Expr> Parser::unary()
                 }
             }
             if (identifier)
-                operator_here = false;
-            else
-                m_needs_module = true;
+                return postfix();
+            m_needs_module = true;
         }
-        if (operator_here) {
-            const Token& await_token = advance();
-            HV_TRY(enter());
-            Level level(*this);
-            Expr arg = HV_TRY(unary());
-            return Expr(ExprKind::Await { box(std::move(arg)) }, await_token.pos);
-        }
-    }
-
-    // 4. Prefix ++ and --.
-    if (is_punct(Punct::Inc) || is_punct(Punct::Dec)) {
-        const Token& op_token = advance();
-        bool increment = is_punct_tok(op_token, Punct::Inc);
-        const Token& operand = cur();
+        const Token& await_token = advance();
         HV_TRY(enter());
         Level level(*this);
         Expr arg = HV_TRY(unary());
-        if (!is_update_target(arg))
-            return std::unexpected(err_at(operand, "Invalid left-hand side expression in prefix operation"));
-        return Expr(ExprKind::Update { box(std::move(arg)), increment, true }, op_token.pos);
+        return make_expr(ExprKind::Await { box(std::move(arg)) }, await_token.pos);
     }
 
+    // 4. Prefix ++ and --.
+    const Token& op_token = advance();
+    bool increment = is_punct_tok(op_token, Punct::Inc);
+    const Token& operand = cur();
+    HV_TRY(enter());
+    Level level(*this);
+    Expr arg = HV_TRY(unary());
+    if (!is_update_target(arg))
+        return std::unexpected(err_at(operand, "Invalid left-hand side expression in prefix operation"));
+    return make_expr(ExprKind::Update { box(std::move(arg)), increment, true }, op_token.pos);
+}
+
+PResult<Expr> Parser::postfix()
+{
     // 5. A left-hand-side expression and postfix ++ or -- on the same line.
-    Expr expr = HV_TRY(lhs_expression());
-    if ((is_punct(Punct::Inc) || is_punct(Punct::Dec)) && !cur().nl_before) {
-        if (!is_update_target(expr))
-            return std::unexpected(err_at(first, "Invalid left-hand side expression in postfix operation"));
-        bool increment = is_punct(Punct::Inc);
-        advance();
-        Pos at = expr.pos;
-        return Expr(ExprKind::Update { box(std::move(expr)), increment, false }, at);
+    const Token& first = cur();
+    PResult<Expr> result = lhs_expression();
+    if (result && (is_punct(Punct::Inc) || is_punct(Punct::Dec)) && !cur().nl_before)
+        postfix_update(result, first);
+    return result;
+}
+
+void Parser::postfix_update(PResult<Expr>& result, const Token& first)
+{
+    if (!is_update_target(*result)) {
+        result = std::unexpected(err_at(first, "Invalid left-hand side expression in postfix operation"));
+        return;
     }
-    return expr;
+    bool increment = is_punct(Punct::Inc);
+    advance();
+    Pos at = result->pos;
+    result.emplace(ExprKind::Update { box(std::move(*result)), increment, false }, at);
 }
 
 } // namespace hv::jsvm::parser

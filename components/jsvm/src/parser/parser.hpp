@@ -21,6 +21,27 @@ namespace hv::jsvm::parser {
 template<typename T>
 using PResult = std::expected<T, ParseError>;
 
+// Results built in place, so the large syntax-tree records are not copied through the
+// frames of the recursive routines.
+template<typename Kind>
+PResult<ast::Expr> make_expr(Kind&& kind, Pos pos)
+{
+    return PResult<ast::Expr>(std::in_place, std::forward<Kind>(kind), pos);
+}
+template<typename Kind>
+PResult<ast::Stmt> make_stmt(Kind&& kind, Pos pos)
+{
+    return PResult<ast::Stmt>(std::in_place, std::forward<Kind>(kind), pos);
+}
+
+// Declares `name` as the result of the expression and returns its error when it failed;
+// the value is read through `*name`. Unlike HV_TRY it keeps no second copy of the value,
+// which matters for the large records on the parser's recursion paths.
+#define HV_PARSE_BIND(name, ...)                                \
+    auto name = (__VA_ARGS__);                                  \
+    if (!name) [[unlikely]]                                     \
+        return std::unexpected(std::move(name).error())
+
 // Whether `expr` is an object or array literal with a shorthand initialiser ({a = 1})
 // inside it, where check_no_cover looks.
 bool holds_cover(const ast::Expr& expr);
@@ -82,7 +103,7 @@ private:
     PResult<void> consume_semicolon();
     bool directive_strict() const;
 
-    // Operators.
+    // Operators. Helpers that take the result by reference finish it in place.
     PResult<ast::Expr> expression(bool no_in);
     // `in_literal`: an element or property value of an array or object literal, whose
     // shorthand initialisers the enclosing assignment checks (they may still become
@@ -91,16 +112,27 @@ private:
     PResult<ast::Expr> conditional(bool no_in);
     PResult<ast::Expr> binary(std::uint8_t min_prec, bool no_in);
     PResult<ast::Expr> unary();
-    PResult<ast::Expr> yield_expr(bool no_in);
-    PResult<ast::Expr> assignment(ast::Expr left, std::size_t first, bool no_in, bool in_literal);
+    [[gnu::noinline]] void sequence(PResult<ast::Expr>& result, Pos start, bool no_in);
+    [[gnu::noinline]] void assignment(PResult<ast::Expr>& result, std::size_t first, bool no_in, bool in_literal);
+    [[gnu::noinline]] PResult<ast::Expr> yield_expr(bool no_in);
+    [[gnu::noinline]] void conditional_branches(PResult<ast::Expr>& result, bool no_in);
+    [[gnu::noinline]] PResult<ast::Expr> private_in(bool no_in);
+    [[gnu::noinline]] void binary_operators(PResult<ast::Expr>& result, std::uint8_t min_prec, bool no_in);
+    [[gnu::noinline]] PResult<ast::Expr> prefixed();
+    PResult<ast::Expr> postfix();
+    [[gnu::noinline]] void postfix_update(PResult<ast::Expr>& result, const Token& first);
     static bool is_update_target(const ast::Expr& expr);
 
     // Member, call and primary expressions.
     PResult<ast::Expr> lhs_expression();
+    [[gnu::noinline]] void suffixes(PResult<ast::Expr>& result, Pos first);
     PResult<ast::Expr> lhs_head();
+    [[gnu::noinline]] PResult<ast::Expr> import_head();
+    [[gnu::noinline]] PResult<ast::Expr> super_head();
     PResult<ast::Expr> new_expr();
     PResult<std::vector<ast::ArrElem>> arguments();
     PResult<ast::Expr> primary();
+    [[gnu::noinline]] PResult<ast::Expr> primary_token();
     PResult<ast::Expr> paren_expression();
     PResult<ast::Expr> array_literal();
     PResult<void> strict_number_check(const Token& token) const;
@@ -145,6 +177,7 @@ private:
 
     // Statements.
     PResult<ast::Stmt> statement_list_item(bool top_level);
+    [[gnu::noinline]] PResult<ast::Stmt> declaration_item(bool top_level);
     PResult<ast::Stmt> statement();
     PResult<ast::Stmt> sub_statement();
     PResult<std::vector<ast::Stmt>> block();
@@ -152,14 +185,21 @@ private:
     PResult<std::vector<ast::Declarator>> declarators_from(ast::DeclKind kind, bool in_for_head, ast::Pattern first,
                                                            std::size_t first_token);
     bool let_is_decl() const;
-    PResult<ast::Stmt> for_statement();
-    PResult<ast::Stmt> if_statement();
-    PResult<ast::Stmt> try_statement();
-    PResult<ast::Stmt> switch_statement();
-    PResult<ast::Stmt> jump_statement(bool is_break);
-    PResult<ast::Stmt> labeled_statement();
-    PResult<ast::Stmt> expression_statement();
-    PResult<ast::Stmt> declaration(ast::DeclKind kind);
+    [[gnu::noinline]] PResult<ast::Stmt> declaration(ast::DeclKind kind);
+    [[gnu::noinline]] PResult<ast::Stmt> function_declaration();
+    [[gnu::noinline]] PResult<ast::Stmt> block_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> if_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> do_while_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> while_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> with_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> for_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> try_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> switch_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> jump_statement(bool is_break);
+    [[gnu::noinline]] PResult<ast::Stmt> throw_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> return_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> labeled_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> expression_statement();
 
     // Classes.
     PResult<ast::ClassRef> class_def(bool is_declaration);

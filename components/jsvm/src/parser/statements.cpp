@@ -20,15 +20,27 @@ Box<T> box(T value)
     return std::make_unique<T>(std::move(value));
 }
 
-Stmt make(StmtKind::Variant kind, Pos pos) { return Stmt { std::move(kind), pos }; }
 
 } // namespace
 
+// The routines on the path of nested statements keep their frames small: statement
+// and statement_list_item only dispatch, each kind of statement has a routine of its
+// own.
+
 PResult<Stmt> Parser::statement_list_item(bool top_level)
 {
+    if (auto* ident = cur().tok.as<Tok::Ident>()) {
+        std::string_view word = ident->name.text();
+        if (word == "let" || word == "const" || word == "class" || word == "async" || word == "function"
+            || word == "import" || word == "export")
+            return declaration_item(top_level);
+    }
+    return statement();
+}
+
+PResult<Stmt> Parser::declaration_item(bool top_level)
+{
     const Token& first = cur();
-    if (!first.tok.is<Tok::Ident>())
-        return statement();
 
     // Lexical declarations.
     if (is_kw("let") && let_is_decl())
@@ -39,17 +51,15 @@ PResult<Stmt> Parser::statement_list_item(bool top_level)
     // Classes and functions.
     if (is_kw("class")) {
         ClassRef cls = HV_TRY(class_def(true));
-        return make(StmtKind::ClassDecl { std::move(cls) }, first.pos);
+        return make_stmt(StmtKind::ClassDecl { std::move(cls) }, first.pos);
     }
     if (is_kw("async") && is_kw_at(1, "function") && !peek_at(1).nl_before) {
         advance();
         FuncRef func = HV_TRY(function(true, true, first.pos));
-        return make(StmtKind::FuncDecl { std::move(func) }, first.pos);
+        return make_stmt(StmtKind::FuncDecl { std::move(func) }, first.pos);
     }
-    if (is_kw("function")) {
-        FuncRef func = HV_TRY(function(false, true, first.pos));
-        return make(StmtKind::FuncDecl { std::move(func) }, first.pos);
-    }
+    if (is_kw("function"))
+        return function_declaration();
 
     // Module declarations, only at the top of a program.
     if (is_kw("import")) {
@@ -69,13 +79,20 @@ PResult<Stmt> Parser::statement_list_item(bool top_level)
     return statement();
 }
 
+PResult<Stmt> Parser::function_declaration()
+{
+    Pos at = pos();
+    FuncRef func = HV_TRY(function(false, true, at));
+    return make_stmt(StmtKind::FuncDecl { std::move(func) }, at);
+}
+
 PResult<Stmt> Parser::declaration(DeclKind kind)
 {
     Pos at = pos();
     advance();
     std::vector<Declarator> decls = HV_TRY(declarators(kind, false));
     HV_TRY(consume_semicolon());
-    return make(StmtKind::VarDecl { std::move(decls), kind }, at);
+    return make_stmt(StmtKind::VarDecl { std::move(decls), kind }, at);
 }
 
 bool Parser::let_is_decl() const
@@ -90,31 +107,21 @@ bool Parser::let_is_decl() const
 PResult<Stmt> Parser::statement()
 {
     const Token& first = cur();
-    Pos at = first.pos;
-    if (eat(Punct::Semicolon))
-        return make(StmtKind::Empty {}, at);
-    if (is_punct(Punct::LBrace)) {
-        std::vector<Stmt> body = HV_TRY(block());
-        return make(StmtKind::Block { std::move(body) }, at);
+    if (is_punct(Punct::Semicolon)) {
+        advance();
+        return make_stmt(StmtKind::Empty {}, first.pos);
     }
-    if (!first.tok.is<Tok::Ident>())
+    if (is_punct(Punct::LBrace))
+        return block_statement();
+    auto* ident = first.tok.as<Tok::Ident>();
+    if (!ident)
         return expression_statement();
 
-    std::string_view word = first.tok.as<Tok::Ident>()->name.text();
+    std::string_view word = ident->name.text();
     if (word == "if")
         return if_statement();
-    if (word == "do") {
-        advance();
-        ++m_loop_depth;
-        Stmt body = HV_TRY(sub_statement());
-        --m_loop_depth;
-        HV_TRY(expect_kw("while"));
-        HV_TRY(expect(Punct::LParen));
-        Expr test = HV_TRY(expression(false));
-        HV_TRY(expect(Punct::RParen));
-        eat(Punct::Semicolon);
-        return make(StmtKind::DoWhile { box(std::move(body)), std::move(test) }, at);
-    }
+    if (word == "do")
+        return do_while_statement();
     if (word == "var")
         return declaration(DeclKind::Var);
     if (word == "for")
@@ -123,70 +130,110 @@ PResult<Stmt> Parser::statement()
         return try_statement();
     if (word == "let" && is_punct_at(1, Punct::LBracket))
         return std::unexpected(err_here("Lexical declaration cannot appear in a single-statement context"));
-    if (word == "with") {
-        if (m_strict)
-            return std::unexpected(err_here("Strict mode code may not include a with statement"));
-        advance();
-        HV_TRY(expect(Punct::LParen));
-        Expr object = HV_TRY(expression(false));
-        HV_TRY(expect(Punct::RParen));
-        Stmt body = HV_TRY(sub_statement());
-        return make(StmtKind::With { std::move(object), box(std::move(body)) }, at);
-    }
-    if (word == "while") {
-        advance();
-        HV_TRY(expect(Punct::LParen));
-        Expr test = HV_TRY(expression(false));
-        HV_TRY(expect(Punct::RParen));
-        ++m_loop_depth;
-        Stmt body = HV_TRY(sub_statement());
-        --m_loop_depth;
-        return make(StmtKind::While { std::move(test), box(std::move(body)) }, at);
-    }
+    if (word == "with")
+        return with_statement();
+    if (word == "while")
+        return while_statement();
     if (word == "break" || word == "continue")
         return jump_statement(word == "break");
-    if (word == "throw") {
-        advance();
-        if (cur().nl_before)
-            return std::unexpected(err_here("Illegal newline after throw"));
-        Expr arg = HV_TRY(expression(false));
-        HV_TRY(consume_semicolon());
-        return make(StmtKind::Throw { std::move(arg) }, at);
-    }
+    if (word == "throw")
+        return throw_statement();
     if (word == "class" || word == "const")
         return std::unexpected(unexpected());
-    if (word == "return") {
-        if (!m_in_function && m_is_module)
-            return std::unexpected(err_here("Illegal return statement"));
-        advance();
-        std::optional<Expr> arg;
-        if (!is_punct(Punct::Semicolon) && !is_punct(Punct::RBrace) && !cur().nl_before)
-            arg.emplace(HV_TRY(expression(false)));
-        HV_TRY(consume_semicolon());
-        return make(StmtKind::Return { std::move(arg) }, at);
-    }
+    if (word == "return")
+        return return_statement();
     if (word == "switch")
         return switch_statement();
     if (word == "debugger") {
         advance();
         HV_TRY(consume_semicolon());
-        return make(StmtKind::Debugger {}, at);
+        return make_stmt(StmtKind::Debugger {}, first.pos);
     }
-    if (word == "function") {
-        FuncRef func = HV_TRY(function(false, true, at));
-        return make(StmtKind::FuncDecl { std::move(func) }, at);
-    }
-    if (ident_name_here() && is_punct_at(1, Punct::Colon))
+    if (word == "function")
+        return function_declaration();
+    if (ident_usable(first) && is_punct_at(1, Punct::Colon))
         return labeled_statement();
     return expression_statement();
+}
+
+PResult<Stmt> Parser::block_statement()
+{
+    Pos at = pos();
+    std::vector<Stmt> body = HV_TRY(block());
+    return make_stmt(StmtKind::Block { std::move(body) }, at);
+}
+
+PResult<Stmt> Parser::do_while_statement()
+{
+    Pos at = pos();
+    advance();
+    ++m_loop_depth;
+    HV_PARSE_BIND(body, sub_statement());
+    --m_loop_depth;
+    HV_TRY(expect_kw("while"));
+    HV_TRY(expect(Punct::LParen));
+    HV_PARSE_BIND(test, expression(false));
+    HV_TRY(expect(Punct::RParen));
+    eat(Punct::Semicolon);
+    return make_stmt(StmtKind::DoWhile { box(std::move(*body)), std::move(*test) }, at);
+}
+
+PResult<Stmt> Parser::with_statement()
+{
+    Pos at = pos();
+    if (m_strict)
+        return std::unexpected(err_here("Strict mode code may not include a with statement"));
+    advance();
+    HV_TRY(expect(Punct::LParen));
+    HV_PARSE_BIND(object, expression(false));
+    HV_TRY(expect(Punct::RParen));
+    HV_PARSE_BIND(body, sub_statement());
+    return make_stmt(StmtKind::With { std::move(*object), box(std::move(*body)) }, at);
+}
+
+PResult<Stmt> Parser::while_statement()
+{
+    Pos at = pos();
+    advance();
+    HV_TRY(expect(Punct::LParen));
+    HV_PARSE_BIND(test, expression(false));
+    HV_TRY(expect(Punct::RParen));
+    ++m_loop_depth;
+    HV_PARSE_BIND(body, sub_statement());
+    --m_loop_depth;
+    return make_stmt(StmtKind::While { std::move(*test), box(std::move(*body)) }, at);
+}
+
+PResult<Stmt> Parser::throw_statement()
+{
+    Pos at = pos();
+    advance();
+    if (cur().nl_before)
+        return std::unexpected(err_here("Illegal newline after throw"));
+    HV_PARSE_BIND(arg, expression(false));
+    HV_TRY(consume_semicolon());
+    return make_stmt(StmtKind::Throw { std::move(*arg) }, at);
+}
+
+PResult<Stmt> Parser::return_statement()
+{
+    Pos at = pos();
+    if (!m_in_function && m_is_module)
+        return std::unexpected(err_here("Illegal return statement"));
+    advance();
+    std::optional<Expr> arg;
+    if (!is_punct(Punct::Semicolon) && !is_punct(Punct::RBrace) && !cur().nl_before)
+        arg.emplace(HV_TRY(expression(false)));
+    HV_TRY(consume_semicolon());
+    return make_stmt(StmtKind::Return { std::move(arg) }, at);
 }
 
 PResult<Stmt> Parser::expression_statement()
 {
     Pos at = pos();
-    Expr expr = HV_TRY(expression(false));
+    HV_PARSE_BIND(expr, expression(false));
     HV_TRY(consume_semicolon());
-    return make(StmtKind::ExprStmt { std::move(expr) }, at);
+    return make_stmt(StmtKind::ExprStmt { std::move(*expr) }, at);
 }
 
 PResult<Stmt> Parser::sub_statement()
@@ -205,11 +252,14 @@ PResult<std::vector<Stmt>> Parser::block()
     HV_TRY(enter());
     Level level(*this);
     advance();
-    std::vector<Stmt> body;
+    PResult<std::vector<Stmt>> body { std::in_place };
     while (!eat(Punct::RBrace)) {
         if (cur().tok.is<Tok::Eof>())
             return std::unexpected(unexpected());
-        body.push_back(HV_TRY(statement_list_item(false)));
+        auto item = statement_list_item(false);
+        if (!item)
+            return std::unexpected(std::move(item).error());
+        body->push_back(std::move(*item));
     }
     return body;
 }
@@ -219,8 +269,8 @@ PResult<std::vector<Declarator>> Parser::declarators(DeclKind kind, bool in_for_
     std::size_t first = m_cursor;
     if (kind != DeclKind::Var && is_kw("let"))
         return std::unexpected(err_here("let is disallowed as a lexically bound name"));
-    Pattern target = HV_TRY(binding_target());
-    return declarators_from(kind, in_for_head, std::move(target), first);
+    HV_PARSE_BIND(target, binding_target());
+    return declarators_from(kind, in_for_head, std::move(*target), first);
 }
 
 PResult<std::vector<Declarator>> Parser::declarators_from(DeclKind kind, bool in_for_head, Pattern target,
@@ -255,13 +305,15 @@ PResult<Stmt> Parser::if_statement()
     Pos at = pos();
     advance();
     HV_TRY(expect(Punct::LParen));
-    Expr test = HV_TRY(expression(false));
+    HV_PARSE_BIND(test, expression(false));
     HV_TRY(expect(Punct::RParen));
-    Stmt cons = HV_TRY(sub_statement());
+    HV_PARSE_BIND(cons, sub_statement());
     Box<Stmt> alt;
-    if (eat_kw("else"))
-        alt = box(HV_TRY(sub_statement()));
-    return make(StmtKind::If { std::move(test), box(std::move(cons)), std::move(alt) }, at);
+    if (eat_kw("else")) {
+        HV_PARSE_BIND(alt_stmt, sub_statement());
+        alt = box(std::move(*alt_stmt));
+    }
+    return make_stmt(StmtKind::If { std::move(*test), box(std::move(*cons)), std::move(alt) }, at);
 }
 
 PResult<Stmt> Parser::try_statement()
@@ -281,7 +333,7 @@ PResult<Stmt> Parser::try_statement()
         stmt.finalizer.emplace(HV_TRY(block()));
     if (!stmt.handler && !stmt.finalizer)
         return std::unexpected(err_here("Missing catch or finally after try"));
-    return make(std::move(stmt), at);
+    return make_stmt(std::move(stmt), at);
 }
 
 PResult<Stmt> Parser::switch_statement()
@@ -290,7 +342,7 @@ PResult<Stmt> Parser::switch_statement()
     Pos at = pos();
     advance();
     HV_TRY(expect(Punct::LParen));
-    Expr disc = HV_TRY(expression(false));
+    HV_PARSE_BIND(disc, expression(false));
     HV_TRY(expect(Punct::RParen));
     if (!is_punct(Punct::LBrace))
         return std::unexpected(unexpected());
@@ -318,14 +370,15 @@ PResult<Stmt> Parser::switch_statement()
         while (!is_kw("case") && !is_kw("default") && !is_punct(Punct::RBrace)) {
             if (cur().tok.is<Tok::Eof>())
                 return std::unexpected(unexpected());
-            clause.body.push_back(HV_TRY(statement_list_item(false)));
+            HV_PARSE_BIND(item, statement_list_item(false));
+            clause.body.push_back(std::move(*item));
         }
         cases.push_back(std::move(clause));
     }
 
     // 3. The switch.
     --m_break_depth;
-    return make(StmtKind::Switch { std::move(disc), std::move(cases) }, at);
+    return make_stmt(StmtKind::Switch { std::move(*disc), std::move(cases) }, at);
 }
 
 PResult<Stmt> Parser::jump_statement(bool is_break)
@@ -358,8 +411,8 @@ PResult<Stmt> Parser::jump_statement(bool is_break)
     // 3. The statement end.
     HV_TRY(consume_semicolon());
     if (is_break)
-        return make(StmtKind::Break { std::move(label) }, word.pos);
-    return make(StmtKind::Continue { std::move(label) }, word.pos);
+        return make_stmt(StmtKind::Break { std::move(label) }, word.pos);
+    return make_stmt(StmtKind::Continue { std::move(label) }, word.pos);
 }
 
 PResult<Stmt> Parser::labeled_statement()
@@ -397,7 +450,7 @@ PResult<Stmt> Parser::labeled_statement()
 
     // 5. The labelled statement.
     m_labels.pop_back();
-    return make(StmtKind::Labeled { std::move(label), box(std::move(*body)) }, label_token.pos);
+    return make_stmt(StmtKind::Labeled { std::move(label), box(std::move(*body)) }, label_token.pos);
 }
 
 PResult<Stmt> Parser::for_statement()
@@ -425,14 +478,14 @@ PResult<Stmt> Parser::for_statement()
         DeclKind kind = is_kw("var") ? DeclKind::Var : is_kw("const") ? DeclKind::Const : DeclKind::Let;
         advance();
         std::size_t first = m_cursor;
-        Pattern target = HV_TRY(binding_target());
+        HV_PARSE_BIND(target, binding_target());
         if (is_kw("in") || is_kw("of")) {
-            head.emplace(ForHead { ForHead::Decl { kind, std::move(target) } });
+            head.emplace(ForHead { ForHead::Decl { kind, std::move(*target) } });
         } else {
             // The first declarator is read already: continue from it.
             if (kind != DeclKind::Var && is_kw_tok(m_tokens[first], "let"))
                 return std::unexpected(err_at(m_tokens[first], "let is disallowed as a lexically bound name"));
-            std::vector<Declarator> decls = HV_TRY(declarators_from(kind, true, std::move(target), first));
+            std::vector<Declarator> decls = HV_TRY(declarators_from(kind, true, std::move(*target), first));
             init.emplace(ForInit { ForInit::Decl { kind, std::move(decls) } });
         }
     } else {
@@ -440,36 +493,36 @@ PResult<Stmt> Parser::for_statement()
         // checked here, after the word decides whether they are pattern defaults.
         std::size_t first = m_cursor;
         Pos start = pos();
-        Expr left = HV_TRY(assign(true, true));
+        HV_PARSE_BIND(left, assign(true, true));
         if (!is_kw("in") && !is_kw("of")) {
-            if (auto cover = check_no_cover(left))
+            if (auto cover = check_no_cover(*left))
                 return std::unexpected(err_pos(*cover, "Invalid shorthand property initializer", 1));
             if (is_punct(Punct::Comma)) {
                 std::vector<Expr> items;
-                items.push_back(std::move(left));
+                items.push_back(std::move(*left));
                 while (eat(Punct::Comma))
                     items.push_back(HV_TRY(assign(true)));
                 left = Expr(ExprKind::Seq { std::move(items) }, start);
             }
         }
         if (is_kw("in") || is_kw("of"))
-            head.emplace(ForHead { ForHead::Target { HV_TRY(to_pattern(std::move(left), first)) } });
+            head.emplace(ForHead { ForHead::Target { HV_TRY(to_pattern(std::move(*left), first)) } });
         else
-            init.emplace(ForInit { ForInit::Expr { std::move(left) } });
+            init.emplace(ForInit { ForInit::Expr { std::move(*left) } });
     }
 
     // 5. for-in and for-of.
     if (head) {
         bool is_of = is_kw("of");
         advance();
-        Expr right = HV_TRY(is_of ? assign(false) : expression(false));
+        HV_PARSE_BIND(right, is_of ? assign(false) : expression(false));
         HV_TRY(expect(Punct::RParen));
         ++m_loop_depth;
-        Stmt body = HV_TRY(sub_statement());
+        HV_PARSE_BIND(body, sub_statement());
         --m_loop_depth;
         if (is_of)
-            return make(StmtKind::ForOf { std::move(*head), std::move(right), box(std::move(body)), is_await }, at);
-        return make(StmtKind::ForIn { std::move(*head), std::move(right), box(std::move(body)), is_await }, at);
+            return make_stmt(StmtKind::ForOf { std::move(*head), std::move(*right), box(std::move(*body)), is_await }, at);
+        return make_stmt(StmtKind::ForIn { std::move(*head), std::move(*right), box(std::move(*body)), is_await }, at);
     }
 
     // 6. The three-part for.
@@ -483,9 +536,9 @@ PResult<Stmt> Parser::for_statement()
         update.emplace(HV_TRY(expression(false)));
     HV_TRY(expect(Punct::RParen));
     ++m_loop_depth;
-    Stmt body = HV_TRY(sub_statement());
+    HV_PARSE_BIND(body, sub_statement());
     --m_loop_depth;
-    return make(StmtKind::For { std::move(init), std::move(test), std::move(update), box(std::move(body)) }, at);
+    return make_stmt(StmtKind::For { std::move(init), std::move(test), std::move(update), box(std::move(*body)) }, at);
 }
 
 } // namespace hv::jsvm::parser

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -235,7 +236,9 @@ struct Expr {
     ExprKind::Variant kind;
     Pos pos;
 
-    Expr(ExprKind::Variant kind_, Pos pos_) : kind(std::move(kind_)), pos(pos_) { }
+    template<typename Kind>
+        requires std::is_constructible_v<ExprKind::Variant, Kind&&>
+    Expr(Kind&& kind_, Pos pos_) noexcept : kind(std::forward<Kind>(kind_)), pos(pos_) { }
     Expr(Expr&&) noexcept = default;
     Expr& operator=(Expr&&) noexcept = default;
     // Iterative over boxed children (see the file comment).
