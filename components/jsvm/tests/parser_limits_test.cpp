@@ -106,6 +106,15 @@ void run_with_stack(std::size_t bytes, const std::function<void()>& body)
     pthread_attr_destroy(&attributes);
 }
 
+// Sanitizers give every frame red zones several times its size: their builds run the
+// deep cases on a larger stack, and the stack budget is measured in ordinary builds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+constexpr std::size_t test_stack = sanitized ? std::size_t(256) << 20 : std::size_t(8) << 20;
+
 void expect_too_deep(const std::expected<Program, ParseError>& program)
 {
     ASSERT_FALSE(program.has_value());
@@ -115,17 +124,21 @@ void expect_too_deep(const std::expected<Program, ParseError>& program)
 
 TEST(ParserLimits, EveryNestingConstructStopsAtItsLimit)
 {
-    for (const Nesting& nesting : nestings) {
-        SCOPED_TRACE(nesting.name);
-        auto full = parse(nesting.source(nesting.full()), nesting.goal);
-        EXPECT_TRUE(full.has_value()) << full.error().msg;
-        expect_too_deep(parse(nesting.source(nesting.full() + 1), nesting.goal));
-        expect_too_deep(parse(nesting.source(100'000), nesting.goal));
-    }
+    run_with_stack(test_stack, [] {
+        for (const Nesting& nesting : nestings) {
+            SCOPED_TRACE(nesting.name);
+            auto full = parse(nesting.source(nesting.full()), nesting.goal);
+            EXPECT_TRUE(full.has_value()) << full.error().msg;
+            expect_too_deep(parse(nesting.source(nesting.full() + 1), nesting.goal));
+            expect_too_deep(parse(nesting.source(100'000), nesting.goal));
+        }
+    });
 }
 
 TEST(ParserLimits, FullNestingFitsFourMebibytesOfStack)
 {
+    if (sanitized)
+        GTEST_SKIP() << "frames are larger under sanitizers";
     run_with_stack(4 << 20, [] {
         for (const Nesting& nesting : nestings) {
             SCOPED_TRACE(nesting.name);
@@ -138,17 +151,19 @@ TEST(ParserLimits, FullNestingFitsFourMebibytesOfStack)
 
 TEST(ParserLimits, TheCrossingTokenIsMarked)
 {
-    auto parens = parse(repeat("(", 1'001) + "a" + repeat(")", 1'001), Goal::Script);
-    ASSERT_FALSE(parens.has_value());
-    EXPECT_EQ(parens.error(), (ParseError { "Maximum call stack size exceeded", 1, 1'001, 1, ErrorKind::Range }));
+    run_with_stack(test_stack, [] {
+        auto parens = parse(repeat("(", 1'001) + "a" + repeat(")", 1'001), Goal::Script);
+        ASSERT_FALSE(parens.has_value());
+        EXPECT_EQ(parens.error(), (ParseError { "Maximum call stack size exceeded", 1, 1'001, 1, ErrorKind::Range }));
 
-    auto arrows = parse(repeat("a => ", 1'001) + "a", Goal::Script);
-    ASSERT_FALSE(arrows.has_value());
-    EXPECT_EQ(arrows.error(), (ParseError { "Maximum call stack size exceeded", 1, 1 + 1'000 * 5, 1, ErrorKind::Range }));
+        auto arrows = parse(repeat("a => ", 1'001) + "a", Goal::Script);
+        ASSERT_FALSE(arrows.has_value());
+        EXPECT_EQ(arrows.error(), (ParseError { "Maximum call stack size exceeded", 1, 1 + 1'000 * 5, 1, ErrorKind::Range }));
 
-    auto lines = parse(repeat("[\n", 1'001) + repeat("]", 1'001), Goal::Script);
-    ASSERT_FALSE(lines.has_value());
-    EXPECT_EQ(lines.error(), (ParseError { "Maximum call stack size exceeded", 1'001, 1, 1, ErrorKind::Range }));
+        auto lines = parse(repeat("[\n", 1'001) + repeat("]", 1'001), Goal::Script);
+        ASSERT_FALSE(lines.has_value());
+        EXPECT_EQ(lines.error(), (ParseError { "Maximum call stack size exceeded", 1'001, 1, 1, ErrorKind::Range }));
+    });
 }
 
 TEST(ParserLimits, ChainsHaveNoLimit)
