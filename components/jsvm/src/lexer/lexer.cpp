@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "hv/base/try.hpp"
 #include "hv/base/utf8.hpp"
@@ -273,8 +274,17 @@ std::expected<Lexer::Name, ParseError> Lexer::ident()
             utf8::append(name.text, value);
             name.escaped = true;
         } else if (!at_end() && is_id_continue(c)) {
-            utf8::append(name.text, c);
-            ++m_i;
+            // A run of ASCII name characters is taken at once.
+            std::size_t end = m_i;
+            while (end < m_chars.size() && m_chars[end] < 128 && is_id_continue(m_chars[end]))
+                ++end;
+            if (end == m_i) {
+                utf8::append(name.text, c);
+                ++m_i;
+            } else {
+                for (; m_i < end; ++m_i)
+                    name.text.push_back(static_cast<char>(m_chars[m_i]));
+            }
         } else {
             return name;
         }
@@ -589,31 +599,55 @@ std::expected<Tok, ParseError> Lexer::regex()
                               JsStr(utf8_of(chars.substr(flags_start, m_i - flags_start))) } };
 }
 
+namespace {
+
+// For each ASCII character, the punctuator entries that begin with it, in table order.
+struct PunctIndex {
+    std::vector<std::uint8_t> by_first[128];
+
+    PunctIndex()
+    {
+        for (std::size_t k = 0; k < std::size(punct_texts); ++k)
+            by_first[static_cast<unsigned char>(punct_texts[k][0])].push_back(static_cast<std::uint8_t>(k));
+    }
+};
+
+const PunctIndex& punct_index()
+{
+    static const PunctIndex index;
+    return index;
+}
+
+} // namespace
+
 std::expected<Tok, ParseError> Lexer::punctuator()
 {
-    for (std::size_t k = 0; k < std::size(punct_texts); ++k) {
-        std::string_view text = punct_texts[k];
-        if (m_i + text.size() > m_chars.size())
-            continue;
-        bool match = true;
-        for (std::size_t j = 0; j < text.size(); ++j) {
-            if (m_chars[m_i + j] != static_cast<char32_t>(text[j])) {
-                match = false;
-                break;
+    char32_t c = at(m_i);
+    if (c < 128) {
+        for (std::uint8_t k : punct_index().by_first[c]) {
+            std::string_view text = punct_texts[k];
+            if (m_i + text.size() > m_chars.size())
+                continue;
+            bool match = true;
+            for (std::size_t j = 1; j < text.size(); ++j) {
+                if (m_chars[m_i + j] != static_cast<char32_t>(text[j])) {
+                    match = false;
+                    break;
+                }
             }
+            if (!match)
+                continue;
+            auto id = static_cast<Punct>(k);
+            // "?." before a digit is "?" and a number (a?.5:1).
+            if (id == Punct::OptChain && is_decimal_digit(at(m_i + 2)))
+                continue;
+            m_i += text.size();
+            if (id == Punct::LBrace)
+                m_braces.push_back(false);
+            else if (id == Punct::RBrace && !m_braces.empty())
+                m_braces.pop_back();
+            return Tok { Tok::Punct { id } };
         }
-        if (!match)
-            continue;
-        auto id = static_cast<Punct>(k);
-        // "?." before a digit is "?" and a number (a?.5:1).
-        if (id == Punct::OptChain && is_decimal_digit(at(m_i + 2)))
-            continue;
-        m_i += text.size();
-        if (id == Punct::LBrace)
-            m_braces.push_back(false);
-        else if (id == Punct::RBrace && !m_braces.empty())
-            m_braces.pop_back();
-        return Tok { Tok::Punct { id } };
     }
     return std::unexpected(error_at(m_i, invalid_token));
 }
