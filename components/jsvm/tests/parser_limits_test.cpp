@@ -122,31 +122,30 @@ void expect_too_deep(const std::expected<Program, ParseError>& program)
     EXPECT_EQ(program.error().kind, ErrorKind::Range);
 }
 
+// Each construct at its limit parses, and far past it fails; `one_more` also checks the
+// first nesting past the limit.
+void check_nestings(bool one_more)
+{
+    for (const Nesting& nesting : nestings) {
+        SCOPED_TRACE(nesting.name);
+        auto full = parse(nesting.source(nesting.full()), nesting.goal);
+        EXPECT_TRUE(full.has_value()) << full.error().msg;
+        if (one_more)
+            expect_too_deep(parse(nesting.source(nesting.full() + 1), nesting.goal));
+        expect_too_deep(parse(nesting.source(100'000), nesting.goal));
+    }
+}
+
 TEST(ParserLimits, EveryNestingConstructStopsAtItsLimit)
 {
-    run_with_stack(test_stack, [] {
-        for (const Nesting& nesting : nestings) {
-            SCOPED_TRACE(nesting.name);
-            auto full = parse(nesting.source(nesting.full()), nesting.goal);
-            EXPECT_TRUE(full.has_value()) << full.error().msg;
-            expect_too_deep(parse(nesting.source(nesting.full() + 1), nesting.goal));
-            expect_too_deep(parse(nesting.source(100'000), nesting.goal));
-        }
-    });
+    run_with_stack(test_stack, [] { check_nestings(true); });
 }
 
 TEST(ParserLimits, FullNestingFitsFourMebibytesOfStack)
 {
     if (sanitized)
         GTEST_SKIP() << "frames are larger under sanitizers";
-    run_with_stack(4 << 20, [] {
-        for (const Nesting& nesting : nestings) {
-            SCOPED_TRACE(nesting.name);
-            auto full = parse(nesting.source(nesting.full()), nesting.goal);
-            EXPECT_TRUE(full.has_value()) << full.error().msg;
-            expect_too_deep(parse(nesting.source(100'000), nesting.goal));
-        }
-    });
+    run_with_stack(4 << 20, [] { check_nestings(false); });
 }
 
 TEST(ParserLimits, TheCrossingTokenIsMarked)

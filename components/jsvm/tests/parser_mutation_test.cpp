@@ -55,7 +55,7 @@ const char32_t inserted_chars[] = {
     U'\t', 0x2028, 0xA0, 0xE9, 0x1F600, 0xFEFF, 0, 0xFFFD,
 };
 const char* inserted_tokens[] = {
-    "=>", "...", "?.", "??=", "**", "async", "await", "yield", "function", "class", "let", "new", "super",
+    "=>", "...", "?.", "?\?=", "**", "async", "await", "yield", "function", "class", "let", "new", "super",
     "import", "export", "in", "of", "get", "static", "${", "/*", "*/", "//", "0x", "1e", "\\u{", "`${", "/a/g",
     "#x", "'use strict';", "return", "=", "(", "{", "[",
 };
@@ -127,8 +127,9 @@ TEST(ParserMutations, EveryMutationGivesATreeOrAnErrorInsideTheText)
         auto program = parse(text, goal);
         if (program) {
             ++accepted;
-            if (round % 16 == 0)
+            if (round % 16 == 0) {
                 EXPECT_FALSE(dump(*program).empty());
+            }
             continue;
         }
         const ParseError& error = program.error();

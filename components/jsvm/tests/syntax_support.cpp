@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "hv/jsvm/ast.hpp"
 #include "hv/jsvm/numconv.hpp"
 #include "node_peer.hpp"
 
@@ -17,28 +18,6 @@ void PrintTo(const ParseError& error, std::ostream* out)
 
 namespace hv::jsvm::testing {
 
-std::string quote(std::string_view text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\')
-            out += fmt::format("\\{}", c);
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\t')
-            out += "\\t";
-        else if (byte < 0x20 || byte == 0x7F)
-            out += fmt::format("\\u{:04x}", byte);
-        else
-            out.push_back(c);
-    }
-    out.push_back('"');
-    return out;
-}
-
 namespace {
 
 std::string describe(const Tok& tok)
@@ -49,7 +28,7 @@ std::string describe(const Tok& tok)
     case TokKind::PrivateName: return fmt::format("PrivateName {}", tok.as<Tok::PrivateName>()->name.text());
     case TokKind::Num: return "Num " + numconv::number_to_string(tok.as<Tok::Num>()->value);
     case TokKind::BigNum: return fmt::format("BigNum {}", tok.as<Tok::BigNum>()->digits.text());
-    case TokKind::Str: return "Str " + quote(tok.as<Tok::Str>()->value.text());
+    case TokKind::Str: return "Str " + ast::quote(tok.as<Tok::Str>()->value.text());
     case TokKind::Regex: {
         auto* regex = tok.as<Tok::Regex>();
         return fmt::format("Regex /{}/{}", regex->pattern.text(), regex->flags.text());
@@ -61,9 +40,9 @@ std::string describe(const Tok& tok)
     constexpr const char* names[] = { "Template", "TemplateHead", "TemplateMiddle", "TemplateTail" };
     const TemplateText* text = tok.template_text();
     std::string out = names[static_cast<int>(tok.kind()) - static_cast<int>(TokKind::Template)];
-    out += " " + (text->cooked ? quote(text->cooked->text()) : std::string("absent"));
+    out += " " + (text->cooked ? ast::quote(text->cooked->text()) : std::string("absent"));
     if (!text->cooked || text->cooked->text() != text->raw.text())
-        out += " raw " + quote(text->raw.text());
+        out += " raw " + ast::quote(text->raw.text());
     return out;
 }
 

@@ -19,9 +19,6 @@ void PrintTo(const ParseError& error, std::ostream* out);
 
 namespace hv::jsvm::testing {
 
-// A text in double quotes with ", \, control characters and DEL escaped.
-std::string quote(std::string_view text);
-
 // "Kind payload" per token, joined by " | ", without the final Eof.
 std::string describe_tokens(const std::vector<Token>& tokens);
 

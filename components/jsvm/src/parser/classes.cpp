@@ -12,11 +12,6 @@ using namespace ast;
 
 namespace {
 
-template<typename T>
-Box<T> box(T value)
-{
-    return std::make_unique<T>(std::move(value));
-}
 
 // A modifier (static, async, get, set) is the member's name when one of these follows.
 bool names_member(const Token& token)

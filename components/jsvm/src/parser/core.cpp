@@ -40,6 +40,23 @@ void Parser::restore_context(const Context& context)
     m_in_class_init = context.in_class_init;
 }
 
+Parser::Saved Parser::enter_function(bool is_async, bool is_generator)
+{
+    Saved saved { save_context(), std::move(m_labels) };
+    m_labels.clear();
+    m_loop_depth = 0;
+    m_break_depth = 0;
+    m_in_async = is_async;
+    m_in_generator = is_generator;
+    return saved;
+}
+
+void Parser::leave_function(Saved& saved)
+{
+    restore_context(saved.context);
+    m_labels = std::move(saved.labels);
+}
+
 const Token& Parser::advance()
 {
     const Token& token = m_tokens[m_cursor];

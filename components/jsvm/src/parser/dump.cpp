@@ -27,28 +27,6 @@ struct Group {
 
 std::string at(Pos pos) { return fmt::format("@{}:{}", pos.line, pos.col); }
 
-std::string quoted(std::string_view text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (byte < 0x20 || byte == 0x7F)
-                out += fmt::format("\\u{:04x}", byte);
-            else
-                out.push_back(c);
-        }
-    }
-    out.push_back('"');
-    return out;
-}
-
 std::shared_ptr<Group> group(std::string header, std::vector<Child> children = {})
 {
     return std::make_shared<Group>(Group { std::move(header), std::move(children) });
@@ -80,7 +58,7 @@ std::string_view method_kind_text(MethodKind kind)
 std::string key_text(const PropKey& key, std::vector<Child>& children)
 {
     if (auto* named = std::get_if<PropKey::Named>(&key.v))
-        return quoted(named->name.text());
+        return quote(named->name.text());
     if (auto* priv = std::get_if<PropKey::Private>(&key.v))
         return "#" + std::string(priv->name.text());
     children.push_back(group("Computed", { std::get<PropKey::Computed>(key.v).expr.get() }));
@@ -135,14 +113,14 @@ Group expand(const Expr& expr)
             } else if constexpr (std::is_same_v<K, ExprKind::BigInt>) {
                 return fmt::format("BigInt {}n", kind.digits.text());
             } else if constexpr (std::is_same_v<K, ExprKind::Str>) {
-                return "Str " + quoted(kind.value.text());
+                return "Str " + quote(kind.value.text());
             } else if constexpr (std::is_same_v<K, ExprKind::Bool>) {
                 return kind.value ? "Bool true" : "Bool false";
             } else if constexpr (std::is_same_v<K, ExprKind::Null>) {
                 return "Null";
             } else if constexpr (std::is_same_v<K, ExprKind::Template>) {
                 for (std::size_t i = 0; i < kind.quasis.size(); ++i) {
-                    c.push_back(group("Quasi " + quoted(kind.quasis[i].text())));
+                    c.push_back(group("Quasi " + quote(kind.quasis[i].text())));
                     if (i < kind.exprs.size())
                         c.push_back(&kind.exprs[i]);
                 }
@@ -150,8 +128,8 @@ Group expand(const Expr& expr)
             } else if constexpr (std::is_same_v<K, ExprKind::TaggedTemplate>) {
                 c.push_back(kind.tag.get());
                 for (std::size_t i = 0; i < kind.raw.size(); ++i) {
-                    std::string cooked = kind.cooked[i] ? quoted(kind.cooked[i]->text()) : "absent";
-                    c.push_back(group(fmt::format("Quasi {} raw {}", cooked, quoted(kind.raw[i].text()))));
+                    std::string cooked = kind.cooked[i] ? quote(kind.cooked[i]->text()) : "absent";
+                    c.push_back(group(fmt::format("Quasi {} raw {}", cooked, quote(kind.raw[i].text()))));
                     if (i < kind.exprs.size())
                         c.push_back(&kind.exprs[i]);
                 }
@@ -425,10 +403,10 @@ Group expand(const Stmt& stmt)
                         c.push_back(group("Namespace " + std::string(ns->local.text())));
                     else {
                         auto& named = std::get<ImportName::Named>(name.v);
-                        c.push_back(group(fmt::format("Named {} as {}", quoted(named.imported.text()), named.local.text())));
+                        c.push_back(group(fmt::format("Named {} as {}", quote(named.imported.text()), named.local.text())));
                     }
                 }
-                return "Import " + quoted(kind.source.text());
+                return "Import " + quote(kind.source.text());
             } else if constexpr (std::is_same_v<K, StmtKind::Export>) {
                 const ExportKind& export_kind = kind.kind;
                 if (auto* decl = std::get_if<ExportKind::Decl>(&export_kind.v)) {
@@ -442,11 +420,11 @@ Group expand(const Stmt& stmt)
                 if (auto* named = std::get_if<ExportKind::Named>(&export_kind.v)) {
                     for (const auto& [local, exported] : named->specs)
                         c.push_back(group(fmt::format("Spec {} as {}", local.text(), exported.text())));
-                    return named->source ? "Export from " + quoted(named->source->text()) : "Export";
+                    return named->source ? "Export from " + quote(named->source->text()) : "Export";
                 }
                 if (auto* all = std::get_if<ExportKind::All>(&export_kind.v)) {
                     std::string alias = all->alias ? fmt::format(" as {}", all->alias->text()) : "";
-                    return fmt::format("Export *{} from {}", alias, quoted(all->source.text()));
+                    return fmt::format("Export *{} from {}", alias, quote(all->source.text()));
                 }
                 c.push_back(&std::get<ExportKind::Default>(export_kind.v).expr);
                 return "Export default";
@@ -472,7 +450,7 @@ Group expand(const Func& func)
         flags += " generator";
     if (func.strict)
         flags += " strict";
-    std::string name = func.name ? " " + quoted(func.name->text()) : "";
+    std::string name = func.name ? " " + quote(func.name->text()) : "";
     out.header = fmt::format("Func {}{}{} {} [{},{})", func_kind_text(func.kind), name, flags, at(func.pos),
                              func.start, func.end);
     for (const PatElem& param : func.params)
@@ -553,6 +531,28 @@ std::string print(Child root)
 }
 
 } // namespace
+
+std::string quote(std::string_view text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (byte < 0x20 || byte == 0x7F)
+                out += fmt::format("\\u{:04x}", byte);
+            else
+                out.push_back(c);
+        }
+    }
+    out.push_back('"');
+    return out;
+}
 
 std::string dump(const Expr& expr) { return print(&expr); }
 std::string dump(const Pattern& pattern) { return print(&pattern); }

@@ -47,14 +47,8 @@ PResult<FuncRef> Parser::function_rest(std::optional<JsStr> name, FuncKind kind,
                                        Pos pos, std::uint64_t start)
 {
     // 1. The function's own context, restored on every exit.
-    Context saved = save_context();
-    std::vector<std::pair<JsStr, bool>> saved_labels = std::move(m_labels);
-    m_labels.clear();
-    m_loop_depth = 0;
-    m_break_depth = 0;
+    Saved saved = enter_function(is_async, is_generator);
     m_in_function = true;
-    m_in_async = is_async;
-    m_in_generator = is_generator;
     m_in_class_init = false;
     m_super_call = kind == FuncKind::DerivedConstructor;
     m_super_prop = kind != FuncKind::Normal;
@@ -119,8 +113,7 @@ PResult<FuncRef> Parser::function_rest(std::optional<JsStr> name, FuncKind kind,
     auto result = body();
 
     // 9. The enclosing context comes back.
-    restore_context(saved);
-    m_labels = std::move(saved_labels);
+    leave_function(saved);
     return result;
 }
 

@@ -12,11 +12,6 @@ using namespace ast;
 
 namespace {
 
-template<typename T>
-Box<T> box(T value)
-{
-    return std::make_unique<T>(std::move(value));
-}
 
 // A modifier word (async, get, set) is a modifier only when no "(", ",", ":", "=" or
 // "}" follows it; otherwise it is the key.

@@ -15,11 +15,6 @@ using namespace ast;
 
 namespace {
 
-template<typename T>
-Box<T> box(T value)
-{
-    return std::make_unique<T>(std::move(value));
-}
 
 constexpr const char* super_unexpected = "'super' keyword unexpected here";
 
@@ -521,17 +516,7 @@ PResult<Expr> Parser::arrow(bool is_async, bool no_in)
         advance();
 
     // 2. The arrow's own context; it is restored on every exit.
-    Context saved = save_context();
-    std::vector<std::pair<JsStr, bool>> saved_labels = std::move(m_labels);
-    m_labels.clear();
-    m_loop_depth = 0;
-    m_break_depth = 0;
-    m_in_async = is_async;
-    m_in_generator = false;
-    auto restore = [&] {
-        restore_context(saved);
-        m_labels = std::move(saved_labels);
-    };
+    Saved saved = enter_function(is_async, false);
 
     auto body = [&]() -> PResult<Expr> {
         // 3. Parameters: a list in parentheses or one name.
@@ -577,7 +562,7 @@ PResult<Expr> Parser::arrow(bool is_async, bool no_in)
     auto result = body();
 
     // 8. The enclosing context comes back.
-    restore();
+    leave_function(saved);
     return result;
 }
 

@@ -7,16 +7,6 @@ namespace hv::jsvm::parser {
 
 using namespace ast;
 
-namespace {
-
-template<typename T>
-Box<T> box(T value)
-{
-    return std::make_unique<T>(std::move(value));
-}
-
-} // namespace
-
 PResult<Stmt> Parser::import_decl()
 {
     // 1. import.
@@ -71,11 +61,7 @@ PResult<Stmt> Parser::import_from(std::vector<ImportName> names, Pos at)
 {
     // 1. and 2. from and the module specifier.
     HV_TRY(expect_kw("from"));
-    auto* source = cur().tok.as<Tok::Str>();
-    if (!source)
-        return std::unexpected(unexpected());
-    JsStr text = source->value;
-    advance();
+    JsStr text = HV_TRY(module_specifier());
 
     // 3. Import attributes are read over and dropped.
     if (eat_kw("assert") || eat_kw("with")) {
@@ -90,6 +76,15 @@ PResult<Stmt> Parser::import_from(std::vector<ImportName> names, Pos at)
     // 4. The statement end.
     HV_TRY(consume_semicolon());
     return Stmt { StmtKind::Import { std::move(names), std::move(text) }, at };
+}
+
+PResult<JsStr> Parser::module_specifier()
+{
+    auto* source = cur().tok.as<Tok::Str>();
+    if (!source)
+        return std::unexpected(unexpected());
+    advance();
+    return source->value;
 }
 
 PResult<Stmt> Parser::export_decl()
@@ -128,11 +123,7 @@ PResult<Stmt> Parser::export_decl()
         if (eat_kw("as"))
             alias = HV_TRY(ident_name_any());
         HV_TRY(expect_kw("from"));
-        auto* source = cur().tok.as<Tok::Str>();
-        if (!source)
-            return std::unexpected(unexpected());
-        JsStr text = source->value;
-        advance();
+        JsStr text = HV_TRY(module_specifier());
         HV_TRY(consume_semicolon());
         return exported(ExportKind { ExportKind::All { std::move(alias), std::move(text) } });
     }
@@ -149,13 +140,8 @@ PResult<Stmt> Parser::export_decl()
             if (!is_punct(Punct::RBrace) && !eat(Punct::Comma))
                 return std::unexpected(unexpected());
         }
-        if (eat_kw("from")) {
-            auto* source = cur().tok.as<Tok::Str>();
-            if (!source)
-                return std::unexpected(unexpected());
-            named.source = source->value;
-            advance();
-        }
+        if (eat_kw("from"))
+            named.source = HV_TRY(module_specifier());
         HV_TRY(consume_semicolon());
         return exported(ExportKind { std::move(named) });
     }

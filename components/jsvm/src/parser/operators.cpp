@@ -14,11 +14,6 @@ namespace {
 
 constexpr const char* invalid_lhs = "Invalid left-hand side in assignment";
 
-template<typename T>
-Box<T> box(T value)
-{
-    return std::make_unique<T>(std::move(value));
-}
 
 struct BinaryOperator {
     std::uint8_t prec;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,12 @@ namespace hv::jsvm::parser {
 
 template<typename T>
 using PResult = std::expected<T, ParseError>;
+
+template<typename T>
+ast::Box<T> box(T value)
+{
+    return std::make_unique<T>(std::move(value));
+}
 
 // Results built in place, so the large syntax-tree records are not copied through the
 // frames of the recursive routines.
@@ -69,6 +76,16 @@ private:
     };
     Context save_context() const;
     void restore_context(const Context& context);
+
+    // What a function or arrow saves of the enclosing code: the context and the labels.
+    struct Saved {
+        Context context;
+        std::vector<std::pair<JsStr, bool>> labels;
+    };
+    // Gives a function body its own context: no labels, zero depths, its own async and
+    // generator flags. The caller sets what else differs.
+    Saved enter_function(bool is_async, bool is_generator);
+    void leave_function(Saved& saved);
 
     // Cursor.
     const Token& cur() const { return m_tokens[m_cursor]; }
@@ -208,6 +225,7 @@ private:
     PResult<ast::Stmt> import_decl();
     PResult<ast::Stmt> import_from(std::vector<ast::ImportName> names, Pos at);
     PResult<ast::Stmt> export_decl();
+    PResult<JsStr> module_specifier();
 
     std::vector<Token> m_tokens;
     std::size_t m_cursor = 0;

@@ -13,11 +13,6 @@ namespace {
 constexpr const char* rest_not_last = "Rest element must be last element";
 constexpr const char* invalid_target = "Invalid destructuring assignment target";
 
-template<typename T>
-Box<T> box(T value)
-{
-    return std::make_unique<T>(std::move(value));
-}
 
 bool is_eval_or_arguments(std::string_view name) { return name == "eval" || name == "arguments"; }
 

@@ -14,11 +14,6 @@ using namespace ast;
 
 namespace {
 
-template<typename T>
-Box<T> box(T value)
-{
-    return std::make_unique<T>(std::move(value));
-}
 
 
 } // namespace

@@ -558,6 +558,9 @@ void pattern_names(const Pattern& pattern, std::vector<std::pair<JsStr, Pos>>& o
 // Readable dumps of trees, one node per line with its position ("@line:col"), for
 // tests and debugging. Iterative: any tree the parser builds can be dumped.
 std::string dump(const Expr& expr);
+// A text as the dumps show it: in double quotes, with ", \, line breaks, tabs and other
+// control characters escaped (\n, \u0008).
+std::string quote(std::string_view text);
 std::string dump(const Pattern& pattern);
 std::string dump(const Stmt& stmt);
 
