@@ -201,6 +201,20 @@ TEST(ParserLimits, ChainsHaveNoLimit)
     }
 }
 
+TEST(ParserLimits, LongParameterListsAreCheckedForDuplicatesInLinearTime)
+{
+    std::string params;
+    for (int i = 0; i < 100'000; ++i)
+        params += fmt::format("p{}, ", i);
+    auto unique = parse("function f(" + params + ") { 'use strict' }", Goal::Script);
+    EXPECT_TRUE(unique.has_value());
+    auto repeated = parse("function f(" + params + "p7) { 'use strict' }", Goal::Script);
+    ASSERT_FALSE(repeated.has_value());
+    EXPECT_EQ(repeated.error().msg, "Duplicate parameter name not allowed in this context");
+    EXPECT_EQ(repeated.error().col, 12 + params.size());
+    EXPECT_EQ(repeated.error().len, 2u);
+}
+
 TEST(ParserLimits, LongChainsAreDestroyedOnASmallStack)
 {
     // Destruction of a chain detaches its links one at a time.

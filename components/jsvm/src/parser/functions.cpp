@@ -3,6 +3,8 @@
 #include "parser.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "hv/base/try.hpp"
 #include "hv/base/utf8.hpp"
@@ -81,13 +83,12 @@ PResult<FuncRef> Parser::function_rest(std::optional<JsStr> name, FuncKind kind,
                 pattern_names(param.target, names);
             if (list.rest)
                 pattern_names(*list.rest, names);
-            for (std::size_t i = 1; i < names.size(); ++i) {
-                for (std::size_t j = 0; j < i; ++j) {
-                    if (names[i].first == names[j].first) {
-                        auto len = static_cast<std::uint32_t>(utf8::count(names[i].first.text()));
-                        return std::unexpected(
-                            err_pos(names[i].second, "Duplicate parameter name not allowed in this context", len));
-                    }
+            // The first name seen before, in source order (a set keeps long lists linear).
+            std::unordered_set<std::string_view> seen;
+            for (const auto& [name, at] : names) {
+                if (!seen.insert(name.text()).second) {
+                    auto len = static_cast<std::uint32_t>(utf8::count(name.text()));
+                    return std::unexpected(err_pos(at, "Duplicate parameter name not allowed in this context", len));
                 }
             }
         }
