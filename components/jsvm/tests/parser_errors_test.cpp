@@ -177,6 +177,9 @@ const ErrorRow errors[] = {
     { "class A { constructor = 1 }", S, "Classes may not have a field named 'constructor'", 1, 11, 11 },
     { "class A { static constructor; }", S, "Classes may not have a field named 'constructor'", 1, 18, 11 },
     { "class A { x = 1 y = 2 }", S, "Unexpected identifier 'y'", 1, 17, 1 },
+    { "class A { get x; }", S, "Unexpected token ';'", 1, 16, 1 },
+    { "class A { async x = 1 }", S, "Unexpected token '='", 1, 19, 1 },
+    { "class A { *x }", S, "Unexpected token '}'", 1, 14, 1 },
     { "class extends B {}", S, "Unexpected token 'extends'", 1, 7, 7 },
     { "class A { m() { with (o) {} } }", S, "Strict mode code may not include a with statement", 1, 17, 4 },
     // Modules.
@@ -283,7 +286,8 @@ const AcceptRow accepted[] = {
     { "label: { break label; } a: for (;;) { b: for (;;) { continue a; } } c: ; c: ;", S },
     { "try {} catch {} try {} finally {} try {} catch ({a}) {} finally {}", S },
     { "switch (x) { case 1: case 2: break; default: }", S },
-    { "function f(a, b,) {} function f(a, a) {}", S },
+    { "function f(a, b,) {} function f(a, a) {} function* yield() {}", S },
+    { "function f() { return\n1 }", S },
     { "function* g() { yield; yield* g; yield\n}", S },
     { "a++ ** 2; (-2) ** 2; 2 ** -2", S },
     { "await; await = 1; await.x", S },
@@ -307,6 +311,7 @@ const AcceptRow accepted_apart[] = {
     { "new.target", S },                              // new.target expression is not allowed here
     { "import { if } from 'm'", M },                  // Unexpected reserved word
     { "x = { __proto__: 1, __proto__: 2 }", S },      // Duplicate __proto__ fields are not allowed in object literals
+    { "a: { break; }", S },                           // Illegal break statement
 };
 
 void check_accepted(const AcceptRow* rows, std::size_t count)

@@ -153,7 +153,10 @@ PResult<ClassRef> Parser::class_def(bool is_declaration)
                 continue;
             }
 
-            // 6.9 A field.
+            // 6.9 A field. A key after async, "*", get or set must begin a method: such a
+            // member is refused rather than read as a field of that name.
+            if (is_async || is_generator || kind != MethodKind::Method)
+                return std::unexpected(unexpected());
             if (key_name && key_name->text() == "constructor")
                 return std::unexpected(err_at(key_token, "Classes may not have a field named 'constructor'"));
             std::optional<Expr> value;
