@@ -1,6 +1,8 @@
 // Readable tree dumps: one node per line, "(Kind details @line:col", children indented
 // below, closing parentheses at the end of the last child's line. The walk keeps its
 // own stack, so any tree the parser builds can be dumped.
+#include "hv/jsvm/ast.hpp"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include "hv/jsvm/ast.hpp"
 #include "hv/jsvm/numconv.hpp"
 #include "hv/jsvm/parser.hpp"
 

@@ -556,7 +556,8 @@ struct Class {
 void pattern_names(const Pattern& pattern, std::vector<std::pair<JsStr, Pos>>& out);
 
 // Readable dumps of trees, one node per line with its position ("@line:col"), for
-// tests and debugging. Iterative: any tree the parser builds can be dumped.
+// tests and debugging. The walk keeps its own stack: a chain of any length costs
+// output (indentation grows with depth), never native stack.
 std::string dump(const Expr& expr);
 // A text as the dumps show it: in double quotes, with ", \, line breaks, tabs and other
 // control characters escaped (\n, \u0008).
