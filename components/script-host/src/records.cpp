@@ -1,7 +1,7 @@
 #include "hv/script_host/records.hpp"
 
 #include "hv/json/record.hpp"
-#include "hv/protocol/fingerprint.hpp"
+#include "hv/protocol/json_digest.hpp"
 
 namespace hv::script_host::records {
 
@@ -23,31 +23,33 @@ HV_JSON_TAGGED_UNION(Stopped, "Stopped", "reason", &Stopped::reason,
     alternative<Stopped::Exception>("exception"),
     alternative<Stopped::Exited>("exited"))
 
-HV_JSON_RECORD(Scope, "Scope",
+// The debugger records read a too long array form from text as they do from a value
+// tree: an invalid length, whichever way the text came.
+HV_JSON_RECORD(Scope, record("Scope").long_array_is_length_error(),
     field("name", &Scope::name),
     field("reference", &Scope::reference),
     field("expensive", &Scope::expensive).or_default())
 
-HV_JSON_RECORD(Variable, "Variable",
+HV_JSON_RECORD(Variable, record("Variable").long_array_is_length_error(),
     field("name", &Variable::name),
     field("value", &Variable::value),
     field("kind", &Variable::kind).or_default().omit_if_empty(),
     field("reference", &Variable::reference).or_default().omit_if([](const std::uint64_t& r) { return r == 0; }))
 
-HV_JSON_RECORD(Frame, "Frame",
+HV_JSON_RECORD(Frame, record("Frame").long_array_is_length_error(),
     field("id", &Frame::id),
     field("name", &Frame::name),
     field("path", &Frame::path),
     field("line", &Frame::line),
     field("scopes", &Frame::scopes).or_default().omit_if_empty())
 
-HV_JSON_RECORD(State, "State",
+HV_JSON_RECORD(State, record("State").long_array_is_length_error(),
     field("stopped", &State::stopped),
     field("frames", &State::frames).or_default(),
     field("scopes", &State::scopes).or_default(),
     field("output", &State::output).or_default())
 
-HV_JSON_RECORD(ExceptionFilters, "ExceptionFilters",
+HV_JSON_RECORD(ExceptionFilters, record("ExceptionFilters").long_array_is_length_error(),
     field("uncaught", &ExceptionFilters::uncaught),
     field("raised", &ExceptionFilters::raised))
 
@@ -70,25 +72,12 @@ std::string label(const Stopped& stopped)
     return std::visit(Labels {}, stopped.reason);
 }
 
-namespace {
-
-template <typename T>
-void fingerprint(Digest& digest, const T& record)
-{
-    protocol::DigestSink sink(digest);
-    json::Writer writer(sink);
-    json::Codec<T>::write(writer, record);
-    writer.flush();
-}
-
-} // namespace
-
-void write_fingerprint(Digest& digest, const State& record) { fingerprint(digest, record); }
-void write_fingerprint(Digest& digest, const Frame& record) { fingerprint(digest, record); }
-void write_fingerprint(Digest& digest, const Scope& record) { fingerprint(digest, record); }
-void write_fingerprint(Digest& digest, const Variable& record) { fingerprint(digest, record); }
-void write_fingerprint(Digest& digest, const ExceptionFilters& record) { fingerprint(digest, record); }
-void write_fingerprint(Digest& digest, const SourceBreakpoint& record) { fingerprint(digest, record); }
-void write_fingerprint(Digest& digest, const Stopped& record) { fingerprint(digest, record); }
+void write_fingerprint(Digest& digest, const State& record) { protocol::write_json_digest(digest, record); }
+void write_fingerprint(Digest& digest, const Frame& record) { protocol::write_json_digest(digest, record); }
+void write_fingerprint(Digest& digest, const Scope& record) { protocol::write_json_digest(digest, record); }
+void write_fingerprint(Digest& digest, const Variable& record) { protocol::write_json_digest(digest, record); }
+void write_fingerprint(Digest& digest, const ExceptionFilters& record) { protocol::write_json_digest(digest, record); }
+void write_fingerprint(Digest& digest, const SourceBreakpoint& record) { protocol::write_json_digest(digest, record); }
+void write_fingerprint(Digest& digest, const Stopped& record) { protocol::write_json_digest(digest, record); }
 
 } // namespace hv::script_host::records

@@ -1,6 +1,7 @@
 #include "hv/sql/ast.hpp"
 
 #include "hv/json/record.hpp"
+#include "json_enum.hpp"
 
 namespace hv::sql {
 
@@ -109,50 +110,14 @@ const json::EnumTable<FkAction>& fk_actions()
     return table;
 }
 
-// The name as a string, or a one-member object naming it whose value is null or an
-// empty object; the message of the refusal otherwise.
-std::expected<FkAction, std::string> fk_action_from(const json::Value& j)
-{
-    const auto& table = fk_actions();
-    const std::string* tag = j.if_string();
-    if (!tag) {
-        auto* object = j.if_object();
-        if (!object)
-            return std::unexpected("invalid type: " + json::describe(j) + ", expected string or map");
-        if (object->size() != 1)
-            return std::unexpected("invalid value: map, expected map with a single key");
-        const auto& member = *object->begin();
-        auto* inner = member.value.if_object();
-        if (!member.value.is_null() && !(inner && inner->size() == 0))
-            return std::unexpected("invalid type: " + json::describe(member.value) + ", expected unit");
-        tag = &member.key;
-    }
-    auto* e = table.find(*tag);
-    if (!e)
-        return std::unexpected(table.unknown(*tag));
-    return *e;
-}
-
 } // namespace
 
 void json_write(json::Writer& w, const FkAction& v) { w.string(fk_actions().tag(v)); }
 
 json::Value json_value(const FkAction& v) { return json::Value(fk_actions().tag(v)); }
 
-void json_read(json::TextReader& r, FkAction& v)
-{
-    auto action = fk_action_from(r.parse_content());
-    if (!action)
-        r.fail_here(action.error());
-    v = *action;
-}
+void json_read(json::TextReader& r, FkAction& v) { read_enum_text(r, v, fk_actions()); }
 
-void json_read_value(json::ValueReader j, FkAction& v)
-{
-    auto action = fk_action_from(*j);
-    if (!action)
-        json::fail(action.error());
-    v = *action;
-}
+void json_read_value(json::ValueReader j, FkAction& v) { read_enum_value(j, v, fk_actions()); }
 
 } // namespace hv::sql

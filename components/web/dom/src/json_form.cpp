@@ -1,7 +1,7 @@
 #include "hv/web/dom/json_form.hpp"
 
 #include "hv/json/record.hpp"
-#include "hv/protocol/fingerprint.hpp"
+#include "hv/protocol/json_digest.hpp"
 
 // Node kinds and log entries that carry a single value are written as that value.
 namespace hv::json {
@@ -218,10 +218,7 @@ std::string to_json(const Document& document) { return json::to_text(document); 
 
 void write_digest(Digest& digest, const Document& document)
 {
-    protocol::DigestSink sink(digest);
-    json::Writer writer(sink);
-    json_write(writer, document);
-    writer.flush();
+    protocol::write_json_digest(digest, document);
 }
 
 std::expected<Document, std::string> read_document(const json::Value& value)

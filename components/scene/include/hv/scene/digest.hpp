@@ -6,8 +6,7 @@
 #include <cstdint>
 
 #include "hv/base/digest.hpp"
-#include "hv/json/codec.hpp"
-#include "hv/protocol/fingerprint.hpp"
+#include "hv/protocol/json_digest.hpp"
 
 namespace hv::scene {
 
@@ -15,10 +14,7 @@ namespace hv::scene {
 template <typename T>
 void write_json(Digest& digest, const T& record)
 {
-    protocol::DigestSink sink(digest);
-    json::Writer writer(sink);
-    json::Codec<T>::write(writer, record);
-    writer.flush();
+    protocol::write_json_digest(digest, record);
 }
 
 // The fingerprint of a record with a JSON form: its text written into a fresh Digest,
@@ -26,9 +22,7 @@ void write_json(Digest& digest, const T& record)
 template <typename T>
 std::uint64_t digest(const T& record)
 {
-    Digest d;
-    write_json(d, record);
-    return d.finish();
+    return protocol::json_digest(record);
 }
 
 } // namespace hv::scene

@@ -13,7 +13,7 @@
 
 #include "hv/base/digest.hpp"
 #include "hv/json/codec.hpp"
-#include "hv/protocol/fingerprint.hpp"
+#include "hv/protocol/json_digest.hpp"
 
 namespace hv::sheet {
 
@@ -58,18 +58,13 @@ std::string to_text(const T& record)
 template <typename T>
 void write_digest(Digest& digest, const T& record)
 {
-    protocol::DigestSink sink(digest);
-    json::Writer writer(sink);
-    json::Codec<T>::write(writer, record);
-    writer.flush();
+    protocol::write_json_digest(digest, record);
 }
 
 template <typename T>
 std::uint64_t digest(const T& record)
 {
-    Digest d;
-    write_digest(d, record);
-    return d.finish();
+    return protocol::json_digest(record);
 }
 
 } // namespace hv::sheet

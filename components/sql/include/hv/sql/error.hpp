@@ -24,6 +24,7 @@ struct SqlError {
     // Result codes the engine uses.
     static constexpr std::int32_t generic = 1;
     static constexpr std::int32_t corrupt = 11;
+    static constexpr std::int32_t full = 13;
     static constexpr std::int32_t constraint = 19;
     static constexpr std::int32_t mismatch = 20;
     static constexpr std::int32_t not_a_database = 26;

@@ -1,0 +1,16 @@
+# Fails when the library refers to a transcendental function of the platform's
+# maths library. Usage: cmake -DNM=nm -DLIBRARY=libhv_cad.a -P no_libm.cmake
+execute_process(COMMAND ${NM} -u -C ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${symbols}")
+foreach(line IN LISTS lines)
+  string(STRIP "${line}" line)
+  string(REGEX REPLACE "^U " "" name "${line}")
+  string(REGEX REPLACE "@.*$" "" name "${name}")
+  if(name MATCHES "^(a?(sin|cos|tan)h?|atan2|exp|exp2|expm1|log|log2|log10|log1p|pow|cbrt|hypot)[fl]?$")
+    message(FATAL_ERROR "${LIBRARY} calls the maths library's ${name}")
+  endif()
+endforeach()
+message(STATUS "no maths-library transcendental in ${LIBRARY}")

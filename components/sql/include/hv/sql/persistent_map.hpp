@@ -1,0 +1,411 @@
+// PersistentMap<K, V>: an ordered map held as a B+ tree of shared, immutable nodes.
+// A copy shares the whole tree (one reference count); a change copies only the path
+// from the root to the changed leaf, and the rest stays shared with every copy. So
+// copying a table's rows for a savepoint costs nothing, one row write costs O(log n)
+// small nodes, and comparing a map with a lightly changed copy of itself skips every
+// leaf the two still share.
+//
+// Keys are ordered by `Less`; `Same` tells whether two keys are identical for
+// equality of maps (index keys order 1 and 1.0 together but are not the same key).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "hv/base/assert.hpp"
+
+namespace hv::sql {
+
+template <typename K, typename V, typename Less = std::less<>, typename Same = std::equal_to<>>
+class PersistentMap {
+public:
+    PersistentMap() = default;
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+
+    // The value stored under the key, or null.
+    const V* find(const K& key) const
+    {
+        const Node* node = m_root.get();
+        if (!node)
+            return nullptr;
+        while (!node->leaf)
+            node = node->children[child_index(*node, key)].get();
+        auto it = std::lower_bound(node->keys.begin(), node->keys.end(), key, Less {});
+        if (it == node->keys.end() || Less {}(key, *it))
+            return nullptr;
+        return &node->values[static_cast<std::size_t>(it - node->keys.begin())];
+    }
+    bool contains(const K& key) const { return find(key) != nullptr; }
+
+    // Stores the value under the key, replacing what was stored there.
+    void insert(K key, V value)
+    {
+        if (!m_root) {
+            auto leaf = std::make_shared<Node>();
+            leaf->leaf = true;
+            leaf->keys.push_back(std::move(key));
+            leaf->values.push_back(std::move(value));
+            m_root = std::move(leaf);
+            m_size = 1;
+            return;
+        }
+        bool added = false;
+        Grown grown = insert_into(*m_root, std::move(key), std::move(value), added);
+        if (grown.right) {
+            auto root = std::make_shared<Node>();
+            root->leaf = false;
+            root->keys.push_back(std::move(grown.separator));
+            root->children.push_back(std::move(grown.left));
+            root->children.push_back(std::move(grown.right));
+            m_root = std::move(root);
+        } else {
+            m_root = std::move(grown.left);
+        }
+        if (added)
+            ++m_size;
+    }
+
+    // Removes the key; false when it was not stored.
+    bool erase(const K& key)
+    {
+        if (!m_root)
+            return false;
+        auto node = erase_from(*m_root, key);
+        if (!node)
+            return false;
+        --m_size;
+        if (node->leaf && node->keys.empty())
+            m_root.reset();
+        else if (!node->leaf && node->children.size() == 1)
+            m_root = node->children[0];
+        else
+            m_root = std::move(node);
+        return true;
+    }
+
+    // Calls f(key, value) for every entry in ascending key order.
+    template <typename F>
+    void for_each(F&& f) const
+    {
+        if (m_root)
+            visit_all(*m_root, f);
+    }
+
+    // Calls f(key, value) for the entries from the first key not less than `from`, in
+    // order, while f returns true.
+    template <typename F>
+    void for_each_from(const K& from, F&& f) const
+    {
+        if (m_root)
+            visit_from(*m_root, from, f);
+    }
+
+    // The smallest and the largest key, or null when the map is empty.
+    const K* first_key() const
+    {
+        const Node* node = m_root.get();
+        if (!node)
+            return nullptr;
+        while (!node->leaf)
+            node = node->children.front().get();
+        return &node->keys.front();
+    }
+    const K* last_key() const
+    {
+        const Node* node = m_root.get();
+        if (!node)
+            return nullptr;
+        while (!node->leaf)
+            node = node->children.back().get();
+        return &node->keys.back();
+    }
+
+    // A map of entries given in strictly ascending key order, built in linear time.
+    static PersistentMap from_sorted(std::vector<std::pair<K, V>> entries)
+    {
+        PersistentMap map;
+        if (entries.empty())
+            return map;
+        map.m_size = entries.size();
+
+        // 1. Leaves, filled to three quarters so that the first inserts do not split.
+        std::vector<NodePtr> level;
+        std::vector<K> firsts;
+        for (std::size_t start = 0; start < entries.size();) {
+            auto leaf = std::make_shared<Node>();
+            leaf->leaf = true;
+            std::size_t end = last_of_run(start, entries.size());
+            for (std::size_t i = start; i < end; ++i) {
+                leaf->keys.push_back(std::move(entries[i].first));
+                leaf->values.push_back(std::move(entries[i].second));
+            }
+            firsts.push_back(leaf->keys.front());
+            level.push_back(std::move(leaf));
+            start = end;
+        }
+
+        // 2. Inner levels until one node remains.
+        while (level.size() > 1) {
+            std::vector<NodePtr> upper;
+            std::vector<K> upper_firsts;
+            for (std::size_t start = 0; start < level.size();) {
+                std::size_t end = last_of_run(start, level.size());
+                auto inner = std::make_shared<Node>();
+                inner->leaf = false;
+                for (std::size_t i = start; i < end; ++i) {
+                    if (i > start)
+                        inner->keys.push_back(firsts[i]);
+                    inner->children.push_back(std::move(level[i]));
+                }
+                upper_firsts.push_back(std::move(firsts[start]));
+                upper.push_back(std::move(inner));
+                start = end;
+            }
+            level = std::move(upper);
+            firsts = std::move(upper_firsts);
+        }
+        map.m_root = std::move(level.front());
+        return map;
+    }
+
+    // Whether both maps hold the very same tree.
+    bool shares_with(const PersistentMap& other) const { return m_root == other.m_root; }
+
+    // Same size and, in order, identical keys with equal values. Leaves that both maps
+    // share are skipped without looking inside.
+    friend bool operator==(const PersistentMap& a, const PersistentMap& b)
+    {
+        if (a.m_root == b.m_root)
+            return true;
+        if (a.m_size != b.m_size)
+            return false;
+        std::vector<const Node*> la, lb;
+        a.collect_leaves(la);
+        b.collect_leaves(lb);
+        std::size_t ia = 0, pa = 0, ib = 0, pb = 0;
+        while (ia < la.size() && ib < lb.size()) {
+            if (pa == 0 && pb == 0 && la[ia] == lb[ib]) {
+                ++ia;
+                ++ib;
+                continue;
+            }
+            const Node& x = *la[ia];
+            const Node& y = *lb[ib];
+            if (!Same {}(x.keys[pa], y.keys[pb]) || !(x.values[pa] == y.values[pb]))
+                return false;
+            if (++pa == x.keys.size()) {
+                ++ia;
+                pa = 0;
+            }
+            if (++pb == y.keys.size()) {
+                ++ib;
+                pb = 0;
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t max_entries = 32;  // entries of a leaf, children of an inner node
+    static constexpr std::size_t min_entries = max_entries / 2;
+    static constexpr std::size_t fill = max_entries * 3 / 4;
+
+    // A leaf holds keys with their values; an inner node holds children and, between
+    // them, separators: every key of children[i] lies in [keys[i - 1], keys[i]).
+    struct Node {
+        bool leaf = true;
+        std::vector<K> keys;
+        std::vector<V> values;
+        std::vector<std::shared_ptr<const Node>> children;
+    };
+    using NodePtr = std::shared_ptr<const Node>;
+
+    struct Grown {
+        NodePtr left;
+        NodePtr right; // set when the node split
+        K separator {};
+    };
+
+    static std::size_t child_index(const Node& node, const K& key)
+    {
+        return static_cast<std::size_t>(std::upper_bound(node.keys.begin(), node.keys.end(), key, Less {}) - node.keys.begin());
+    }
+
+    // Where the node that a bulk build starts at `start` of `count` items ends: after
+    // `fill` items, or, when fewer than a node's minimum would remain, halfway to the end.
+    static std::size_t last_of_run(std::size_t start, std::size_t count)
+    {
+        std::size_t end = std::min(count, start + fill);
+        if (end < count && count - end < min_entries)
+            end = start + (count - start) / 2;
+        return end;
+    }
+
+    static std::size_t entries_of(const Node& node) { return node.leaf ? node.keys.size() : node.children.size(); }
+
+    static Grown insert_into(const Node& node, K&& key, V&& value, bool& added)
+    {
+        auto copy = std::make_shared<Node>(node.leaf ? Node { true, node.keys, node.values, {} } : Node { false, node.keys, {}, node.children });
+        if (node.leaf) {
+            auto it = std::lower_bound(copy->keys.begin(), copy->keys.end(), key, Less {});
+            auto at = static_cast<std::size_t>(it - copy->keys.begin());
+            if (it != copy->keys.end() && !Less {}(key, *it)) {
+                copy->keys[at] = std::move(key);
+                copy->values[at] = std::move(value);
+                return Grown { std::move(copy), nullptr };
+            }
+            added = true;
+            copy->keys.insert(it, std::move(key));
+            copy->values.insert(copy->values.begin() + static_cast<std::ptrdiff_t>(at), std::move(value));
+        } else {
+            std::size_t at = child_index(node, key);
+            Grown below = insert_into(*node.children[at], std::move(key), std::move(value), added);
+            copy->children[at] = std::move(below.left);
+            if (below.right) {
+                copy->keys.insert(copy->keys.begin() + static_cast<std::ptrdiff_t>(at), std::move(below.separator));
+                copy->children.insert(copy->children.begin() + static_cast<std::ptrdiff_t>(at) + 1, std::move(below.right));
+            }
+        }
+        if (entries_of(*copy) <= max_entries)
+            return Grown { std::move(copy), nullptr };
+        return split(std::move(*copy));
+    }
+
+    static Grown split(Node&& full)
+    {
+        auto right = std::make_shared<Node>();
+        right->leaf = full.leaf;
+        std::size_t half = entries_of(full) / 2;
+        Grown grown;
+        if (full.leaf) {
+            right->keys.assign(std::make_move_iterator(full.keys.begin() + static_cast<std::ptrdiff_t>(half)), std::make_move_iterator(full.keys.end()));
+            right->values.assign(std::make_move_iterator(full.values.begin() + static_cast<std::ptrdiff_t>(half)), std::make_move_iterator(full.values.end()));
+            full.keys.resize(half);
+            full.values.resize(half);
+            grown.separator = right->keys.front();
+        } else {
+            right->children.assign(full.children.begin() + static_cast<std::ptrdiff_t>(half), full.children.end());
+            right->keys.assign(std::make_move_iterator(full.keys.begin() + static_cast<std::ptrdiff_t>(half)), std::make_move_iterator(full.keys.end()));
+            grown.separator = std::move(full.keys[half - 1]);
+            full.children.resize(half);
+            full.keys.resize(half - 1);
+        }
+        grown.left = std::make_shared<Node>(std::move(full));
+        grown.right = std::move(right);
+        return grown;
+    }
+
+    // The node without the key (possibly short of entries), or null when the key is
+    // not under it.
+    static std::shared_ptr<Node> erase_from(const Node& node, const K& key)
+    {
+        if (node.leaf) {
+            auto it = std::lower_bound(node.keys.begin(), node.keys.end(), key, Less {});
+            if (it == node.keys.end() || Less {}(key, *it))
+                return nullptr;
+            auto at = it - node.keys.begin();
+            auto copy = std::make_shared<Node>(node);
+            copy->keys.erase(copy->keys.begin() + at);
+            copy->values.erase(copy->values.begin() + at);
+            return copy;
+        }
+        std::size_t at = child_index(node, key);
+        auto child = erase_from(*node.children[at], key);
+        if (!child)
+            return nullptr;
+        auto copy = std::make_shared<Node>(node);
+        if (entries_of(*child) >= min_entries) {
+            copy->children[at] = std::move(child);
+            return copy;
+        }
+
+        // The child ran short: join it with a neighbour, or even the two out.
+        std::size_t left_at = at > 0 ? at - 1 : at;
+        Node left = left_at == at ? std::move(*child) : Node(*node.children[left_at]);
+        Node right = left_at == at ? Node(*node.children[at + 1]) : std::move(*child);
+        K separator = std::move(copy->keys[left_at]);
+        Node joined = std::move(left);
+        if (joined.leaf) {
+            std::move(right.keys.begin(), right.keys.end(), std::back_inserter(joined.keys));
+            std::move(right.values.begin(), right.values.end(), std::back_inserter(joined.values));
+        } else {
+            joined.keys.push_back(std::move(separator));
+            std::move(right.keys.begin(), right.keys.end(), std::back_inserter(joined.keys));
+            joined.children.insert(joined.children.end(), right.children.begin(), right.children.end());
+        }
+        copy->keys.erase(copy->keys.begin() + static_cast<std::ptrdiff_t>(left_at));
+        copy->children.erase(copy->children.begin() + static_cast<std::ptrdiff_t>(left_at) + 1);
+        if (entries_of(joined) <= max_entries) {
+            copy->children[left_at] = std::make_shared<Node>(std::move(joined));
+            return copy;
+        }
+        Grown halves = split(std::move(joined));
+        copy->children[left_at] = std::move(halves.left);
+        copy->keys.insert(copy->keys.begin() + static_cast<std::ptrdiff_t>(left_at), std::move(halves.separator));
+        copy->children.insert(copy->children.begin() + static_cast<std::ptrdiff_t>(left_at) + 1, std::move(halves.right));
+        return copy;
+    }
+
+    template <typename F>
+    static void visit_all(const Node& node, F& f)
+    {
+        if (node.leaf) {
+            for (std::size_t i = 0; i < node.keys.size(); ++i)
+                f(node.keys[i], node.values[i]);
+            return;
+        }
+        for (auto& child : node.children)
+            visit_all(*child, f);
+    }
+
+    // False once f asked to stop.
+    template <typename F>
+    static bool visit_from(const Node& node, const K& from, F& f)
+    {
+        if (node.leaf) {
+            auto it = std::lower_bound(node.keys.begin(), node.keys.end(), from, Less {});
+            for (auto i = static_cast<std::size_t>(it - node.keys.begin()); i < node.keys.size(); ++i) {
+                if (!f(node.keys[i], node.values[i]))
+                    return false;
+            }
+            return true;
+        }
+        std::size_t at = child_index(node, from);
+        if (!visit_from(*node.children[at], from, f))
+            return false;
+        for (std::size_t i = at + 1; i < node.children.size(); ++i) {
+            if (!visit_from(*node.children[i], from, f))
+                return false;
+        }
+        return true;
+    }
+
+    void collect_leaves(std::vector<const Node*>& out) const
+    {
+        std::vector<const Node*> stack;
+        if (m_root)
+            stack.push_back(m_root.get());
+        while (!stack.empty()) {
+            const Node* node = stack.back();
+            stack.pop_back();
+            if (node->leaf) {
+                if (!node->keys.empty())
+                    out.push_back(node);
+                continue;
+            }
+            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+                stack.push_back(it->get());
+        }
+    }
+
+    NodePtr m_root;
+    std::size_t m_size = 0;
+};
+
+} // namespace hv::sql
