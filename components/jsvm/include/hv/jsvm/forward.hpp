@@ -16,4 +16,22 @@ class Fnv;
 struct ObjData;
 using Obj = Rc<ObjData>;
 
+// The front end.
+struct Pos;
+struct ParseError;
+struct Tok;
+struct Token;
+
+namespace ast {
+struct Expr;
+struct Pattern;
+struct Stmt;
+struct Func;
+struct Class;
+} // namespace ast
+
+namespace parser {
+struct Program;
+} // namespace parser
+
 } // namespace hv::jsvm

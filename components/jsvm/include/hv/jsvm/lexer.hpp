@@ -1,0 +1,91 @@
+// The JavaScript lexer: one pass over a whole source, as code points, into a token
+// vector ending with Eof. Whether "/" starts a regular-expression literal is decided
+// from the previous token; template substitutions are tracked with a brace stack. The
+// first error ends the run.
+//
+// Costs: linear in the source, except BigInt literals written with a radix prefix,
+// whose conversion to decimal digits is quadratic in their length; such a literal is
+// refused past 65,536 bits, and a decimal one past 19,728 significant digits
+// ("Maximum BigInt size exceeded", a RangeError).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "hv/jsvm/token.hpp"
+
+namespace hv::jsvm::lexer {
+
+// The largest BigInt literal: bits of a prefixed literal, significant digits of a
+// decimal one.
+inline constexpr std::uint64_t MAX_BIGINT_BITS = 65'536;
+inline constexpr std::size_t MAX_BIGINT_DECIMAL_DIGITS = 19'728;
+
+// The 36 words the parser treats as keywords (the lexer itself does not single them out).
+bool is_reserved_word(std::string_view text);
+
+// The code points that may begin and continue an identifier.
+bool is_id_start(char32_t c);
+bool is_id_continue(char32_t c);
+
+class Lexer {
+public:
+    explicit Lexer(std::u32string chars);
+
+    // Consumes the lexer: the token vector, or the first error.
+    std::expected<std::vector<Token>, ParseError> tokenize() &&;
+
+private:
+    char32_t at(std::size_t index) const { return index < m_chars.size() ? m_chars[index] : U'\0'; }
+    bool at_end() const { return m_i >= m_chars.size(); }
+    Pos pos_here() const { return pos_of(m_i); }
+    // The position of an index on the current line.
+    Pos pos_of(std::size_t index) const;
+    ParseError error_at(std::size_t index, std::string_view message, std::uint32_t len = 1) const;
+    static ParseError error_at(Pos pos, std::string_view message, std::uint32_t len);
+    // Steps over a line terminator at `m_i` (CR LF as one).
+    void new_line();
+
+    std::expected<bool, ParseError> skip_trivia();
+    std::expected<Tok, ParseError> token(char32_t c);
+    bool regex_allowed() const;
+    std::expected<Tok, ParseError> regex();
+    std::expected<Tok, ParseError> punctuator();
+    std::expected<Tok, ParseError> string(Pos quote_pos);
+    std::expected<Tok, ParseError> number();
+    std::expected<Tok, ParseError> prefixed_number(unsigned radix, std::size_t start);
+    std::expected<Tok, ParseError> decimal_number(std::size_t start);
+    std::expected<Tok, ParseError> template_piece(bool start);
+
+    // An identifier name at `m_i`: its text and whether an escape occurred.
+    struct Name {
+        std::string text;
+        bool escaped = false;
+    };
+    std::expected<Name, ParseError> ident();
+    // After a backslash: appends the decoded escape to `text`; false when the escape is
+    // invalid (template mode only).
+    std::expected<bool, ParseError> escape(std::string& text, bool template_mode);
+    // After "\u": one code point.
+    std::expected<char32_t, ParseError> unicode_escape();
+    // A shared text for a name, one record per distinct name.
+    JsStr intern(std::string text);
+
+    std::u32string m_chars;
+    std::vector<Token> m_tokens;
+    // One entry per open brace: true for a template substitution, false for "{".
+    std::vector<bool> m_braces;
+    std::size_t m_i = 0;
+    std::size_t m_line_start = 0;
+    std::uint32_t m_line = 1;
+    std::unordered_map<std::string, JsStr> m_names;
+};
+
+// Lexes a whole source (UTF-8; ill-formed bytes read as U+FFFD).
+std::expected<std::vector<Token>, ParseError> tokenize(std::string_view source);
+
+} // namespace hv::jsvm::lexer

@@ -1,0 +1,702 @@
+#include "hv/jsvm/lexer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "hv/base/try.hpp"
+#include "hv/base/utf8.hpp"
+#include "hv/unicode/unicode.hpp"
+
+namespace hv::jsvm {
+
+namespace {
+
+constexpr std::string_view punct_texts[] = {
+#define HV_JS_PUNCT(name, text) text,
+#include "hv/jsvm/punct.def"
+#undef HV_JS_PUNCT
+};
+
+} // namespace
+
+std::string_view punct_text(Punct punct) { return punct_texts[static_cast<std::size_t>(punct)]; }
+
+std::optional<Punct> Tok::punct() const
+{
+    if (auto* p = as<Punct>())
+        return p->id;
+    return std::nullopt;
+}
+
+const JsStr* Tok::name() const
+{
+    if (auto* t = as<Ident>())
+        return &t->name;
+    if (auto* t = as<EscapedIdent>())
+        return &t->name;
+    if (auto* t = as<PrivateName>())
+        return &t->name;
+    return nullptr;
+}
+
+const TemplateText* Tok::template_text() const
+{
+    switch (kind()) {
+    case TokKind::Template: return as<Template>();
+    case TokKind::TemplateHead: return as<TemplateHead>();
+    case TokKind::TemplateMiddle: return as<TemplateMiddle>();
+    case TokKind::TemplateTail: return as<TemplateTail>();
+    default: return nullptr;
+    }
+}
+
+} // namespace hv::jsvm
+
+namespace hv::jsvm::lexer {
+
+namespace {
+
+constexpr std::string_view reserved_words[] = {
+    "break", "case", "catch", "class", "const", "continue", "debugger", "default", "delete",
+    "do", "else", "export", "extends", "false", "finally", "for", "function", "if",
+    "import", "in", "instanceof", "new", "null", "return", "super", "switch", "this",
+    "throw", "true", "try", "typeof", "var", "void", "while", "with", "enum",
+};
+
+constexpr const char* invalid_token = "Invalid or unexpected token";
+
+bool is_line_terminator(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029; }
+
+bool is_whitespace(char32_t c)
+{
+    return c == U'\t' || c == 0x0B || c == 0x0C || c == U' ' || c == 0x85 || c == 0xA0 || c == 0x1680
+        || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+bool is_decimal_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+int hex_value(char32_t c)
+{
+    if (c >= U'0' && c <= U'9')
+        return static_cast<int>(c - U'0');
+    if (c >= U'a' && c <= U'f')
+        return static_cast<int>(c - U'a' + 10);
+    if (c >= U'A' && c <= U'F')
+        return static_cast<int>(c - U'A' + 10);
+    return -1;
+}
+
+// "$", "_", an ASCII letter or an Alphabetic code point from U+00AA: what may follow a
+// number, or begin a private name.
+bool is_name_letter(char32_t c)
+{
+    return c == U'$' || c == U'_' || is_ascii_letter(c) || (c >= 0xAA && unicode::is_alphabetic(c));
+}
+
+// Code points as UTF-8 text.
+std::string utf8_of(std::u32string_view chars)
+{
+    std::string out;
+    for (char32_t c : chars)
+        utf8::append(out, c);
+    return out;
+}
+
+} // namespace
+
+bool is_reserved_word(std::string_view text)
+{
+    return std::find(std::begin(reserved_words), std::end(reserved_words), text) != std::end(reserved_words);
+}
+
+bool is_id_start(char32_t c) { return is_name_letter(c); }
+
+bool is_id_continue(char32_t c)
+{
+    return c == U'$' || c == U'_' || is_ascii_letter(c) || is_decimal_digit(c)
+        || (c >= 0xAA && unicode::is_alphabetic(c)) || (c >= 0xB2 && unicode::is_number(c)) || c == 0x200C
+        || c == 0x200D;
+}
+
+Lexer::Lexer(std::u32string chars) : m_chars(std::move(chars)) { }
+
+Pos Lexer::pos_of(std::size_t index) const
+{
+    return { m_line, static_cast<std::uint32_t>(index - m_line_start + 1) };
+}
+
+ParseError Lexer::error_at(std::size_t index, std::string_view message, std::uint32_t len) const
+{
+    return error_at(pos_of(index), message, len);
+}
+
+ParseError Lexer::error_at(Pos pos, std::string_view message, std::uint32_t len)
+{
+    return ParseError { std::string(message), pos.line, pos.col, len, ErrorKind::Syntax };
+}
+
+void Lexer::new_line()
+{
+    if (at(m_i) == U'\r' && at(m_i + 1) == U'\n')
+        ++m_i;
+    ++m_i;
+    ++m_line;
+    m_line_start = m_i;
+}
+
+JsStr Lexer::intern(std::string text)
+{
+    auto found = m_names.find(text);
+    if (found != m_names.end())
+        return found->second;
+    JsStr shared(text);
+    m_names.emplace(std::move(text), shared);
+    return shared;
+}
+
+std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
+{
+    // 1. A hashbang line is skipped up to its line terminator.
+    if (at(0) == U'#' && at(1) == U'!') {
+        while (!at_end() && !is_line_terminator(at(m_i)))
+            ++m_i;
+    }
+
+    while (true) {
+        // 2. White space, line terminators and comments.
+        bool newline = HV_TRY(skip_trivia());
+
+        // 3. The end of input.
+        if (at_end()) {
+            Token eof;
+            eof.start = eof.end = m_chars.size();
+            eof.pos = eof.end_pos = pos_here();
+            eof.nl_before = true;
+            m_tokens.push_back(std::move(eof));
+            return std::move(m_tokens);
+        }
+
+        // 4. One token, dispatched on its first code point.
+        std::size_t start = m_i;
+        Pos start_pos = pos_here();
+        Tok tok = HV_TRY(token(at(m_i)));
+        TokKind kind = tok.kind();
+        m_tokens.push_back(Token { std::move(tok), start, m_i, start_pos, pos_here(), newline });
+        if (kind == TokKind::TemplateHead || kind == TokKind::TemplateMiddle)
+            m_braces.push_back(true);
+    }
+}
+
+std::expected<bool, ParseError> Lexer::skip_trivia()
+{
+    bool newline = false;
+    while (!at_end()) {
+        char32_t c = at(m_i);
+        if (is_line_terminator(c)) {
+            new_line();
+            newline = true;
+        } else if (is_whitespace(c)) {
+            ++m_i;
+        } else if (c == U'/' && at(m_i + 1) == U'/') {
+            while (!at_end() && !is_line_terminator(at(m_i)))
+                ++m_i;
+        } else if (c == U'/' && at(m_i + 1) == U'*') {
+            Pos open = pos_here();
+            m_i += 2;
+            while (true) {
+                if (at_end())
+                    return std::unexpected(error_at(open, invalid_token, 1));
+                if (at(m_i) == U'*' && at(m_i + 1) == U'/') {
+                    m_i += 2;
+                    break;
+                }
+                if (is_line_terminator(at(m_i))) {
+                    new_line();
+                    newline = true;
+                } else {
+                    ++m_i;
+                }
+            }
+        } else {
+            break;
+        }
+    }
+    return newline;
+}
+
+std::expected<Tok, ParseError> Lexer::token(char32_t c)
+{
+    // Identifiers (reserved words included).
+    if (is_id_start(c) || c == U'\\') {
+        Name name = HV_TRY(ident());
+        if (name.escaped)
+            return Tok { Tok::EscapedIdent { intern(std::move(name.text)) } };
+        return Tok { Tok::Ident { intern(std::move(name.text)) } };
+    }
+    if (c == U'"' || c == U'\'')
+        return string(pos_here());
+    if (c == U'#') {
+        if (is_name_letter(at(m_i + 1))) {
+            ++m_i;
+            Name name = HV_TRY(ident());
+            return Tok { Tok::PrivateName { intern(std::move(name.text)) } };
+        }
+        return punctuator();
+    }
+    if (is_decimal_digit(c) || (c == U'.' && is_decimal_digit(at(m_i + 1))))
+        return number();
+    if (c == U'/' && regex_allowed())
+        return regex();
+    if (c == U'`') {
+        ++m_i;
+        return template_piece(true);
+    }
+    if (c == U'}' && !m_braces.empty() && m_braces.back()) {
+        m_braces.pop_back();
+        ++m_i;
+        return template_piece(false);
+    }
+    return punctuator();
+}
+
+std::expected<Lexer::Name, ParseError> Lexer::ident()
+{
+    Name name;
+    while (true) {
+        char32_t c = at(m_i);
+        if (c == U'\\') {
+            if (at(m_i + 1) != U'u')
+                return std::unexpected(error_at(m_i, invalid_token));
+            m_i += 2;
+            char32_t value = HV_TRY(unicode_escape());
+            utf8::append(name.text, value);
+            name.escaped = true;
+        } else if (!at_end() && is_id_continue(c)) {
+            // A run of ASCII name characters is taken at once.
+            std::size_t end = m_i;
+            while (end < m_chars.size() && m_chars[end] < 128 && is_id_continue(m_chars[end]))
+                ++end;
+            if (end == m_i) {
+                utf8::append(name.text, c);
+                ++m_i;
+            } else {
+                for (; m_i < end; ++m_i)
+                    name.text.push_back(static_cast<char>(m_chars[m_i]));
+            }
+        } else {
+            return name;
+        }
+    }
+}
+
+std::expected<char32_t, ParseError> Lexer::unicode_escape()
+{
+    char32_t value = 0;
+    if (at(m_i) == U'{') {
+        // 1. Braced: hex digits up to "}".
+        ++m_i;
+        std::size_t digits = 0;
+        std::uint64_t braced = 0;
+        while (at_end() || at(m_i) != U'}') {
+            int digit = at_end() ? -1 : hex_value(at(m_i));
+            if (digit < 0)
+                return std::unexpected(error_at(m_i, "Invalid Unicode escape sequence"));
+            if (braced > 0xFFFFFFF)
+                return std::unexpected(error_at(m_i, "Undefined Unicode code-point"));
+            braced = braced * 16 + static_cast<std::uint64_t>(digit);
+            ++digits;
+            ++m_i;
+        }
+        ++m_i;
+        if (digits == 0 || braced > 0x10FFFF)
+            return std::unexpected(error_at(m_i, "Undefined Unicode code-point"));
+        value = static_cast<char32_t>(braced);
+    } else {
+        // 2. Exactly four hex digits.
+        for (int k = 0; k < 4; ++k) {
+            int digit = at_end() ? -1 : hex_value(at(m_i));
+            if (digit < 0)
+                return std::unexpected(error_at(m_i, "Invalid Unicode escape sequence"));
+            value = value * 16 + static_cast<char32_t>(digit);
+            ++m_i;
+        }
+    }
+
+    // 3. Surrogates: a high one directly followed by an escaped low one combine; any
+    //    other surrogate becomes U+FFFD.
+    if (value >= 0xD800 && value <= 0xDBFF && at(m_i) == U'\\' && at(m_i + 1) == U'u') {
+        char32_t low = 0;
+        bool four = true;
+        for (std::size_t k = 0; k < 4; ++k) {
+            int digit = m_i + 2 + k < m_chars.size() ? hex_value(at(m_i + 2 + k)) : -1;
+            if (digit < 0) {
+                four = false;
+                break;
+            }
+            low = low * 16 + static_cast<char32_t>(digit);
+        }
+        if (four && low >= 0xDC00 && low <= 0xDFFF) {
+            m_i += 6;
+            return 0x10000 + (value - 0xD800) * 0x400 + (low - 0xDC00);
+        }
+    }
+    if (value >= 0xD800 && value <= 0xDFFF)
+        return utf8::replacement_character;
+    return value;
+}
+
+std::expected<bool, ParseError> Lexer::escape(std::string& text, bool template_mode)
+{
+    if (at_end())
+        return true;
+    char32_t c = at(m_i);
+
+    // Line continuations.
+    if (is_line_terminator(c)) {
+        new_line();
+        return true;
+    }
+    switch (c) {
+    case U'b': ++m_i; text.push_back('\b'); return true;
+    case U'f': ++m_i; text.push_back('\f'); return true;
+    case U'n': ++m_i; text.push_back('\n'); return true;
+    case U'r': ++m_i; text.push_back('\r'); return true;
+    case U't': ++m_i; text.push_back('\t'); return true;
+    case U'v': ++m_i; text.push_back('\v'); return true;
+    default: break;
+    }
+
+    // "\0" alone is U+0000; "\0" before a digit and "\1" to "\7" are legacy octal.
+    if (c == U'0' && !is_decimal_digit(at(m_i + 1))) {
+        ++m_i;
+        text.push_back('\0');
+        return true;
+    }
+    if (c >= U'0' && c <= U'7') {
+        if (template_mode)
+            return false;
+        unsigned value = static_cast<unsigned>(c - U'0');
+        int more = c <= U'3' ? 2 : 1;
+        ++m_i;
+        for (; more > 0 && at(m_i) >= U'0' && at(m_i) <= U'7'; --more, ++m_i)
+            value = value * 8 + static_cast<unsigned>(at(m_i) - U'0');
+        utf8::append(text, static_cast<char32_t>(value));
+        return true;
+    }
+    if (c == U'8' || c == U'9') {
+        if (template_mode)
+            return false;
+        ++m_i;
+        text.push_back(static_cast<char>(c));
+        return true;
+    }
+    if (c == U'x') {
+        int high = m_i + 1 < m_chars.size() ? hex_value(at(m_i + 1)) : -1;
+        int low = m_i + 2 < m_chars.size() ? hex_value(at(m_i + 2)) : -1;
+        if (high < 0 || low < 0) {
+            if (template_mode) {
+                ++m_i;
+                return false;
+            }
+            return std::unexpected(error_at(m_i + 1, "Invalid hexadecimal escape sequence"));
+        }
+        m_i += 3;
+        utf8::append(text, static_cast<char32_t>(high * 16 + low));
+        return true;
+    }
+    if (c == U'u') {
+        ++m_i;
+        auto value = unicode_escape();
+        if (!value) {
+            if (template_mode)
+                return false;
+            return std::unexpected(std::move(value).error());
+        }
+        utf8::append(text, *value);
+        return true;
+    }
+    ++m_i;
+    utf8::append(text, c);
+    return true;
+}
+
+std::expected<Tok, ParseError> Lexer::string(Pos quote_pos)
+{
+    char32_t quote = at(m_i);
+    std::size_t quote_index = m_i;
+    ++m_i;
+    std::string text;
+    while (true) {
+        char32_t c = at(m_i);
+        if (at_end() || c == U'\n' || c == U'\r') {
+            auto len = static_cast<std::uint32_t>(m_i - quote_index);
+            return std::unexpected(error_at(quote_pos, invalid_token, len));
+        }
+        if (c == quote) {
+            ++m_i;
+            return Tok { Tok::Str { JsStr(std::move(text)) } };
+        }
+        if (c == U'\\') {
+            ++m_i;
+            HV_TRY(escape(text, false));
+            continue;
+        }
+        utf8::append(text, c);
+        ++m_i;
+    }
+}
+
+std::expected<Tok, ParseError> Lexer::template_piece(bool start)
+{
+    std::string cooked;
+    std::string raw;
+    bool cooked_valid = true;
+    while (true) {
+        if (at_end())
+            return std::unexpected(error_at(pos_here(), "Unexpected end of input", 0));
+        char32_t c = at(m_i);
+
+        // 1. A backquote ends the template.
+        if (c == U'`') {
+            ++m_i;
+            TemplateText text { cooked_valid ? std::optional<JsStr>(JsStr(std::move(cooked))) : std::nullopt,
+                                JsStr(std::move(raw)) };
+            if (start)
+                return Tok { Tok::Template { std::move(text) } };
+            return Tok { Tok::TemplateTail { std::move(text) } };
+        }
+
+        // 2. "${" opens a substitution.
+        if (c == U'$' && at(m_i + 1) == U'{') {
+            m_i += 2;
+            TemplateText text { cooked_valid ? std::optional<JsStr>(JsStr(std::move(cooked))) : std::nullopt,
+                                JsStr(std::move(raw)) };
+            if (start)
+                return Tok { Tok::TemplateHead { std::move(text) } };
+            return Tok { Tok::TemplateMiddle { std::move(text) } };
+        }
+
+        // 3. Escapes: the raw text keeps the escape as written, line ends made LF.
+        if (c == U'\\') {
+            std::size_t from = m_i;
+            ++m_i;
+            if (at_end())
+                return std::unexpected(error_at(pos_here(), "Unexpected end of input", 0));
+            if (!HV_TRY(escape(cooked, true)))
+                cooked_valid = false;
+            for (std::size_t k = from; k < m_i; ++k) {
+                char32_t r = m_chars[k];
+                if (r == U'\r') {
+                    if (k + 1 < m_i && m_chars[k + 1] == U'\n')
+                        ++k;
+                    r = U'\n';
+                }
+                utf8::append(raw, r);
+            }
+            continue;
+        }
+
+        // 4. CR and CR LF become LF.
+        if (c == U'\r') {
+            cooked.push_back('\n');
+            raw.push_back('\n');
+            new_line();
+            continue;
+        }
+
+        // 5. Other line terminators are kept.
+        if (is_line_terminator(c)) {
+            utf8::append(cooked, c);
+            utf8::append(raw, c);
+            new_line();
+            continue;
+        }
+
+        // 6. Any other character.
+        utf8::append(cooked, c);
+        utf8::append(raw, c);
+        ++m_i;
+    }
+}
+
+bool Lexer::regex_allowed() const
+{
+    if (m_tokens.empty())
+        return true;
+    const Tok& previous = m_tokens.back().tok;
+    switch (previous.kind()) {
+    case TokKind::TemplateHead:
+    case TokKind::TemplateMiddle:
+        return true;
+    case TokKind::Ident: {
+        static constexpr std::string_view words[] = {
+            "in", "of", "do", "new", "void", "case", "else", "throw", "yield", "await", "return", "typeof",
+            "delete", "instanceof",
+        };
+        std::string_view name = previous.as<Tok::Ident>()->name.text();
+        return std::find(std::begin(words), std::end(words), name) != std::end(words);
+    }
+    case TokKind::Punct: {
+        Punct p = previous.as<Tok::Punct>()->id;
+        return p != Punct::RParen && p != Punct::RBracket && p != Punct::RBrace && p != Punct::Inc
+            && p != Punct::Dec;
+    }
+    default:
+        return false;
+    }
+}
+
+std::expected<Tok, ParseError> Lexer::regex()
+{
+    std::size_t open = m_i;
+    const char* missing = "Invalid regular expression: missing /";
+
+    // 1. The body, up to a "/" outside a class.
+    ++m_i;
+    std::size_t body_start = m_i;
+    bool in_class = false;
+    while (true) {
+        char32_t c = at(m_i);
+        if (at_end() || is_line_terminator(c))
+            return std::unexpected(error_at(open, missing));
+        if (c == U'\\') {
+            if (m_i + 1 >= m_chars.size() || is_line_terminator(at(m_i + 1)))
+                return std::unexpected(error_at(open, missing));
+            m_i += 2;
+            continue;
+        }
+        if (c == U'[')
+            in_class = true;
+        else if (c == U']')
+            in_class = false;
+        else if (c == U'/' && !in_class)
+            break;
+        ++m_i;
+    }
+    std::size_t body_end = m_i;
+    ++m_i;
+
+    // 2. Flags: identifier characters, each one of d g i m s u v y, none twice.
+    std::size_t flags_start = m_i;
+    bool bad_flags = false;
+    std::string seen;
+    while (!at_end() && is_id_continue(at(m_i))) {
+        char32_t c = at(m_i);
+        if (std::u32string_view(U"dgimsuvy").find(c) == std::u32string_view::npos
+            || seen.find(static_cast<char>(c)) != std::string::npos)
+            bad_flags = true;
+        else
+            seen.push_back(static_cast<char>(c));
+        ++m_i;
+    }
+    if (bad_flags)
+        return std::unexpected(error_at(open, "Invalid regular expression flags"));
+
+    std::u32string_view chars(m_chars);
+    return Tok { Tok::Regex { JsStr(utf8_of(chars.substr(body_start, body_end - body_start))),
+                              JsStr(utf8_of(chars.substr(flags_start, m_i - flags_start))) } };
+}
+
+namespace {
+
+// For each ASCII character, the punctuator entries that begin with it, in table order.
+struct PunctIndex {
+    std::vector<std::uint8_t> by_first[128];
+
+    PunctIndex()
+    {
+        for (std::size_t k = 0; k < std::size(punct_texts); ++k)
+            by_first[static_cast<unsigned char>(punct_texts[k][0])].push_back(static_cast<std::uint8_t>(k));
+    }
+};
+
+const PunctIndex& punct_index()
+{
+    static const PunctIndex index;
+    return index;
+}
+
+} // namespace
+
+std::expected<Tok, ParseError> Lexer::punctuator()
+{
+    char32_t c = at(m_i);
+    if (c < 128) {
+        for (std::uint8_t k : punct_index().by_first[c]) {
+            std::string_view text = punct_texts[k];
+            if (m_i + text.size() > m_chars.size())
+                continue;
+            bool match = true;
+            for (std::size_t j = 1; j < text.size(); ++j) {
+                if (m_chars[m_i + j] != static_cast<char32_t>(text[j])) {
+                    match = false;
+                    break;
+                }
+            }
+            if (!match)
+                continue;
+            auto id = static_cast<Punct>(k);
+            // "?." before a digit is "?" and a number (a?.5:1).
+            if (id == Punct::OptChain && is_decimal_digit(at(m_i + 2)))
+                continue;
+            m_i += text.size();
+            if (id == Punct::LBrace)
+                m_braces.push_back(false);
+            else if (id == Punct::RBrace && !m_braces.empty())
+                m_braces.pop_back();
+            return Tok { Tok::Punct { id } };
+        }
+    }
+    return std::unexpected(error_at(m_i, invalid_token));
+}
+
+std::expected<Tok, ParseError> Lexer::number()
+{
+    std::size_t start = m_i;
+    char32_t c = at(m_i);
+    char32_t next = at(m_i + 1);
+
+    // 1. Radix prefixes.
+    if (c == U'0') {
+        if (next == U'x' || next == U'X')
+            return prefixed_number(16, start);
+        if (next == U'o' || next == U'O')
+            return prefixed_number(8, start);
+        if (next == U'b' || next == U'B')
+            return prefixed_number(2, start);
+    }
+
+    // 2. Legacy octal: "0" and octal digits, no "." after them.
+    if (c == U'0' && is_decimal_digit(next)) {
+        std::size_t end = m_i + 1;
+        bool octal = true;
+        while (is_decimal_digit(at(end))) {
+            if (at(end) > U'7')
+                octal = false;
+            ++end;
+        }
+        if (octal && at(end) != U'.') {
+            double value = 0;
+            for (std::size_t k = m_i + 1; k < end; ++k)
+                value = value * 8 + static_cast<double>(at(k) - U'0');
+            m_i = end;
+            return Tok { Tok::Num { value } };
+        }
+    }
+
+    // 3. Decimal.
+    return decimal_number(start);
+}
+
+} // namespace hv::jsvm::lexer
+
+namespace hv::jsvm::lexer {
+
+std::expected<std::vector<Token>, ParseError> tokenize(std::string_view source)
+{
+    return Lexer(utf8::to_u32(source)).tokenize();
+}
+
+} // namespace hv::jsvm::lexer

@@ -1,0 +1,122 @@
+// Syntax-tree operations: operator texts, the iterative destruction of expressions and
+// the names a pattern binds.
+#include "hv/jsvm/ast.hpp"
+
+#include <string>
+
+namespace hv::jsvm::ast {
+
+namespace {
+
+constexpr std::string_view bin_op_texts[] = {
+    "+", "-", "*", "/", "%", "**", "<<", ">>", ">>>", "&", "|", "^",
+    "==", "!=", "===", "!==", "<", ">", "<=", ">=", "in", "instanceof",
+};
+constexpr std::string_view logical_op_texts[] = { "&&", "||", "??" };
+constexpr std::string_view unary_op_texts[] = { "-", "+", "!", "~", "typeof", "void", "delete" };
+
+void push(std::vector<Box<Expr>>& stack, Box<Expr>& child)
+{
+    if (child)
+        stack.push_back(std::move(child));
+}
+
+void push(std::vector<Box<Expr>>& stack, MemberProp& prop)
+{
+    if (auto* computed = std::get_if<MemberProp::Computed>(&prop.v))
+        push(stack, computed->expr);
+}
+
+// Moves the boxed sub-expressions of an expression onto `stack`.
+void take_children(Expr& expr, std::vector<Box<Expr>>& stack)
+{
+    std::visit(
+        [&](auto& kind) {
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, ExprKind::TaggedTemplate>) {
+                push(stack, kind.tag);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::Unary> || std::is_same_v<Kind, ExprKind::Update>
+                                 || std::is_same_v<Kind, ExprKind::Await>) {
+                push(stack, kind.arg);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::Yield>) {
+                push(stack, kind.arg);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::Binary> || std::is_same_v<Kind, ExprKind::Logical>) {
+                push(stack, kind.left);
+                push(stack, kind.right);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::Assign>) {
+                push(stack, kind.value);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::Conditional>) {
+                push(stack, kind.test);
+                push(stack, kind.cons);
+                push(stack, kind.alt);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::Call> || std::is_same_v<Kind, ExprKind::New>) {
+                push(stack, kind.callee);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::Member>) {
+                push(stack, kind.object);
+                push(stack, kind.prop);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::SuperMember>) {
+                push(stack, kind.prop);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::OptChain>) {
+                push(stack, kind.chain);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::ImportCall>) {
+                push(stack, kind.specifier);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::PrivateIn>) {
+                push(stack, kind.right);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::CoverInit>) {
+                push(stack, kind.default_value);
+            }
+        },
+        expr.kind);
+}
+
+void names_of(const Pattern& pattern, std::vector<std::pair<JsStr, Pos>>& out)
+{
+    if (auto* ident = std::get_if<Pattern::Ident>(&pattern.v)) {
+        out.emplace_back(ident->name, ident->pos);
+    } else if (auto* array = std::get_if<Pattern::Array>(&pattern.v)) {
+        for (const auto& elem : array->elems) {
+            if (elem)
+                names_of(elem->target, out);
+        }
+        if (array->rest)
+            names_of(*array->rest, out);
+    } else if (auto* object = std::get_if<Pattern::Object>(&pattern.v)) {
+        for (const PatProp& prop : object->props)
+            names_of(prop.target, out);
+        if (object->rest)
+            names_of(*object->rest, out);
+    }
+}
+
+} // namespace
+
+std::string_view op_text(BinOp op) { return bin_op_texts[static_cast<std::size_t>(op)]; }
+std::string_view op_text(LogicalOp op) { return logical_op_texts[static_cast<std::size_t>(op)]; }
+std::string_view op_text(UnaryOp op) { return unary_op_texts[static_cast<std::size_t>(op)]; }
+
+std::string AssignOp::text() const
+{
+    switch (kind) {
+    case Kind::Plain: return "=";
+    case Kind::Compound: return std::string(op_text(bin_op())) + "=";
+    case Kind::LogicalCompound: return std::string(op_text(logical_op())) + "=";
+    }
+    return "=";
+}
+
+Expr::~Expr()
+{
+    // Children are detached onto a stack before each node dies, so no chain of boxed
+    // expressions reaches the native stack, however long.
+    std::vector<Box<Expr>> stack;
+    take_children(*this, stack);
+    while (!stack.empty()) {
+        Box<Expr> node = std::move(stack.back());
+        stack.pop_back();
+        take_children(*node, stack);
+    }
+}
+
+void pattern_names(const Pattern& pattern, std::vector<std::pair<JsStr, Pos>>& out) { names_of(pattern, out); }
+
+} // namespace hv::jsvm::ast

@@ -1,0 +1,425 @@
+// Operator expressions, loosest first: comma sequences, assignment (with arrows and
+// yield), the conditional operator, binary and logical operators by precedence
+// climbing, and the prefix and postfix operators.
+#include "parser.hpp"
+
+#include "hv/base/try.hpp"
+#include "hv/jsvm/lexer.hpp"
+
+namespace hv::jsvm::parser {
+
+using namespace ast;
+
+namespace {
+
+constexpr const char* invalid_lhs = "Invalid left-hand side in assignment";
+
+
+struct BinaryOperator {
+    std::uint8_t prec;
+    bool logical;
+    std::uint8_t op;
+};
+
+std::optional<AssignOp> assign_op(Punct p)
+{
+    switch (p) {
+    case Punct::Assign: return AssignOp::plain();
+    case Punct::AddAssign: return AssignOp::compound(BinOp::Add);
+    case Punct::SubAssign: return AssignOp::compound(BinOp::Sub);
+    case Punct::MulAssign: return AssignOp::compound(BinOp::Mul);
+    case Punct::DivAssign: return AssignOp::compound(BinOp::Div);
+    case Punct::ModAssign: return AssignOp::compound(BinOp::Mod);
+    case Punct::BitAndAssign: return AssignOp::compound(BinOp::BitAnd);
+    case Punct::BitOrAssign: return AssignOp::compound(BinOp::BitOr);
+    case Punct::BitXorAssign: return AssignOp::compound(BinOp::BitXor);
+    case Punct::ExpAssign: return AssignOp::compound(BinOp::Exp);
+    case Punct::ShlAssign: return AssignOp::compound(BinOp::Shl);
+    case Punct::ShrAssign: return AssignOp::compound(BinOp::Shr);
+    case Punct::UShrAssign: return AssignOp::compound(BinOp::UShr);
+    case Punct::AndAssign: return AssignOp::logical(LogicalOp::And);
+    case Punct::OrAssign: return AssignOp::logical(LogicalOp::Or);
+    case Punct::NullishAssign: return AssignOp::logical(LogicalOp::Nullish);
+    default: return std::nullopt;
+    }
+}
+
+std::optional<BinaryOperator> binary_operator(const Token& token, bool no_in)
+{
+    auto bin = [](std::uint8_t prec, BinOp op) { return BinaryOperator { prec, false, static_cast<std::uint8_t>(op) }; };
+    auto logical = [](std::uint8_t prec, LogicalOp op) {
+        return BinaryOperator { prec, true, static_cast<std::uint8_t>(op) };
+    };
+    if (auto* ident = token.tok.as<Tok::Ident>()) {
+        if (ident->name.text() == "instanceof")
+            return bin(8, BinOp::InstanceOf);
+        if (ident->name.text() == "in" && !no_in)
+            return bin(8, BinOp::In);
+        return std::nullopt;
+    }
+    auto* punct = token.tok.as<Tok::Punct>();
+    if (!punct)
+        return std::nullopt;
+    switch (punct->id) {
+    case Punct::Nullish: return logical(1, LogicalOp::Nullish);
+    case Punct::OrOr: return logical(2, LogicalOp::Or);
+    case Punct::AndAnd: return logical(3, LogicalOp::And);
+    case Punct::Pipe: return bin(4, BinOp::BitOr);
+    case Punct::Caret: return bin(5, BinOp::BitXor);
+    case Punct::Amp: return bin(6, BinOp::BitAnd);
+    case Punct::Eq: return bin(7, BinOp::Eq);
+    case Punct::Ne: return bin(7, BinOp::Ne);
+    case Punct::StrictEq: return bin(7, BinOp::StrictEq);
+    case Punct::StrictNe: return bin(7, BinOp::StrictNe);
+    case Punct::Lt: return bin(8, BinOp::Lt);
+    case Punct::Gt: return bin(8, BinOp::Gt);
+    case Punct::Le: return bin(8, BinOp::Le);
+    case Punct::Ge: return bin(8, BinOp::Ge);
+    case Punct::Shl: return bin(9, BinOp::Shl);
+    case Punct::Shr: return bin(9, BinOp::Shr);
+    case Punct::UShr: return bin(9, BinOp::UShr);
+    case Punct::Plus: return bin(10, BinOp::Add);
+    case Punct::Minus: return bin(10, BinOp::Sub);
+    case Punct::Star: return bin(11, BinOp::Mul);
+    case Punct::Slash: return bin(11, BinOp::Div);
+    case Punct::Percent: return bin(11, BinOp::Mod);
+    case Punct::Exp: return bin(12, BinOp::Exp);
+    default: return std::nullopt;
+    }
+}
+
+std::optional<UnaryOp> prefix_operator(const Token& token)
+{
+    if (auto* ident = token.tok.as<Tok::Ident>()) {
+        std::string_view word = ident->name.text();
+        if (word == "void")
+            return UnaryOp::Void;
+        if (word == "typeof")
+            return UnaryOp::Typeof;
+        if (word == "delete")
+            return UnaryOp::Delete;
+        return std::nullopt;
+    }
+    auto* punct = token.tok.as<Tok::Punct>();
+    if (!punct)
+        return std::nullopt;
+    switch (punct->id) {
+    case Punct::Bang: return UnaryOp::Not;
+    case Punct::Plus: return UnaryOp::Plus;
+    case Punct::Minus: return UnaryOp::Neg;
+    case Punct::Tilde: return UnaryOp::BitNot;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+// The routines on the path of nested expressions keep their frames small: each holds
+// its result in the caller's slot and hands every other case to a helper of its own.
+
+PResult<Expr> Parser::expression(bool no_in)
+{
+    // 1. The first item.
+    Pos start = pos();
+    PResult<Expr> result = assign(no_in);
+
+    // 2. A comma list becomes one sequence.
+    if (result && is_punct(Punct::Comma))
+        sequence(result, start, no_in);
+    return result;
+}
+
+void Parser::sequence(PResult<Expr>& result, Pos start, bool no_in)
+{
+    std::vector<Expr> items;
+    items.push_back(std::move(*result));
+    while (eat(Punct::Comma)) {
+        auto item = assign(no_in);
+        if (!item) {
+            result = std::unexpected(std::move(item).error());
+            return;
+        }
+        items.push_back(std::move(*item));
+    }
+    result.emplace(ExprKind::Seq { std::move(items) }, start);
+}
+
+PResult<Expr> Parser::assign(bool no_in, bool in_literal)
+{
+    // 1. Arrow functions, found by looking ahead over the tokens, and 2. yield inside
+    //    generators.
+    if (auto is_async = arrow_ahead())
+        return arrow(*is_async, no_in);
+    if (m_in_generator && is_kw("yield"))
+        return yield_expr(no_in);
+
+    // 3. The left side, then an assignment operator or the cover check.
+    std::size_t first = m_cursor;
+    PResult<Expr> result = conditional(no_in);
+    if (result)
+        assignment(result, first, no_in, in_literal);
+    return result;
+}
+
+void Parser::assignment(PResult<Expr>& result, std::size_t first, bool no_in, bool in_literal)
+{
+    auto fail = [&](ParseError error) { result = std::unexpected(std::move(error)); };
+    Expr& left = *result;
+    auto* punct = cur().tok.as<Tok::Punct>();
+    std::optional<AssignOp> op = punct ? assign_op(punct->id) : std::nullopt;
+
+    // Without an operator, no shorthand initialiser may remain in a literal (inside a
+    // literal, the enclosing assignment looks).
+    if (!op) {
+        if (in_literal)
+            return;
+        if (left.is<ExprKind::CoverInit>())
+            return fail(err_pos(left.pos, "Invalid shorthand property initializer", 1));
+        if (auto cover = check_no_cover(left))
+            return fail(err_pos(*cover, "Invalid shorthand property initializer", 1));
+        return;
+    }
+
+    // The target: any pattern for "=", a name or a member for the others.
+    const Token& first_token = m_tokens[first];
+    Pos op_pos = pos();
+    Pattern target;
+    if (op->kind == AssignOp::Kind::Plain) {
+        auto pattern = to_pattern(std::move(left), first);
+        if (!pattern)
+            return fail(std::move(pattern).error());
+        target = std::move(*pattern);
+    } else if (auto* ident = left.as<ExprKind::Ident>()) {
+        if (m_strict && (ident->name.text() == "eval" || ident->name.text() == "arguments"))
+            return fail(err_at(first_token, "Unexpected eval or arguments in strict mode"));
+        target = Pattern { Pattern::Ident { ident->name, op_pos } };
+    } else if (left.is<ExprKind::Member>() || left.is<ExprKind::SuperMember>()) {
+        target = Pattern { Pattern::Expr { std::move(left) } };
+    } else {
+        return fail(span_err(first_token.pos, invalid_lhs));
+    }
+
+    // The value, right-associatively.
+    advance();
+    if (auto entered = enter(); !entered)
+        return fail(std::move(entered).error());
+    Level level(*this);
+    auto value = assign(no_in);
+    if (!value)
+        return fail(std::move(value).error());
+    result.emplace(ExprKind::Assign { box(std::move(target)), box(std::move(*value)), *op }, op_pos);
+}
+
+PResult<Expr> Parser::yield_expr(bool no_in)
+{
+    Pos at = pos();
+    advance();
+    HV_TRY(enter());
+    Level level(*this);
+
+    // No argument after a line break or before a closing token.
+    if (cur().nl_before)
+        return make_expr(ExprKind::Yield { nullptr, false }, at);
+    if (eat(Punct::Star)) {
+        Expr arg = HV_TRY(assign(no_in));
+        return make_expr(ExprKind::Yield { box(std::move(arg)), true }, at);
+    }
+    for (Punct closer : { Punct::RParen, Punct::Comma, Punct::Semicolon, Punct::RBracket, Punct::RBrace, Punct::Colon }) {
+        if (is_punct(closer))
+            return make_expr(ExprKind::Yield { nullptr, false }, at);
+    }
+    if (no_in && is_kw("in"))
+        return make_expr(ExprKind::Yield { nullptr, false }, at);
+    Expr arg = HV_TRY(assign(no_in));
+    return make_expr(ExprKind::Yield { box(std::move(arg)), false }, at);
+}
+
+PResult<Expr> Parser::conditional(bool no_in)
+{
+    // 1. The test.
+    PResult<Expr> result = binary(0, no_in);
+    if (result && is_punct(Punct::Question))
+        conditional_branches(result, no_in);
+    return result;
+}
+
+void Parser::conditional_branches(PResult<Expr>& result, bool no_in)
+{
+    auto fail = [&](ParseError error) { result = std::unexpected(std::move(error)); };
+
+    // 2. The branches; "in" is always an operator in the first.
+    advance();
+    if (auto entered = enter(); !entered)
+        return fail(std::move(entered).error());
+    Level level(*this);
+    auto cons = assign(false);
+    if (!cons)
+        return fail(std::move(cons).error());
+    if (!eat(Punct::Colon))
+        return fail(unexpected());
+    auto alt = assign(no_in);
+    if (!alt)
+        return fail(std::move(alt).error());
+    Pos at = result->pos;
+    result.emplace(ExprKind::Conditional { box(std::move(*result)), box(std::move(*cons)), box(std::move(*alt)) }, at);
+}
+
+PResult<Expr> Parser::binary(std::uint8_t min_prec, bool no_in)
+{
+    // 1. #name in object, or 2. a unary operand; 3. then operators.
+    PResult<Expr> result = cur().tok.is<Tok::PrivateName>() ? private_in(no_in) : unary();
+    if (result && binary_operator(cur(), no_in))
+        binary_operators(result, min_prec, no_in);
+    return result;
+}
+
+PResult<Expr> Parser::private_in(bool no_in)
+{
+    if (!is_kw_at(1, "in") || no_in)
+        return std::unexpected(unexpected());
+    const Token& name = advance();
+    advance();
+    Expr right = HV_TRY(binary(9, false));
+    return make_expr(ExprKind::PrivateIn { name.tok.as<Tok::PrivateName>()->name, box(std::move(right)) }, name.pos);
+}
+
+void Parser::binary_operators(PResult<Expr>& result, std::uint8_t min_prec, bool no_in)
+{
+    // Operators of at least `min_prec`, left-associative but for "**".
+    while (true) {
+        auto op = binary_operator(cur(), no_in);
+        if (!op || op->prec < min_prec)
+            return;
+        Pos op_pos = advance().pos;
+        PResult<Expr> right = [&]() -> PResult<Expr> {
+            if (op->prec != 12)
+                return binary(op->prec + 1, no_in);
+            HV_TRY(enter());
+            Level level(*this);
+            return binary(12, no_in);
+        }();
+        if (!right) {
+            result = std::unexpected(std::move(right).error());
+            return;
+        }
+        Expr& left = *result;
+        if (op->logical) {
+            Pos at = left.pos;
+            result.emplace(ExprKind::Logical { box(std::move(left)), box(std::move(*right)), static_cast<LogicalOp>(op->op) },
+                           at);
+        } else {
+            result.emplace(ExprKind::Binary { box(std::move(left)), box(std::move(*right)), static_cast<BinOp>(op->op) },
+                           op_pos);
+        }
+    }
+}
+
+bool Parser::is_update_target(const Expr& expr)
+{
+    if (expr.is<ExprKind::Ident>() || expr.is<ExprKind::SuperMember>())
+        return true;
+    auto* member = expr.as<ExprKind::Member>();
+    return member && !member->optional;
+}
+
+PResult<Expr> Parser::unary()
+{
+    // Steps 2 to 4 begin with a prefix operator, await or ++/--; step 5 does not.
+    const Token& first = cur();
+    if (prefix_operator(first) || is_kw("await") || is_punct(Punct::Inc) || is_punct(Punct::Dec))
+        return prefixed();
+    return postfix();
+}
+
+PResult<Expr> Parser::prefixed()
+{
+    // 1. The first token.
+    const Token& first = cur();
+
+    // 2. Prefix operators.
+    if (auto op = prefix_operator(first)) {
+        const Token& op_token = advance();
+        HV_TRY(enter());
+        Level level(*this);
+        Expr arg = HV_TRY(unary());
+        if (*op == UnaryOp::Delete && m_strict && arg.is<ExprKind::Ident>())
+            return std::unexpected(err_at(op_token, "Delete of an unqualified identifier in strict mode."));
+        if (is_punct(Punct::Exp))
+            return std::unexpected(err_here(
+                "Unary operator used immediately before exponentiation expression. Parenthesis must be used to "
+                "disambiguate operator precedence"));
+        return make_expr(ExprKind::Unary { *op, box(std::move(arg)) }, op_token.pos);
+    }
+
+    // 3. await, where it is an operator.
+    if (is_kw("await")) {
+        if (m_in_function && !m_in_async)
+            return postfix();
+        if (!m_in_function && !m_module_await) {
+            // At the top of a script the next token decides.
+            const Token& next = peek_at(1);
+            bool identifier = next.nl_before || next.tok.is<Tok::Eof>();
+            if (auto punct = next.tok.punct()) {
+                switch (*punct) {
+                case Punct::OptChain:
+                case Punct::Arrow:
+                case Punct::RParen:
+                case Punct::Comma:
+                case Punct::Dot:
+                case Punct::Colon:
+                case Punct::Semicolon:
+                case Punct::Assign:
+                case Punct::RBracket:
+                case Punct::RBrace:
+                    identifier = true;
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (identifier)
+                return postfix();
+            m_needs_module = true;
+        }
+        const Token& await_token = advance();
+        HV_TRY(enter());
+        Level level(*this);
+        Expr arg = HV_TRY(unary());
+        return make_expr(ExprKind::Await { box(std::move(arg)) }, await_token.pos);
+    }
+
+    // 4. Prefix ++ and --.
+    const Token& op_token = advance();
+    bool increment = is_punct_tok(op_token, Punct::Inc);
+    const Token& operand = cur();
+    HV_TRY(enter());
+    Level level(*this);
+    Expr arg = HV_TRY(unary());
+    if (!is_update_target(arg))
+        return std::unexpected(err_at(operand, "Invalid left-hand side expression in prefix operation"));
+    return make_expr(ExprKind::Update { box(std::move(arg)), increment, true }, op_token.pos);
+}
+
+PResult<Expr> Parser::postfix()
+{
+    // 5. A left-hand-side expression and postfix ++ or -- on the same line.
+    const Token& first = cur();
+    PResult<Expr> result = lhs_expression();
+    if (result && (is_punct(Punct::Inc) || is_punct(Punct::Dec)) && !cur().nl_before)
+        postfix_update(result, first);
+    return result;
+}
+
+void Parser::postfix_update(PResult<Expr>& result, const Token& first)
+{
+    if (!is_update_target(*result)) {
+        result = std::unexpected(err_at(first, "Invalid left-hand side expression in postfix operation"));
+        return;
+    }
+    bool increment = is_punct(Punct::Inc);
+    advance();
+    Pos at = result->pos;
+    result.emplace(ExprKind::Update { box(std::move(*result)), increment, false }, at);
+}
+
+} // namespace hv::jsvm::parser

@@ -1,0 +1,265 @@
+// The recursive-descent parser over a finished token vector. One `Parser` serves one
+// parse; the grammar is split over parser_*.cpp by topic (core and programs,
+// operators, member and primary expressions, literals, patterns, functions,
+// statements, classes).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "hv/jsvm/ast.hpp"
+#include "hv/jsvm/parser.hpp"
+#include "hv/jsvm/token.hpp"
+
+namespace hv::jsvm::parser {
+
+template<typename T>
+using PResult = std::expected<T, ParseError>;
+
+template<typename T>
+ast::Box<T> box(T value)
+{
+    return std::make_unique<T>(std::move(value));
+}
+
+// Results built in place, so the large syntax-tree records are not copied through the
+// frames of the recursive routines.
+template<typename Kind>
+PResult<ast::Expr> make_expr(Kind&& kind, Pos pos)
+{
+    return PResult<ast::Expr>(std::in_place, std::forward<Kind>(kind), pos);
+}
+template<typename Kind>
+PResult<ast::Stmt> make_stmt(Kind&& kind, Pos pos)
+{
+    return PResult<ast::Stmt>(std::in_place, std::forward<Kind>(kind), pos);
+}
+
+// Declares `name` as the result of the expression and returns its error when it failed;
+// the value is read through `*name`. Unlike HV_TRY it keeps no second copy of the value,
+// which matters for the large records on the parser's recursion paths.
+#define HV_PARSE_BIND(name, ...)                                \
+    auto name = (__VA_ARGS__);                                  \
+    if (!name) [[unlikely]]                                     \
+        return std::unexpected(std::move(name).error())
+
+// Whether `expr` is an object or array literal with a shorthand initialiser ({a = 1})
+// inside it, where check_no_cover looks.
+bool holds_cover(const ast::Expr& expr);
+
+class Parser {
+public:
+    Parser(std::vector<Token> tokens, std::u32string_view source, bool module_goal);
+
+    PResult<Program> parse_program();
+
+private:
+    friend struct Level;
+
+    // The context a function or class saves and restores.
+    struct Context {
+        std::uint32_t loop_depth;
+        std::uint32_t break_depth;
+        bool in_function;
+        bool in_async;
+        bool in_generator;
+        bool strict;
+        bool super_call;
+        bool super_prop;
+        bool in_class_init;
+    };
+    Context save_context() const;
+    void restore_context(const Context& context);
+
+    // What a function or arrow saves of the enclosing code: the context and the labels.
+    struct Saved {
+        Context context;
+        std::vector<std::pair<JsStr, bool>> labels;
+    };
+    // Gives a function body its own context: no labels, zero depths, its own async and
+    // generator flags. The caller sets what else differs.
+    Saved enter_function(bool is_async, bool is_generator);
+    void leave_function(Saved& saved);
+
+    // Cursor.
+    const Token& cur() const { return m_tokens[m_cursor]; }
+    const Token& advance();
+    const Token& peek_at(std::size_t n) const;
+    const Token& previous() const { return m_tokens[m_cursor == 0 ? 0 : m_cursor - 1]; }
+    Pos pos() const { return cur().pos; }
+    bool is_punct(Punct p) const { return is_punct_tok(cur(), p); }
+    bool is_punct_at(std::size_t n, Punct p) const { return is_punct_tok(peek_at(n), p); }
+    static bool is_punct_tok(const Token& token, Punct p);
+    bool is_kw(std::string_view word) const { return is_kw_tok(cur(), word); }
+    bool is_kw_at(std::size_t n, std::string_view word) const { return is_kw_tok(peek_at(n), word); }
+    static bool is_kw_tok(const Token& token, std::string_view word);
+    bool eat(Punct p);
+    bool eat_kw(std::string_view word);
+    PResult<void> expect(Punct p);
+    PResult<void> expect_kw(std::string_view word);
+    std::string_view source_text(const Token& token, std::string& buffer) const;
+
+    // Errors.
+    static std::uint32_t width(const Token& token);
+    ParseError err_at(const Token& token, std::string message) const;
+    ParseError err_here(std::string message) const { return err_at(cur(), std::move(message)); }
+    ParseError err_pos(Pos pos, std::string message, std::uint32_t len) const;
+    ParseError span_err(Pos start, std::string message) const;
+    ParseError unexpected() const;
+    // One more nesting level, refused past MAX_NESTING at the current token.
+    PResult<void> enter();
+    void leave() { --m_depth; }
+
+    // Programs and directives.
+    PResult<void> consume_semicolon();
+    bool directive_strict() const;
+
+    // Operators. Helpers that take the result by reference finish it in place.
+    PResult<ast::Expr> expression(bool no_in);
+    // `in_literal`: an element or property value of an array or object literal, whose
+    // shorthand initialisers the enclosing assignment checks (they may still become
+    // pattern defaults there).
+    PResult<ast::Expr> assign(bool no_in, bool in_literal = false);
+    PResult<ast::Expr> conditional(bool no_in);
+    PResult<ast::Expr> binary(std::uint8_t min_prec, bool no_in);
+    PResult<ast::Expr> unary();
+    [[gnu::noinline]] void sequence(PResult<ast::Expr>& result, Pos start, bool no_in);
+    [[gnu::noinline]] void assignment(PResult<ast::Expr>& result, std::size_t first, bool no_in, bool in_literal);
+    [[gnu::noinline]] PResult<ast::Expr> yield_expr(bool no_in);
+    [[gnu::noinline]] void conditional_branches(PResult<ast::Expr>& result, bool no_in);
+    [[gnu::noinline]] PResult<ast::Expr> private_in(bool no_in);
+    [[gnu::noinline]] void binary_operators(PResult<ast::Expr>& result, std::uint8_t min_prec, bool no_in);
+    [[gnu::noinline]] PResult<ast::Expr> prefixed();
+    PResult<ast::Expr> postfix();
+    [[gnu::noinline]] void postfix_update(PResult<ast::Expr>& result, const Token& first);
+    static bool is_update_target(const ast::Expr& expr);
+
+    // Member, call and primary expressions.
+    PResult<ast::Expr> lhs_expression();
+    [[gnu::noinline]] void suffixes(PResult<ast::Expr>& result, Pos first);
+    PResult<ast::Expr> lhs_head();
+    [[gnu::noinline]] PResult<ast::Expr> import_head();
+    [[gnu::noinline]] PResult<ast::Expr> super_head();
+    PResult<ast::Expr> new_expr();
+    PResult<std::vector<ast::ArrElem>> arguments();
+    PResult<ast::Expr> primary();
+    [[gnu::noinline]] PResult<ast::Expr> primary_token();
+    PResult<ast::Expr> paren_expression();
+    PResult<ast::Expr> array_literal();
+    PResult<void> strict_number_check(const Token& token) const;
+    PResult<JsStr> ident_name_any();
+    std::optional<JsStr> ident_name_here() const;
+    bool ident_usable(const Token& token) const;
+    // Arrows: whether an arrow function begins at the current token, and whether it is async.
+    std::optional<bool> arrow_ahead();
+    bool bracket_scan(std::size_t open);
+    PResult<ast::Expr> arrow(bool is_async, bool no_in);
+    PResult<ast::MemberProp> member_name();
+    PResult<ast::MemberProp> computed_member();
+
+    // Object and template literals.
+    PResult<ast::Expr> object_literal();
+    PResult<ast::PropKey> prop_key();
+    struct TemplateParts {
+        std::vector<std::optional<JsStr>> cooked;
+        std::vector<JsStr> raw;
+        std::vector<ast::Expr> exprs;
+    };
+    PResult<TemplateParts> template_parts(bool tagged);
+    PResult<ast::Expr> tagged_template(ast::Expr tag);
+
+    // Patterns.
+    PResult<JsStr> binding_ident();
+    PResult<ast::Pattern> binding_target();
+    PResult<ast::Pattern> binding_array();
+    PResult<ast::Pattern> binding_object();
+    PResult<ast::Pattern> to_pattern(ast::Expr expr, std::size_t first);
+    PResult<ast::PatElem> to_pat_elem(ast::Expr expr, std::size_t first);
+
+    // Functions.
+    PResult<ast::FuncRef> function(bool is_async, bool is_declaration, Pos pos);
+    PResult<ast::FuncRef> function_rest(std::optional<JsStr> name, ast::FuncKind kind, bool is_async,
+                                        bool is_generator, Pos pos, std::uint64_t start);
+    struct Params {
+        std::vector<ast::PatElem> params;
+        std::optional<ast::Pattern> rest;
+    };
+    PResult<Params> params();
+
+    // Statements.
+    PResult<ast::Stmt> statement_list_item(bool top_level);
+    [[gnu::noinline]] PResult<ast::Stmt> declaration_item(bool top_level);
+    PResult<ast::Stmt> statement();
+    PResult<ast::Stmt> sub_statement();
+    PResult<std::vector<ast::Stmt>> block();
+    PResult<std::vector<ast::Declarator>> declarators(ast::DeclKind kind, bool in_for_head);
+    PResult<std::vector<ast::Declarator>> declarators_from(ast::DeclKind kind, bool in_for_head, ast::Pattern first,
+                                                           std::size_t first_token);
+    bool let_is_decl() const;
+    [[gnu::noinline]] PResult<ast::Stmt> declaration(ast::DeclKind kind);
+    [[gnu::noinline]] PResult<ast::Stmt> function_declaration();
+    [[gnu::noinline]] PResult<ast::Stmt> block_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> if_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> do_while_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> while_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> with_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> for_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> try_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> switch_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> jump_statement(bool is_break);
+    [[gnu::noinline]] PResult<ast::Stmt> throw_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> return_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> labeled_statement();
+    [[gnu::noinline]] PResult<ast::Stmt> expression_statement();
+
+    // Classes.
+    PResult<ast::ClassRef> class_def(bool is_declaration);
+
+    // Modules.
+    PResult<ast::Stmt> import_decl();
+    PResult<ast::Stmt> import_from(std::vector<ast::ImportName> names, Pos at);
+    PResult<ast::Stmt> export_decl();
+    PResult<JsStr> module_specifier();
+
+    std::vector<Token> m_tokens;
+    std::size_t m_cursor = 0;
+    std::u32string_view m_source;
+    std::vector<std::pair<JsStr, bool>> m_labels;
+    std::uint32_t m_loop_depth = 0;
+    std::uint32_t m_break_depth = 0;
+    bool m_in_function = false;
+    bool m_in_async = false;
+    bool m_in_generator = false;
+    bool m_strict = false;
+    bool m_super_call = false;
+    bool m_super_prop = false;
+    bool m_in_class_init = false;
+    bool m_is_module = false;
+    bool m_needs_module = false;
+    bool m_module_await = false;
+
+    // Nesting levels open now.
+    std::uint32_t m_depth = 0;
+    // For each opening bracket token, the index of the token that brings the bracket
+    // count back to where it was; made on the first arrow look-ahead.
+    std::vector<std::size_t> m_closers;
+};
+
+// Leaves a nesting level when the scope ends.
+struct Level {
+    explicit Level(Parser& parser) : m_parser(parser) { }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+    ~Level() { m_parser.leave(); }
+
+private:
+    Parser& m_parser;
+};
+
+} // namespace hv::jsvm::parser

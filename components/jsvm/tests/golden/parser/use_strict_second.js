@@ -1,0 +1,2 @@
+'a'; 'use strict';
+x

@@ -1,0 +1,40 @@
+// Helpers of the front-end tests: token and error descriptions, and node as a black-box
+// peer for syntax errors.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hv/jsvm/parser.hpp"
+#include "hv/jsvm/token.hpp"
+
+namespace hv::jsvm {
+
+// How GoogleTest shows an error.
+void PrintTo(const ParseError& error, std::ostream* out);
+
+} // namespace hv::jsvm
+
+namespace hv::jsvm::testing {
+
+// "Kind payload" per token, joined by " | ", without the final Eof.
+std::string describe_tokens(const std::vector<Token>& tokens);
+
+// What node says of a source: accepted, or the error's name and message.
+struct NodeAnswer {
+    bool ok = false;
+    std::string name;
+    std::string message;
+};
+
+struct Snippet {
+    std::string source;
+    parser::Goal goal = parser::Goal::Script;
+};
+
+// Parses each snippet with node without running it (one node process for all).
+std::vector<NodeAnswer> node_parse(const std::vector<Snippet>& snippets);
+
+} // namespace hv::jsvm::testing
