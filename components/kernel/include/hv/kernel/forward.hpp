@@ -10,5 +10,11 @@ struct Task;
 struct ServiceInstance;
 struct State;
 struct Snapshot;
+struct HashText;
+struct ComputerPiece;
+template <typename T, typename Piece>
+class Hashed;
+class Runtime;
+class RuntimeShell;
 
 } // namespace hv::kernel
