@@ -96,7 +96,7 @@ Result<Runtime> Runtime::create(protocol::WorldDefinition definition, std::uint6
     state.services = std::move(services);
 
     Runtime runtime;
-    runtime.m_definition = Hashed<protocol::WorldDefinition>(std::move(definition));
+    runtime.m_definition = HashedDefinition(std::move(definition));
     runtime.m_baseline = runtime.m_definition;
     runtime.m_registry = std::move(registry);
     runtime.m_state = Shared<State>(std::move(state));

@@ -40,6 +40,18 @@ HashStream::HashStream()
 {
 }
 
+HashStream::HashStream(const Sha256& start)
+    : m_sha(start)
+    , m_buffer(new char[capacity])
+{
+}
+
+Sha256 HashStream::state()
+{
+    flush();
+    return m_sha;
+}
+
 void HashStream::flush()
 {
     m_sha.update(std::string_view(m_buffer.get(), m_fill));
@@ -164,11 +176,12 @@ std::shared_ptr<const InodePiece> inode_piece(std::uint64_t number, std::shared_
         bare.kind = computer::NodeKind::file({});
         static constexpr std::array<std::string_view, 2> contents_path { "kind", "File" };
         auto around = write_around(json::to_value(bare), contents_path);
-        piece->before = key + around.before;
-        piece->after = std::move(around.after);
+        piece->text = key + around.before + around.after;
+        piece->split = key.size() + around.before.size();
         piece->contents = file->contents.get();
     } else {
-        piece->before = key + json::to_text(json::to_value(*inode));
+        piece->text = key + json::to_text(json::to_value(*inode));
+        piece->split = piece->text.size();
     }
     piece->inode = std::move(inode);
     return piece;
@@ -220,6 +233,20 @@ std::vector<std::uint32_t> decimal_text_order(std::span<const std::uint64_t> num
         order.push_back(static_cast<std::uint32_t>(first->next++));
     }
     return order;
+}
+
+std::shared_ptr<const DefinitionPiece> definition_piece(const HashedDefinition& holder)
+{
+    if (auto known = holder.piece())
+        return known;
+    HashStream out;
+    out.text("[");
+    out.text(json::to_text(json::Value(Snapshot::engine_tag)));
+    out.text(",");
+    out.text(json::to_text(json::to_value(*holder)));
+    auto piece = std::make_shared<const DefinitionPiece>(DefinitionPiece { out.state() });
+    holder.keep_piece(piece);
+    return piece;
 }
 
 std::shared_ptr<const ComputerPiece> computer_piece(const HashedComputer& holder)
@@ -285,10 +312,11 @@ void stream_computer(HashStream& out, const ComputerPiece& piece)
             out.text(",");
         first = false;
         const InodePiece& inode = *piece.inodes[index];
-        out.text(inode.before);
+        std::string_view text = inode.text;
+        out.text(text.substr(0, inode.split));
         if (inode.contents) {
             out.byte_array(*inode.contents);
-            out.text(inode.after);
+            out.text(text.substr(inode.split));
         }
     }
     out.text("}");

@@ -24,9 +24,13 @@ namespace hv::kernel {
 class HashStream {
 public:
     HashStream();
+    // Goes on from a digest's state.
+    explicit HashStream(const Sha256& start);
     void text(std::string_view bytes);
     // The JSON array of the bytes' values: [104,105].
     void byte_array(std::span<const std::uint8_t> bytes);
+    // The digest's state after everything written, to go on from later.
+    Sha256 state();
     // The digest of everything written, as 64 lowercase hexadecimal digits.
     std::string finish();
 
@@ -53,21 +57,33 @@ std::shared_ptr<const HashText> text_piece(const Hashed<T>& holder, Write write)
 {
     auto piece = holder.piece();
     if (!piece) {
-        piece = std::make_shared<const HashText>(HashText { write(*holder) });
+        HashText made { write(*holder) };
+        made.text.shrink_to_fit();
+        piece = std::make_shared<const HashText>(std::move(made));
         holder.keep_piece(piece);
     }
     return piece;
 }
 
+// The digest's state after the hashed document's beginning: the opening bracket, the
+// engine tag and the definition. Its text is never kept: a definition with large
+// initial files costs its hashing once, not on every hash.
+struct DefinitionPiece {
+    Sha256 opened;
+};
+
+// The definition's piece, made and kept with it when not known.
+std::shared_ptr<const DefinitionPiece> definition_piece(const HashedDefinition& definition);
+
 // One inode's member of the inode table: "{number}":{...}. A file's contents are not
-// kept: they are written between `before` and `after` when streamed.
+// kept: they are written at `split` into the text when streamed.
 struct InodePiece {
     std::uint64_t number = 0;
     // Held, so that no table changes this inode in place: a pointer equal to a
     // table's inode means the inode is unchanged.
     std::shared_ptr<const computer::Inode> inode;
-    std::string before;
-    std::string after;
+    std::string text;
+    std::size_t split = 0;
     const Bytes* contents = nullptr; // the file's bytes (held by `inode`); null for other kinds
 };
 

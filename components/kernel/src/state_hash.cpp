@@ -45,14 +45,11 @@ void stream_service(HashStream& out, const ServiceInstance& instance)
 protocol::Result<std::string> Runtime::state_hash() const
 {
     const State& state = *m_state;
-    HashStream out;
 
-    // 1-5. The engine tag, the definition, the module versions, the clock and the
-    //      random streams.
-    out.text("[");
-    out.text(compact(json::Value(Snapshot::engine_tag)));
-    out.text(",");
-    out.text(text_piece(m_definition, [](const protocol::WorldDefinition& d) { return compact(json::to_value(d)); })->text);
+    // 1-2. The engine tag and the definition: hashed once per definition.
+    HashStream out(definition_piece(m_definition)->opened);
+
+    // 3-5. The module versions, the clock and the random streams.
     out.text(",");
     out.text(compact(json::to_value(m_modules)));
     out.text(",");

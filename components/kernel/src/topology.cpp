@@ -66,7 +66,7 @@ Result<void> Runtime::add_computer(protocol::ComputerDefinition computer, protoc
     State& state = state_mut();
     state.computers.insert_or_assign(computer.id, HashedComputer(std::move(machine)));
     state.network = Hashed<network::Network>(std::move(network));
-    m_definition = Hashed<protocol::WorldDefinition>(std::move(definition));
+    m_definition = HashedDefinition(std::move(definition));
 
     // 9. Logged.
     std::string id = computer.id;
@@ -118,7 +118,7 @@ Result<void> Runtime::remove_computer(std::string_view id)
     State& state = state_mut();
     state.computers.erase(removed);
     state.network = Hashed<network::Network>(std::move(network));
-    m_definition = Hashed<protocol::WorldDefinition>(std::move(definition));
+    m_definition = HashedDefinition(std::move(definition));
 
     // 9. Logged.
     event("topology.computer_removed", removed, std::nullopt, json::Value(json::Object { { "node", json::Value(node) } }));

@@ -74,14 +74,14 @@ TEST(Checkpoints, RefusalsChangeNothing)
             [](Snapshot& s) {
                 auto definition = *s.definition;
                 definition.schema_version = 2;
-                s.definition = Hashed<protocol::WorldDefinition>(definition);
+                s.definition = HashedDefinition(definition);
             },
             "invalid", "unsupported world schema version" },
         { "another world",
             [](Snapshot& s) {
                 auto baseline = *s.definition;
                 baseline.metadata = json::Value("elsewhere");
-                s.baseline = Hashed<protocol::WorldDefinition>(baseline);
+                s.baseline = HashedDefinition(baseline);
             },
             "invalid", "checkpoint belongs to a different world definition" },
         { "module versions", [](Snapshot& s) { s.modules["echo"] = "4"; }, "invalid", "checkpoint service module versions differ" },

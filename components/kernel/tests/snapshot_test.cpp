@@ -92,7 +92,7 @@ Snapshot full_snapshot(json::Value timer_data = json::Object { json::Member { "r
     };
 
     Snapshot snapshot;
-    snapshot.definition = Hashed<protocol::WorldDefinition>(definition);
+    snapshot.definition = HashedDefinition(definition);
     snapshot.baseline = snapshot.definition;
     snapshot.modules = { { "shop", "3" }, { "mail", "1" } };
     snapshot.state = computer::Shared<State>(std::move(state));

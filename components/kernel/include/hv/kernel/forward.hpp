@@ -12,6 +12,7 @@ struct State;
 struct Snapshot;
 struct HashText;
 struct ComputerPiece;
+struct DefinitionPiece;
 template <typename T, typename Piece>
 class Hashed;
 class Runtime;

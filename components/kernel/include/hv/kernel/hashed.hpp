@@ -28,6 +28,8 @@ struct HashText {
 
 // The bytes of a computer, assembled from pieces of its files (hash_pieces.hpp).
 struct ComputerPiece;
+// The hash of the document's beginning up to the end of the definition (hash_pieces.hpp).
+struct DefinitionPiece;
 
 template <typename Piece>
 inline constexpr bool reuses_earlier_piece = false;

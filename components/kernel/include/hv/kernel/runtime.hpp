@@ -296,8 +296,8 @@ private:
     // of the processes that ended.
     void catch_up_processes(std::string_view machine);
 
-    Hashed<protocol::WorldDefinition> m_definition;
-    Hashed<protocol::WorldDefinition> m_baseline;
+    HashedDefinition m_definition;
+    HashedDefinition m_baseline;
     sdk::Registry m_registry;
     Shared<State> m_state;
     Shared<State> m_baseline_state;

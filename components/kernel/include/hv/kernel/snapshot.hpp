@@ -44,6 +44,7 @@ struct ServiceInstance {
 HV_JSON_DECLARE(ServiceInstance);
 
 using HashedComputer = Hashed<computer::Computer, ComputerPiece>;
+using HashedDefinition = Hashed<protocol::WorldDefinition, DefinitionPiece>;
 using ServiceMap = KeyedMap<ServiceInstance>;
 using ComputerMap = KeyedMap<HashedComputer>;
 using ResponseMap = KeyedMap<protocol::HttpOutcome>; // by exchange id
@@ -71,8 +72,8 @@ struct Snapshot {
 
     std::uint32_t version = format_version;
     std::string engine = std::string(engine_tag);
-    Hashed<protocol::WorldDefinition> definition; // the one the kernel runs now
-    std::optional<Hashed<protocol::WorldDefinition>> baseline; // the one it was built from
+    HashedDefinition definition; // the one the kernel runs now
+    std::optional<HashedDefinition> baseline; // the one it was built from
     KeyedMap<std::string> modules; // service kind -> decimal text of its module version
     Shared<State> state;
     bool external_pending = false; // live host effects were unfinished when it was taken
