@@ -18,6 +18,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
+	$(PYTHON) scripts/check_includes.py
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	PYTHONPATH=$(BUILD)/module $(PYTHON) -m pytest -q tests
 

@@ -7,11 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "hv/scene/metrics/measure.hpp"
+#include "hv/text/metrics/measure.hpp"
 
 namespace {
 
-using namespace hv::scene::metrics;
+using namespace hv::text;
+using namespace hv::text::metrics;
 
 const std::string latin_label = "Settings: Display, Network and Sound (3)"; // 40 characters
 const std::string accented_label = "Pr\xC3\xA9" "f\xC3\xA9rences: \xC3\x89" "cran, R\xC3\xA9seau et Son (d\xC3\xA9j\xC3\xA0)"; // 40 characters

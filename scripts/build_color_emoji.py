@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Builds the colour emoji painting fonts and the glyph map of the text layout's emoji
 face, at build time, and a C++ source that embeds them (nothing here is committed).
 
@@ -14,13 +13,13 @@ ligature substitutions join.
 Writes into the output folder: color_emoji_<k>.ttf for each subset k (in file-name
 order), color_emoji_map.bin (four bytes per layout glyph: subset number, 255 for none,
 a zero byte, the subset's glyph id as 16-bit little endian) and color_emoji.cpp with
-`hv::render::colr::embedded_subset(k)`, `embedded_subset_count()` and
-`embedded_glyph_map()`.
+`hv::fonts::color_emoji_subset(k)`, `color_emoji_subset_count()` and
+`color_emoji_glyph_map()`.
 
-Usage (run by the build): python3 scripts/build_color_emoji.py --fonts DIR --output DIR
+Run by the build as a step of scripts/font_steps.py, which pins its inputs (`inputs`)
+and caches its output.
 """
 
-import argparse
 import glob
 import itertools
 import multiprocessing
@@ -30,6 +29,7 @@ import sys
 
 from fontTools.ttLib import TTFont
 
+import build_fonts
 import embed
 
 # Tables the subsets carry that painting never reads: the vector pictures, vertical
@@ -97,17 +97,22 @@ def convert(args):
     return index, found
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--fonts", required=True, help="the package's files folder with the .woff subsets")
-    parser.add_argument("--output", required=True)
-    args = parser.parse_args()
+def subset_files(font_cache):
+    """The colour layer subsets of the npm package in the font cache, in file-name order."""
+    return sorted(glob.glob(os.path.join(font_cache, "noto-color-emoji", "package", "files", "*.woff")))
 
-    sources = sorted(glob.glob(os.path.join(args.fonts, "*.woff")))
+
+def inputs(font_cache):
+    """The font files `build` reads."""
+    return subset_files(font_cache) + [build_fonts.COLOR_EMOJI]
+
+
+def build(out, font_cache):
+    sources = subset_files(font_cache)
     if not sources:
-        sys.exit(f"build_color_emoji: no .woff files in {args.fonts}; run scripts/fetch_fonts")
-    os.makedirs(args.output, exist_ok=True)
-    outputs = [os.path.join(args.output, f"color_emoji_{k}.ttf") for k in range(len(sources))]
+        sys.exit(f"build_color_emoji: no colour emoji subsets in {font_cache}; run scripts/fetch_fonts")
+    os.makedirs(out, exist_ok=True)
+    outputs = [os.path.join(out, f"color_emoji_{k}.ttf") for k in range(len(sources))]
     jobs = [(k, source, outputs[k]) for k, source in enumerate(sources)]
     with multiprocessing.Pool(min(len(jobs), 6)) as pool:
         results = dict(pool.map(convert, jobs))
@@ -123,8 +128,6 @@ def main():
                 loose.setdefault(without_presentation_selector(sequence), (k, glyph))
 
     # The installed file the layout face is made from (scripts/build_fonts.py).
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-    import build_fonts
     layout = TTFont(build_fonts.COLOR_EMOJI, lazy=True)
     layout_sequences = sequences(layout)
     glyph_count = layout["maxp"].numGlyphs
@@ -141,35 +144,25 @@ def main():
         else:
             mapped += 1
             table += struct.pack("<BBH", hit[0], 0, hit[1])
-    map_path = os.path.join(args.output, "color_emoji_map.bin")
+    map_path = os.path.join(out, "color_emoji_map.bin")
     with open(map_path, "wb") as f:
         f.write(table)
 
     files = outputs + [map_path]
-    lines = [
-        "// Generated at build time by scripts/build_color_emoji.py; do not edit.",
-        "#include <cstddef>",
-        "#include <cstdint>",
-        "#include <span>",
-        "",
-    ]
+    lines = embed.header("build_color_emoji.py") + ['#include "hv/fonts/faces.hpp"', ""]
     for n, path in enumerate(files):
-        lines += embed.incbin(f"hv_render_color_emoji_{n}", path, os.path.basename(path))
+        lines += embed.incbin(f"hv_fonts_color_emoji_{n}", path, os.path.basename(path))
 
     def span(n):
-        return embed.span(f"hv_render_color_emoji_{n}")
+        return embed.span(f"hv_fonts_color_emoji_{n}")
 
-    lines += ["", "namespace hv::render::colr {", "",
-              f"std::size_t embedded_subset_count() {{ return {len(outputs)}; }}", "",
-              "std::span<const std::uint8_t> embedded_subset(std::size_t k)", "{", "    switch (k) {"]
+    lines += ["", "namespace hv::fonts {", "",
+              f"std::size_t color_emoji_subset_count() {{ return {len(outputs)}; }}", "",
+              "std::span<const std::uint8_t> color_emoji_subset(std::size_t k)", "{", "    switch (k) {"]
     for k in range(len(outputs)):
         lines.append(f"    case {k}: return {span(k)};")
     lines += ["    default: return {};", "    }", "}", "",
-              f"std::span<const std::uint8_t> embedded_glyph_map() {{ return {span(len(outputs))}; }}", "",
-              "} // namespace hv::render::colr", ""]
-    embed.write_lines(os.path.join(args.output, "color_emoji.cpp"), lines)
+              f"std::span<const std::uint8_t> color_emoji_glyph_map() {{ return {span(len(outputs))}; }}", "",
+              "} // namespace hv::fonts", ""]
+    embed.write_lines(os.path.join(out, "color_emoji.cpp"), lines)
     print(f"colour emoji: {mapped} of {glyph_count} layout glyphs mapped to {len(outputs)} subsets")
-
-
-if __name__ == "__main__":
-    sys.exit(main())

@@ -1,30 +1,35 @@
-#!/usr/bin/env python3
-"""Builds the fallback font faces of the text layout from the installed font packages,
+"""Builds the fonts of the text layout's fallback faces from the installed font packages,
 at build time, and a C++ source that embeds them (nothing here is committed).
 
-Writes into the output folder:
-- face_<id>.otf for each face that holds its own data: ids 0-13 are the full Noto
+Each face has a shaping font, which the layout shapes with, and the renderer draws the
+glyph ids that shaping gives. Writes into the output folder:
+- shaping_<id>.otf for each face that holds its own data: ids 0-13 are the full Noto
   script fonts (Hebrew, Arabic, Thai, Devanagari, Bengali, Georgian, Armenian,
-  regular then bold), copied unchanged; the others are shaping-only fonts, whose
-  outlines are emptied while glyph ids, character map, horizontal metrics and the
+  regular then bold), copied unchanged, which also draw; the others have their
+  outlines emptied while glyph ids, character map, horizontal metrics and the
   substitution and positioning tables stay as they are:
     14 Sc     Noto Sans CJK SC: CJK punctuation, kana, half- and full-width forms and
               the unified Han block U+4E00-U+9FFF
     15 Hangul Noto Sans CJK KR: Hangul compatibility jamo and syllables
-    16 Emoji  Noto Color Emoji's character map and sequences, bitmaps dropped
+    16 Emoji  Noto Color Emoji's character map and sequences, bitmaps dropped (the
+              colour glyph painter draws emoji)
     19 Tc, 21 Jp, 23 Hanja  Noto Sans CJK TC / JP / KR: the characters of Sc's set
               whose regional glyph differs from the simplified one
     25-32     Noto Sans Tamil, Gurmukhi, Lao, Khmer, Gujarati, Ethiopic, Myanmar, Sinhala
-- embedded_fonts.cpp: the font bytes as read-only data of the program, by face id.
+- drawing_<id>.otf for the CJK faces 14, 15, 19, 21 and 23: the very cut of the shaping
+  font before its outlines were emptied, so both number their glyphs alike (the
+  script faces 25-32 draw with the installed files themselves);
+- fallback_faces.cpp: `hv::fonts::fallback_shaping_face(id)` and
+  `hv::fonts::fallback_drawing_face(id)`, the font bytes as read-only data of the
+  program, by face id.
 
-Usage (run by the build): python3 scripts/build_fonts.py --output DIR
+Run by the build as a step of scripts/font_steps.py, which pins its inputs (`inputs`)
+and caches its output.
 """
 
-import argparse
 import multiprocessing
 import os
 import shutil
-import sys
 
 import embed
 from fontTools import subset
@@ -43,6 +48,11 @@ CJK_JP, CJK_KR, CJK_SC, CJK_TC = 0, 1, 2, 3
 SC_RANGES = [(0x3000, 0x303F), (0x3041, 0x3096), (0x3099, 0x30FF), (0x31F0, 0x31FF), (0xFF01, 0xFFEE),
              (0x4E00, 0x9FFF)]
 HANGUL_RANGES = [(0x3131, 0x318E), (0xAC00, 0xD7A3)]
+
+
+def noto(script, style="Regular"):
+    """The installed Noto Sans file of a script."""
+    return os.path.join(NOTO, f"NotoSans{script}-{style}.ttf")
 
 
 def empty_outlines(font):
@@ -82,87 +92,76 @@ def in_ranges(c, ranges):
 
 
 def build_cjk(face, index, unicodes, out):
+    """The drawing and the shaping font of a CJK face, from one cut of the collection."""
     font = TTFont(CJK, fontNumber=index, lazy=False)
     subset_font(font, unicodes)
+    for tag in ("hdmx", "LTSH", "VDMX", "DSIG"):
+        if tag in font:
+            del font[tag]
+    drawing = os.path.join(out, f"drawing_{face}.otf")
+    font.save(drawing)
     empty_outlines(font)
-    dest = os.path.join(out, f"face_{face}.otf")
-    font.save(dest)
-    return face, dest
+    shaping = os.path.join(out, f"shaping_{face}.otf")
+    font.save(shaping)
+    return face, shaping, drawing
 
 
-def build(out):
+def inputs(font_cache):
+    """The font files `build` reads."""
+    del font_cache  # every file comes from Debian's packages
+    files = [noto(script, name) for script in FULL for name in ("Regular", "Bold")]
+    files += [CJK, COLOR_EMOJI]
+    files += [noto(script) for script in SCRIPT_STUBS.values()]
+    return files
+
+
+def cjk_jobs():
+    """[(face id, index in the CJK collection, characters)] of the CJK faces: Sc, Hangul,
+    then the regional faces with the characters of Sc's set whose glyph differs."""
+    collection = TTCollection(CJK, lazy=True)
+    sc_cmap = collection.fonts[CJK_SC].getBestCmap()
+    sc_set = {c for c in sc_cmap if in_ranges(c, SC_RANGES)}
+    kr_cmap = collection.fonts[CJK_KR].getBestCmap()
+    jobs = [(14, CJK_SC, sc_set), (15, CJK_KR, {c for c in kr_cmap if in_ranges(c, HANGUL_RANGES)})]
+    for face, index in ((19, CJK_TC), (21, CJK_JP), (23, CJK_KR)):
+        cmap = collection.fonts[index].getBestCmap()
+        jobs.append((face, index, {c for c in sc_set if c in cmap and cmap[c] != sc_cmap[c]}))
+    return jobs
+
+
+def build(out, font_cache):
+    del font_cache
     os.makedirs(out, exist_ok=True)
-    paths = {}
+    shaping, drawing = {}, {}
 
     # Full script fonts, regular then bold.
     for i, script in enumerate(FULL):
         for weight, name in ((0, "Regular"), (1, "Bold")):
             face = 2 * i + weight
-            dest = os.path.join(out, f"face_{face}.otf")
-            shutil.copyfile(os.path.join(NOTO, f"NotoSans{script}-{name}.ttf"), dest)
-            paths[face] = dest
+            shaping[face] = os.path.join(out, f"shaping_{face}.otf")
+            shutil.copyfile(noto(script, name), shaping[face])
 
-    # CJK: Sc and the regional subsets of its characters.
-    collection = TTCollection(CJK, lazy=True)
-    sc_cmap = collection.fonts[CJK_SC].getBestCmap()
-    sc_set = {c for c in sc_cmap if in_ranges(c, SC_RANGES)}
-    regional = {}
-    for face, index in ((19, CJK_TC), (21, CJK_JP), (23, CJK_KR)):
-        cmap = collection.fonts[index].getBestCmap()
-        regional[face] = {c for c in sc_set if c in cmap and cmap[c] != sc_cmap[c]}
-    kr_cmap = collection.fonts[CJK_KR].getBestCmap()
-    hangul_set = {c for c in kr_cmap if in_ranges(c, HANGUL_RANGES)}
-    jobs = [(14, CJK_SC, sc_set), (15, CJK_KR, hangul_set)] + [(f, i, regional[f]) for f, i in
-                                                                ((19, CJK_TC), (21, CJK_JP), (23, CJK_KR))]
-    # Each subset of the large collection takes a minute; they run side by side.
+    # CJK: Sc and the regional subsets of its characters. Each cut of the large
+    # collection takes a minute; they run side by side.
+    jobs = cjk_jobs()
     with multiprocessing.Pool(len(jobs)) as pool:
-        for face, dest in pool.starmap(build_cjk, [(face, index, unicodes, out) for face, index, unicodes in jobs]):
-            paths[face] = dest
+        for face, shaped, drawn in pool.starmap(build_cjk, [(face, index, chars, out) for face, index, chars in jobs]):
+            shaping[face], drawing[face] = shaped, drawn
 
     # Emoji: the colour font's character map and sequences without its bitmaps.
     font = TTFont(COLOR_EMOJI)
     empty_outlines(font)
-    dest = os.path.join(out, "face_16.otf")
-    font.save(dest)
-    paths[16] = dest
+    shaping[16] = os.path.join(out, "shaping_16.otf")
+    font.save(shaping[16])
 
-    # Shaping-only script fonts.
+    # Script fonts: shaping-only copies; the installed files draw.
     for face, script in SCRIPT_STUBS.items():
-        font = TTFont(os.path.join(NOTO, f"NotoSans{script}-Regular.ttf"))
+        font = TTFont(noto(script))
         empty_outlines(font)
-        dest = os.path.join(out, f"face_{face}.otf")
-        font.save(dest)
-        paths[face] = dest
+        shaping[face] = os.path.join(out, f"shaping_{face}.otf")
+        font.save(shaping[face])
+        drawing[face] = noto(script)
 
-    # The embedding source: one symbol per face file, and a table by face id.
-    lines = [
-        "// Generated at build time by scripts/build_fonts.py; do not edit.",
-        "#include <cstddef>",
-        "#include <cstdint>",
-        "#include <span>",
-        "",
-    ]
-    for face, path in sorted(paths.items()):
-        lines += embed.incbin(f"hv_scene_face_{face}", path, f"face {face}: {os.path.basename(path)}")
-    lines += ["", "namespace hv::scene::text::data {", "",
-              "// The font bytes of each face id that holds its own data; empty for the others.",
-              "std::span<const std::uint8_t> face_bytes(std::size_t id)", "{", "    switch (id) {"]
-    for face in sorted(paths):
-        lines.append(f"    case {face}: return {embed.span(f'hv_scene_face_{face}')};")
-    lines += ["    default: return {};", "    }", "}", "", "} // namespace hv::scene::text::data", ""]
-    embed.write_lines(os.path.join(out, "embedded_fonts.cpp"), lines)
-    for face in sorted(paths):
-        if face in regional:
-            print(f"face {face}: {len(regional[face])} characters")
-    print(f"face 14: {len(sc_set)} characters; face 15: {len(hangul_set)} characters")
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--output", required=True)
-    args = parser.parse_args()
-    build(args.output)
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+    embed.write_lines(os.path.join(out, "fallback_faces.cpp"), embed.face_tables("build_fonts.py", [
+        ("hv_fonts_shaping", "fallback_shaping_face", shaping), ("hv_fonts_drawing", "fallback_drawing_face", drawing)]))
+    print("; ".join(f"face {face}: {len(chars)} characters" for face, _, chars in jobs))

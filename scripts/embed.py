@@ -32,6 +32,29 @@ def span(symbol):
     return f"{{ {symbol}, static_cast<std::size_t>({symbol}_end - {symbol}) }}"
 
 
+def header(script, includes=("cstddef", "cstdint", "span")):
+    """The opening lines of a generated source: its origin and its includes."""
+    return [f"// Generated at build time by scripts/{script}; do not edit."] + [f"#include <{name}>" for name in includes] + [""]
+
+
+def face_tables(script, tables):
+    """A source embedding the files of each table (symbol prefix, function, {id: path}) as
+    <prefix>_<id> with `std::span<const std::uint8_t> hv::fonts::<function>(std::size_t id)`
+    over them, empty for every other id."""
+    lines = header(script) + ['#include "hv/fonts/faces.hpp"', ""]
+    for prefix, _, paths in tables:
+        for key, path in sorted(paths.items()):
+            lines += incbin(f"{prefix}_{key}", path, f"face {key}: {os.path.basename(path)}")
+    lines += ["", "namespace hv::fonts {"]
+    for prefix, function, paths in tables:
+        lines += ["", f"std::span<const std::uint8_t> {function}(std::size_t id)", "{", "    switch (id) {"]
+        for key in sorted(paths):
+            lines.append(f"    case {key}: return {span(f'{prefix}_{key}')};")
+        lines += ["    default: return {};", "    }", "}"]
+    lines += ["", "} // namespace hv::fonts", ""]
+    return lines
+
+
 def write_lines(path, lines):
     """Writes the lines, each ending in a line feed, replacing `path` only when complete."""
     with open(path + ".tmp", "w") as f:

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates components/scene/src/text/traditional_only.cpp: the bit set of the Han
+"""Generates components/text/src/traditional_only.cpp: the bit set of the Han
 characters of U+4E00-U+9FFF that are written in Traditional Chinese but not in
 Simplified Chinese, by which a text's language is inferred as traditional.
 
@@ -42,15 +42,15 @@ def main():
         "//     python3 scripts/gen_traditional_only.py",
         '#include "text/traditional_only.hpp"',
         "",
-        "namespace hv::scene::text::data {",
+        "namespace hv::text::data {",
         "",
         f"// {len(members)} characters, U+{members[0]:04X} to U+{members[-1]:04X}; bit c % 64 of word (c - U+4E00) / 64.",
         f"constinit const std::uint64_t traditional_only[{len(words)}] = {{",
     ]
     for i in range(0, len(words), 4):
         lines.append("    " + " ".join(f"0x{w:016X}ull," for w in words[i:i + 4]))
-    lines += ["};", "", "} // namespace hv::scene::text::data", ""]
-    (ROOT / "components/scene/src/text/traditional_only.cpp").write_text("\n".join(lines))
+    lines += ["};", "", "} // namespace hv::text::data", ""]
+    (ROOT / "components/text/src/traditional_only.cpp").write_text("\n".join(lines))
     print(f"{len(members)} members, U+{members[0]:04X} to U+{members[-1]:04X}")
 
 

@@ -64,4 +64,50 @@ TEST(Base64, LongTextKeepsEveryGroupAligned)
     EXPECT_EQ((*bytes)[299], 2);
 }
 
+TEST(Base64, StopAtPaddingRefusesBlanksAndIgnoresTheTail)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string result;
+    };
+    const Case cases[] = {
+        { "a full group", "QUJD", "ABC" },
+        { "no padding needed", "QQ", "A" },
+        { "anything after the first padding is ignored", "QQ==QQ== -_\n", "A" },
+        { "padding at the start", "=QUJD", "" },
+        { "a blank is refused", "QU JD", "error: invalid base64 character" },
+        { "a line break is refused", "QUJD\n", "error: invalid base64 character" },
+        { "url-safe minus", "ab-c", "error: invalid base64 character" },
+        { "a byte outside ASCII", "QQ\xc3\xa9", "error: invalid base64 character" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = hv::decode_base64(c.text, hv::Base64Mode::StopAtPadding);
+        EXPECT_EQ(result ? hv::to_string(*result) : "error: " + result.error(), c.result);
+    }
+}
+
+TEST(Base64, EncodesWithPaddingAndReadsBack)
+{
+    struct Case {
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "", "" },
+        { "A", "QQ==" },
+        { "AB", "QUI=" },
+        { "ABC", "QUJD" },
+        { "hello world", "aGVsbG8gd29ybGQ=" },
+        { "\xfb\xff\xbf", "+/+/" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto bytes = hv::to_bytes(c.bytes);
+        EXPECT_EQ(hv::encode_base64(bytes), c.text);
+        EXPECT_EQ(hv::decode_base64(c.text, hv::Base64Mode::StopAtPadding), bytes);
+    }
+}
+
 } // namespace

@@ -9,25 +9,15 @@
 #include FT_OUTLINE_H
 
 #include "ft_face.hpp"
-#include "glyph_fonts.hpp"
 #include "hv/base/assert.hpp"
+#include "hv/fonts/faces.hpp"
 #include "hv/render/glyph.hpp"
-#include "hv/scene/metrics/tables.hpp"
-
-namespace hv::scene::text::data {
-// The embedded font bytes of a fallback face that holds its own data (scene library).
-std::span<const std::uint8_t> face_bytes(std::size_t id);
-} // namespace hv::scene::text::data
-
-namespace hv::render::font_pack {
-// The drawing font of a fallback face whose layout copy has no outlines (generated).
-std::span<const std::uint8_t> drawing_bytes(std::size_t id);
-} // namespace hv::render::font_pack
+#include "hv/text/metrics/tables.hpp"
 
 namespace hv::render {
 
-using scene::metrics::Typeface;
-using scene::text::FaceId;
+using text::FaceId;
+using text::Typeface;
 
 struct GlyphFont::Impl {
     std::unique_ptr<FtFace> font;
@@ -115,16 +105,16 @@ const GlyphFont& face_font(FaceId face)
         std::once_flag once;
         std::unique_ptr<GlyphFont> font;
     };
-    static std::array<Slot, scene::text::face_count> slots;
-    const auto id = std::size_t(scene::text::data_face(face));
+    static std::array<Slot, text::face_count> slots;
+    const auto id = std::size_t(text::data_face(face));
     HV_ASSERT(id < slots.size(), "fallback face id in range");
     Slot& slot = slots[id];
     std::call_once(slot.once, [&] {
         // The faces the layout embeds with their outlines are drawn from its copy;
         // the emoji face's outlines come with the colour glyph painter.
-        std::span<const std::uint8_t> bytes = drawing_bytes(id);
+        std::span<const std::uint8_t> bytes = fonts::fallback_drawing_face(id);
         if (bytes.empty())
-            bytes = scene::text::data::face_bytes(id);
+            bytes = fonts::fallback_shaping_face(id);
         slot.font = GlyphFont::parse(bytes);
     });
     HV_ASSERT(slot.font != nullptr, "bundled fallback face is valid");
@@ -178,7 +168,7 @@ void apply_budget(Cache& cache)
 
 } // namespace
 
-GlyphCaches::GlyphCaches() : m_primary(GlyphFont::parse(fonts::primary()))
+GlyphCaches::GlyphCaches() : m_primary(GlyphFont::parse(fonts::dejavu_sans_mono()))
 {
     HV_ASSERT(m_primary != nullptr, "bundled font is valid");
 }
@@ -202,16 +192,16 @@ const GlyphFont& GlyphCaches::font(std::uint8_t code)
     if (slot)
         return *slot;
     if (code == 1) {
-        slot = GlyphFont::parse(fonts::ui());
+        slot = GlyphFont::parse(fonts::dejavu_sans());
         HV_ASSERT(slot != nullptr, "bundled UI font is valid");
     } else if (code == 2) {
-        slot = GlyphFont::parse(fonts::ui_bold());
+        slot = GlyphFont::parse(fonts::dejavu_sans_bold());
         HV_ASSERT(slot != nullptr, "bundled bold font is valid");
     } else if (code == oblique_code || code == bold_oblique_code) {
-        slot = GlyphFont::parse(code == oblique_code ? fonts::oblique() : fonts::bold_oblique());
+        slot = GlyphFont::parse(code == oblique_code ? fonts::dejavu_sans_oblique() : fonts::dejavu_sans_bold_oblique());
         HV_ASSERT(slot != nullptr, "bundled oblique font is valid");
     } else {
-        slot = GlyphFont::parse(faces::face_bytes(code - typeface_code));
+        slot = GlyphFont::parse(fonts::typeface_face(code - typeface_code));
         HV_ASSERT(slot != nullptr, "bundled platform font is valid");
     }
     return *slot;
@@ -221,8 +211,8 @@ std::shared_ptr<const Glyph> GlyphCaches::glyph_styled(char32_t c, std::uint16_t
     bool italic, Typeface typeface)
 {
     const std::uint16_t s = std::max<std::uint16_t>(size, 1);
-    const scene::metrics::Style table_style(style == 2, italic);
-    const std::optional<scene::metrics::TableFace> found = scene::metrics::table_face(typeface, table_style, c);
+    const text::Style table_style(style == 2, italic);
+    const std::optional<text::metrics::TableFace> found = text::metrics::table_face(typeface, table_style, c);
 
     bool monospace = style == 0;
     std::uint8_t code = style;
@@ -240,8 +230,8 @@ std::shared_ptr<const Glyph> GlyphCaches::glyph_styled(char32_t c, std::uint16_t
     const GlyphFont* fallback = nullptr;
     if (monospace) {
         code = primary_code;
-        if (!scene::text::dejavu_mono_covers(c))
-            if (std::optional<FaceId> face = scene::text::face_for(false, scene::metrics::Lang::none, c)) {
+        if (!text::dejavu_mono_covers(c))
+            if (std::optional<FaceId> face = text::face_for(false, text::Lang::none, c)) {
                 code = std::uint8_t(fallback_code + std::uint8_t(*face));
                 fallback = &font_pack::face_font(*face);
             }

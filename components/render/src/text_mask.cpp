@@ -7,15 +7,15 @@
 
 #include "hv/render/text_mask.hpp"
 #include "hv/base/utf8.hpp"
-#include "hv/scene/text/block.hpp"
-#include "hv/scene/text/reflow.hpp"
-#include "hv/scene/text/terminal.hpp"
+#include "hv/text/block.hpp"
+#include "hv/text/reflow.hpp"
+#include "hv/text/terminal.hpp"
 #include "pixel.hpp"
 
 namespace hv::render {
 
-using scene::metrics::Typeface;
-using scene::text::FaceId;
+using text::Typeface;
+using text::FaceId;
 
 namespace {
 
@@ -41,7 +41,7 @@ void layout_terminal(Mask& mask, const TextMaskKey& key, GlyphCaches& glyphs, co
     const std::uint32_t cell = terminal_cell_width(px);
     const std::size_t columns = std::max<std::size_t>(key.width / cell, 1);
     const std::uint32_t rows = (key.height + lh - 1) / lh;
-    const std::vector<std::string> lines = scene::text::wrap_text(key.text, columns);
+    const std::vector<std::string> lines = text::wrap_text(key.text, columns);
     const auto size = std::uint16_t(px);
     auto draw_char = [&](char32_t c, std::int64_t pen_x, std::int64_t baseline) {
         place_glyph(mask, *glyphs.glyph_styled(c, size, 0, false, Typeface::deja_vu), pen_x, baseline);
@@ -49,7 +49,7 @@ void layout_terminal(Mask& mask, const TextMaskKey& key, GlyphCaches& glyphs, co
     for (std::size_t k = 0; k < rows && k < lines.size(); ++k) {
         const std::string& line = lines[k];
         const std::int64_t baseline = std::int64_t(px) + std::int64_t(k) * lh;
-        if (scene::text::terminal::is_simple(line)) {
+        if (text::terminal::is_simple(line)) {
             std::int64_t pen = 0;
             for (char32_t c : decode(line)) {
                 draw_char(c, pen, baseline);
@@ -57,7 +57,7 @@ void layout_terminal(Mask& mask, const TextMaskKey& key, GlyphCaches& glyphs, co
             }
             continue;
         }
-        for (const scene::text::terminal::TermCluster& run : scene::text::terminal::layout_line(line, size)) {
+        for (const text::terminal::TermCluster& run : text::terminal::layout_line(line, size)) {
             const std::int64_t left = std::int64_t(run.column) * cell;
             const std::int64_t box = std::int64_t(run.width) * cell * 64;
             if (run.face == FaceId::Emoji || run.face == FaceId::ColorEmoji) {
@@ -80,8 +80,8 @@ void layout_terminal(Mask& mask, const TextMaskKey& key, GlyphCaches& glyphs, co
                 if (natural > 0 && natural > box)
                     s = std::clamp<std::int64_t>(std::int64_t(px) * box / natural, 1, px);
                 const std::int64_t origin = (box - natural * s / px) / 2 + left * 64 + 32;
-                for (const scene::text::PlacedGlyph& glyph : run.glyphs) {
-                    if (glyph.kind != scene::text::GlyphKind::Id)
+                for (const text::PlacedGlyph& glyph : run.glyphs) {
+                    if (glyph.kind != text::GlyphKind::Id)
                         continue;
                     const auto shaped = glyphs.shaped_glyph(*run.face, glyph.glyph_id, std::uint16_t(s));
                     place_glyph(mask, *shaped, floor_div(origin + glyph.x * s / px, 64),
@@ -102,37 +102,37 @@ void layout_proportional(Mask& mask, const TextMaskKey& key, GlyphCaches& glyphs
 {
     const std::uint32_t px = text_pixel_size(key.size);
     const std::uint32_t lh = text_line_height(px);
-    const scene::metrics::Style style(key.bold, key.italic, key.lang);
-    const std::vector<scene::text::LaidLine> lines
-        = scene::text::block(key.typeface, style, key.text, std::uint16_t(px), key.width, scene::text::Glyphs::want);
+    const text::Style style(key.bold, key.italic, key.lang);
+    const std::vector<text::LaidLine> lines
+        = text::block(key.typeface, style, key.text, std::uint16_t(px), key.width, text::Glyphs::want);
     bool emoji_ready = false;
     for (std::size_t index = 0; index < lines.size() && std::uint64_t(index) * lh < key.height; ++index) {
-        const scene::text::LaidLine& line = lines[index];
+        const text::LaidLine& line = lines[index];
         const std::int64_t baseline = std::int64_t(px) + std::int64_t(index) * lh;
         if (!line.emoji.empty() && !emoji_ready) {
             colr::color_emoji();
             emoji_ready = true;
         }
-        for (const scene::text::PlacedGlyph& placed : line.glyphs) {
-            const bool has_face = placed.face != scene::text::no_face;
+        for (const text::PlacedGlyph& placed : line.glyphs) {
+            const bool has_face = placed.face != text::no_face;
             const auto face = FaceId(placed.face);
             // The line's emoji runs draw its emoji glyphs in colour (below).
             if (has_face && !line.emoji.empty() && (face == FaceId::Emoji || face == FaceId::ColorEmoji))
                 continue;
             std::shared_ptr<const Glyph> glyph;
             if (!has_face) {
-                if (placed.kind != scene::text::GlyphKind::Char)
+                if (placed.kind != text::GlyphKind::Char)
                     continue;
                 const char32_t c = placed.character == U'\t' ? U' ' : placed.character;
                 glyph = glyphs.glyph_styled(c, std::uint16_t(px), key.kind, key.italic, key.typeface);
             } else {
-                if (placed.kind != scene::text::GlyphKind::Id)
+                if (placed.kind != text::GlyphKind::Id)
                     continue;
                 glyph = glyphs.shaped_glyph(face, placed.glyph_id, std::uint16_t(px));
             }
             place_glyph(mask, *glyph, round64(placed.x), baseline - round64(placed.y));
         }
-        for (const scene::text::EmojiSpan& run : line.emoji) {
+        for (const text::EmojiSpan& run : line.emoji) {
             // Each run centred in the room the layout gave it.
             const colr::ShapedColorRun shaped
                 = colr::color_shape(std::string_view(line.text).substr(run.start, run.end - run.start), std::uint16_t(px));

@@ -128,7 +128,7 @@ TEST(SceneDamage, WholeFrameTriggersAndChangedNodes)
     background.background.alpha = 1;
     EXPECT_TRUE(same(scene_damage(base, background), whole));
     auto typeface = base;
-    typeface.typeface = scene::metrics::Typeface(1);
+    typeface.typeface = text::Typeface(1);
     EXPECT_TRUE(same(scene_damage(base, typeface), whole));
     auto count = base;
     count.nodes.pop_back();

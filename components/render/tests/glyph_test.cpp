@@ -9,16 +9,16 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "glyph_fonts.hpp"
+#include "hv/fonts/faces.hpp"
 #include "hv/render/glyph.hpp"
 #include "hv/render/text_mask.hpp"
-#include "hv/scene/metrics/tables.hpp"
+#include "hv/text/metrics/tables.hpp"
 
 namespace hv::render {
 namespace {
 
-using scene::metrics::Typeface;
-using scene::text::FaceId;
+using text::Typeface;
+using text::FaceId;
 using Bitmap = std::vector<std::uint8_t>;
 
 std::uint32_t row_sum(const Glyph& g, std::uint32_t row)
@@ -144,7 +144,7 @@ TEST(GlyphFit, HalveTilde)
 TEST(Glyphs, PrimaryFontBarsAndTilde)
 {
     GlyphCaches caches;
-    const auto primary = GlyphFont::parse(fonts::primary());
+    const auto primary = GlyphFont::parse(fonts::dejavu_sans_mono());
     ASSERT_NE(primary, nullptr);
 
     const auto dash = caches.glyph_styled(U'-', 16, 0, false, Typeface::deja_vu);
@@ -191,7 +191,7 @@ TEST(Glyphs, TerminalFallbackShrinksToTheCell)
 {
     GlyphCaches caches;
     const char32_t alef = U'\u05D0';
-    ASSERT_FALSE(scene::text::dejavu_mono_covers(alef));
+    ASSERT_FALSE(text::dejavu_mono_covers(alef));
     const auto glyph = caches.glyph_styled(alef, 40, 0, false, Typeface::deja_vu);
     const GlyphFont& hebrew = font_pack::face_font(FaceId::Hebrew);
     const std::uint32_t index = hebrew.index(alef);
@@ -213,7 +213,7 @@ TEST(Glyphs, TerminalFallbackShrinksToTheCell)
 TEST(Glyphs, UncoveredCharacterDrawsGlyphZero)
 {
     GlyphCaches caches;
-    const auto primary = GlyphFont::parse(fonts::primary());
+    const auto primary = GlyphFont::parse(fonts::dejavu_sans_mono());
     const auto missing = caches.glyph_styled(U'\U000F0001', 16, 0, false, Typeface::deja_vu);
     const Glyph notdef = primary->rasterise(0, 16);
     EXPECT_GT(notdef.width, 0u);
@@ -224,9 +224,9 @@ TEST(Glyphs, UncoveredCharacterDrawsGlyphZero)
 TEST(Glyphs, StylesPickTheirFonts)
 {
     GlyphCaches caches;
-    const auto ui = GlyphFont::parse(fonts::ui());
-    const auto bold = GlyphFont::parse(fonts::ui_bold());
-    const auto oblique = GlyphFont::parse(fonts::oblique());
+    const auto ui = GlyphFont::parse(fonts::dejavu_sans());
+    const auto bold = GlyphFont::parse(fonts::dejavu_sans_bold());
+    const auto oblique = GlyphFont::parse(fonts::dejavu_sans_oblique());
     struct Case {
         const char* name;
         std::uint8_t style;
@@ -270,7 +270,7 @@ constexpr Typeface own_typefaces[] = { Typeface::inter, Typeface::open_sans, Typ
     Typeface::arimo, Typeface::tinos, Typeface::cousine, Typeface::gelasio, Typeface::carlito, Typeface::caladea,
     Typeface::lato, Typeface::source_sans, Typeface::source_serif, Typeface::poppins, Typeface::montserrat,
     Typeface::playfair, Typeface::jetbrains_mono };
-static_assert(std::size(own_typefaces) == faces::typeface_count);
+static_assert(std::size(own_typefaces) == fonts::typeface_count);
 
 // A face of a typeface: its weight and slant, as glyph_styled's style byte and flag.
 struct FaceStyle {
@@ -282,32 +282,32 @@ constexpr FaceStyle face_styles[] = { { 1, false }, { 2, false }, { 1, true }, {
 std::string face_name(Typeface typeface, std::size_t face)
 {
     static const char* const names[] = { "regular", "bold", "italic", "bold italic" };
-    return std::string(scene::metrics::family_name(typeface)) + " " + names[face];
+    return std::string(text::family_name(typeface)) + " " + names[face];
 }
 
 TEST(TypefaceFaces, EachFileIsItsFamilyInItsStyle)
 {
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    for (std::size_t n = 0; n < faces::typeface_count; ++n)
+    for (std::size_t n = 0; n < fonts::typeface_count; ++n)
         for (std::size_t k = 0; k < 4; ++k) {
             SCOPED_TRACE(face_name(own_typefaces[n], k));
-            const auto bytes = faces::face_bytes(4 * n + k);
+            const auto bytes = fonts::typeface_face(4 * n + k);
             FT_Face face = nullptr;
             ASSERT_EQ(FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face), 0);
-            EXPECT_EQ(std::string(face->family_name), scene::metrics::family_name(own_typefaces[n]));
+            EXPECT_EQ(std::string(face->family_name), text::family_name(own_typefaces[n]));
             EXPECT_EQ((face->style_flags & FT_STYLE_FLAG_BOLD) != 0, (k & 1) != 0);
             EXPECT_EQ((face->style_flags & FT_STYLE_FLAG_ITALIC) != 0, (k & 2) != 0);
             FT_Done_Face(face);
         }
-    EXPECT_TRUE(faces::face_bytes(faces::face_count).empty());
+    EXPECT_TRUE(fonts::typeface_face(fonts::typeface_face_count).empty());
     FT_Done_FreeType(library);
 }
 
 TEST(TypefaceFaces, DrawWithTheirOwnFontsNotDejaVu)
 {
     GlyphCaches caches;
-    for (std::size_t n = 0; n < faces::typeface_count; ++n)
+    for (std::size_t n = 0; n < fonts::typeface_count; ++n)
         for (std::size_t k = 0; k < 4; ++k) {
             SCOPED_TRACE(face_name(own_typefaces[n], k));
             const auto [style, italic] = face_styles[k];
@@ -316,7 +316,7 @@ TEST(TypefaceFaces, DrawWithTheirOwnFontsNotDejaVu)
             EXPECT_GT(glyph->width, 0u);
             EXPECT_NE(std::tie(glyph->width, glyph->height, glyph->coverage),
                 std::tie(dejavu->width, dejavu->height, dejavu->coverage));
-            const auto own = GlyphFont::parse(faces::face_bytes(4 * n + k));
+            const auto own = GlyphFont::parse(fonts::typeface_face(4 * n + k));
             ASSERT_NE(own, nullptr);
             const Glyph expected = own->rasterise(own->index(U'g'), 24);
             EXPECT_EQ(glyph->coverage, expected.coverage);
@@ -328,11 +328,11 @@ TEST(TypefaceFaces, DrawnAdvancesAreTheTabulatedOnes)
 {
     constexpr std::uint16_t size = 40;
     GlyphCaches caches;
-    for (std::size_t n = 0; n < faces::typeface_count; ++n)
+    for (std::size_t n = 0; n < fonts::typeface_count; ++n)
         for (std::size_t k = 0; k < 4; ++k) {
             SCOPED_TRACE(face_name(own_typefaces[n], k));
             const auto [style, italic] = face_styles[k];
-            const scene::metrics::AdvanceTable table = scene::metrics::table(own_typefaces[n], style == 2, italic);
+            const text::metrics::AdvanceTable table = text::metrics::table(own_typefaces[n], style == 2, italic);
             ASSERT_FALSE(table.entries.empty());
             // Every seventh character of the table, from all its scripts and symbols.
             for (std::size_t i = 0; i < table.entries.size(); i += 7) {
@@ -348,9 +348,9 @@ TEST(TypefaceFaces, DrawnAdvancesAreTheTabulatedOnes)
 TEST(TypefaceFaces, ItalicFallsBackThroughDejaVuThenUpright)
 {
     GlyphCaches caches;
-    const auto inter_italic = GlyphFont::parse(faces::face_bytes(2));
-    const auto oblique = GlyphFont::parse(fonts::oblique());
-    const auto upright = GlyphFont::parse(fonts::ui());
+    const auto inter_italic = GlyphFont::parse(fonts::typeface_face(2));
+    const auto oblique = GlyphFont::parse(fonts::dejavu_sans_oblique());
+    const auto upright = GlyphFont::parse(fonts::dejavu_sans());
     struct Case {
         const char* name;
         char32_t c;

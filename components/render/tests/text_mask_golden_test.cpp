@@ -107,17 +107,17 @@ TEST(TextMaskGolden, TypefaceLines)
     scene::Node inter;
     inter.id = 1;
     inter.bounds = { 6, 4, 228, 24 };
-    inter.primitive.value = scene::UiText { "Inter: Quick fox, 0.5 g", ink, 18, false, {}, scene::metrics::Typeface::inter };
+    inter.primitive.value = scene::UiText { "Inter: Quick fox, 0.5 g", ink, 18, false, {}, text::Typeface::inter };
     scene::Node tinos;
     tinos.id = 2;
     tinos.bounds = { 6, 30, 228, 24 };
     tinos.primitive.value
-        = scene::UiText { "Tinos italic: Quick fox", ink, 18, true, {}, scene::metrics::Typeface::tinos };
+        = scene::UiText { "Tinos italic: Quick fox", ink, 18, true, {}, text::Typeface::tinos };
     scene::Node jetbrains;
     jetbrains.id = 3;
     jetbrains.bounds = { 6, 56, 228, 24 };
     jetbrains.primitive.value = scene::UiTextBold { { "JetBrains: {a=1}", { 150, 40, 30, 255 }, 18, false, {},
-        scene::metrics::Typeface::jetbrains_mono } };
+        text::Typeface::jetbrains_mono } };
     s.nodes = { inter, tinos, jetbrains };
     expect_golden(s, "text_mask_typefaces.png");
 }

@@ -6,12 +6,12 @@
 
 #include "hv/render/renderer.hpp"
 #include "hv/render/text_mask.hpp"
-#include "hv/scene/text/terminal.hpp"
+#include "hv/text/terminal.hpp"
 
 namespace hv::render {
 namespace {
 
-using scene::metrics::Typeface;
+using text::Typeface;
 using Bitmap = std::vector<std::uint8_t>;
 
 scene::Node text_node(std::uint64_t id, scene::Rect bounds, auto primitive)
@@ -120,13 +120,13 @@ TEST(TextMask, Keys)
     scene::UiTextBold bold;
     bold.text = "x";
     bold.italic = true;
-    bold.lang = scene::metrics::Lang::ja;
+    bold.lang = text::Lang::ja;
     const auto b = text_mask_key(text_node(2, { 0, 0, 9, 9 }, bold), Typeface::roboto);
     ASSERT_TRUE(b);
     EXPECT_EQ(b->kind, 2);
     EXPECT_TRUE(b->bold);
     EXPECT_TRUE(b->italic);
-    EXPECT_EQ(b->lang, scene::metrics::Lang::ja);
+    EXPECT_EQ(b->lang, text::Lang::ja);
     EXPECT_EQ(b->typeface, Typeface::roboto); // none named: the scene's
     bold.typeface = Typeface::lato;
     EXPECT_EQ(text_mask_key(text_node(2, { 0, 0, 9, 9 }, bold), Typeface::roboto)->typeface, Typeface::lato);
@@ -217,7 +217,7 @@ TEST(TextMask, RightToLeftAndFallbackRunsDraw)
         const Mask mask = build_text_mask(key, glyphs, colors);
         EXPECT_FALSE(mask.spans.empty());
         // Nothing is drawn past the columns the text takes.
-        const std::uint32_t right = std::uint32_t(scene::text::terminal::columns(c.text)) * 12;
+        const std::uint32_t right = std::uint32_t(text::terminal::columns(c.text)) * 12;
         for (const Span& span : mask.spans)
             EXPECT_LE(span.end, right + 2);
     }

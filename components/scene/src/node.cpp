@@ -21,7 +21,7 @@ namespace {
 
 bool is_false(const bool& flag) { return !flag; }
 bool is_zero_u64(const std::uint64_t& n) { return n == 0; }
-bool is_default_lang(const metrics::Lang& lang) { return lang == metrics::Lang::none; }
+bool is_default_lang(const text::Lang& lang) { return lang == text::Lang::none; }
 
 } // namespace
 
@@ -37,13 +37,6 @@ HV_JSON_RECORD(NodeState, "NodeState",
     field("selected", &NodeState::selected).omit_if_absent(),
     field("expanded", &NodeState::expanded).omit_if_absent(),
     field("focused", &NodeState::focused))
-
-HV_JSON_RECORD(TextLine, "TextLine",
-    field("logical", &TextLine::logical),
-    field("continuation", &TextLine::continuation),
-    field("offset", &TextLine::offset),
-    field("wrapped_from", &TextLine::wrapped_from).omit_if_absent(),
-    field("pane", &TextLine::pane).omit_if_absent())
 
 HV_JSON_VARIANT(Box, "Primitive::Box",
     field("fill", &Box::fill),

@@ -9,7 +9,7 @@ namespace {
 bool is_false(const bool& flag) { return !flag; }
 bool is_zero_u32(const std::uint32_t& n) { return n == 0; }
 bool is_zero_u64(const std::uint64_t& n) { return n == 0; }
-bool is_default_typeface(const metrics::Typeface& t) { return t == metrics::Typeface::deja_vu; }
+bool is_default_typeface(const text::Typeface& t) { return t == text::Typeface::deja_vu; }
 
 } // namespace
 

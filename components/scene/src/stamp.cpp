@@ -50,7 +50,7 @@ void Scene::stamp()
         w.number(std::uint64_t(width));
         w.number(std::uint64_t(height));
         json::Codec<Color>::write(w, background);
-        json::Codec<metrics::Typeface>::write(w, typeface);
+        json::Codec<text::Typeface>::write(w, typeface);
         json::Codec<std::vector<SceneWindow>>::write(w, windows);
         json::Codec<std::optional<Focus>>::write(w, focus);
         json::Codec<std::vector<TextBuffer>>::write(w, buffers);

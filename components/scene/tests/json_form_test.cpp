@@ -32,7 +32,7 @@ TEST(SceneJson, SceneLevelOmissions)
     scene.width = 3;
     EXPECT_EQ(to_json(scene), R"({"width":3,"height":0,"revision":0,"background":[0,0,0,0],"nodes":[]})");
 
-    scene.typeface = metrics::Typeface::inter;
+    scene.typeface = text::Typeface::inter;
     scene.revision = 9;
     scene.digest = UINT64_MAX;
     scene.windows.push_back(SceneWindow { .id = 4, .title = "T", .app = "files" });
@@ -75,9 +75,9 @@ TEST(SceneJson, Primitives)
         { "ui_text with defaults has four members", primitive_text(UiText { .text = "hi", .color = red, .size = 12 }),
             R"({"kind":"ui_text","text":"hi","color":[255,0,0,255],"size":12})" },
         { "ui_text with everything",
-            primitive_text(UiText { "hi", red, 12, true, metrics::Lang::zh_hant, metrics::Typeface::deja_vu }),
+            primitive_text(UiText { "hi", red, 12, true, text::Lang::zh_hant, text::Typeface::deja_vu }),
             R"({"kind":"ui_text","text":"hi","color":[255,0,0,255],"size":12,"italic":true,"lang":"zh-Hant","typeface":"deja_vu"})" },
-        { "ui_text_bold", primitive_text(UiTextBold { { .text = "b", .color = red, .size = 9, .lang = metrics::Lang::ko } }),
+        { "ui_text_bold", primitive_text(UiTextBold { { .text = "b", .color = red, .size = 9, .lang = text::Lang::ko } }),
             R"({"kind":"ui_text_bold","text":"b","color":[255,0,0,255],"size":9,"lang":"ko"})" },
         { "text", primitive_text(Text { "$ ls", red, 16 }), R"({"kind":"text","text":"$ ls","color":[255,0,0,255],"size":16})" },
         { "asset_image", primitive_text(AssetImage { "wallpaper" }), R"({"kind":"asset_image","asset":"wallpaper"})" },
@@ -114,7 +114,7 @@ TEST(SceneJson, NodeAnnotations)
     node.opacity = 0;
     node.window = 1;
     node.state = NodeState { .expanded = false, .focused = true };
-    node.line = TextLine { .logical = 2, .continuation = true, .offset = 40, .wrapped_from = 77 };
+    node.line = text::TextLine { .logical = 2, .continuation = true, .offset = 40, .wrapped_from = 77 };
     node.revision = 5;
     EXPECT_EQ(text(node),
         R"({"id":18446744073709551615,"bounds":{"x":-5,"y":0,"width":1,"height":1},"primitive":{"kind":"region"},)"
@@ -126,7 +126,7 @@ TEST(SceneJson, NodeAnnotations)
         R"("revision":5})");
 
     EXPECT_EQ(text(NodeState {}), R"({"focused":false})");
-    EXPECT_EQ(text(TextLine { .pane = "left" }), R"({"logical":0,"continuation":false,"offset":0,"pane":"left"})");
+    EXPECT_EQ(text(text::TextLine { .pane = "left" }), R"({"logical":0,"continuation":false,"offset":0,"pane":"left"})");
 }
 
 TEST(SceneJson, WindowFocusAndScrollMembers)

@@ -26,16 +26,16 @@ TEST(Equality, CoversEveryField)
         { "empty interaction vs none", [](Node& n) { n.interaction = ""; } },
         { "checked false vs absent", [](Node& n) { n.state = NodeState { .checked = false }; } },
         { "typeface named even when it is the scene's", [](Node& n) {
-             std::get<UiText>(n.primitive.value).typeface = metrics::Typeface::deja_vu; } },
+             std::get<UiText>(n.primitive.value).typeface = text::Typeface::deja_vu; } },
         { "bold kind with the same fields", [](Node& n) {
              UiTextBold bold;
              static_cast<UiText&>(bold) = std::get<UiText>(n.primitive.value);
              n.primitive.value = bold; } },
-        { "lang", [](Node& n) { std::get<UiText>(n.primitive.value).lang = metrics::Lang::ja; } },
+        { "lang", [](Node& n) { std::get<UiText>(n.primitive.value).lang = text::Lang::ja; } },
         { "semantic value", [](Node& n) { n.semantic->value = ""; } },
         { "opacity", [](Node& n) { n.opacity = 254; } },
         { "transform", [](Node& n) { n.transform.ty = 1; } },
-        { "line pane", [](Node& n) { n.line = TextLine { .pane = "left" }; } },
+        { "line pane", [](Node& n) { n.line = text::TextLine { .pane = "left" }; } },
     };
     const Node base = text_node();
     for (const auto& c : cases) {
@@ -99,14 +99,6 @@ TEST(Node, FreshValues)
     EXPECT_EQ(node.opacity, 255);
     EXPECT_EQ(node.revision, 0u);
     EXPECT_FALSE(node.semantic || node.interaction || node.clip || node.rounded_clip || node.window || node.state || node.line);
-}
-
-TEST(Typeface, FamilyNames)
-{
-    EXPECT_EQ(metrics::family_name(metrics::Typeface::deja_vu), "DejaVu Sans");
-    EXPECT_EQ(metrics::family_name(metrics::Typeface::mono), "DejaVu Sans Mono");
-    EXPECT_EQ(metrics::family_name(metrics::Typeface::source_sans), "Source Sans 3");
-    EXPECT_EQ(metrics::family_name(metrics::Typeface::jetbrains_mono), "JetBrains Mono");
 }
 
 } // namespace

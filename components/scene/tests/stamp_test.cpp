@@ -189,7 +189,7 @@ TEST(Stamp, WhatEachChangeReaches)
             { false, false, false }, true },
         { "a window title", [](Scene& s) { s.windows[0].title = "Other"; }, { false, false, false }, true },
         { "a buffer line", [](Scene& s) { s.buffers[0].lines.push_back("a"); }, { false, false, false }, true },
-        { "the typeface", [](Scene& s) { s.typeface = metrics::Typeface::mono; }, { false, false, false }, true },
+        { "the typeface", [](Scene& s) { s.typeface = text::Typeface::mono; }, { false, false, false }, true },
         { "a node's z", [](Scene& s) { s.nodes[2].z = 1; }, { false, false, true }, true },
         { "the producer's revision", [](Scene& s) { s.revision = 41; }, { false, false, false }, false },
     };

@@ -58,28 +58,13 @@ std::optional<CommandResult> not_yet_served(C c)
 // available in this world yet". A family that implements one takes its entry over.
 constexpr Entry pending_entries[] = {
     // Text utilities.
-    { "wc", not_yet },
-    { "tr", not_yet },
-    { "nl", not_yet },
-    { "cut", not_yet },
-    { "rev", not_yet },
-    { "tee", not_yet },
     { "seq", not_yet },
-    { "yes", not_yet },
     { "sort", not_yet },
     { "uniq", not_yet },
-    { "head", not_yet },
-    { "tail", not_yet },
     { "comm", not_yet },
     { "join", not_yet },
-    { "fold", not_yet },
     { "shuf", not_yet },
-    { "paste", not_yet },
-    { "split", not_yet },
-    { "xargs", not_yet },
     { "printf", not_yet },
-    { "strings", not_yet },
-    { "basename", not_yet },
     // Data utilities.
     { "base64", not_yet },
     { "cmp", not_yet },
@@ -91,14 +76,11 @@ constexpr Entry pending_entries[] = {
     { "sha1sum", not_yet },
     { "sha256sum", not_yet },
     { "xxd", not_yet },
-    // grep, awk and sed.
-    { "grep", not_yet },
-    { "select-string", not_yet, PowerShell },
+    // awk.
     { "awk", not_yet },
     { "gawk", not_yet, Unlisted },
     { "mawk", not_yet, Unlisted },
     { "nawk", not_yet, Unlisted },
-    { "sed", not_yet },
     // git.
     { "git", not_yet },
     // The SQL shell, served before shell functions.

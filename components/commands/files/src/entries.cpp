@@ -53,8 +53,6 @@ constexpr Entry table[] = {
     { "rmdir", [](C c) { return rmdir(c.computer, c.args()); } },
     { "umask", [](C c) { return umask(c.computer, c.args()); } },
     { "install", [](C c) { return install(c.computer, c.args(), c.now); } },
-    { "readlink", [](C c) { return readlink(c.computer, c.name, c.args()); } },
-    { "realpath", [](C c) { return readlink(c.computer, c.name, c.args()); } },
     { "rsync", [](C c) { return rsync(c.computer, c.args(), c.now); } },
     { "find", find_command },
     { "trash", trash_command },

@@ -17,9 +17,6 @@ using namespace command;
 
 namespace {
 
-// Links followed while resolving one component before the path is refused.
-constexpr unsigned max_links = 40;
-
 // Sets the node's mode to `mode` applied to its present mode.
 std::expected<void, Fail> apply_mode(Computer& computer, const std::string& path, const ModeSpec& mode, bool is_dir)
 {
@@ -31,36 +28,6 @@ std::expected<void, Fail> apply_mode(Computer& computer, const std::string& path
     if (auto set = vfs.chmod_as(path, bits, computer.user); !set)
         return std::unexpected(Fail::from(set.error()));
     return {};
-}
-
-// The canonical form of an operand: each component in turn, its links followed
-// (at most `max_links` for one component). Without `missing_ok` the result must exist.
-std::expected<std::string, Fail> canonical(const Computer& computer, std::string_view operand, bool missing_ok)
-{
-    const auto& vfs = computer.vfs;
-    std::string absolute = normalize_path(computer.cwd, operand);
-    std::string current = "/";
-    std::size_t at = 0;
-    while (at < absolute.size()) {
-        std::size_t end = absolute.find('/', at);
-        if (end == std::string::npos)
-            end = absolute.size();
-        std::string_view name = std::string_view(absolute).substr(at, end - at);
-        at = end + 1;
-        if (name.empty())
-            continue;
-        current = current == "/" ? "/" + std::string(name) : current + "/" + std::string(name);
-        unsigned followed = 0;
-        while (auto target = vfs.read_link(current)) {
-            if (followed == max_links)
-                return std::unexpected(Fail::from("Too many levels of symbolic links"));
-            ++followed;
-            current = normalize_path(parent(current), *target);
-        }
-    }
-    if (!missing_ok && !vfs.metadata(current, false))
-        return std::unexpected(Fail::from(std::string(operand) + ": No such file or directory"));
-    return current;
 }
 
 } // namespace
@@ -132,38 +99,6 @@ CommandOutcome install(Computer& computer, std::span<const std::string> words, s
             return failed(std::move(set.error()));
         if (verbose)
             out += "'" + source + "' -> '" + target + "'\n";
-    }
-    return out;
-}
-
-CommandOutcome readlink(const Computer& computer, std::string_view name, std::span<const std::string> words)
-{
-    static constexpr std::array<LongOption, 5> long_options = { {
-        { "canonicalize", U'f' },
-        { "canonicalize-existing", U'e' },
-        { "canonicalize-missing", U'm' },
-        { "silent", U's' },
-        { "quiet", U's' },
-    } };
-    std::string command(name);
-    auto parsed = HV_TRY(options(command, words, U"fems", U"", long_options));
-    if (parsed.operands.empty())
-        return std::unexpected(Fail::usage(command + ": missing operand"));
-    bool missing_ok = has_option(parsed, U'm');
-    bool canonical_form = name == "realpath" || missing_ok || has_option(parsed, U'f') || has_option(parsed, U'e');
-
-    std::string out;
-    for (const auto& operand : parsed.operands) {
-        if (canonical_form) {
-            auto path = HV_TRY(canonical(computer, operand, missing_ok));
-            out += path + "\n";
-            continue;
-        }
-        // Not a link, or nothing there: status 1 without a message.
-        auto target = computer.vfs.read_link(normalize_path(computer.cwd, operand));
-        if (!target)
-            return std::unexpected(Fail::from(""));
-        out += *target + "\n";
     }
     return out;
 }

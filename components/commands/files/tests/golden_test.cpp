@@ -37,28 +37,6 @@ constexpr shell::testing::GoldenFixture<FakeHost> fixtures[] = {
             (void)computer.vfs.chown_as("/home/ana/p/shared", "bob", "bob", "root", 0, true);
             (void)computer.vfs.chown_as("/home/ana/p/secret", "bob", "bob", "root", 0, true);
         } },
-    // The tree with /h/l -> ../h2/f, abs -> /h and the loop loop1 <-> loop2.
-    { "tree-links",
-        [](Computer& computer, FakeHost&) {
-            computer = file_tree();
-            auto& vfs = computer.vfs;
-            (void)vfs.mkdir_all("/h", "ana", 0);
-            (void)vfs.mkdir_all("/h2", "ana", 0);
-            put_file(computer, "/h2/f", "f");
-            (void)vfs.symlink_as("../h2/f", "/h/l", "ana", 0);
-            (void)vfs.symlink_as("/h", "/home/ana/p/abs", "ana", 0);
-            (void)vfs.symlink_as("loop2", "/home/ana/p/loop1", "ana", 0);
-            (void)vfs.symlink_as("loop1", "/home/ana/p/loop2", "ana", 0);
-        } },
-    // The tree with the chain c0 -> c1 -> ... -> c40 -> a.txt: 41 links from c0, 40 from c1.
-    { "tree-chain",
-        [](Computer& computer, FakeHost&) {
-            computer = file_tree();
-            for (int i = 0; i <= 40; ++i) {
-                std::string target = i == 40 ? "a.txt" : "c" + std::to_string(i + 1);
-                (void)computer.vfs.symlink_as(target, "/home/ana/p/c" + std::to_string(i), "ana", 0);
-            }
-        } },
     // The tree with sources and destinations of other users for rsync.
     { "tree-rsync",
         [](Computer& computer, FakeHost&) {

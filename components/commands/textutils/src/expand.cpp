@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "common.hpp"
+#include "hv/commands/textutils/common.hpp"
 #include "hv/base/try.hpp"
 #include "hv/command/options.hpp"
 #include "hv/command/sizes.hpp"
@@ -60,7 +60,7 @@ std::expected<TabCommand, Fail> tab_command(const Computer& computer, std::strin
         std::string_view rest = *list;
         while (true) {
             auto cut = rest.find_first_of(", ");
-            auto stop = HV_TRY(count(name, "tab size", rest.substr(0, cut)));
+            auto stop = HV_TRY(textutils::count(name, "tab size", rest.substr(0, cut)));
             command.stops.push_back(stop);
             if (cut == std::string_view::npos)
                 break;
@@ -76,29 +76,20 @@ std::expected<TabCommand, Fail> tab_command(const Computer& computer, std::strin
     return command;
 }
 
-// Every line of every input through `convert`, each followed by a line feed; an
-// empty input gives nothing and a final line feed does not start another line.
+// Every line of every input through `convert`, each followed by a line feed.
 // `convert` appends to the output and returns false to stop.
 template <typename Convert>
 bool convert_lines(const std::vector<Source>& inputs, std::string& out, Convert convert)
 {
+    bool going = true;
     for (const auto& source : inputs) {
-        std::string_view rest = source.text;
-        if (rest.empty())
-            continue;
-        if (rest.ends_with('\n'))
-            rest.remove_suffix(1);
-        while (true) {
-            auto cut = rest.find('\n');
-            if (!convert(rest.substr(0, cut), out))
-                return false;
-            out += '\n';
-            if (cut == std::string_view::npos)
-                break;
-            rest.remove_prefix(cut + 1);
-        }
+        for_each_line(source.text, [&](std::string_view line) {
+            going = going && convert(line, out);
+            if (going)
+                out += '\n';
+        });
     }
-    return true;
+    return going;
 }
 
 // The column a tab at `column` moves to: the next multiple of a single stop; with a
@@ -180,8 +171,7 @@ CommandOutcome cmd_expand(const Computer& computer, std::span<const std::string>
     bool fits = convert_lines(command.inputs, out,
         [&](std::string_view line, std::string& into) { return expand_line(line, command, into); });
     if (!fits)
-        return std::unexpected(Fail::from(
-            fmt::format("expand: output too large (this world holds at most {} bytes)", max_file_size)));
+        return std::unexpected(too_large("expand"));
     return out;
 }
 

@@ -1,4 +1,4 @@
-#include "common.hpp"
+#include "hv/commands/textutils/common.hpp"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +128,116 @@ TEST_F(Sources, FirstUnreadableOperandEndsTheGathering)
         ASSERT_FALSE(gathered.has_value());
         EXPECT_EQ(gathered.error().message, c.message);
         EXPECT_EQ(gathered.error().code, 1);
+    }
+}
+
+TEST_F(Sources, RepeatedFilesPastTheLargestSizeAreRefused)
+{
+    // 1025 copies of a 256 KiB file pass the 256 MiB this world holds.
+    put_file(computer, "/home/ana/big", std::string(256 * 1024, 'x'));
+    std::vector<std::string> operands(1025, "big");
+    auto gathered = gather(operands);
+    ASSERT_FALSE(gathered.has_value());
+    EXPECT_EQ(gathered.error().message, "wc: output too large (this world holds at most 268435456 bytes)");
+    EXPECT_TRUE(gather(std::vector<std::string>(1024, "big")).has_value());
+}
+
+TEST(LinesOf, CutsAtLineFeedsAfterDroppingTheLastOne)
+{
+    struct Case {
+        std::string_view text;
+        std::vector<std::string_view> lines;
+    };
+    const Case cases[] = {
+        { "", {} },
+        { "\n", { "" } },
+        { "a\n", { "a" } },
+        { "a", { "a" } },
+        { "a\n\nb", { "a", "", "b" } },
+        { "a\n\n", { "a", "" } },
+        { "a\r\nb", { "a\r", "b" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(lines_of(c.text), c.lines);
+    }
+    EXPECT_EQ(joined(std::vector<std::string> { "a", "b" }), "a\nb\n");
+    EXPECT_EQ(joined(std::vector<std::string> { "" }), "\n");
+    EXPECT_EQ(joined(std::vector<std::string> {}), "");
+}
+
+TEST(FieldBounds, SplitsBySeparatorOrBlanks)
+{
+    using Bounds = std::vector<std::pair<std::size_t, std::size_t>>;
+    struct Case {
+        std::string_view line;
+        std::optional<char32_t> separator;
+        Bounds fields;
+    };
+    const Case cases[] = {
+        { "a:b::", U':', { { 0, 1 }, { 2, 3 }, { 4, 4 }, { 5, 5 } } },
+        { "", U':', { { 0, 0 } } },
+        { "x\xC3\xA9y\xC3\xA9", U'\u00E9', { { 0, 1 }, { 3, 4 }, { 6, 6 } } },
+        { "  ab cd  ", std::nullopt, { { 0, 4 }, { 4, 7 }, { 7, 9 } } },
+        { "", std::nullopt, {} },
+        { "   ", std::nullopt, { { 0, 3 } } },
+        { "a\tb", std::nullopt, { { 0, 1 }, { 1, 3 } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(field_bounds(c.line, c.separator), c.fields);
+    }
+}
+
+TEST(AdvanceChars, StepsOverWholeCharactersAndStopsAtTheEnd)
+{
+    EXPECT_EQ(advance_chars("\xC3\xA9" "1", 0, 1), 2u);
+    EXPECT_EQ(advance_chars("\xC3\xA9" "1", 0, 5), 3u);
+    EXPECT_EQ(advance_chars("abc", 1, 0), 1u);
+    EXPECT_EQ(advance_chars("a\xF0\x9F\x98\x80" "b", 1, 1), 5u);
+}
+
+TEST(Unescape, ResolvesTheNineEscapesOnly)
+{
+    struct Case {
+        std::string_view text;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        { "\\t", "\t" },
+        { "a\\", "a\\" },
+        { "\\q", "\\q" },
+        { "\\\\n", "\\n" },
+        { "\\012", std::string_view("\0" "12", 3) },
+        { "\\a\\b\\f\\n\\r\\v", "\a\b\f\n\r\v" },
+        { "\\x41\\,", "\\x41\\," },
+        { "\\\\\\", "\\\\" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(unescape(c.text), c.expected);
+    }
+}
+
+TEST(Quote, LeavesPlainWordsAndQuotesTheRest)
+{
+    struct Case {
+        std::string_view word;
+        std::string_view quoted;
+    };
+    const Case cases[] = {
+        { "file.txt", "file.txt" },
+        { "a-b_c/d=e:f,g+h@i", "a-b_c/d=e:f,g+h@i" },
+        { "x y", "'x y'" },
+        { "", "''" },
+        { "it's", "'it'\\''s'" },
+        { "$HOME", "'$HOME'" },
+        { "50%", "'50%'" },
+        { "\xC3\xA9", "'\xC3\xA9'" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(quote(c.word), c.quoted);
     }
 }
 

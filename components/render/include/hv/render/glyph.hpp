@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "hv/scene/text/face.hpp"
-#include "hv/scene/typeface.hpp"
+#include "hv/text/face.hpp"
+#include "hv/text/typeface.hpp"
 
 namespace hv::render {
 
@@ -71,7 +71,7 @@ Glyph halve_tilde(const Glyph& ordinary, const Glyph& doubled);
 namespace font_pack {
 
 // The process-wide font of a fallback face, parsed on first use and never released.
-const GlyphFont& face_font(scene::text::FaceId face);
+const GlyphFont& face_font(text::FaceId face);
 
 } // namespace font_pack
 
@@ -93,10 +93,10 @@ public:
     // text), italic and typeface applying to styles 1 and 2. A character no font covers
     // draws glyph 0 of the chosen font.
     std::shared_ptr<const Glyph> glyph_styled(char32_t c, std::uint16_t size, std::uint8_t style, bool italic,
-        scene::metrics::Typeface typeface);
+        text::Typeface typeface);
 
     // A glyph of a shaped run, by glyph id of a fallback face.
-    std::shared_ptr<const Glyph> shaped_glyph(scene::text::FaceId face, std::uint16_t glyph_id, std::uint16_t size);
+    std::shared_ptr<const Glyph> shaped_glyph(text::FaceId face, std::uint16_t glyph_id, std::uint16_t size);
 
     void clear();
     std::size_t glyph_count() const { return m_glyph_cache.size(); }

@@ -87,16 +87,16 @@ public:
     // The glyph of `c` for a text primitive's style byte (0 terminal, 1 UI, 2 bold UI),
     // and a glyph of a shaped run by fallback face and glyph id; both cached.
     std::shared_ptr<const Glyph> glyph_styled(char32_t c, std::uint16_t size, std::uint8_t style, bool italic,
-        scene::metrics::Typeface typeface)
+        text::Typeface typeface)
     {
         return m_glyphs.glyph_styled(c, size, style, italic, typeface);
     }
-    std::shared_ptr<const Glyph> shaped_glyph(scene::text::FaceId face, std::uint16_t glyph_id, std::uint16_t size)
+    std::shared_ptr<const Glyph> shaped_glyph(text::FaceId face, std::uint16_t glyph_id, std::uint16_t size)
     {
         return m_glyphs.shaped_glyph(face, glyph_id, size);
     }
     // The shared text mask of a text node (null for other kinds).
-    std::shared_ptr<const Mask> text_mask(const scene::Node& node, scene::metrics::Typeface scene_typeface)
+    std::shared_ptr<const Mask> text_mask(const scene::Node& node, text::Typeface scene_typeface)
     {
         return m_text_masks.mask(node, scene_typeface, m_glyphs, m_color_glyphs);
     }
@@ -129,7 +129,7 @@ private:
     std::uint32_t m_height = 0;
     GlyphCaches m_glyphs; // the primary font, the further font slots and the glyph caches
     TextMaskCache m_text_masks;
-    scene::metrics::Typeface m_scene_typeface = scene::metrics::Typeface::deja_vu; // of the scene being painted
+    text::Typeface m_scene_typeface = text::Typeface::deja_vu; // of the scene being painted
     colr::ColorGlyphCache m_color_glyphs; // colour emoji pictures by (glyph id, size)
     std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, std::shared_ptr<const Mask>>
         m_shadow_mask_cache;

@@ -28,8 +28,8 @@ struct TextMaskKey {
     std::uint8_t kind = 0; // 0 terminal text, 1 UI text, 2 bold UI text
     bool bold = false;
     bool italic = false;
-    scene::metrics::Lang lang = scene::metrics::Lang::none;
-    scene::metrics::Typeface typeface = scene::metrics::Typeface::deja_vu;
+    text::Lang lang = text::Lang::none;
+    text::Typeface typeface = text::Typeface::deja_vu;
     std::string text;
     std::uint16_t size = 0; // as stored in the primitive
     std::uint32_t width = 0;
@@ -41,7 +41,7 @@ struct TextMaskKey {
 
 // The key of a text node (none for other kinds); `scene_typeface` stands in for a UI
 // text that names no typeface.
-std::optional<TextMaskKey> text_mask_key(const scene::Node& node, scene::metrics::Typeface scene_typeface);
+std::optional<TextMaskKey> text_mask_key(const scene::Node& node, text::Typeface scene_typeface);
 
 // Pixel size (the stored size clamped to 1..256), line height and terminal cell width.
 std::uint32_t text_pixel_size(std::uint16_t size);
@@ -64,7 +64,7 @@ class TextMaskCache {
 public:
     // The shared mask of a text node, built on a miss; null for other kinds. An
     // oversized node gets an empty mask that is not cached.
-    std::shared_ptr<const Mask> mask(const scene::Node& node, scene::metrics::Typeface scene_typeface,
+    std::shared_ptr<const Mask> mask(const scene::Node& node, text::Typeface scene_typeface,
         GlyphCaches& glyphs, colr::ColorGlyphCache& colors);
 
     void clear() { m_cache.clear(); }

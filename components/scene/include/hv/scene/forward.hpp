@@ -10,7 +10,6 @@ struct Transform;
 struct RoundedClip;
 struct Semantic;
 struct NodeState;
-struct TextLine;
 struct Primitive;
 struct Node;
 struct SceneWindow;
@@ -22,11 +21,5 @@ struct ScrollArea;
 struct Scene;
 struct SceneError;
 struct IconSpan;
-
-namespace metrics {
-enum class Typeface : unsigned char;
-enum class Lang : unsigned char;
-struct Style;
-} // namespace metrics
 
 } // namespace hv::scene

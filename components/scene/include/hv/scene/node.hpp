@@ -12,7 +12,8 @@
 
 #include "hv/json/forward.hpp"
 #include "hv/scene/geometry.hpp"
-#include "hv/scene/typeface.hpp"
+#include "hv/text/text_line.hpp"
+#include "hv/text/typeface.hpp"
 
 namespace hv::scene {
 
@@ -45,16 +46,6 @@ struct NodeState {
 };
 HV_JSON_DECLARE(NodeState);
 
-// The identity of a node that shows one row of a wrapped text.
-struct TextLine {
-    std::uint32_t logical = 0;                // index of the unwrapped line
-    bool continuation = false;                // the row continues a line begun earlier
-    std::uint32_t offset = 0;                 // where in the logical line the row starts
-    std::optional<std::uint64_t> wrapped_from; // node showing the row this one was wrapped from
-    std::optional<std::string> pane;          // name of the pane the row belongs to
-};
-HV_JSON_DECLARE(TextLine);
-
 // ---- primitives: what a node draws, relative to its bounds ----
 
 // The bounds filled, with a border inside them when one is given.
@@ -77,8 +68,8 @@ struct UiText {
     Color color;
     std::uint16_t size = 0; // font size in pixels
     bool italic = false;
-    metrics::Lang lang = metrics::Lang::none;
-    std::optional<metrics::Typeface> typeface;
+    text::Lang lang = text::Lang::none;
+    std::optional<text::Typeface> typeface;
 };
 // As UiText, in bold weight.
 struct UiTextBold : UiText { };
@@ -159,7 +150,7 @@ struct Node {
     std::uint8_t opacity = 255;
     std::optional<std::uint64_t> window;    // the window the node belongs to
     std::optional<NodeState> state;
-    std::optional<TextLine> line;
+    std::optional<text::TextLine> line;     // the row of a wrapped text the node shows
     std::uint64_t revision = 0;             // content stamp; 0 until the scene is stamped
 
     // Whether the scene pixel (px, py) belongs to the node: inside the clip and the

@@ -16,7 +16,7 @@
 #include "hv/json/forward.hpp"
 #include "hv/scene/geometry.hpp"
 #include "hv/scene/node.hpp"
-#include "hv/scene/typeface.hpp"
+#include "hv/text/typeface.hpp"
 
 namespace hv::scene {
 
@@ -131,7 +131,7 @@ struct Scene {
     std::uint32_t height = 0;
     std::uint64_t revision = 0; // the producer's number, carried unchanged
     Color background;
-    metrics::Typeface typeface = metrics::Typeface::deja_vu; // of text nodes that name none
+    text::Typeface typeface = text::Typeface::deja_vu; // of text nodes that name none
     std::vector<Node> nodes;
     std::vector<SceneWindow> windows;
     std::optional<Focus> focus;

@@ -1,0 +1,163 @@
+// The raster library on a 1024 x 768 picture: drawing a half-transparent canvas over an
+// opaque one, the wire form written and read back, BMP encoded and decoded, and the
+// library's zlib codec on 4 MiB of tile data. Targets: draw <= 5 ms, wire <= 15 ms,
+// BMP <= 10 ms; zlib figures only.
+#include <cstdint>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "hv/json/codec.hpp"
+#include "hv/raster/blend.hpp"
+#include "hv/raster/bmp.hpp"
+#include "hv/raster/codec.hpp"
+#include "hv/raster/canvas.hpp"
+#include "hv/raster/zlib.hpp"
+
+namespace {
+
+using hv::raster::Canvas;
+using hv::raster::Color;
+
+constexpr std::uint32_t width = 1024, height = 768;
+
+std::uint32_t noise(std::uint32_t x, std::uint32_t y)
+{
+    std::uint32_t h = x * 0x9E3779B1u ^ (y + 0x7F4A7C15u) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    return h ^ (h >> 12);
+}
+
+// Smooth gradients with a little grain, as a photograph: neighbouring pixels seldom repeat.
+Canvas photo(std::uint8_t alpha)
+{
+    Canvas canvas = Canvas::make(width, height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint32_t grain = noise(x, y) % 7;
+            canvas.set(x, y, Color { std::uint8_t((x / 4 + grain) & 0xFF), std::uint8_t((y / 3 + grain) & 0xFF),
+                std::uint8_t(((x + y) / 8 + 2 * grain) & 0xFF), alpha });
+        }
+    }
+    return canvas;
+}
+
+void BM_DrawHalfTransparentOverOpaque(benchmark::State& state)
+{
+    Canvas destination = photo(255);
+    Canvas source = photo(128);
+    for (auto _ : state) {
+        destination.draw(0, 0, source, hv::raster::BlendMode::Normal, 255);
+        benchmark::DoNotOptimize(destination.data.data());
+    }
+}
+BENCHMARK(BM_DrawHalfTransparentOverOpaque)->Unit(benchmark::kMillisecond);
+
+void BM_WireWriteAndRead(benchmark::State& state)
+{
+    Canvas canvas = photo(255);
+    std::size_t text_size = 0;
+    for (auto _ : state) {
+        std::string text = hv::json::to_text(canvas);
+        auto back = hv::json::from_text<Canvas>(text);
+        benchmark::DoNotOptimize(back);
+        text_size = text.size();
+    }
+    state.counters["text_MB"] = static_cast<double>(text_size) / 1e6;
+}
+BENCHMARK(BM_WireWriteAndRead)->Unit(benchmark::kMillisecond);
+
+// The wire codec alone: the "rle:" text of the pixels, and the pixels back from it.
+void BM_WireCodec(benchmark::State& state)
+{
+    Canvas canvas = photo(255);
+    for (auto _ : state) {
+        std::string text = hv::raster::codec::encode(canvas.data, 4);
+        auto back = hv::raster::codec::decode(text, 4, canvas.data.size());
+        benchmark::DoNotOptimize(back);
+    }
+}
+BENCHMARK(BM_WireCodec)->Unit(benchmark::kMillisecond);
+
+// The JSON text written, and read back.
+void BM_WireWrite(benchmark::State& state)
+{
+    Canvas canvas = photo(255);
+    for (auto _ : state) {
+        std::string text = hv::json::to_text(canvas);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_WireWrite)->Unit(benchmark::kMillisecond);
+
+void BM_WireRead(benchmark::State& state)
+{
+    std::string text = hv::json::to_text(photo(255));
+    for (auto _ : state) {
+        auto back = hv::json::from_text<Canvas>(text);
+        benchmark::DoNotOptimize(back);
+    }
+}
+BENCHMARK(BM_WireRead)->Unit(benchmark::kMillisecond);
+
+void BM_BmpEncodeAndDecode(benchmark::State& state)
+{
+    Canvas canvas = photo(255);
+    for (auto _ : state) {
+        auto file = hv::raster::bmp::encode(canvas);
+        auto back = hv::raster::bmp::decode(file);
+        benchmark::DoNotOptimize(back);
+    }
+}
+BENCHMARK(BM_BmpEncodeAndDecode)->Unit(benchmark::kMillisecond);
+
+// 4 MiB of tile data: 64 x 64 RGBA tiles cut from the picture, one after another.
+const hv::Bytes& tile_data()
+{
+    static const hv::Bytes value = [] {
+        Canvas picture = photo(255);
+        hv::Bytes out;
+        while (out.size() < (std::size_t(4) << 20)) {
+            for (std::uint32_t ty = 0; ty < height && out.size() < (std::size_t(4) << 20); ty += 64) {
+                for (std::uint32_t tx = 0; tx < width && out.size() < (std::size_t(4) << 20); tx += 64) {
+                    auto tile = picture.region(hv::raster::IRect { std::int32_t(tx), std::int32_t(ty), 64, 64 });
+                    out.insert(out.end(), tile->data.begin(), tile->data.end());
+                }
+            }
+        }
+        out.resize(std::size_t(4) << 20);
+        return out;
+    }();
+    return value;
+}
+
+void BM_ZlibCompress(benchmark::State& state)
+{
+    const hv::Bytes& input = tile_data();
+    std::size_t compressed = 0;
+    for (auto _ : state) {
+        auto stream = hv::raster::zlib::compress(input);
+        compressed = stream.size();
+        benchmark::DoNotOptimize(stream.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.counters["ratio"] = static_cast<double>(compressed) / static_cast<double>(input.size());
+}
+BENCHMARK(BM_ZlibCompress)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibDecompress(benchmark::State& state)
+{
+    const hv::Bytes& input = tile_data();
+    hv::Bytes stream = hv::raster::zlib::compress(input);
+    for (auto _ : state) {
+        auto back = hv::raster::zlib::decompress(stream, input.size());
+        benchmark::DoNotOptimize(back);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+BENCHMARK(BM_ZlibDecompress)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,2 +1,0 @@
-#@ fixture: tree-chain
-readlink -f c0

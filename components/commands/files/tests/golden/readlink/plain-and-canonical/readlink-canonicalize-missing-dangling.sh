@@ -1,2 +1,0 @@
-#@ fixture: tree-links
-readlink --canonicalize-missing dangling

@@ -1,2 +1,0 @@
-#@ fixture: tree-links
-readlink link a.txt missing

@@ -1,2 +1,0 @@
-#@ fixture: tree-links
-realpath link a.txt ../p//docs/

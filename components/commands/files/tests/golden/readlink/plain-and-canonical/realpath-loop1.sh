@@ -1,2 +1,0 @@
-#@ fixture: tree-links
-realpath loop1

@@ -1,0 +1,1 @@
+basename dir/file.txt .txt; basename .txt .txt; basename file.txt x.txt

@@ -1,0 +1,1 @@
+basename /usr/lib/; basename /; basename ///; basename ''; basename a/b//

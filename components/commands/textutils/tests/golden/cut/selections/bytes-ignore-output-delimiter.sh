@@ -1,0 +1,2 @@
+#@ input: "abcde\n"
+cut -b 1-2 -O :

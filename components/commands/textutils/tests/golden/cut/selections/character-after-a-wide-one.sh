@@ -1,0 +1,2 @@
+#@ input: "\xC3\xA91\n"
+cut -c 2

@@ -1,0 +1,2 @@
+#@ input: "abcdef\n"
+cut --complement -c 1-3

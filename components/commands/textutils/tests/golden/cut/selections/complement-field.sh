@@ -1,0 +1,2 @@
+#@ input: "a\tb\tc\n"
+cut --complement -f 2

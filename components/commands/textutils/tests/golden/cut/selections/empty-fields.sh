@@ -1,0 +1,2 @@
+#@ input: "a::c:\n"
+cut -d : -f 2,4

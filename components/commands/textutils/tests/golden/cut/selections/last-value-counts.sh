@@ -1,0 +1,2 @@
+#@ input: "a\tb\n"
+cut -f 1 -f 2

@@ -1,0 +1,2 @@
+#@ input: "ab\n\ncd"
+cut -c 1

@@ -1,0 +1,2 @@
+#@ input: "a\tb\n"
+cut -d '\t' -f 2

@@ -1,0 +1,2 @@
+#@ input: "ab cd ef\n"
+fold -s -w 5

@@ -1,0 +1,2 @@
+#@ input: "\xC3\xA9\xC3\xA9\xC3\xA9\n"
+fold -w 2

@@ -1,0 +1,2 @@
+#@ input: "abc\n"
+fold -w 3

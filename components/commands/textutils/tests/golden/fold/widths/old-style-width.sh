@@ -1,0 +1,2 @@
+#@ input: "abcdefg\n"
+fold -3

@@ -1,0 +1,2 @@
+#@ file: /home/ana/g "a\nb"
+head -c 3 g

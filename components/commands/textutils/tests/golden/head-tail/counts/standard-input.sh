@@ -1,0 +1,2 @@
+#@ input: "a\nb\n"
+head -n 1

@@ -1,0 +1,2 @@
+#@ file: /home/ana/g "a\nb"
+tail -n 1 g

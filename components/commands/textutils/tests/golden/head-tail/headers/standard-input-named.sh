@@ -1,0 +1,1 @@
+echo a | head -v

@@ -1,0 +1,1 @@
+head -f missing

@@ -1,0 +1,1 @@
+tail -n 5 -c 5 missing

@@ -1,0 +1,1 @@
+tail -z missing

@@ -1,0 +1,2 @@
+#@ file: /home/ana/e ""
+paste e e; paste -s e e

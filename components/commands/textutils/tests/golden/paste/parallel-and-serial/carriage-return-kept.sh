@@ -1,0 +1,2 @@
+#@ file: /home/ana/a "x\r\n"
+paste a a

@@ -1,0 +1,2 @@
+#@ input: "1\n2\n"
+paste -s - -

@@ -1,0 +1,2 @@
+#@ file: /home/ana/a "a\nb\nc\n"
+paste -s a

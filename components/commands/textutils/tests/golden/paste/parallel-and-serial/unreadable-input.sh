@@ -1,0 +1,2 @@
+#@ file: /home/ana/a "x\n"
+paste a missing

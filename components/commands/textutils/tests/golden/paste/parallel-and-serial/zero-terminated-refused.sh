@@ -1,0 +1,1 @@
+paste -z missing

@@ -1,0 +1,2 @@
+#@ fixture: links
+realpath 'a\b'

@@ -1,0 +1,2 @@
+#@ fixture: links
+realpath /tmp/c0; realpath -e /tmp/c0

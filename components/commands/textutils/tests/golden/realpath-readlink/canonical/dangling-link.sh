@@ -1,0 +1,3 @@
+#@ fixture: links
+#@ cwd: /home/ana/p
+realpath dangling; readlink -m dangling; readlink -e dangling

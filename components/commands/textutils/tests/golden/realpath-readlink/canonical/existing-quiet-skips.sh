@@ -1,0 +1,2 @@
+#@ fixture: links
+realpath -e -q /missing /tmp

@@ -1,0 +1,3 @@
+#@ fixture: links
+#@ cwd: /home/ana/p
+readlink link a.txt dangling

@@ -1,0 +1,3 @@
+#@ fixture: links
+#@ cwd: /home/ana/p
+readlink -f link/api /h/l; readlink --canonicalize link/..

@@ -1,0 +1,3 @@
+#@ fixture: links
+#@ cwd: /home/ana/p
+realpath loop1; realpath -e loop1

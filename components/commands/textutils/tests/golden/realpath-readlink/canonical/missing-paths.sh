@@ -1,0 +1,3 @@
+#@ fixture: links
+#@ cwd: /home/ana/p
+realpath -m missing/x; realpath missing; realpath .

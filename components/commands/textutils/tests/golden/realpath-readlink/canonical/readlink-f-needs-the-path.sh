@@ -1,0 +1,2 @@
+#@ fixture: links
+readlink -f /no/such/path

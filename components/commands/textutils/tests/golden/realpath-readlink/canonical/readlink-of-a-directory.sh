@@ -1,0 +1,2 @@
+#@ fixture: links
+readlink /etc

@@ -1,0 +1,3 @@
+#@ fixture: links
+#@ cwd: /home/ana/p
+realpath link a.txt ../p//docs/ link/..

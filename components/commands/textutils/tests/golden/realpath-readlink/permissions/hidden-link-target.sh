@@ -1,0 +1,2 @@
+#@ fixture: links
+readlink /srv/closed/inner

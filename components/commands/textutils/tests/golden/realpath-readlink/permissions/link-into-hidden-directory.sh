@@ -1,0 +1,2 @@
+#@ fixture: links
+ln -s /srv/closed/inner /tmp/in; realpath /tmp/in

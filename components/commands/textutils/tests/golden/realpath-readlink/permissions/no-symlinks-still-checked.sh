@@ -1,0 +1,2 @@
+#@ fixture: links
+realpath -s -m /srv/closed/x

@@ -1,0 +1,3 @@
+#@ fixture: links
+#@ user: root
+realpath /srv/closed/inner; readlink /srv/closed/inner

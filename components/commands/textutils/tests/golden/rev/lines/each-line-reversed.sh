@@ -1,0 +1,2 @@
+#@ input: "abc\nxyz"
+rev

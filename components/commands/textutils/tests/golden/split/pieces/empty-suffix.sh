@@ -1,0 +1,2 @@
+#@ cwd: /tmp
+echo one | split -a 0 - only && cat only

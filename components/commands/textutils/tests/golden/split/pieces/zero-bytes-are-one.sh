@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "abc"
+split -b 0 f && ls

@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "x\n"
+split -b k f

@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "x\n"
+split -a x f

@@ -1,0 +1,2 @@
+#@ cwd: /tmp
+yes | head -n 11 | split -d -a 1 -l 1; ls

@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "abcd"
+echo efgh | strings f - f

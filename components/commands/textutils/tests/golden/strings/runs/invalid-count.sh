@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "abcd"
+strings -n x f

@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a\0b\n"
+strings -n 0 f

@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a\tbcd\0"
+strings f

@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "abcd"
+strings f missing

@@ -1,0 +1,1 @@
+echo hi | tee /dev/null && ls

@@ -1,0 +1,1 @@
+echo hi | tee -i f && cat f

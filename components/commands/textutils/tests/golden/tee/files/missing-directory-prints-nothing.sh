@@ -1,0 +1,1 @@
+echo hi | tee nowhere/f

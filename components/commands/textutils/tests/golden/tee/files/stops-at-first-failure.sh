@@ -1,0 +1,1 @@
+echo hi | tee a nowhere/f b; ls

@@ -1,0 +1,2 @@
+#@ input: "abc\n"
+tr -c a x

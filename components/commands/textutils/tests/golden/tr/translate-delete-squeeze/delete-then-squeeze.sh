@@ -1,0 +1,2 @@
+#@ input: "abbabb"
+tr -ds a b

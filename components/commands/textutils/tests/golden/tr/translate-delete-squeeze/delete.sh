@@ -1,0 +1,2 @@
+#@ input: "banana"
+tr -d a

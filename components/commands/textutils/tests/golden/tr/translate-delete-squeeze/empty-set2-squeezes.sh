@@ -1,0 +1,2 @@
+#@ input: "aab"
+tr a ''

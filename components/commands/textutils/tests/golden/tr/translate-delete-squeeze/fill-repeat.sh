@@ -1,0 +1,2 @@
+#@ input: "abcdef"
+tr a-e '[x*]'

@@ -1,0 +1,2 @@
+#@ input: "abcabc"
+tr abc xy

@@ -1,0 +1,2 @@
+#@ input: "caf\xC3\xA9"
+tr é e

@@ -1,0 +1,2 @@
+#@ input: "abc"
+tr e-a x

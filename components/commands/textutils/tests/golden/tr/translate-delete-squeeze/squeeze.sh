@@ -1,0 +1,2 @@
+#@ input: "aaabaa"
+tr -s a

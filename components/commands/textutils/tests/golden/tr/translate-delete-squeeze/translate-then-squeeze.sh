@@ -1,0 +1,2 @@
+#@ input: "aabb"
+tr -s ab xy

@@ -1,0 +1,2 @@
+#@ input: "abc"
+tr -t abc x

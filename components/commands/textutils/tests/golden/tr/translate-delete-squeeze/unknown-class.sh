@@ -1,0 +1,2 @@
+#@ input: "abc"
+tr '[:Alpha:]' x

@@ -1,0 +1,2 @@
+#@ input: "Hello, w\xC3\xB6rld\n"
+tr '[:lower:]' '[:upper:]'

@@ -1,0 +1,2 @@
+#@ input: "\xC3\xA9"
+wc -m -c

@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a b\nc\n"
+wc -c -l f

@@ -1,0 +1,2 @@
+#@ input: "a\xFFb"
+wc -c -m

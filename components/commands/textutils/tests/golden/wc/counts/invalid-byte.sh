@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a\xffb"
+wc -c -m f

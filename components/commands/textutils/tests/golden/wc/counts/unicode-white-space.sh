@@ -1,0 +1,2 @@
+#@ input: "a\xC2\xA0b\xE3\x80\x80c\n"
+wc -w

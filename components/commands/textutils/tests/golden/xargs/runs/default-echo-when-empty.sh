@@ -1,0 +1,2 @@
+#@ input: ""
+xargs echo hi; xargs -r echo hi

@@ -1,0 +1,2 @@
+#@ input: "a,b,,c\n"
+xargs -t -d , echo

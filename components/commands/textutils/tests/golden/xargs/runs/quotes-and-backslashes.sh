@@ -1,0 +1,2 @@
+#@ input: "\"x 'y\" a\\ b '' z\\"
+xargs -n 1 echo

@@ -1,0 +1,2 @@
+#@ input: "x y"
+xargs -I {} echo [{}]

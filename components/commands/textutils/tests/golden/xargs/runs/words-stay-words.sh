@@ -1,0 +1,2 @@
+#@ input: "'$HOME' 'a;b' '`x`'"
+xargs -n 1 echo

@@ -1,0 +1,3 @@
+#@ input: "a"
+#@ depth: 32
+xargs echo

@@ -1,0 +1,3 @@
+#@ fixture: powershell
+#@ input: "it's\n"
+xargs -d '\n' echo

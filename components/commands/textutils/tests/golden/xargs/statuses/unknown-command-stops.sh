@@ -1,0 +1,2 @@
+#@ input: "a b"
+xargs -n 1 nosuch

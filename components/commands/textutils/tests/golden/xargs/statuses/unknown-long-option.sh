@@ -1,0 +1,1 @@
+xargs --max-lines=1

@@ -1,0 +1,2 @@
+#@ input: "a it's"
+xargs touch; ls

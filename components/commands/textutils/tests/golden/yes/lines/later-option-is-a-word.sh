@@ -1,0 +1,1 @@
+yes x --help | head -n 1
