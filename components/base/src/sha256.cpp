@@ -14,6 +14,22 @@ Sha256::Sha256()
         "SHA-256 initialisation failed");
 }
 
+Sha256::Sha256(const Sha256& other)
+    : m_context(EVP_MD_CTX_new())
+{
+    HV_ASSERT(m_context != nullptr, "out of memory for a SHA-256 context");
+    HV_ASSERT(EVP_MD_CTX_copy_ex(static_cast<EVP_MD_CTX*>(m_context), static_cast<const EVP_MD_CTX*>(other.m_context)) == 1,
+        "SHA-256 copy failed");
+}
+
+Sha256& Sha256::operator=(const Sha256& other)
+{
+    if (this != &other)
+        HV_ASSERT(EVP_MD_CTX_copy_ex(static_cast<EVP_MD_CTX*>(m_context), static_cast<const EVP_MD_CTX*>(other.m_context)) == 1,
+            "SHA-256 copy failed");
+    return *this;
+}
+
 Sha256::~Sha256()
 {
     EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(m_context));

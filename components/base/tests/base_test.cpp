@@ -60,6 +60,26 @@ TEST(Sha256, IncrementalMatchesOneShot)
     EXPECT_EQ(hasher.finish(), hv::sha256(std::string_view("abc")));
 }
 
+// A copy goes on from where the original stood; both finish on their own bytes.
+TEST(Sha256, CopyGoesOnFromTheSameBytes)
+{
+    hv::Sha256 hasher;
+    hasher.update(std::string_view("ab"));
+    hv::Sha256 copy = hasher;
+    hasher.update(std::string_view("c"));
+    copy.update(std::string_view("d"));
+    EXPECT_EQ(hasher.finish(), hv::sha256(std::string_view("abc")));
+    EXPECT_EQ(copy.finish(), hv::sha256(std::string_view("abd")));
+
+    hv::Sha256 assigned;
+    assigned.update(std::string_view("unrelated"));
+    hv::Sha256 start;
+    start.update(std::string_view("ab"));
+    assigned = start;
+    assigned.update(std::string_view("c"));
+    EXPECT_EQ(assigned.finish(), hv::sha256(std::string_view("abc")));
+}
+
 std::expected<int, std::string> half(int n)
 {
     if (n % 2)

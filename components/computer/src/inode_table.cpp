@@ -29,7 +29,7 @@ bool InodeTable::fits(std::uint64_t id) const
     return covered >= 64 || (id >> covered) == 0;
 }
 
-const Inode* InodeTable::find(std::uint64_t id) const
+const std::shared_ptr<const void>* InodeTable::slot_of_inode(std::uint64_t id) const
 {
     if (!m_root || !fits(id))
         return nullptr;
@@ -40,7 +40,20 @@ const Inode* InodeTable::find(std::uint64_t id) const
             return nullptr;
         node = static_cast<const Node*>(slot.get());
     }
-    return static_cast<const Inode*>(node->slots[slot_of(id, 0)].get());
+    const auto& slot = node->slots[slot_of(id, 0)];
+    return slot ? &slot : nullptr;
+}
+
+const Inode* InodeTable::find(std::uint64_t id) const
+{
+    auto* slot = slot_of_inode(id);
+    return slot ? static_cast<const Inode*>(slot->get()) : nullptr;
+}
+
+std::shared_ptr<const Inode> InodeTable::share(std::uint64_t id) const
+{
+    auto* slot = slot_of_inode(id);
+    return slot ? std::shared_ptr<const Inode>(*slot, static_cast<const Inode*>(slot->get())) : nullptr;
 }
 
 Inode* InodeTable::find_mut(std::uint64_t id)

@@ -6,6 +6,12 @@
 
 namespace hv::computer {
 
+namespace {
+
+bool is_false(const bool& value) { return !value; }
+
+} // namespace
+
 HV_JSON_VARIANT(ProcessState::Running, "ProcessState::Running")
 HV_JSON_VARIANT(ProcessState::Sleeping, "ProcessState::Sleeping", HV_FIELD(until))
 HV_JSON_VARIANT(ProcessState::Stopped, "ProcessState::Stopped")
@@ -60,7 +66,8 @@ HV_JSON_RECORD(Process, "Process",
     HV_FIELD(wake_exit).or_default(),
     HV_FIELD(tty).or_default(),
     HV_FIELD(rss_bytes).or_default(),
-    HV_FIELD(cpu_us).or_default())
+    HV_FIELD(cpu_us).or_default(),
+    HV_FIELD(window).or_default().omit_if(is_false))
 
 HV_JSON_RECORD(ProcessTable, "ProcessTable",
     HV_FIELD(next_pid),

@@ -60,7 +60,7 @@ Result<Runtime> Runtime::create(protocol::WorldDefinition definition, std::uint6
     for (const auto& machine : definition.computers) {
         const protocol::OsProfile* profile = HV_TRY(definition.profile(machine.profile));
         computer::Computer made = HV_TRY(computer::Computer::from_definition(machine, *profile));
-        computers.insert_or_assign(machine.id, Shared<computer::Computer>(std::move(made)));
+        computers.insert_or_assign(machine.id, HashedComputer(std::move(made)));
     }
 
     // 4. Each service's process on the first computer of its node; a service whose
@@ -85,18 +85,18 @@ Result<Runtime> Runtime::create(protocol::WorldDefinition definition, std::uint6
         std::uint64_t instance_seed = determinism.next_u64(fmt::format("service/{}/initialize", service.id));
         sdk::ServiceContext context { .actor = "", .source = "", .service = service.id, .tick = 0, .seed = instance_seed };
         json::Value initial = HV_TRY(implementation->initialize(service.initial_state, context));
-        services.insert_or_assign(service.id, ServiceInstance { service.kind, instance_seed, Shared<json::Value>(std::move(initial)) });
+        services.insert_or_assign(service.id, ServiceInstance { service.kind, instance_seed, Hashed<json::Value>(std::move(initial)) });
     }
 
     // 7. Assembled: the state doubles as the baseline a reset returns to.
     State state;
     state.determinism = std::move(determinism);
     state.computers = std::move(computers);
-    state.network = Shared<network::Network>(std::move(network));
+    state.network = Hashed<network::Network>(std::move(network));
     state.services = std::move(services);
 
     Runtime runtime;
-    runtime.m_definition = Shared<protocol::WorldDefinition>(std::move(definition));
+    runtime.m_definition = HashedDefinition(std::move(definition));
     runtime.m_baseline = runtime.m_definition;
     runtime.m_registry = std::move(registry);
     runtime.m_state = Shared<State>(std::move(state));
@@ -108,7 +108,7 @@ Result<Runtime> Runtime::create(protocol::WorldDefinition definition, std::uint6
 std::size_t Runtime::pending() const
 {
     std::size_t count = m_live_effects.size();
-    for (const auto& [due, bucket] : m_state->scheduler.queue)
+    for (const auto& [due, bucket] : m_state->scheduler->queue)
         count += bucket.size();
     return count;
 }

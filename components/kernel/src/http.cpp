@@ -54,12 +54,12 @@ Result<protocol::HttpResponse> Runtime::http(std::string_view machine, std::stri
     //    the queue is not searched at every step.
     std::uint64_t passes = 0;
     for (;;) {
-        if (m_state->responses.contains(id)) {
+        if (m_state->responses->contains(id)) {
             auto taken = HV_TRY(take_response(id));
             HV_ASSERT(taken.has_value(), "a finished exchange is taken");
             return std::move(*taken);
         }
-        const auto& queue = m_state->scheduler.queue;
+        const auto& queue = m_state->scheduler->queue;
         if (queue.empty())
             return std::unexpected(SimError::make(ErrorCode::invalid, "missing HTTP continuation"));
         std::uint64_t next = queue.begin()->first;
@@ -114,9 +114,11 @@ Result<std::optional<protocol::HttpResponse>> Runtime::take_response(std::string
     State& state = state_mut();
 
     // 1. Finished: taken out.
-    if (auto found = state.responses.find(id); found != state.responses.end()) {
+    if (auto found = state.responses->find(id); found != state.responses->end()) {
+        ResponseMap& responses = state.responses.make_mut();
+        found = responses.find(id);
         protocol::HttpOutcome outcome = std::move(found->second);
-        state.responses.erase(found);
+        responses.erase(found);
         if (!outcome)
             return std::unexpected(std::move(outcome.error()));
         return std::optional<protocol::HttpResponse>(std::move(*outcome));
@@ -125,7 +127,7 @@ Result<std::optional<protocol::HttpResponse>> Runtime::take_response(std::string
     // 2-3. Still under way: a live host effect, or a request or answer in the queue.
     if (m_live_effects.contains(id))
         return std::optional<protocol::HttpResponse>();
-    for (const auto& [due, bucket] : state.scheduler.queue) {
+    for (const auto& [due, bucket] : state.scheduler->queue) {
         for (const auto& entry : bucket) {
             const PendingHttp* pending = std::get_if<PendingHttp>(&entry.value.value);
             if (auto* delivery = std::get_if<Task::Delivery>(&entry.value.value))

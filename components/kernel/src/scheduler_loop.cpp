@@ -28,7 +28,7 @@ Result<void> Runtime::advance(std::uint64_t ticks)
 
 Result<void> Runtime::schedule(std::uint64_t due, std::uint16_t phase, Task task)
 {
-    auto scheduled = state_mut().scheduler.schedule(tick(), due, phase, std::move(task));
+    auto scheduled = scheduler_mut().schedule(tick(), due, phase, std::move(task));
     if (!scheduled)
         return std::unexpected(determinism_error(std::move(scheduled.error())));
     return {};
@@ -83,7 +83,7 @@ Result<void> Runtime::advance_counted(std::uint64_t ticks, std::uint64_t& passes
         return std::unexpected(determinism_error("logical clock overflow"));
 
     // 2. No more work due than one advance may take on.
-    if (count_due(m_state->scheduler, target, due_task_budget) > due_task_budget)
+    if (count_due(*m_state->scheduler, target, due_task_budget) > due_task_budget)
         return std::unexpected(SimError::make(ErrorCode::budget, "scheduler event budget exhausted"));
 
     // 3. One instant per pass.
@@ -92,7 +92,7 @@ Result<void> Runtime::advance_counted(std::uint64_t ticks, std::uint64_t& passes
         //     deadline already behind the clock (set by a command while time moved
         //     on) is due now.
         std::optional<std::uint64_t> next;
-        const auto& queue = m_state->scheduler.queue;
+        const auto& queue = m_state->scheduler->queue;
         if (!queue.empty())
             next = queue.begin()->first;
         for (const auto& [id, machine] : m_state->computers) {
@@ -126,11 +126,11 @@ Result<void> Runtime::advance_counted(std::uint64_t ticks, std::uint64_t& passes
         network_mut().advance(*next);
 
         // 3.6 A pass for process deadlines only.
-        if (m_state->scheduler.queue.empty() || m_state->scheduler.queue.begin()->first > *next)
+        if (m_state->scheduler->queue.empty() || m_state->scheduler->queue.begin()->first > *next)
             continue;
 
         // 3.7 The first task.
-        auto entry = state_mut().scheduler.pop_due(*next);
+        auto entry = scheduler_mut().pop_due(*next);
         HV_ASSERT(entry.has_value(), "a task due at the instant");
         HV_TRY(run_task(std::move(entry->value)));
     }
@@ -170,7 +170,7 @@ Result<void> Runtime::run_http_task(PendingHttp pending)
         HV_TRY(check_effects(reply.effects, tick()));
 
         // 6. Committed.
-        state_mut().services.find(resolved.service_id)->second.state = Shared<json::Value>(std::move(call.state));
+        state_mut().services.find(resolved.service_id)->second.state = Hashed<json::Value>(std::move(call.state));
         effects = std::move(reply.effects);
         return std::move(reply.response);
     }();
@@ -209,7 +209,7 @@ Result<void> Runtime::run_delivery(Task::Delivery delivery)
 
     // 2. A machine's answer waits to be taken.
     if (!pending.reply) {
-        state_mut().responses.insert_or_assign(pending.id, std::move(delivery.result));
+        responses_mut().insert_or_assign(pending.id, std::move(delivery.result));
         return {};
     }
 
@@ -243,7 +243,7 @@ Result<void> Runtime::run_callback(Task::Callback callback)
     }
 
     // 6. Committed, and its effects carried out.
-    state_mut().services.find(callback.service)->second.state = Shared<json::Value>(std::move(call.state));
+    state_mut().services.find(callback.service)->second.state = Hashed<json::Value>(std::move(call.state));
     return dispatch_effects(callback.service, callback.actor, std::move(*effects));
 }
 

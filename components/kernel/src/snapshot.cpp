@@ -5,6 +5,7 @@
 #include "hv/determinism/scheduler_json.hpp"
 #include "hv/json/sequences.hpp"
 #include "hv/json/record.hpp"
+#include "hv/kernel/hashed_json.hpp"
 #include "hv/kernel/keyed_map_json.hpp"
 
 namespace hv::kernel {

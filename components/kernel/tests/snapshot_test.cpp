@@ -64,35 +64,35 @@ Snapshot full_snapshot(json::Value timer_data = json::Object { json::Member { "r
     state.determinism = determinism::Determinism::with_seed(42);
     (void)state.determinism.next_u64("service/shop/initialize");
     (void)state.determinism.next_id("http");
-    state.computers.emplace("ws", computer::Shared<computer::Computer>(workstation()));
-    state.services.emplace("shop", ServiceInstance { "shop", 7, computer::Shared<json::Value>(*json::parse(R"({"cart":[1,2],"open":true})")) });
-    state.services.emplace("Mail", ServiceInstance { "mail", 8, computer::Shared<json::Value>(json::Value()) });
+    state.computers.emplace("ws", HashedComputer(workstation()));
+    state.services.emplace("shop", ServiceInstance { "shop", 7, Hashed<json::Value>(*json::parse(R"({"cart":[1,2],"open":true})")) });
+    state.services.emplace("Mail", ServiceInstance { "mail", 8, Hashed<json::Value>(json::Value()) });
 
     protocol::HttpResponse ok;
     ok.status = 200;
     ok.headers["content-type"] = "text/plain";
     ok.body = { 'h', 'i' };
     auto refused = protocol::SimError::make("network", "connection refused").because("refused");
-    HV_ASSERT(state.scheduler.schedule(10, 12, Task::http_phase, Task { exchange("http:1", std::nullopt) }).has_value(), "scheduled");
-    HV_ASSERT(state.scheduler.schedule(10, 14, Task::delivery_phase, Task { Task::Delivery { exchange("http:2", ReplyTarget { "Mail", "m1" }), ok } })
+    HV_ASSERT(state.scheduler.make_mut().schedule(10, 12, Task::http_phase, Task { exchange("http:1", std::nullopt) }).has_value(), "scheduled");
+    HV_ASSERT(state.scheduler.make_mut().schedule(10, 14, Task::delivery_phase, Task { Task::Delivery { exchange("http:2", ReplyTarget { "Mail", "m1" }), ok } })
                   .has_value(),
         "scheduled");
     Task::Callback timer { "shop", "system", "timer", "tick", {} };
     timer.result.value = sdk::ServiceEffectResult::Timer { std::move(timer_data) };
-    HV_ASSERT(state.scheduler.schedule(10, 12, Task::callback_phase, Task { timer }).has_value(), "scheduled");
+    HV_ASSERT(state.scheduler.make_mut().schedule(10, 12, Task::callback_phase, Task { timer }).has_value(), "scheduled");
     Task::Callback answer { "Mail", "agent", "service", "m0", {} };
     std::get<sdk::ServiceEffectResult::Http>(answer.result.value).result = std::unexpected(refused);
-    HV_ASSERT(state.scheduler.schedule(10, 10, Task::callback_phase, Task { answer }).has_value(), "scheduled");
+    HV_ASSERT(state.scheduler.make_mut().schedule(10, 10, Task::callback_phase, Task { answer }).has_value(), "scheduled");
 
-    state.responses.emplace("http:9", ok);
-    state.responses.emplace("http:10", std::unexpected(refused));
+    state.responses.make_mut().emplace("http:9", ok);
+    state.responses.make_mut().emplace("http:10", std::unexpected(refused));
     state.events = EventLog {
         protocol::EventRecord { 0, 3, "agent.action", "ws", "agent", *json::parse(R"({"command":"ls"})") },
         protocol::EventRecord { 1, 9, "world.note", std::nullopt, std::nullopt, json::Value() },
     };
 
     Snapshot snapshot;
-    snapshot.definition = computer::Shared<protocol::WorldDefinition>(definition);
+    snapshot.definition = HashedDefinition(definition);
     snapshot.baseline = snapshot.definition;
     snapshot.modules = { { "shop", "3" }, { "mail", "1" } };
     snapshot.state = computer::Shared<State>(std::move(state));
@@ -169,7 +169,7 @@ TEST(Snapshot, Reading)
     small.baseline = small.definition;
     small.modules = { { "mail", "1" } };
     State state;
-    state.services.emplace("mail", ServiceInstance { "mail", 5, computer::Shared<json::Value>(json::Value(true)) });
+    state.services.emplace("mail", ServiceInstance { "mail", 5, Hashed<json::Value>(json::Value(true)) });
     small.state = computer::Shared<State>(std::move(state));
     const std::string text = text_of(small);
     const std::string definition = json::to_text(*small.definition);
@@ -236,7 +236,7 @@ TEST(Snapshot, ValueForms)
     auto snapshot = full_snapshot();
     EXPECT_EQ(json::to_text(services_value(snapshot.state->services)),
         R"({"Mail":{"kind":"mail","seed":8,"state":null},"shop":{"kind":"shop","seed":7,"state":{"cart":[1,2],"open":true}}})");
-    auto queue = json::to_text(scheduler_value(snapshot.state->scheduler));
+    auto queue = json::to_text(scheduler_value(*snapshot.state->scheduler));
     EXPECT_TRUE(queue.starts_with(R"({"next_sequence":4,"queue":{"10":[)")) << queue;
     EXPECT_LT(queue.find(R"("12":[)"), queue.find(R"("14":[)"));
     EXPECT_NE(queue.find(R"({"Callback":{"actor":"agent","result":{"kind":"http","result":{"Err":{"code":"network",)"), std::string::npos);
@@ -300,7 +300,7 @@ TEST(Snapshot, NestingLimitAgreesWithExport)
     for (auto& c : cases) {
         SCOPED_TRACE(c.levels);
         auto snapshot = full_snapshot();
-        snapshot.state.make_mut().services.at("shop").state = computer::Shared<json::Value>(nested(c.levels));
+        snapshot.state.make_mut().services.at("shop").state = Hashed<json::Value>(nested(c.levels));
         auto read = readable(snapshot);
         EXPECT_EQ(read.alone, c.reads);
         EXPECT_EQ(read.exported, c.reads);
@@ -378,7 +378,7 @@ TEST(Snapshot, DeepPagesReadBackFromFreeData)
     service.initial_state = carried;
     snapshot.definition.make_mut().services.push_back(service);
     snapshot.baseline = snapshot.definition;
-    snapshot.state.make_mut().services.at("shop").state = computer::Shared<json::Value>(carried);
+    snapshot.state.make_mut().services.at("shop").state = Hashed<json::Value>(carried);
     with_note(snapshot, carried);
 
     auto read = readable(snapshot);

@@ -2,7 +2,12 @@
 
 #include <memory>
 
+#include "hv/base/sha256.hpp"
+#include "hv/determinism/scheduler_json.hpp"
+#include "hv/json/sequences.hpp"
 #include "hv/json/codec.hpp"
+#include "hv/kernel/hashed_json.hpp"
+#include "hv/kernel/keyed_map_json.hpp"
 
 namespace hv::kernel::testing {
 
@@ -198,6 +203,35 @@ std::vector<std::string> event_kinds(const Runtime& runtime, std::size_t from)
 const json::Value& service_state(const Runtime& runtime, const std::string& service)
 {
     return *runtime.state().services.at(service).state;
+}
+
+json::Value state_document(const Runtime& runtime)
+{
+    const State& state = runtime.state();
+
+    // The network's members but its trace and name-lookup readiness.
+    json::Value network = json::to_value(*state.network);
+    network.as_object().erase("traces");
+    network.as_object().erase("dns_ready_at");
+
+    return json::Value(json::Array {
+        json::Value(Snapshot::engine_tag),
+        json::to_value(runtime.definition()),
+        json::to_value(runtime.modules()),
+        json::to_value(state.clock),
+        json::to_value(state.determinism),
+        json::to_value(state.computers),
+        std::move(network),
+        json::to_value(state.services),
+        json::to_value(*state.scheduler),
+        json::to_value(*state.responses),
+        json::Value(std::uint64_t { state.events.size() }),
+    });
+}
+
+std::string reference_state_hash(const Runtime& runtime)
+{
+    return to_hex(sha256(json::to_text(state_document(runtime))));
 }
 
 ServiceEffect emit(std::string name, json::Value data)

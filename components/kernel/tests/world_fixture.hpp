@@ -58,8 +58,20 @@ std::vector<std::string> event_kinds(const Runtime& runtime, std::size_t from = 
 // The state of a service instance.
 const json::Value& service_state(const Runtime& runtime, const std::string& service);
 
+// The state hash by its plain recipe: the whole document built as one generic value
+// from the records' own JSON forms, written compactly, SHA-256 in hexadecimal.
+json::Value state_document(const Runtime& runtime);
+std::string reference_state_hash(const Runtime& runtime);
+
 ServiceEffect emit(std::string name, json::Value data = {});
 ServiceEffect timer(std::uint64_t delay, std::string token, json::Value data = {});
 ServiceEffect http_effect(std::string url, std::string token);
+
+// What tests reach inside a runtime: host effects in flight (nothing else adds one)
+// and the generation counter.
+struct RuntimeAccess {
+    static void add_live_effect(Runtime& runtime, std::string id) { runtime.m_live_effects.emplace(std::move(id), LiveEffect {}); }
+    static void set_generation(Runtime& runtime, std::uint64_t generation) { runtime.m_generation = generation; }
+};
 
 } // namespace hv::kernel::testing

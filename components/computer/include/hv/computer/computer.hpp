@@ -43,6 +43,9 @@ struct Computer {
     Hardware hardware;
     std::optional<RuntimeSession> session;
     debug::DebugTable debug;
+    // Raised by the kernel while a command a terminal window delivered runs; never
+    // written, and not part of the computer's equality.
+    bool at_terminal = false;
 
     // Builds the machine of a definition with the profile it names: system
     // directories, home, environment, initial files, packages. Fails with code

@@ -27,6 +27,11 @@ public:
     // The inode of that number, or null.
     const Inode* find(std::uint64_t id) const;
 
+    // The inode of that number as a shared reference, or null. While it is held, a
+    // change of that inode through any table copies it first, so the reference keeps
+    // naming the inode's content as it was (for caches keyed by the inode's address).
+    std::shared_ptr<const Inode> share(std::uint64_t id) const;
+
     // The inode of that number for changing, or null. The inode and the path to it
     // become this table's own first (copied when shared with another table).
     Inode* find_mut(std::uint64_t id);
@@ -74,6 +79,8 @@ private:
 
     static std::size_t slot_of(std::uint64_t id, unsigned level) { return (id >> (bits * level)) & (fanout - 1); }
     bool fits(std::uint64_t id) const;
+    // The slot holding the inode of that number, or null.
+    const std::shared_ptr<const void>* slot_of_inode(std::uint64_t id) const;
 
     std::shared_ptr<const Node> m_root;
     unsigned m_levels = 0; // radix levels above the inodes' level

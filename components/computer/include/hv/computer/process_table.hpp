@@ -100,6 +100,7 @@ struct Process {
     std::string tty;
     std::uint64_t rss_bytes = 0;
     std::uint64_t cpu_us = 0;
+    bool window = false; // kept for an open application window; written only when set
 };
 HV_JSON_DECLARE(Process);
 

@@ -10,5 +10,12 @@ struct Task;
 struct ServiceInstance;
 struct State;
 struct Snapshot;
+struct HashText;
+struct ComputerPiece;
+struct DefinitionPiece;
+template <typename T, typename Piece>
+class Hashed;
+class Runtime;
+class RuntimeShell;
 
 } // namespace hv::kernel

@@ -3,12 +3,15 @@
 // time passes only inside `advance`, which runs the scheduled work (requests reaching
 // their services, answers reaching their requesters, service callbacks) and wakes
 // sleeping processes in (tick, phase, sequence) order. HTTP between machines and
-// services goes through `http`; every step is recorded in the event log.
+// services goes through `http`; command lines, file operations and window processes
+// act on a computer as its own user; every change is recorded in the event log.
 //
 // All changing data sits in one State held copy-on-write: copying a Runtime (as a
 // snapshot or a fork does) shares it, and the first change afterwards copies the
 // record and then only the inner record it changes (the network, one computer); the
 // event log and the network trace copy only their last block. Reading never copies.
+// The state hash keeps the bytes it wrote for each record with the record, so a hash
+// after a change writes only what changed (plus the SHA-256 pass over the document).
 #pragma once
 
 #include <cstddef>
@@ -18,7 +21,9 @@
 #include <string_view>
 #include <vector>
 
+#include "hv/base/bytes.hpp"
 #include "hv/base/shared.hpp"
+#include "hv/computer/command_result.hpp"
 #include "hv/computer/computer.hpp"
 #include "hv/json/value.hpp"
 #include "hv/kernel/keyed_map.hpp"
@@ -28,6 +33,7 @@
 #include "hv/protocol/sim_error.hpp"
 #include "hv/protocol/world_definition.hpp"
 #include "hv/sdk/registry.hpp"
+#include "hv/script_host/records.hpp"
 #include "hv/sdk/service.hpp"
 
 namespace hv::kernel {
@@ -41,6 +47,14 @@ struct LiveEffect {
 // The kernel's error for a message of the determinism library (scheduler, id
 // counters): code "determinism", that message, no reason.
 protocol::SimError determinism_error(std::string message);
+
+// A computer's home folder: its HOME, else "/home/{user}", without trailing "/" (so a
+// HOME of "/" gives the empty text).
+std::string home_folder(const computer::Computer& computer);
+
+namespace testing {
+struct RuntimeAccess;
+}
 
 class Runtime {
 public:
@@ -121,6 +135,122 @@ public:
     // the network's trace of it without actor. Never fails.
     void close_process_network(std::string_view machine, std::uint64_t pid);
 
+    // ---- files ----
+    //
+    // Each acts on the computer's file system as the computer's user, paths resolved
+    // against its working directory and changes stamped with the clock, and logs one
+    // event naming the machine and the actor (paths as the caller gave them). A
+    // missing computer fails with "not_found" / "computer {id}", a refusal of the file
+    // system with "computer" and its text ("permission denied: ..."); a failure logs
+    // nothing.
+
+    // Creates or replaces a file; logs "filesystem.write" with "path" and "bytes" (one
+    // number per byte), or "size" and "sha256" for more than 4,096 bytes.
+    [[nodiscard]] protocol::Result<void> write_file(std::string_view machine, std::string_view actor, std::string_view path,
+        const Bytes& bytes);
+    // Writes an empty file where nothing is ("computer" / "already exists: {path}").
+    [[nodiscard]] protocol::Result<void> create_file(std::string_view machine, std::string_view actor, std::string_view path);
+    // Creates a directory and its missing parents; logs "filesystem.mkdir".
+    [[nodiscard]] protocol::Result<void> create_directory(std::string_view machine, std::string_view actor, std::string_view path);
+    // Copies a file or a tree; logs "filesystem.copy".
+    [[nodiscard]] protocol::Result<void> copy_path(std::string_view machine, std::string_view actor, std::string_view from,
+        std::string_view to);
+    // Moves or renames to a place where nothing is; logs "filesystem.move".
+    [[nodiscard]] protocol::Result<void> move_path(std::string_view machine, std::string_view actor, std::string_view from,
+        std::string_view to);
+    // Moves an item into the trash whose files folder is given (or, for another
+    // folder, the computer's home's trash); answers its new path and logs
+    // "filesystem.trash". "invalid" / "cannot move the trash into itself" when the
+    // trash lies in the item.
+    [[nodiscard]] protocol::Result<std::string> trash_path(std::string_view machine, std::string_view actor,
+        std::string_view path, std::string_view trash_folder);
+    // Puts back the one trashed item a name (or its path in the trash) selects;
+    // answers the restored path and logs "filesystem.restore". "not_found" when none
+    // matches, "invalid" listing the original paths when several do.
+    [[nodiscard]] protocol::Result<std::string> restore_path(std::string_view machine, std::string_view actor,
+        std::string_view name);
+    // Deletes everything in the home's trash; answers and logs how many entries went.
+    [[nodiscard]] protocol::Result<std::uint64_t> empty_trash(std::string_view machine, std::string_view actor);
+    // A file's bytes, if the user may read it. Logs nothing.
+    [[nodiscard]] protocol::Result<Bytes> read_file(std::string_view machine, std::string_view path) const;
+
+    // ---- commands and processes ----
+
+    // Runs a command line in the computer's shell on behalf of the actor, between a
+    // "terminal.input" and a "terminal.output" event. The computer is out of the
+    // computers map while it runs (time the command lets pass does not reach its own
+    // processes) and goes back with its process table caught up to the clock. A
+    // failing command is a result, not an error.
+    [[nodiscard]] protocol::Result<computer::CommandResult> execute(std::string_view machine, std::string_view actor,
+        std::string_view line);
+    // `execute` in a folder the user may read and enter ("computer" with the file
+    // system's text; "not_found" / "directory" when it is no folder); the working
+    // directory is put back afterwards, whatever the command did to it.
+    [[nodiscard]] protocol::Result<computer::CommandResult> execute_in(std::string_view machine, std::string_view actor,
+        std::string_view folder, std::string_view line);
+    // `execute` with the computer's terminal flag raised for the command's duration.
+    [[nodiscard]] protocol::Result<computer::CommandResult> execute_at_terminal(std::string_view machine,
+        std::string_view actor, std::string_view line);
+
+    // Starts the process of an application window: a child of init owned by the
+    // user, without terminal, marked as a window's, resident memory the command's
+    // footprint plus `memory` (held at the largest 64-bit value). Answers its pid.
+    [[nodiscard]] protocol::Result<std::uint64_t> start_window_process(std::string_view machine, std::string_view command,
+        std::uint64_t memory);
+    // Ends a window's process (exit code 0, collected by init) and closes its network
+    // state. "invalid" / "process {pid} is not a window process" for any other pid,
+    // nothing ended or closed.
+    [[nodiscard]] protocol::Result<void> end_window_process(std::string_view machine, std::uint64_t pid);
+    // Whether the process is running, sleeping or stopped; false for an unknown
+    // computer or pid.
+    bool process_alive(std::string_view machine, std::uint64_t pid) const;
+    // Serves a debugger request on the computer with the language debug adapters.
+    // Logs "debug.request" first, also for an unknown computer; a refusal is "invalid".
+    [[nodiscard]] protocol::Result<script_host::records::Reply> debug(std::string_view machine, std::string_view actor,
+        const script_host::records::Request& request);
+
+    // ---- checkpoints ----
+
+    // SHA-256 over the canonical JSON of the world (engine tag, definition, module
+    // versions, clock, random streams, computers, network, service instances, task
+    // queue, unclaimed answers, event count), 64 lowercase hexadecimal digits.
+    [[nodiscard]] protocol::Result<std::string> state_hash() const;
+    // The world as it is, sharing everything. Never fails.
+    Snapshot snapshot() const;
+    // `snapshot`, refused with "external_effect_pending" while live host effects run.
+    [[nodiscard]] protocol::Result<Snapshot> try_snapshot() const;
+    // Whether the snapshot may replace this world's state: format, definition,
+    // modules, queue, deadlines, instances, then (unless this kernel took the state
+    // itself) every computer and the network. The first failing check decides.
+    [[nodiscard]] protocol::Result<void> validate_snapshot(const Snapshot& snapshot) const;
+    // Goes back to a valid snapshot: its definition and state, live effects dropped,
+    // generation + 1. A refusal changes nothing.
+    [[nodiscard]] protocol::Result<void> restore(const Snapshot& snapshot);
+    // A new world from a valid snapshot, with this one's baseline, registry and
+    // modules, generation 0. This world does not change.
+    [[nodiscard]] protocol::Result<Runtime> fork(const Snapshot& snapshot) const;
+    // Starts the world again from its baseline definition with a seed: the state
+    // construction left when the seed is the one it was built with, else a rebuild.
+    // Generation + 1; a refusal or failed rebuild changes nothing.
+    [[nodiscard]] protocol::Result<void> reset(std::uint64_t seed);
+    // The engine tag, the definition and the whole state (network trace and every
+    // event included) as one value.
+    json::Value inspect() const;
+
+    // ---- topology ----
+
+    // Adds a computer on a new network node with its links. Refused while work is
+    // pending, when the computer's node or address differ from the node's, when the
+    // node exists, or by the definition's validation, the computer's construction or
+    // the network. Logs "topology.computer_added". All or nothing.
+    [[nodiscard]] protocol::Result<void> add_computer(protocol::ComputerDefinition computer, protocol::NetworkNode node,
+        std::vector<protocol::NetworkLink> links);
+    // Removes a computer with its node, the links, routes and name records that use
+    // them. Refused while work is pending, for an unknown id ("not_found" /
+    // "computer"), while a service sits on its node, or by validation or the network.
+    // Logs "topology.computer_removed". All or nothing.
+    [[nodiscard]] protocol::Result<void> remove_computer(std::string_view id);
+
     // ---- reading ----
 
     const State& state() const { return *m_state; }
@@ -137,17 +267,22 @@ public:
     std::string node_of(std::string_view machine) const;
 
     // A computer, read-only, or changeable (the state and then the computer made
-    // private first). "not_found" / "computer {}" when there is none.
+    // private first). "not_found" / "computer {}" when there is none. The pointer
+    // lasts until the next call that may change the world; a changeable one must not
+    // be written through after a state hash.
     [[nodiscard]] protocol::Result<const computer::Computer*> computer(std::string_view id) const;
     [[nodiscard]] protocol::Result<computer::Computer*> computer_mut(std::string_view id);
 
 private:
     friend class RuntimeShell; // the shell host of one computer reaches the network and streams directly
+    friend struct testing::RuntimeAccess; // tests reach the live effects and the generation
 
     Runtime() = default;
 
     State& state_mut() { return m_state.make_mut(); }
     network::Network& network_mut() { return state_mut().network.make_mut(); }
+    TaskQueue& scheduler_mut() { return state_mut().scheduler.make_mut(); }
+    ResponseMap& responses_mut() { return state_mut().responses.make_mut(); }
 
     // advance, counting passes into `passes` (shared by the steps of one `http`).
     protocol::Result<void> advance_counted(std::uint64_t ticks, std::uint64_t& passes);
@@ -157,9 +292,12 @@ private:
     protocol::Result<void> run_callback(Task::Callback callback);
     protocol::Result<void> schedule(std::uint64_t due, std::uint16_t phase, Task task);
     void wake_processes(std::uint64_t instant);
+    // Advances the computer's process table to the clock and closes the network state
+    // of the processes that ended.
+    void catch_up_processes(std::string_view machine);
 
-    Shared<protocol::WorldDefinition> m_definition;
-    Shared<protocol::WorldDefinition> m_baseline;
+    HashedDefinition m_definition;
+    HashedDefinition m_baseline;
     sdk::Registry m_registry;
     Shared<State> m_state;
     Shared<State> m_baseline_state;

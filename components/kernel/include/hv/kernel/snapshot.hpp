@@ -20,10 +20,11 @@
 
 #include "hv/base/append_list.hpp"
 #include "hv/computer/computer.hpp"
-#include "hv/computer/shared.hpp"
+#include "hv/base/shared.hpp"
 #include "hv/determinism/determinism.hpp"
 #include "hv/json/forward.hpp"
 #include "hv/json/value.hpp"
+#include "hv/kernel/hashed.hpp"
 #include "hv/kernel/keyed_map.hpp"
 #include "hv/kernel/task.hpp"
 #include "hv/network/network.hpp"
@@ -38,25 +39,29 @@ namespace hv::kernel {
 struct ServiceInstance {
     std::string kind;       // the key under which its service is registered
     std::uint64_t seed = 0; // drawn for the instance when the world was built
-    computer::Shared<json::Value> state; // handed to the service with every request and effect
+    Hashed<json::Value> state; // handed to the service with every request and effect
 };
 HV_JSON_DECLARE(ServiceInstance);
 
+using HashedComputer = Hashed<computer::Computer, ComputerPiece>;
+using HashedDefinition = Hashed<protocol::WorldDefinition, DefinitionPiece>;
 using ServiceMap = KeyedMap<ServiceInstance>;
-using ComputerMap = KeyedMap<computer::Shared<computer::Computer>>;
+using ComputerMap = KeyedMap<HashedComputer>;
 using ResponseMap = KeyedMap<protocol::HttpOutcome>; // by exchange id
 // In append order. It only grows; copies of the state share what it held.
 using EventLog = AppendList<protocol::EventRecord>;
 
-// The kernel's whole mutable state.
+// The kernel's whole mutable state. The records the state hash writes are held with
+// their hash bytes (hashed.hpp); the clock, the random streams and the event log's
+// length are written afresh each time.
 struct State {
     determinism::Clock clock;
     determinism::Determinism determinism;
     ComputerMap computers;
-    computer::Shared<network::Network> network;
+    Hashed<network::Network> network;
     ServiceMap services;
-    TaskQueue scheduler;
-    ResponseMap responses; // answers of finished exchanges not yet taken by their requester
+    Hashed<TaskQueue> scheduler;
+    Hashed<ResponseMap> responses; // answers of finished exchanges not yet taken by their requester
     EventLog events;
 };
 HV_JSON_DECLARE(State);
@@ -67,11 +72,17 @@ struct Snapshot {
 
     std::uint32_t version = format_version;
     std::string engine = std::string(engine_tag);
-    computer::Shared<protocol::WorldDefinition> definition; // the one the kernel runs now
-    std::optional<computer::Shared<protocol::WorldDefinition>> baseline; // the one it was built from
+    HashedDefinition definition; // the one the kernel runs now
+    std::optional<HashedDefinition> baseline; // the one it was built from
     KeyedMap<std::string> modules; // service kind -> decimal text of its module version
-    computer::Shared<State> state;
+    Shared<State> state;
     bool external_pending = false; // live host effects were unfinished when it was taken
+
+    // Not part of the snapshot's JSON or equality: set by the kernel that took it in
+    // memory to the state it took. While `state` still shares it, the state is one a
+    // running kernel made, and validation spares it the deep checks of its computers
+    // and network; a changed, replaced or imported state gets every check.
+    std::optional<Shared<State>> taken_in_memory;
 };
 HV_JSON_DECLARE(Snapshot);
 
