@@ -60,11 +60,6 @@ constexpr Entry pending_entries[] = {
     // Text utilities.
     { "nl", not_yet },
     { "seq", not_yet },
-    { "sort", not_yet },
-    { "uniq", not_yet },
-    { "comm", not_yet },
-    { "join", not_yet },
-    { "shuf", not_yet },
     { "printf", not_yet },
     // Data utilities.
     { "base64", not_yet },
