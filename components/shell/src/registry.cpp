@@ -61,17 +61,6 @@ constexpr Entry pending_entries[] = {
     { "nl", not_yet },
     { "seq", not_yet },
     { "printf", not_yet },
-    // Data utilities.
-    { "base64", not_yet },
-    { "cmp", not_yet },
-    { "diff", not_yet },
-    { "file", not_yet },
-    { "hexdump", not_yet },
-    { "md5sum", not_yet },
-    { "od", not_yet },
-    { "sha1sum", not_yet },
-    { "sha256sum", not_yet },
-    { "xxd", not_yet },
     // grep, awk and sed.
     { "grep", not_yet },
     { "select-string", not_yet, PowerShell },

@@ -1,0 +1,239 @@
+// `od` and `hexdump`: lines of 16 bytes in octal, hexadecimal, decimal or character
+// form, each after its offset, with runs of repeated lines folded into "*".
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "hv/base/decimal.hpp"
+#include "hv/base/try.hpp"
+#include "hv/command/invocation.hpp"
+#include "hv/command/options.hpp"
+#include "hv/commands/datautils/tools.hpp"
+#include "hv/commands/textutils/common.hpp"
+
+namespace hv::commands::datautils {
+
+using namespace command;
+
+namespace {
+
+enum class Unit : std::uint8_t { Character, OctalByte, HexByte, DecimalByte, OctalWord, HexWord, DecimalWord };
+
+// Which control bytes the character form writes as escapes: od names more of them
+// than hexdump does; every other byte outside the printable range is three octal digits.
+enum class Escapes : std::uint8_t { Od, Hexdump };
+
+std::string character_text(std::uint8_t byte, Escapes escapes)
+{
+    switch (byte) {
+    case 0: return "\\0";
+    case 9: return "\\t";
+    case 10: return "\\n";
+    default: break;
+    }
+    if (escapes == Escapes::Od) {
+        switch (byte) {
+        case 7: return "\\a";
+        case 8: return "\\b";
+        case 11: return "\\v";
+        case 12: return "\\f";
+        case 13: return "\\r";
+        default: break;
+        }
+    }
+    if (byte >= 32 && byte <= 126)
+        return std::string(1, static_cast<char>(byte));
+    return fmt::format("{:03o}", byte);
+}
+
+// The units of one chunk; two-byte words are little-endian, an odd last byte taken
+// with a high byte of 0.
+std::string units(std::span<const std::uint8_t> chunk, Unit unit, Escapes escapes)
+{
+    std::string out;
+    bool words = unit == Unit::OctalWord || unit == Unit::HexWord || unit == Unit::DecimalWord;
+    for (std::size_t i = 0; i < chunk.size(); i += words ? 2 : 1) {
+        unsigned word = chunk[i] | (i + 1 < chunk.size() ? unsigned(chunk[i + 1]) << 8 : 0u);
+        switch (unit) {
+        case Unit::Character: out += fmt::format("{:>4}", character_text(chunk[i], escapes)); break;
+        case Unit::OctalByte: out += fmt::format(" {:03o}", chunk[i]); break;
+        case Unit::HexByte: out += fmt::format(" {:02x}", chunk[i]); break;
+        case Unit::DecimalByte: out += fmt::format(" {:3}", chunk[i]); break;
+        case Unit::OctalWord: out += fmt::format(" {:06o}", word); break;
+        case Unit::HexWord: out += fmt::format(" {:04x}", word); break;
+        case Unit::DecimalWord: out += fmt::format(" {:05}", word); break;
+        }
+    }
+    return out;
+}
+
+// The dumped data: the input past `skip` bytes, at most `count` of them.
+std::span<const std::uint8_t> dumped(const Bytes& bytes, std::uint64_t skip, std::optional<std::uint64_t> count)
+{
+    std::span<const std::uint8_t> data(bytes);
+    data = data.subspan(static_cast<std::size_t>(std::min<std::uint64_t>(skip, data.size())));
+    if (count && *count < data.size())
+        data = data.first(static_cast<std::size_t>(*count));
+    return data;
+}
+
+// Every chunk of 16 bytes through `line(offset, chunk)`, repeated chunks folded.
+template<typename Line>
+void for_each_chunk(std::span<const std::uint8_t> data, bool fold, textutils::Output& out, Line&& line)
+{
+    std::optional<std::span<const std::uint8_t>> printed;
+    bool starred = false;
+    for (std::size_t at = 0; at < data.size() && !out.full(); at += 16) {
+        auto chunk = data.subspan(at, std::min<std::size_t>(16, data.size() - at));
+        if (fold && chunk.size() == 16 && printed && std::ranges::equal(chunk, *printed)) {
+            if (!starred)
+                out.add("*\n");
+            starred = true;
+            continue;
+        }
+        line(at, chunk);
+        printed = chunk;
+        starred = false;
+    }
+}
+
+// A COUNT value: an optional "+" and digits, within 64 bits.
+std::expected<std::uint64_t, Fail> count_value(std::string_view message, std::string_view value)
+{
+    if (auto count = parse_decimal(value))
+        return *count;
+    return std::unexpected(Fail::usage(fmt::format("{} '{}'", message, value)));
+}
+
+std::string_view first_operand(const ParsedOptions& parsed)
+{
+    return parsed.operands.empty() ? std::string_view("-") : std::string_view(parsed.operands[0]);
+}
+
+} // namespace
+
+CommandOutcome cmd_od(const Invocation& call)
+{
+    static constexpr std::array<LongOption, 5> long_options = { {
+        { "address-radix", U'A' },
+        { "format", U't' },
+        { "read-bytes", U'N' },
+        { "skip-bytes", U'j' },
+        { "output-duplicates", U'v' },
+    } };
+    auto parsed = HV_TRY(options("od", call.args(), U"cbxdov", U"AtNj", long_options));
+
+    // 1. The offset radix.
+    char radix = 'o';
+    if (auto value = textutils::last_value(parsed, U'A')) {
+        if (value->size() != 1 || std::string_view("doxn").find((*value)[0]) == std::string_view::npos)
+            return std::unexpected(Fail::usage(fmt::format(
+                "od: invalid output address radix '{}'; it must be one character from [doxn]", *value)));
+        radix = (*value)[0];
+    }
+
+    // 2. The form: -t, else the first flag in a fixed order of preference.
+    Unit unit = Unit::OctalWord;
+    if (auto type = textutils::last_value(parsed, U't')) {
+        static constexpr std::pair<std::string_view, Unit> types[] = { { "c", Unit::Character },
+            { "a", Unit::Character }, { "x1", Unit::HexByte }, { "o1", Unit::OctalByte }, { "d1", Unit::DecimalByte },
+            { "o2", Unit::OctalWord } };
+        auto found = std::ranges::find(types, std::string_view(*type), &std::pair<std::string_view, Unit>::first);
+        if (found == std::end(types))
+            return std::unexpected(
+                Fail::usage(fmt::format("od: this world models -t c, a, x1, o1, d1 and o2, not '{}'", *type)));
+        unit = found->second;
+    } else if (has_option(parsed, U'c')) {
+        unit = Unit::Character;
+    } else if (has_option(parsed, U'b')) {
+        unit = Unit::OctalByte;
+    } else if (has_option(parsed, U'x')) {
+        unit = Unit::HexByte;
+    } else if (has_option(parsed, U'd')) {
+        unit = Unit::DecimalByte;
+    }
+
+    // 3-4. The input, then -j and -N.
+    Bytes bytes = HV_TRY(read_bytes(call.computer, "od", first_operand(parsed), call.input));
+    std::uint64_t skip = 0;
+    std::optional<std::uint64_t> limit;
+    if (auto value = textutils::last_value(parsed, U'j'))
+        skip = HV_TRY(count_value("od: invalid skip", *value));
+    if (auto value = textutils::last_value(parsed, U'N'))
+        limit = HV_TRY(count_value("od: invalid byte count", *value));
+    auto data = dumped(bytes, skip, limit);
+
+    // The lines, then the length as a last offset.
+    auto offset = [&](std::size_t at) -> std::string {
+        switch (radix) {
+        case 'd': return fmt::format("{:07}", at);
+        case 'x': return fmt::format("{:06x}", at);
+        case 'n': return "";
+        default: return fmt::format("{:07o}", at);
+        }
+    };
+    textutils::Output out;
+    for_each_chunk(data, !has_option(parsed, U'v'), out, [&](std::size_t at, std::span<const std::uint8_t> chunk) {
+        out.add(offset(at) + units(chunk, unit, Escapes::Od) + "\n");
+    });
+    if (radix != 'n')
+        out.add(offset(data.size()) + "\n");
+    return out.take("od");
+}
+
+CommandOutcome cmd_hexdump(const Invocation& call)
+{
+    static constexpr std::array<LongOption, 7> long_options = { {
+        { "canonical", U'C' },
+        { "one-byte-char", U'c' },
+        { "one-byte-octal", U'b' },
+        { "two-bytes-hex", U'x' },
+        { "length", U'n' },
+        { "skip", U's' },
+        { "no-squeezing", U'v' },
+    } };
+    auto parsed = HV_TRY(options("hexdump", call.args(), U"Ccbxdov", U"ns", long_options));
+
+    // The input, then -s and -n.
+    Bytes bytes = HV_TRY(read_bytes(call.computer, "hexdump", first_operand(parsed), call.input));
+    std::uint64_t skip = 0;
+    std::optional<std::uint64_t> limit;
+    if (auto value = textutils::last_value(parsed, U's'))
+        skip = HV_TRY(count_value("hexdump: invalid skip", *value));
+    if (auto value = textutils::last_value(parsed, U'n'))
+        limit = HV_TRY(count_value("hexdump: invalid length", *value));
+    auto data = dumped(bytes, skip, limit);
+
+    // The form, in a fixed order of preference.
+    bool canonical = has_option(parsed, U'C');
+    Unit unit = Unit::OctalWord;
+    if (has_option(parsed, U'c'))
+        unit = Unit::Character;
+    else if (has_option(parsed, U'b'))
+        unit = Unit::OctalByte;
+    else if (has_option(parsed, U'x'))
+        unit = Unit::HexWord;
+    else if (has_option(parsed, U'd'))
+        unit = Unit::DecimalWord;
+
+    textutils::Output out;
+    for_each_chunk(data, !has_option(parsed, U'v'), out, [&](std::size_t at, std::span<const std::uint8_t> chunk) {
+        if (!canonical) {
+            out.add(fmt::format("{:07x}{}\n", at, units(chunk, unit, Escapes::Hexdump)));
+            return;
+        }
+        // Two halves of hexadecimal bytes, then the printable characters between bars.
+        std::string halves[2], characters;
+        for (std::size_t i = 0; i < chunk.size(); ++i) {
+            halves[i < 8 ? 0 : 1] += fmt::format("{:02x} ", chunk[i]);
+            characters += chunk[i] >= 32 && chunk[i] <= 126 ? static_cast<char>(chunk[i]) : '.';
+        }
+        out.add(fmt::format("{:08x}  {:<24}{:<25}|{}|\n", at, halves[0], halves[1], characters));
+    });
+    out.add(canonical ? fmt::format("{:08x}\n", data.size()) : fmt::format("{:07x}\n", data.size()));
+    return out.take("hexdump");
+}
+
+} // namespace hv::commands::datautils
