@@ -48,25 +48,45 @@ std::string character_text(std::uint8_t byte, Escapes escapes)
     return fmt::format("{:03o}", byte);
 }
 
+// Appends `value` in `base`, at least `width` digits, zero-padded or space-padded.
+void append_number(std::string& out, unsigned value, unsigned base, int width, char pad)
+{
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = "0123456789abcdef"[value % base];
+        value /= base;
+    } while (value != 0);
+    for (int i = n; i < width; ++i)
+        out += pad;
+    while (n > 0)
+        out += digits[--n];
+}
+
 // The units of one chunk; two-byte words are little-endian, an odd last byte taken
 // with a high byte of 0.
-std::string units(std::span<const std::uint8_t> chunk, Unit unit, Escapes escapes)
+void append_units(std::string& out, std::span<const std::uint8_t> chunk, Unit unit, Escapes escapes)
 {
-    std::string out;
     bool words = unit == Unit::OctalWord || unit == Unit::HexWord || unit == Unit::DecimalWord;
     for (std::size_t i = 0; i < chunk.size(); i += words ? 2 : 1) {
         unsigned word = chunk[i] | (i + 1 < chunk.size() ? unsigned(chunk[i + 1]) << 8 : 0u);
+        if (unit == Unit::Character) {
+            std::string text = character_text(chunk[i], escapes);
+            out.append(4 - std::min<std::size_t>(4, text.size()), ' ');
+            out += text;
+            continue;
+        }
+        out += ' ';
         switch (unit) {
-        case Unit::Character: out += fmt::format("{:>4}", character_text(chunk[i], escapes)); break;
-        case Unit::OctalByte: out += fmt::format(" {:03o}", chunk[i]); break;
-        case Unit::HexByte: out += fmt::format(" {:02x}", chunk[i]); break;
-        case Unit::DecimalByte: out += fmt::format(" {:3}", chunk[i]); break;
-        case Unit::OctalWord: out += fmt::format(" {:06o}", word); break;
-        case Unit::HexWord: out += fmt::format(" {:04x}", word); break;
-        case Unit::DecimalWord: out += fmt::format(" {:05}", word); break;
+        case Unit::OctalByte: append_number(out, chunk[i], 8, 3, '0'); break;
+        case Unit::HexByte: append_number(out, chunk[i], 16, 2, '0'); break;
+        case Unit::DecimalByte: append_number(out, chunk[i], 10, 3, ' '); break;
+        case Unit::OctalWord: append_number(out, word, 8, 6, '0'); break;
+        case Unit::HexWord: append_number(out, word, 16, 4, '0'); break;
+        case Unit::DecimalWord: append_number(out, word, 10, 5, '0'); break;
+        case Unit::Character: break;
         }
     }
-    return out;
 }
 
 // The dumped data: the input past `skip` bytes, at most `count` of them.
@@ -166,20 +186,28 @@ CommandOutcome cmd_od(const Invocation& call)
     auto data = dumped(bytes, skip, limit);
 
     // The lines, then the length as a last offset.
-    auto offset = [&](std::size_t at) -> std::string {
+    auto offset = [&](std::string& line, std::size_t at) {
         switch (radix) {
-        case 'd': return fmt::format("{:07}", at);
-        case 'x': return fmt::format("{:06x}", at);
-        case 'n': return "";
-        default: return fmt::format("{:07o}", at);
+        case 'd': line += fmt::format("{:07}", at); break;
+        case 'x': line += fmt::format("{:06x}", at); break;
+        case 'n': break;
+        default: line += fmt::format("{:07o}", at); break;
         }
     };
     textutils::Output out;
+    std::string line;
     for_each_chunk(data, !has_option(parsed, U'v'), out, [&](std::size_t at, std::span<const std::uint8_t> chunk) {
-        out.add(offset(at) + units(chunk, unit, Escapes::Od) + "\n");
+        line.clear();
+        offset(line, at);
+        append_units(line, chunk, unit, Escapes::Od);
+        line += '\n';
+        out.add(line);
     });
-    if (radix != 'n')
-        out.add(offset(data.size()) + "\n");
+    if (radix != 'n') {
+        line.clear();
+        offset(line, data.size());
+        out.add(line + "\n");
+    }
     return out.take("od");
 }
 
@@ -219,9 +247,13 @@ CommandOutcome cmd_hexdump(const Invocation& call)
         unit = Unit::DecimalWord;
 
     textutils::Output out;
+    std::string line;
     for_each_chunk(data, !has_option(parsed, U'v'), out, [&](std::size_t at, std::span<const std::uint8_t> chunk) {
         if (!canonical) {
-            out.add(fmt::format("{:07x}{}\n", at, units(chunk, unit, Escapes::Hexdump)));
+            line = fmt::format("{:07x}", at);
+            append_units(line, chunk, unit, Escapes::Hexdump);
+            line += '\n';
+            out.add(line);
             return;
         }
         // Two halves of hexadecimal bytes, then the printable characters between bars.

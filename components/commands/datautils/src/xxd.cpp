@@ -11,6 +11,7 @@
 #include "hv/base/utf8.hpp"
 #include "hv/command/invocation.hpp"
 #include "hv/command/options.hpp"
+#include "hv/command/sizes.hpp"
 #include "hv/commands/datautils/tools.hpp"
 #include "hv/commands/textutils/common.hpp"
 
@@ -108,7 +109,10 @@ CommandOutcome cmd_xxd(const Invocation& call)
         data = data.first(static_cast<std::size_t>(std::min<std::uint64_t>(length, data.size())));
     }
 
-    // 4-6. Lines of `columns` bytes.
+    // 4-6. Lines of `columns` bytes; a dump past the largest file fails before it is built.
+    std::uint64_t full_line = plain ? 2 * columns + 1 : 10 + width + 2 + columns + 1;
+    if (data.size() / columns > max_file_size / full_line)
+        return std::unexpected(textutils::too_large("xxd"));
     auto letter_case = upper ? ascii::Case::upper : ascii::Case::lower;
     textutils::Output out;
     std::string line;
