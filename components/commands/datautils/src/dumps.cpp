@@ -89,16 +89,6 @@ void append_units(std::string& out, std::span<const std::uint8_t> chunk, Unit un
     }
 }
 
-// The dumped data: the input past `skip` bytes, at most `count` of them.
-std::span<const std::uint8_t> dumped(const Bytes& bytes, std::uint64_t skip, std::optional<std::uint64_t> count)
-{
-    std::span<const std::uint8_t> data(bytes);
-    data = data.subspan(static_cast<std::size_t>(std::min<std::uint64_t>(skip, data.size())));
-    if (count && *count < data.size())
-        data = data.first(static_cast<std::size_t>(*count));
-    return data;
-}
-
 // Every chunk of 16 bytes through `line(offset, chunk)`, repeated chunks folded.
 template<typename Line>
 void for_each_chunk(std::span<const std::uint8_t> data, bool fold, textutils::Output& out, Line&& line)
@@ -127,9 +117,29 @@ std::expected<std::uint64_t, Fail> count_value(std::string_view message, std::st
     return std::unexpected(Fail::usage(fmt::format("{} '{}'", message, value)));
 }
 
-std::string_view first_operand(const ParsedOptions& parsed)
+// The dumped data: the first operand's bytes (standard input without one), past the
+// skip option's count of bytes, at most the limit option's count of them.
+struct DumpLimits {
+    char32_t skip_letter;
+    std::string_view skip_message;
+    char32_t limit_letter;
+    std::string_view limit_message;
+};
+
+std::expected<Bytes, Fail> dumped(const Invocation& call, std::string_view command, const ParsedOptions& parsed,
+    const DumpLimits& limits)
 {
-    return parsed.operands.empty() ? std::string_view("-") : std::string_view(parsed.operands[0]);
+    std::string_view operand = parsed.operands.empty() ? std::string_view("-") : std::string_view(parsed.operands[0]);
+    Bytes bytes = HV_TRY(read_bytes(call.computer, command, operand, call.input));
+    if (auto value = textutils::last_value(parsed, limits.skip_letter)) {
+        std::uint64_t skip = HV_TRY(count_value(limits.skip_message, *value));
+        bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(skip, bytes.size())));
+    }
+    if (auto value = textutils::last_value(parsed, limits.limit_letter)) {
+        std::uint64_t limit = HV_TRY(count_value(limits.limit_message, *value));
+        bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, bytes.size())));
+    }
+    return bytes;
 }
 
 } // namespace
@@ -176,14 +186,7 @@ CommandOutcome cmd_od(const Invocation& call)
     }
 
     // 3-4. The input, then -j and -N.
-    Bytes bytes = HV_TRY(read_bytes(call.computer, "od", first_operand(parsed), call.input));
-    std::uint64_t skip = 0;
-    std::optional<std::uint64_t> limit;
-    if (auto value = textutils::last_value(parsed, U'j'))
-        skip = HV_TRY(count_value("od: invalid skip", *value));
-    if (auto value = textutils::last_value(parsed, U'N'))
-        limit = HV_TRY(count_value("od: invalid byte count", *value));
-    auto data = dumped(bytes, skip, limit);
+    Bytes data = HV_TRY(dumped(call, "od", parsed, { U'j', "od: invalid skip", U'N', "od: invalid byte count" }));
 
     // The lines, then the length as a last offset.
     auto offset = [&](std::string& line, std::size_t at) {
@@ -225,14 +228,8 @@ CommandOutcome cmd_hexdump(const Invocation& call)
     auto parsed = HV_TRY(options("hexdump", call.args(), U"Ccbxdov", U"ns", long_options));
 
     // The input, then -s and -n.
-    Bytes bytes = HV_TRY(read_bytes(call.computer, "hexdump", first_operand(parsed), call.input));
-    std::uint64_t skip = 0;
-    std::optional<std::uint64_t> limit;
-    if (auto value = textutils::last_value(parsed, U's'))
-        skip = HV_TRY(count_value("hexdump: invalid skip", *value));
-    if (auto value = textutils::last_value(parsed, U'n'))
-        limit = HV_TRY(count_value("hexdump: invalid length", *value));
-    auto data = dumped(bytes, skip, limit);
+    Bytes data = HV_TRY(
+        dumped(call, "hexdump", parsed, { U's', "hexdump: invalid skip", U'n', "hexdump: invalid length" }));
 
     // The form, in a fixed order of preference.
     bool canonical = has_option(parsed, U'C');
