@@ -12,6 +12,7 @@
 #include "hv/command/options.hpp"
 #include "hv/commands/datautils/tools.hpp"
 #include "hv/commands/textutils/common.hpp"
+#include "count_value.hpp"
 
 namespace hv::commands::datautils {
 
@@ -85,12 +86,8 @@ CommandOutcome cmd_base64(const Invocation& call)
     // Encoding: 1-3. The bytes, then the wrap width (76 by default, 0 for none).
     Bytes bytes = HV_TRY(read_bytes(call.computer, "base64", operand, call.input));
     std::uint64_t wrap = 76;
-    if (auto value = textutils::last_value(parsed, U'w')) {
-        auto width = parse_decimal(*value);
-        if (!width)
-            return std::unexpected(Fail::usage(fmt::format("base64: invalid wrap size: '{}'", *value)));
-        wrap = *width;
-    }
+    if (auto value = textutils::last_value(parsed, U'w'))
+        wrap = HV_TRY(count_value("base64: invalid wrap size:", *value));
     if (!textutils::fits(0, bytes.size() / 3 * 8 + 16))
         return std::unexpected(textutils::too_large("base64"));
     std::string encoded = encode_base64(bytes);

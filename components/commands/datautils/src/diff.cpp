@@ -16,6 +16,7 @@
 #include "hv/commands/datautils/tools.hpp"
 #include "hv/commands/textutils/common.hpp"
 #include "hv/computer/computer.hpp"
+#include "count_value.hpp"
 
 namespace hv::commands::datautils {
 
@@ -133,12 +134,8 @@ CommandOutcome cmd_diff(const Invocation& call)
     // 2. The options; -U must be a count.
     DiffOptions options;
     options.unified = has_option(parsed, U'u') || has_option(parsed, U'U');
-    if (auto value = textutils::last_value(parsed, U'U')) {
-        auto count = parse_decimal(*value);
-        if (!count)
-            return std::unexpected(Fail::usage(fmt::format("diff: invalid context length '{}'", *value)));
-        options.unified_context = *count;
-    }
+    if (auto value = textutils::last_value(parsed, U'U'))
+        options.unified_context = HV_TRY(count_value("diff: invalid context length", *value));
     options.context = has_option(parsed, U'c');
     options.brief = has_option(parsed, U'q');
     options.report_identical = has_option(parsed, U's');

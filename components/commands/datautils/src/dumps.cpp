@@ -12,6 +12,7 @@
 #include "hv/command/options.hpp"
 #include "hv/commands/datautils/tools.hpp"
 #include "hv/commands/textutils/common.hpp"
+#include "count_value.hpp"
 
 namespace hv::commands::datautils {
 
@@ -107,14 +108,6 @@ void for_each_chunk(std::span<const std::uint8_t> data, bool fold, textutils::Ou
         printed = chunk;
         starred = false;
     }
-}
-
-// A COUNT value: an optional "+" and digits, within 64 bits.
-std::expected<std::uint64_t, Fail> count_value(std::string_view message, std::string_view value)
-{
-    if (auto count = parse_decimal(value))
-        return *count;
-    return std::unexpected(Fail::usage(fmt::format("{} '{}'", message, value)));
 }
 
 // The dumped data: the first operand's bytes (standard input without one), past the

@@ -14,19 +14,13 @@
 #include "hv/command/sizes.hpp"
 #include "hv/commands/datautils/tools.hpp"
 #include "hv/commands/textutils/common.hpp"
+#include "count_value.hpp"
 
 namespace hv::commands::datautils {
 
 using namespace command;
 
 namespace {
-
-std::expected<std::uint64_t, Fail> number(std::string_view message, std::string_view value)
-{
-    if (auto n = parse_decimal(value))
-        return *n;
-    return std::unexpected(Fail::usage(fmt::format("xxd: {} '{}'", message, value)));
-}
 
 // The bytes of reverted hexadecimal: each pair of digits, high digit first.
 std::string revert(std::string_view text, bool plain, std::uint64_t columns)
@@ -73,10 +67,10 @@ CommandOutcome cmd_xxd(const Invocation& call)
     // 1-2. Columns (16, or 30 plain; 0 means 1) and the group size, before any reading.
     std::uint64_t columns = plain ? 30 : 16;
     if (auto value = textutils::last_value(parsed, U'c'))
-        columns = std::max<std::uint64_t>(1, HV_TRY(number("invalid number of columns:", *value)));
+        columns = std::max<std::uint64_t>(1, HV_TRY(count_value("xxd: invalid number of columns:", *value)));
     std::uint64_t group = 2;
     if (auto value = textutils::last_value(parsed, U'g'))
-        group = HV_TRY(number("invalid group size:", *value));
+        group = HV_TRY(count_value("xxd: invalid group size:", *value));
 
     // A dump's hex field: two digits a byte and a space between groups, within bounds.
     std::uint64_t width = 0;
@@ -102,10 +96,12 @@ CommandOutcome cmd_xxd(const Invocation& call)
     // Dump: 1-3. The input past -s, at most -l bytes.
     Bytes bytes = HV_TRY(read_bytes(call.computer, "xxd", operand, call.input));
     std::span<const std::uint8_t> data(bytes);
-    if (auto value = textutils::last_value(parsed, U's'))
-        data = data.subspan(static_cast<std::size_t>(std::min<std::uint64_t>(HV_TRY(number("invalid seek", *value)), data.size())));
+    if (auto value = textutils::last_value(parsed, U's')) {
+        std::uint64_t seek = HV_TRY(count_value("xxd: invalid seek", *value));
+        data = data.subspan(static_cast<std::size_t>(std::min<std::uint64_t>(seek, data.size())));
+    }
     if (auto value = textutils::last_value(parsed, U'l')) {
-        std::uint64_t length = HV_TRY(number("invalid length", *value));
+        std::uint64_t length = HV_TRY(count_value("xxd: invalid length", *value));
         data = data.first(static_cast<std::size_t>(std::min<std::uint64_t>(length, data.size())));
     }
 
