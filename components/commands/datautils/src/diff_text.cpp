@@ -200,6 +200,8 @@ std::optional<std::vector<Step>> edit_script(std::span<const std::uint32_t> a, s
         // 2. The frontier before this step.
         if (saved.size() + static_cast<std::uint64_t>(d) > max_saved_positions)
             return std::nullopt;
+        if (saved.capacity() < saved.size() + static_cast<std::size_t>(d))
+            saved.reserve(std::min<std::size_t>(max_saved_positions, 2 * saved.size() + static_cast<std::size_t>(d)));
         saved_at.push_back(saved.size());
         for (std::int64_t k = -(d - 1); k <= d - 1; k += 2)
             saved.push_back(static_cast<std::int32_t>(at(k)));
