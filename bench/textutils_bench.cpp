@@ -5,14 +5,9 @@
 
 #include <string>
 
-#include "hv/command/testing/machine.hpp"
-#include "hv/shell/shell.hpp"
+#include "command_line.hpp"
 
 namespace {
-
-using hv::command::testing::FakeHost;
-using hv::command::testing::machine;
-using hv::command::testing::put_file;
 
 // Lines of tab-separated words: "row N<TAB>field two<TAB>field three", `bytes` long at least.
 std::string table(std::size_t bytes)
@@ -25,16 +20,7 @@ std::string table(std::size_t bytes)
 
 void run_line(benchmark::State& state, std::size_t bytes, const std::string& line)
 {
-    auto computer = machine();
-    put_file(computer, "/home/ana/data", table(bytes));
-    FakeHost host;
-    for (auto _ : state) {
-        auto result = hv::shell::execute_with_input(computer, line, 0, host, 0, std::nullopt);
-        if (result.exit_code != 0)
-            state.SkipWithError(result.stderr_text.c_str());
-        benchmark::DoNotOptimize(result);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    run_command_line(state, table(bytes), line);
 }
 
 void BM_Wc1K(benchmark::State& state) { run_line(state, 1024, "wc data"); }

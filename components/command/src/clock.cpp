@@ -3,7 +3,6 @@
 #include "hv/base/decimal.hpp"
 
 #include <array>
-#include <charconv>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -36,24 +35,6 @@ TickOutcome tick_of_epoch_seconds(__int128 seconds)
     if (seconds > static_cast<__int128>(std::numeric_limits<std::uint64_t>::max() / 1'000'000))
         return usage(std::string(beyond_ticks));
     return static_cast<std::uint64_t>(seconds) * 1'000'000;
-}
-
-// A decimal integer with an optional leading "+" or "-", within the signed 64-bit range.
-std::optional<std::int64_t> parse_signed(std::string_view text)
-{
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    std::string digits = (negative ? "-" : "") + std::string(text);
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size())
-        return std::nullopt;
-    return value;
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator)
@@ -161,7 +142,7 @@ TickOutcome touch_date(std::string_view text)
 
     // 1. "@" and Unix seconds.
     if (text.starts_with("@")) {
-        auto seconds = parse_signed(text.substr(1));
+        auto seconds = parse_signed_decimal(text.substr(1));
         if (!seconds)
             return syntax();
         return tick_of_epoch_seconds(static_cast<__int128>(*seconds) - static_cast<__int128>(epoch_unix_seconds));
@@ -184,13 +165,13 @@ TickOutcome touch_date(std::string_view text)
         return syntax();
     std::array<std::int64_t, 6> fields {};
     for (std::size_t i = 0; i < 3; ++i) {
-        auto value = parse_signed(date_pieces[i]);
+        auto value = parse_signed_decimal(date_pieces[i]);
         if (!value)
             return syntax();
         fields[i] = *value;
     }
     for (std::size_t i = 0; i < time_pieces.size(); ++i) {
-        auto value = parse_signed(time_pieces[i]);
+        auto value = parse_signed_decimal(time_pieces[i]);
         if (!value)
             return syntax();
         fields[3 + i] = *value;

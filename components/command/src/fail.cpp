@@ -27,6 +27,8 @@ std::string_view reason_text(VfsError::Kind kind)
         return "Permission denied";
     case VfsError::Kind::InvalidPath:
         return "Invalid argument";
+    case VfsError::Kind::FileTooLarge:
+        return computer::file_too_large_reason;
     }
     return "Invalid argument";
 }

@@ -1,6 +1,7 @@
 #include "hv/computer/debug_session.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "hv/base/assert.hpp"
 #include "hv/base/try.hpp"
@@ -59,6 +60,11 @@ std::expected<records::Reply, std::string> launch(Computer& computer, std::span<
     std::uint64_t tick, const records::Request::Launch& request)
 {
     auto adapter = HV_TRY(adapter_for(adapters, request.kind));
+
+    // Ids are never given twice: once the counter stands at its last value, no id is
+    // left to give (the counter could not move past it) and nothing is started.
+    if (computer.debug.next == std::numeric_limits<std::uint64_t>::max())
+        return std::unexpected(std::string("debug session ids are exhausted on this machine"));
 
     // The table stays in place while the adapter starts the program.
     auto launched = HV_TRY(adapter->launch(computer, tick, request));

@@ -116,8 +116,9 @@ bool operator==(const InodeTable& a, const InodeTable& b)
     return true;
 }
 
-// ---- JSON: an object from inode number (decimal text) to inode ----
+// ---- JSON: an object from inode number (decimal text) to inode; a number given twice
+// ("1" and "01") is refused ----
 
-HV_JSON_MAP(InodeTable, std::uint64_t, Inode, json::MapForm {})
+HV_JSON_MAP(InodeTable, std::uint64_t, Inode, json::strict_map_form)
 
 } // namespace hv::computer

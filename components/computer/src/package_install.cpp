@@ -5,6 +5,7 @@
 #include "hv/computer/package_manager.hpp"
 
 #include <algorithm>
+#include <set>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -24,8 +25,16 @@ using ChosenRefs = std::map<std::string, const Package*>;
 // candidate started from. Each pending name also remembers how many of its
 // constraints its chosen package is known to meet, so a scan re-tests only the
 // constraints added since; constraints are only ever appended while a choice stands.
+//
+// Two things keep the search from taking exponential time, without changing what it
+// finds: a sub-problem that failed once fails at once when met again (see
+// `failure_key` for what decides its outcome), and one whose chosen package a
+// constraint refuses fails at once (no later step can settle it). A step budget bounds
+// whatever work is left: past `max_candidates` candidates the search gives up.
 class Search {
 public:
+    static constexpr std::uint64_t max_candidates = 20'000;
+
     Search(const PackageManager::Pending& pending, ChosenRefs chosen,
         const std::map<std::string, std::vector<Package>>& catalog)
         : m_chosen(std::move(chosen))
@@ -37,7 +46,7 @@ public:
 
     std::expected<ChosenRefs, std::string> run()
     {
-        HV_TRY(step());
+        HV_TRY(step(true));
         return m_chosen;
     }
 
@@ -60,8 +69,72 @@ private:
         return true;
     }
 
-    std::expected<void, std::string> step()
+    // What decides whether the search from here can succeed: the constraints on every
+    // name not chosen yet, and the versions chosen for the names that a package still
+    // to be chosen (by way of names not chosen yet) depends on, since only those can
+    // be constrained further. Other choices are settled and stay so. Written with
+    // lengths before texts, so different states never meet in one key.
+    std::string failure_key() const
     {
+        std::string key;
+        auto add = [&](std::string_view text) {
+            key += std::to_string(text.size());
+            key += ':';
+            key += text;
+        };
+        std::set<std::string_view> reached;
+        std::vector<std::string_view> open;
+        for (const auto& [name, wanted] : m_pending) {
+            if (m_chosen.contains(name))
+                continue;
+            reached.insert(name);
+            open.push_back(name);
+            std::vector<std::string_view> sorted(wanted.constraints.begin(), wanted.constraints.end());
+            std::ranges::sort(sorted);
+            add(name);
+            key += std::to_string(sorted.size());
+            for (auto constraint : sorted)
+                add(constraint);
+        }
+        std::set<std::string_view> constrainable;
+        while (!open.empty()) {
+            auto candidates = m_catalog.find(std::string(open.back()));
+            open.pop_back();
+            if (candidates == m_catalog.end())
+                continue;
+            for (const Package& candidate : candidates->second) {
+                for (const auto& [dependency, constraint] : candidate.dependencies) {
+                    constrainable.insert(dependency);
+                    if (!m_chosen.contains(dependency) && reached.insert(dependency).second)
+                        open.push_back(dependency);
+                }
+            }
+        }
+        key += '|';
+        for (auto name : constrainable) {
+            if (auto picked = m_chosen.find(std::string(name)); picked != m_chosen.end()) {
+                add(name);
+                add(picked->second->version);
+            }
+        }
+        return key;
+    }
+
+    std::expected<void, std::string> step(bool outermost)
+    {
+        // 0. Below the first step: a chosen package that a constraint refuses can never
+        //    be settled again, and a state that failed before fails again.
+        std::string key;
+        if (!outermost) {
+            for (auto& [name, wanted] : m_pending) {
+                if (m_chosen.contains(name) && !settled(name, wanted))
+                    return std::unexpected(fmt::format("conflicting dependency: {}", name));
+            }
+            key = failure_key();
+            if (m_failed.contains(key))
+                return std::unexpected(std::string("failed before"));
+        }
+
         // 1.-2. The first pending name, in name order, that is unchosen or whose choice
         //    fails one of its constraints; none means the choice is complete.
         auto needs_work = std::ranges::find_if(m_pending, [&](auto& entry) { return !settled(entry.first, entry.second); });
@@ -77,17 +150,22 @@ private:
         // 4. A name the catalog lacks.
         auto candidates = m_catalog.find(name);
         if (candidates == m_catalog.end())
-            return std::unexpected(fmt::format("package not found: {}", name));
+            return fail(key, fmt::format("package not found: {}", name));
 
         // 5. Each version, newest first, that meets every constraint: chosen, its
         //    dependencies' constraints added, and the rest resolved; a deeper failure
-        //    is undone and only moves on to the next version.
+        //    is undone and only moves on to the next version (unless the search gave up).
         const std::size_t own = wanted.constraints.size();
         for (const Package& candidate : candidates->second) {
             bool fits = std::all_of(wanted.constraints.begin(), wanted.constraints.begin() + own,
                 [&](const std::string& constraint) { return version_matches(candidate.version, constraint); });
             if (!fits)
                 continue;
+            if (m_candidates == max_candidates) {
+                m_gave_up = true;
+                return std::unexpected(fmt::format("dependency resolution gave up after {} candidates", max_candidates));
+            }
+            ++m_candidates;
             m_chosen[name] = &candidate;
             wanted.met = own;
             std::vector<std::pair<Wanted*, bool>> added; // the list appended to, and whether it was new
@@ -96,8 +174,9 @@ private:
                 entry->second.constraints.push_back(constraint);
                 added.emplace_back(&entry->second, created);
             }
-            if (step())
-                return {};
+            auto deeper = step(false);
+            if (deeper || m_gave_up)
+                return deeper;
             for (auto it = candidate.dependencies.rbegin(); it != candidate.dependencies.rend(); ++it) {
                 auto [entry, created] = added.back();
                 added.pop_back();
@@ -111,12 +190,23 @@ private:
         }
 
         // 6. No version led to a complete choice.
-        return std::unexpected(fmt::format("no compatible version for {}: {}", name, fmt::join(wanted.constraints, ", ")));
+        return fail(key, fmt::format("no compatible version for {}: {}", name, fmt::join(wanted.constraints, ", ")));
+    }
+
+    // A failure of the state `key` stands for (empty at the first step), remembered.
+    std::unexpected<std::string> fail(const std::string& key, std::string message)
+    {
+        if (!key.empty())
+            m_failed.insert(key);
+        return std::unexpected(std::move(message));
     }
 
     std::map<std::string, Wanted> m_pending;
     ChosenRefs m_chosen;
     const std::map<std::string, std::vector<Package>>& m_catalog;
+    std::set<std::string> m_failed;  // keys of states known to fail
+    std::uint64_t m_candidates = 0;  // tried so far
+    bool m_gave_up = false;
 };
 
 // The name and constraint of "name@constraint"; an "@" that begins the text is part

@@ -160,8 +160,8 @@ void PackageManager::register_package(Package package)
 HV_JSON_RECORD(Package, "Package",
     field("name", &Package::name),
     field("version", &Package::version),
-    field("dependencies", &Package::dependencies).or_default(),
-    field("files", &Package::files).or_default(),
+    field("dependencies", &Package::dependencies).or_default().strict_keys(),
+    field("files", &Package::files).or_default().strict_keys(),
     field("executables", &Package::executables).or_default())
 
 HV_JSON_RECORD(PackageReceipt, "PackageReceipt",
@@ -170,8 +170,8 @@ HV_JSON_RECORD(PackageReceipt, "PackageReceipt",
     field("dependencies", &PackageReceipt::dependencies))
 
 HV_JSON_RECORD(PackageManager, "PackageManager",
-    field("installed", &PackageManager::installed),
-    field("catalog", &PackageManager::catalog),
-    field("receipts", &PackageManager::receipts))
+    field("installed", &PackageManager::installed).strict_keys(),
+    field("catalog", &PackageManager::catalog).strict_keys(),
+    field("receipts", &PackageManager::receipts).strict_keys())
 
 } // namespace hv::computer

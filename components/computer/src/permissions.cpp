@@ -3,6 +3,7 @@
 #include "hv/computer/vfs.hpp"
 
 #include "access.hpp"
+#include "resolver.hpp"
 #include "hv/base/try.hpp"
 
 namespace hv::computer {
@@ -17,23 +18,33 @@ VfsResult<void> Vfs::check_access(std::string_view path, std::string_view user, 
     auto normalized = normalize_path("/", path);
     auto components = path_components(normalized);
 
-    // 3. Every ancestor below the root, by its own lookup from the root, must grant search.
-    std::string walked = "/";
+    // 3. Every ancestor below the root must grant search. One walk resolves each
+    //    ancestor from the one before, as a lookup of its own from the root would
+    //    (the same links followed, the same hops counted, the same failures), and
+    //    notes on the way the first directory inside a link's target that the user
+    //    may not search.
+    Resolver walk(*this);
+    walk.search_as(user, Resolver::Denials::Note);
+    std::string ancestor;
     for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-        walked = join_path(walked, components[i]);
-        auto found = HV_TRY(lookup(walked, true));
-        if (!(triad(inode(found), user) & 1))
-            return std::unexpected(VfsError::permission_denied(walked));
+        HV_TRY(walk.step(components[i], true));
+        push_component(ancestor, components[i]);
+        if (!(triad(inode(walk.node()), user) & 1))
+            return std::unexpected(VfsError::permission_denied(ancestor));
     }
 
     // 4. The node itself. The walk also demands search permission on the directories
     //    that symbolic links lead through, so a link cannot reach below a directory
     //    the user may not search.
-    auto found = HV_TRY(resolve(path, true, 0, user));
+    if (walk.denial())
+        return std::unexpected(*walk.denial());
+    walk.search_as(user, Resolver::Denials::Fail);
+    if (!components.empty())
+        HV_TRY(walk.step(components.back(), true));
 
     // 5. Every requested bit.
     unsigned wanted = requested_bits(read, write, execute);
-    if ((triad(inode(found), user) & wanted) != wanted)
+    if ((triad(inode(walk.node()), user) & wanted) != wanted)
         return std::unexpected(VfsError::permission_denied(std::string(path)));
     return {};
 }

@@ -53,9 +53,9 @@ HV_JSON_RECORD(Process, "Process",
     HV_FIELD(state),
     HV_FIELD(started),
     HV_FIELD(ended).or_default(),
-    HV_FIELD(fds),
+    HV_FIELD(fds).strict_keys(),
     HV_FIELD(listeners),
-    HV_FIELD(signal_dispositions).or_default(),
+    HV_FIELD(signal_dispositions).or_default().strict_keys(),
     HV_FIELD(pending_signals).or_default(),
     HV_FIELD(wake_exit).or_default(),
     HV_FIELD(tty).or_default(),
@@ -64,6 +64,6 @@ HV_JSON_RECORD(Process, "Process",
 
 HV_JSON_RECORD(ProcessTable, "ProcessTable",
     HV_FIELD(next_pid),
-    HV_FIELD(processes))
+    HV_FIELD(processes).strict_keys())
 
 } // namespace hv::computer

@@ -16,7 +16,7 @@ HV_JSON_RECORD(Computer, "Computer",
     field("os_family", &Computer::os_family),
     field("dialect", &Computer::dialect),
     field("cwd", &Computer::cwd),
-    field("env", &Computer::env),
+    field("env", &Computer::env).strict_keys(),
     field("vfs", &Computer::vfs),
     field("processes", &Computer::processes),
     field("packages", &Computer::packages),
@@ -53,24 +53,16 @@ void write_computers(json::Writer& writer, const ComputerMap& computers)
 
 void read_computers(json::TextReader& reader, ComputerMap& computers)
 {
-    // 1. An object, else "a map".
-    if (reader.peek() != '{')
-        reader.fail_invalid_type("a map");
+    // An object ("a map" otherwise) from id to computer document, each read into a new
+    // record of its own; an id given twice is refused, as in every map.
     computers.clear();
-
-    // 2. Each entry: the id, then the computer document; a repeated id keeps the last.
-    reader.enter();
-    bool first = true;
-    std::string_view key;
-    std::string scratch;
-    while (reader.next_key(first, key, scratch)) {
-        std::string id(key);
-        reader.colon();
-        auto computer = std::make_shared<Computer>();
-        json_read(reader, *computer);
-        computers.insert_or_assign(std::move(id), std::move(computer));
-    }
-    reader.leave();
+    json::read_keyed<std::string>(
+        reader, json::strict_map_form, [&](const std::string& id) { return computers.contains(id); },
+        [&](std::string id, json::TextReader& document) {
+            auto computer = std::make_shared<Computer>();
+            json_read(document, *computer);
+            computers.emplace(std::move(id), std::move(computer));
+        });
 }
 
 protocol::Result<ComputerMap> read_computers(std::string_view text)

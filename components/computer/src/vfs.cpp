@@ -1,8 +1,10 @@
 #include "hv/computer/vfs.hpp"
 
 #include <set>
+#include <vector>
 
 #include "access.hpp"
+#include "resolver.hpp"
 #include "hv/base/assert.hpp"
 #include "hv/base/try.hpp"
 #include "hv/json/record.hpp"
@@ -47,9 +49,8 @@ VfsResult<std::uint64_t> Vfs::child(std::uint64_t directory, std::string_view na
 
     // 2. The first entry in name order that matches under the case rule.
     if (case_sensitive) {
-        auto found = entries->entries.find(std::string(name));
-        if (found != entries->entries.end())
-            return found->second;
+        if (auto found = entries->entries.find(name))
+            return *found;
     } else {
         auto key = name_key(false, name);
         for (auto& [entry, id] : entries->entries) {
@@ -62,48 +63,15 @@ VfsResult<std::uint64_t> Vfs::child(std::uint64_t directory, std::string_view na
 
 VfsResult<std::uint64_t> Vfs::lookup(std::string_view path, bool follow, std::uint32_t depth) const
 {
-    return resolve(path, follow, depth, {});
-}
-
-// The walk behind `lookup`. With a searcher named, every directory the walk passes
-// through (inside symbolic link targets too) must grant that user search permission;
-// the root directory is never examined.
-VfsResult<std::uint64_t> Vfs::resolve(std::string_view path, bool follow, std::uint32_t depth, std::string_view searcher) const
-{
-    // 1. Too many hops.
+    // 1. Too many hops already.
     if (depth > max_symlink_hops)
         return std::unexpected(VfsError::too_many_symlinks());
 
-    // 2. The components of the normalized path.
-    auto normalized = normalize_path("/", path);
-    auto components = path_components(normalized);
-
-    // 3. From the root.
-    std::uint64_t current = 1;
-    std::string walked = "/";
-
-    // 4. One component at a time; a link is resolved when it is not last or when
-    //    `follow` asks for it.
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        if (!searcher.empty() && current != 1) {
-            const Inode& directory = inode(current);
-            if (directory.kind.is_directory() && !(triad(directory, searcher) & 1))
-                return std::unexpected(VfsError::permission_denied(walked));
-        }
-        auto found = HV_TRY(child(current, components[i]));
-        bool last = i + 1 == components.size();
-        if (auto* link = inode(found).kind.if_symlink(); link && (follow || !last)) {
-            std::string next = normalize_path(walked, link->target);
-            for (std::size_t k = i + 1; k < components.size(); ++k)
-                next = join_path(next, components[k]);
-            return resolve(next, follow, depth + 1, searcher);
-        }
-        current = found;
-        walked = join_path(walked, components[i]);
-    }
-
-    // 5. The node reached.
-    return current;
+    // 2.-5. From the root, one component at a time; links in the middle are always
+    //    followed, a final one only with `follow`.
+    Resolver walk(*this, depth);
+    HV_TRY(walk.walk(normalize_path("/", path), follow));
+    return walk.node();
 }
 
 VfsResult<std::pair<std::uint64_t, std::string>> Vfs::parent(std::string_view path) const
@@ -132,9 +100,16 @@ VfsResult<std::vector<std::string>> Vfs::list(std::string_view path) const
     auto* directory = inode(found).kind.if_directory();
     if (!directory)
         return std::unexpected(VfsError::not_a_directory(std::string(path)));
+    return entry_names(found);
+}
+
+std::vector<std::string> Vfs::entry_names(std::uint64_t directory) const
+{
+    auto* node = inode(directory).kind.if_directory();
+    HV_ASSERT(node, "listing a node that is not a directory");
     std::vector<std::string> names;
-    names.reserve(directory->entries.size());
-    for (auto& entry : directory->entries)
+    names.reserve(node->entries.size());
+    for (auto& entry : node->entries)
         names.push_back(entry.first);
     return names;
 }
@@ -151,7 +126,12 @@ VfsResult<std::string> Vfs::read_link(std::string_view path) const
 VfsResult<Metadata> Vfs::metadata(std::string_view path, bool follow) const
 {
     auto found = HV_TRY(lookup(path, follow));
-    const Inode& node = inode(found);
+    return metadata_of(found);
+}
+
+Metadata Vfs::metadata_of(std::uint64_t id) const
+{
+    const Inode& node = inode(id);
     Metadata meta;
     meta.inode = node.id;
     meta.owner = node.owner;
@@ -184,21 +164,36 @@ VfsResult<Metadata> Vfs::metadata(std::string_view path, bool follow) const
 
 std::map<std::string, Bytes> Vfs::all_files() const
 {
+    // Depth first from the root with an explicit stack, so a deep tree does not
+    // recurse; one path buffer grows by a name on the way down and is cut back on the
+    // way up. A directory met again is not entered twice.
+    struct Frame {
+        DirectoryEntries::const_iterator next;
+        DirectoryEntries::const_iterator end;
+        std::size_t path_size; // the directory's own path
+    };
     std::map<std::string, Bytes> files;
-    std::set<std::uint64_t> visited;
-    auto walk = [&](auto& self, std::uint64_t id, const std::string& path) -> void {
+    std::set<std::uint64_t> visited { 1 };
+    std::string path = "/";
+    std::vector<Frame> stack;
+    auto& root = inode(1).kind.if_directory()->entries;
+    stack.push_back({ root.begin(), root.end(), path.size() });
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.end) {
+            stack.pop_back();
+            continue;
+        }
+        auto& [name, id] = *frame.next++;
+        path.resize(frame.path_size);
+        push_component(path, name);
         const Inode& node = inode(id);
         if (auto* file = node.kind.if_file()) {
             files.emplace(path, *file->contents);
-            return;
+        } else if (auto* directory = node.kind.if_directory(); directory && visited.insert(id).second) {
+            stack.push_back({ directory->entries.begin(), directory->entries.end(), path.size() });
         }
-        auto* directory = node.kind.if_directory();
-        if (!directory || !visited.insert(id).second)
-            return;
-        for (auto& [name, child_id] : directory->entries)
-            self(self, child_id, join_path(path, name));
-    };
-    walk(walk, 1, "/");
+    }
     return files;
 }
 
@@ -250,25 +245,20 @@ VfsResult<void> Vfs::validate() const
     if (!links_ok)
         return finding("invalid link count");
 
-    // 4. Every directory reached once from the root.
+    // 4. Every directory reached once from the root, walked with an explicit stack.
     std::set<std::uint64_t> visited;
-    bool tree_ok = true;
-    auto walk = [&](auto& self, std::uint64_t id) -> void {
-        if (!tree_ok)
-            return;
+    std::vector<std::uint64_t> pending { 1 };
+    while (!pending.empty()) {
+        std::uint64_t id = pending.back();
+        pending.pop_back();
         auto* directory = inode(id).kind.if_directory();
         if (!directory)
-            return;
-        if (!visited.insert(id).second) {
-            tree_ok = false;
-            return;
-        }
+            continue;
+        if (!visited.insert(id).second)
+            return finding("directory cycle or hardlink");
         for (auto& entry : directory->entries)
-            self(self, entry.second);
-    };
-    walk(walk, 1);
-    if (!tree_ok)
-        return finding("directory cycle or hardlink");
+            pending.push_back(entry.second);
+    }
 
     // 5. No directory outside the tree.
     std::size_t directories = 0;

@@ -2,9 +2,13 @@
 // checked `_as` operations, which run their permission checks first.
 #include "hv/computer/vfs.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "access.hpp"
 #include "hv/base/assert.hpp"
 #include "hv/base/try.hpp"
+#include "resolver.hpp"
 
 namespace hv::computer {
 
@@ -38,8 +42,14 @@ VfsResult<std::uint64_t> Vfs::insert_with_mode(std::string_view path, NodeKind k
 {
     // 1. The directory that receives the entry, and the name.
     auto place = HV_TRY(parent(path));
-    auto [directory, name] = std::move(place);
+    return insert_entry(place.first, path, place.second, std::move(kind), owner, now);
+}
 
+// Steps 2 to 7 of a creation, in a directory already resolved; `path` names the new
+// node in failures.
+VfsResult<std::uint64_t> Vfs::insert_entry(std::uint64_t directory, std::string_view path, std::string_view name, NodeKind kind,
+    std::string_view owner, std::uint64_t now)
+{
     // 2. An existing entry of that name under the case rule.
     if (child(directory, name))
         return std::unexpected(VfsError::already_exists(std::string(path)));
@@ -48,6 +58,10 @@ VfsResult<std::uint64_t> Vfs::insert_with_mode(std::string_view path, NodeKind k
     const Inode& holder = inode(directory);
     if (!holder.kind.is_directory())
         return std::unexpected(VfsError::not_a_directory(std::string(path)));
+
+    // A file's contents stay within the world's bound.
+    if (auto* file = kind.if_file(); file && file->contents->size() > max_file_size)
+        return std::unexpected(VfsError::file_too_large(std::string(path)));
 
     // 4. The next number.
     std::uint64_t id = next_inode++;
@@ -64,15 +78,17 @@ VfsResult<std::uint64_t> Vfs::insert_with_mode(std::string_view path, NodeKind k
     nodes.insert(id, std::move(node));
 
     // 6. The entry, spelled as in the path.
-    entries_of(*this, directory)[name] = id;
+    entries_of(*this, directory).insert_or_assign(name, id);
     return id;
 }
 
 VfsResult<void> Vfs::write_inner(std::string_view path, const Bytes& data, std::string_view owner, std::uint64_t now, std::uint32_t depth)
 {
-    // 1. Too many hops.
+    // 1. Too many hops; contents past the world's bound.
     if (depth > max_symlink_hops)
         return std::unexpected(VfsError::too_many_symlinks());
+    if (data.size() > max_file_size)
+        return std::unexpected(VfsError::file_too_large(std::string(path)));
 
     // 2. A final symbolic link: write where it points, relative to its directory.
     if (auto found = lookup(path, false)) {
@@ -107,6 +123,8 @@ VfsResult<void> Vfs::append(std::string_view path, const Bytes& data, std::strin
     } else if (old.error().kind != VfsError::Kind::NotFound) {
         return std::unexpected(old.error());
     }
+    if (data.size() > max_file_size - std::min<std::uint64_t>(contents.size(), max_file_size))
+        return std::unexpected(VfsError::file_too_large(std::string(path)));
     contents.insert(contents.end(), data.begin(), data.end());
     return write_inner(path, contents, owner, now, 0);
 }
@@ -115,24 +133,77 @@ VfsResult<void> Vfs::mkdir_all_checked(std::string_view path, std::string_view o
     std::optional<std::string_view> user)
 {
     auto normalized = normalize_path("/", path);
-    std::string current = "/";
-    for (auto component : path_components(normalized)) {
-        current = join_path(current, component);
-        auto found = lookup(current, true);
-        if (found) {
-            // An existing component must be a directory (and searchable, when checked).
-            if (user)
-                HV_TRY(check_access(current, *user, false, false, true));
-            if (!inode(*found).kind.is_directory())
-                return std::unexpected(VfsError::not_a_directory(current));
-            continue;
+    Resolver walk(*this);
+    std::string current;
+    for (auto component : path_components(normalized))
+        HV_TRY(mkdir_step(walk, current, component, owner, now, user));
+    return {};
+}
+
+// One component of `mkdir_all`: the walk stands at the directory `current` names
+// (empty for the root), which the components before reached; `current` grows by the
+// component and the walk moves to it. With a user, the checks are those the
+// component's own lookups from the root would make; what the components before
+// established (their ancestors may be searched, no directory on the walk refused
+// search) is not asked again.
+VfsResult<void> Vfs::mkdir_step(Resolver& walk, std::string& current, std::string_view component, std::string_view owner,
+    std::uint64_t now, std::optional<std::string_view> user)
+{
+    std::size_t parent_size = current.size();
+    push_component(current, component);
+    std::uint64_t holder = walk.node();
+    bool checked = user && *user != root_user;
+
+    // 1. Look the component up, links followed: a plain entry is one step, a link a
+    //    walk of its own along the target, noting a directory the user may not search.
+    std::optional<std::uint64_t> found;
+    std::optional<VfsError> denial;
+    VfsError missing = VfsError::not_found(std::string(component));
+    std::optional<Resolver> through_link;
+    if (auto entry = child(holder, component); !entry) {
+        missing = entry.error();
+    } else if (!inode(*entry).kind.is_symlink()) {
+        found = *entry;
+    } else {
+        through_link.emplace(walk);
+        if (checked)
+            through_link->search_as(*user, Resolver::Denials::Note);
+        if (auto followed = through_link->step(component, true); followed) {
+            found = through_link->node();
+            denial = through_link->denial();
+        } else {
+            missing = followed.error();
         }
-        if (!user && found.error().kind != VfsError::Kind::NotFound)
-            return std::unexpected(found.error());
-        if (user)
-            HV_TRY(check_parent_write(current, *user));
-        HV_TRY(insert_with_mode(current, NodeKind::directory(), owner, now));
     }
+
+    // 2. An existing component: search permission on it (after its parent's search
+    //    bit, never the root's), and it must be a directory.
+    if (found) {
+        if (checked) {
+            if (parent_size > 0 && !(triad(inode(holder), *user) & 1))
+                return std::unexpected(VfsError::permission_denied(current.substr(0, parent_size)));
+            if (denial)
+                return std::unexpected(*denial);
+            if (!(triad(inode(*found), *user) & 1))
+                return std::unexpected(VfsError::permission_denied(current));
+        }
+        if (!inode(*found).kind.is_directory())
+            return std::unexpected(VfsError::not_a_directory(current));
+        if (through_link)
+            walk = std::move(*through_link);
+        else
+            walk.enter(component, *found);
+        return {};
+    }
+
+    // 3. A missing component (a checked one whatever the lookup's failure): write and
+    //    search permission on its directory, then a new directory there.
+    if (!user && missing.kind != VfsError::Kind::NotFound)
+        return std::unexpected(std::move(missing));
+    if (checked && (triad(inode(holder), *user) & 3) != 3)
+        return std::unexpected(VfsError::permission_denied(parent_size > 0 ? current.substr(0, parent_size) : "/"));
+    auto made = HV_TRY(insert_entry(holder, current, component, NodeKind::directory(), owner, now));
+    walk.enter(component, made);
     return {};
 }
 
@@ -161,31 +232,48 @@ VfsResult<void> Vfs::remove(std::string_view path, bool recursive)
 
 void Vfs::unlink_inode(std::uint64_t id)
 {
-    Inode& node = inode_mut(id);
-    if (node.links > 0)
-        --node.links;
-    if (node.links > 0)
-        return;
-    NodeKind kind = std::move(node.kind);
-    nodes.erase(id);
-    if (auto* directory = kind.if_directory()) {
-        for (auto& entry : directory->entries)
-            unlink_inode(entry.second);
+    // A directory that loses its last link takes its entries' links with it, depth
+    // first in name order; an explicit stack keeps a deep tree from recursing.
+    std::vector<std::uint64_t> pending { id };
+    while (!pending.empty()) {
+        Inode& node = inode_mut(pending.back());
+        pending.pop_back();
+        if (node.links > 0)
+            --node.links;
+        if (node.links > 0)
+            continue;
+        NodeKind kind = std::move(node.kind);
+        nodes.erase(node.id);
+        if (auto* directory = kind.if_directory()) {
+            std::size_t first = pending.size();
+            for (auto& entry : directory->entries)
+                pending.push_back(entry.second);
+            std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+        }
     }
 }
 
 bool Vfs::contains_dir(std::uint64_t directory, std::uint64_t target) const
 {
-    if (directory == target)
-        return true;
-    auto* node = nodes.find(directory);
-    auto* entries = node ? node->kind.if_directory() : nullptr;
-    if (!entries)
-        return false;
-    for (auto& entry : entries->entries) {
-        auto* sub = nodes.find(entry.second);
-        if (sub && sub->kind.is_directory() && contains_dir(entry.second, target))
+    // Down through the directory entries (never through links) with an explicit stack.
+    // In a tree every directory is met once at most; a table that meets more (one that
+    // fails `validate`, with a cycle) is not walked further.
+    std::vector<std::uint64_t> pending { directory };
+    std::size_t budget = nodes.size();
+    while (!pending.empty() && budget-- > 0) {
+        std::uint64_t id = pending.back();
+        pending.pop_back();
+        if (id == target)
             return true;
+        auto* node = nodes.find(id);
+        auto* entries = node ? node->kind.if_directory() : nullptr;
+        if (!entries)
+            continue;
+        for (auto& entry : entries->entries) {
+            auto* sub = nodes.find(entry.second);
+            if (sub && sub->kind.is_directory())
+                pending.push_back(entry.second);
+        }
     }
     return false;
 }
@@ -231,7 +319,7 @@ VfsResult<void> Vfs::rename(std::string_view from, std::string_view to)
             // A change of spelling only.
             auto& entries = entries_of(*this, source_directory);
             entries.erase(stored_source);
-            entries[destination_name] = source;
+            entries.insert_or_assign(destination_name, source);
             return {};
         }
         if (source_is_directory != inode(*existing).kind.is_directory())
@@ -241,7 +329,7 @@ VfsResult<void> Vfs::rename(std::string_view from, std::string_view to)
 
     // 8. Move the entry.
     entries_of(*this, source_directory).erase(stored_source);
-    entries_of(*this, destination_directory)[destination_name] = source;
+    entries_of(*this, destination_directory).insert_or_assign(destination_name, source);
     return {};
 }
 
@@ -256,7 +344,7 @@ VfsResult<void> Vfs::hard_link(std::string_view existing, std::string_view new_p
         return std::unexpected(VfsError::already_exists(std::string(new_path)));
     if (!inode(directory).kind.is_directory())
         return std::unexpected(VfsError::not_a_directory(std::string(new_path)));
-    entries_of(*this, directory)[name] = target;
+    entries_of(*this, directory).insert_or_assign(name, target);
     ++inode_mut(target).links;
     return {};
 }
@@ -277,6 +365,9 @@ VfsResult<void> Vfs::append_as(std::string_view path, const Bytes& data, std::st
 
 VfsResult<void> Vfs::truncate_as(std::string_view path, std::uint64_t length, std::string_view user, std::uint64_t now)
 {
+    // Never more than the world's bound, asked before any bytes are made.
+    if (length > max_file_size)
+        return std::unexpected(VfsError::file_too_large(std::string(path)));
     if (!lookup(path, true))
         return write_as(path, Bytes(length, 0), user, now);
     HV_TRY(check_access(path, user, true, false, false));
@@ -326,20 +417,199 @@ VfsResult<void> Vfs::copy_as(std::string_view from, std::string_view to, std::st
     // 4. What the source is, its final link not followed.
     auto meta = HV_TRY(metadata(source, false));
 
-    // 5. A directory: the destination chain, then every entry in name order.
-    if (meta.is_dir) {
-        HV_TRY(mkdir_all_as(destination, user, now));
-        HV_TRY(check_access(source, user, true, false, true));
-        auto names = HV_TRY(list(source));
-        for (auto& name : names)
-            HV_TRY(copy_as(stem + "/" + name, destination + "/" + name, user, now));
-        return {};
+    // 6. Anything else: the contents it leads to, as a new file.
+    if (!meta.is_dir) {
+        HV_TRY(check_access(source, user, true, false, false));
+        auto contents = HV_TRY(read(source));
+        return write_as(destination, contents, user, now);
     }
 
-    // 6. Anything else: the contents it leads to, as a new file.
-    HV_TRY(check_access(source, user, true, false, false));
-    auto contents = HV_TRY(read(source));
-    return write_as(destination, contents, user, now);
+    // 5. A directory, with everything below it.
+    return copy_tree_as(source, meta.inode, destination, user, now);
+}
+
+// Copies the directory `source` (inode `source_id`) to the free path `destination`,
+// as the steps of `copy_as` on each entry in turn would: depth first, entries in name
+// order, the first failure ending the copy with what was made before it kept. The
+// walk carries both directories it stands in, so each entry's checks and lookups take
+// one step from there instead of a walk from the root: what they would find on the
+// way down was checked when the walk went down.
+VfsResult<void> Vfs::copy_tree_as(const std::string& source, std::uint64_t source_id, const std::string& destination,
+    std::string_view user, std::uint64_t now)
+{
+    bool checked = user != root_user;
+
+    // A destination that a symbolic link on its way puts inside the source would
+    // receive copies of itself without end: refused before anything is made.
+    {
+        Resolver probe(*this);
+        std::uint64_t deepest = 1; // the longest prefix of the destination that exists
+        for (auto component : path_components(destination)) {
+            if (!probe.step(component, true))
+                break;
+            deepest = probe.node();
+        }
+        if (contains_dir(source_id, deepest))
+            return std::unexpected(VfsError::invalid_path(destination));
+    }
+
+    // The destination chain (as mkdir_all_as), then read and search permission on the
+    // source.
+    Resolver at_target(*this);
+    std::string target_path;
+    for (auto component : path_components(destination))
+        HV_TRY(mkdir_step(at_target, target_path, component, user, now, user));
+    HV_TRY(check_access(source, user, true, false, true));
+
+    struct Frame {
+        std::uint64_t source_dir;
+        std::uint64_t target_dir;
+        std::vector<std::string> names; // listed when the walk entered the directory
+        std::size_t next = 0;
+        std::size_t source_size;        // the directories' paths in the buffers
+        std::size_t target_size;
+        std::size_t walked_size;
+    };
+    std::string source_path = source;
+    std::vector<Frame> stack;
+    stack.push_back({ source_id, at_target.node(), entry_names(source_id), 0, source_path.size(), target_path.size(),
+        at_target.walked().size() });
+
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.names.size()) {
+            stack.pop_back();
+            continue;
+        }
+        std::string name = frame.names[frame.next++];
+        std::uint64_t source_dir = frame.source_dir;
+        std::uint64_t target_dir = frame.target_dir;
+        source_path.resize(frame.source_size);
+        push_component(source_path, name);
+        target_path.resize(frame.target_size);
+        at_target.rewind(target_dir, frame.walked_size);
+
+        // 2. Never over an existing node (a link there counts when it leads somewhere).
+        std::string target_entry = target_path;
+        push_component(target_entry, name);
+        if (auto existing = child(target_dir, name)) {
+            bool leads = !inode(*existing).kind.is_symlink();
+            if (!leads) {
+                Resolver probe = at_target;
+                leads = probe.step(name, true).has_value();
+            }
+            if (leads)
+                return std::unexpected(VfsError::already_exists(target_entry));
+        }
+
+        // 4. The entry, its link not followed.
+        auto entry = HV_TRY(child(source_dir, name));
+        const Inode& node = inode(entry);
+
+        // 5. A directory: made in the target, read and search permission on it, then
+        //    its own entries.
+        if (node.kind.is_directory()) {
+            HV_TRY(mkdir_step(at_target, target_path, name, user, now, user));
+            if (checked && (triad(node, user) & 5) != 5)
+                return std::unexpected(VfsError::permission_denied(source_path));
+            stack.push_back({ entry, at_target.node(), entry_names(entry), 0, source_path.size(), target_path.size(),
+                at_target.walked().size() });
+            continue;
+        }
+
+        // 6. Anything else: read permission and the contents it leads to (a link by
+        //    its own lookups), then a new file in the target directory.
+        Bytes contents;
+        if (node.kind.is_symlink()) {
+            HV_TRY(check_access(source_path, user, true, false, false));
+            contents = HV_TRY(read(source_path));
+        } else {
+            if (checked && !(triad(node, user) & 4))
+                return std::unexpected(VfsError::permission_denied(source_path));
+            contents = *node.kind.if_file()->contents;
+        }
+        if (child(target_dir, name)) {
+            HV_TRY(write_as(target_entry, contents, user, now));
+            continue;
+        }
+        if (checked && (triad(inode(target_dir), user) & 3) != 3)
+            return std::unexpected(VfsError::permission_denied(target_path));
+        HV_TRY(insert_entry(target_dir, target_entry, name, NodeKind::file(std::move(contents)), user, now));
+    }
+    return {};
+}
+
+VfsResult<void> Vfs::remove_tree_as(std::string_view path, std::string_view user)
+{
+    // 1. The node itself, its link not followed; anything but a directory (and "/")
+    //    is one removal.
+    auto meta = HV_TRY(metadata(path, false));
+    std::string top = normalize_path("/", path);
+    if (!meta.is_dir || top == "/")
+        return remove_as(path, false, user);
+
+    // 2. Depth first, each directory listed with read and search permission before its
+    //    entries go, and removed after them. The walk stands in the directory whose
+    //    entries it removes, so every entry's checks take one step from there.
+    HV_TRY(check_access(path, user, true, false, true));
+    bool checked = user != root_user;
+    struct Frame {
+        std::uint64_t directory;
+        std::vector<std::string> names;
+        std::size_t next = 0;
+        std::size_t path_size;
+    };
+    std::string current = top;
+    std::vector<Frame> stack;
+    stack.push_back({ meta.inode, entry_names(meta.inode), 0, current.size() });
+
+    while (true) {
+        Frame& frame = stack.back();
+        current.resize(frame.path_size);
+        if (frame.next == frame.names.size()) {
+            // The directory is empty now: it goes too, from the directory above.
+            std::uint64_t emptied = frame.directory;
+            stack.pop_back();
+            if (stack.empty())
+                return remove_as(path, false, user);
+            Frame& above = stack.back();
+            HV_TRY(remove_entry_as(above.directory, current, above.names[above.next - 1], emptied, user));
+            continue;
+        }
+        std::string name = frame.names[frame.next++];
+        std::uint64_t directory = frame.directory;
+        push_component(current, name);
+        auto entry = HV_TRY(child(directory, name));
+        const Inode& node = inode(entry);
+        if (node.kind.is_directory()) {
+            if (checked && (triad(node, user) & 5) != 5)
+                return std::unexpected(VfsError::permission_denied(current));
+            stack.push_back({ entry, entry_names(entry), 0, current.size() });
+            continue;
+        }
+        HV_TRY(remove_entry_as(directory, current, name, entry, user));
+    }
+}
+
+// `remove_as` of the entry `name` (inode `id`) of a directory the walk stands in,
+// whose ancestors and whose resolution were checked when the walk went down: write
+// and search permission on the directory, the sticky rule, then the removal.
+VfsResult<void> Vfs::remove_entry_as(std::uint64_t directory, const std::string& path, std::string_view name, std::uint64_t id,
+    std::string_view user)
+{
+    const Inode& holder = inode(directory);
+    if (user != root_user) {
+        if ((triad(holder, user) & 3) != 3)
+            return std::unexpected(VfsError::permission_denied(std::string(path_directory(path))));
+        if ((holder.mode & 01000) && user != holder.owner && user != inode(id).owner)
+            return std::unexpected(VfsError::permission_denied(path));
+    }
+    auto* entries = inode(id).kind.if_directory();
+    if (entries && !entries->entries.empty())
+        return std::unexpected(VfsError::directory_not_empty(path));
+    entries_of(*this, directory).erase(name);
+    unlink_inode(id);
+    return {};
 }
 
 VfsResult<void> Vfs::symlink_as(std::string_view target, std::string_view link, std::string_view user, std::uint64_t now)

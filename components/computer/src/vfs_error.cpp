@@ -1,5 +1,9 @@
 #include "hv/computer/vfs_error.hpp"
 
+#include <fmt/format.h>
+
+#include "hv/computer/vfs.hpp"
+
 namespace hv::computer {
 
 std::string VfsError::display() const
@@ -13,8 +17,11 @@ std::string VfsError::display() const
     case Kind::TooManySymlinks: return "too many symbolic links";
     case Kind::PermissionDenied: return "permission denied: " + text;
     case Kind::InvalidPath: return "invalid path: " + text;
+    case Kind::FileTooLarge: return fmt::format("file too large: {} (this world holds files of at most {} bytes)", text, max_file_size);
     }
     return text;
 }
+
+static_assert(max_file_size == 268435456, "file_too_large_reason names the bound");
 
 } // namespace hv::computer

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "hv/computer/vfs.hpp"
+#include "hv/json/codec.hpp"
 
 namespace hv::computer {
 namespace {
@@ -55,6 +56,40 @@ TEST(InodeTableCow, MatchesAMapAndSnapshotsStayPut)
     }
     for (auto& [snapshot, expected] : snapshots)
         EXPECT_EQ(contents_of(snapshot), expected);
+}
+
+// The same for a directory's entries: a seeded random program of additions,
+// renumberings and removals, checked against a std::map in order after every step,
+// with copies taken on the way that must never see a later change; the JSON forms of
+// both are the same text.
+TEST(DirectoryEntriesCow, MatchesAMapAndCopiesStayPut)
+{
+    std::mt19937_64 random(20261218);
+    DirectoryEntries entries;
+    std::map<std::string, std::uint64_t> model;
+    std::vector<std::pair<DirectoryEntries, std::map<std::string, std::uint64_t>>> copies;
+    auto as_map = [](const DirectoryEntries& e) { return std::map<std::string, std::uint64_t>(e.begin(), e.end()); };
+    for (int step = 0; step < 6000; ++step) {
+        std::string name = "n" + std::to_string(random() % 700);
+        if (random() % 5 == 0)
+            name = std::string(1, static_cast<char>('A' + random() % 60)) + "\xc3\xa9"; // capitals, marks and bytes past 0x7f
+        if (random() % 3 != 0) {
+            entries.insert_or_assign(name, step);
+            model.insert_or_assign(name, step);
+        } else {
+            EXPECT_EQ(entries.erase(name), model.erase(name) == 1);
+        }
+        ASSERT_EQ(entries.size(), model.size());
+        EXPECT_EQ(entries.find(name), model.contains(name) ? std::optional(model[name]) : std::nullopt);
+        if (step % 89 == 0) {
+            ASSERT_EQ(as_map(entries), model);
+            copies.emplace_back(entries, model);
+        }
+    }
+    for (auto& [copy, expected] : copies)
+        EXPECT_EQ(as_map(copy), expected);
+    EXPECT_EQ(json::to_text(entries), json::to_text(model));
+    EXPECT_EQ(json::from_text<DirectoryEntries>(json::to_text(model)), entries);
 }
 
 TEST(VfsCow, ForksShareUntilWritten)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "hv/computer/computer.hpp"
 
 namespace hv::computer::debug {
@@ -117,6 +119,24 @@ TEST(DebugWith, LaunchNumbersSessionsFromOne)
     EXPECT_EQ(f.computer.debug.sessions[0], (Session { 1, "python", "/app.py", false, json::Value("launched") }));
     EXPECT_EQ(f.python.calls, std::vector<std::string> { "launch 12" });
     EXPECT_EQ(f.launch("node"), 2u);
+}
+
+// Ids are never reused: the counter's last values are given out once, then a launch
+// fails without starting anything rather than wrap around to ids already given.
+TEST(DebugWith, IdsRunOutInsteadOfWrapping)
+{
+    Fixture f;
+    constexpr auto last = std::numeric_limits<std::uint64_t>::max();
+    f.computer.debug.next = last - 1;
+    EXPECT_EQ(f.launch("python"), last - 1);
+    EXPECT_EQ(f.computer.debug.next, last);
+    auto table = f.computer.debug;
+    f.python.calls.clear();
+    auto refused = f.send(Request::Launch { "python", "/app.py", "/", {}, false, {}, {} });
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), "debug session ids are exhausted on this machine");
+    EXPECT_EQ(f.computer.debug, table);
+    EXPECT_TRUE(f.python.calls.empty()) << "nothing was started";
 }
 
 TEST(DebugWith, KindsWithoutAnAdapterAreNamedByTheirLabel)

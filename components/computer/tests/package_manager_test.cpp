@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "hv/computer/computer.hpp"
@@ -264,6 +265,59 @@ TEST(PackageInstall, SearchAgreesWithThePlainSearch)
         auto expected = plain_resolve(packages, pending, {});
         EXPECT_EQ(packages.resolve(pending, {}), expected);
     }
+}
+
+// A root package depending on forty packages of two versions each and on one the
+// catalog lacks: every combination of the forty fails the same way, and a failed
+// sub-problem is remembered, so the answer comes at once (the plain search would try
+// 2^40 combinations). Small catalogs of the same shape agree with the plain search.
+TEST(PackageInstall, RepeatedFailuresAreRememberedNotRetried)
+{
+    auto catalog = [](int width) {
+        PackageManager packages;
+        std::map<std::string, std::string> dependencies { { "zz", "*" } };
+        for (int i = 0; i < width; ++i) {
+            auto name = fmt::format("d{:02}", i);
+            packages.register_package(package(name, "1.0"));
+            packages.register_package(package(name, "2.0"));
+            dependencies[name] = "*";
+        }
+        packages.register_package(package("root", "1.0", dependencies));
+        return packages;
+    };
+    auto wide = catalog(40);
+    auto computer = machine();
+    EXPECT_EQ(wide.install("root", computer.vfs, "ana", 0), std::unexpected(std::string("no compatible version for root: *")));
+    for (int width : { 1, 4, 9 }) {
+        SCOPED_TRACE(width);
+        auto narrow = catalog(width);
+        PackageManager::Pending pending { { "root", { "*" } } };
+        EXPECT_EQ(narrow.resolve(pending, {}), plain_resolve(narrow, pending, {}));
+    }
+}
+
+// When remembering failures cannot help (a last package refuses every combination of
+// the versions chosen before it), the search stops after a bounded number of
+// candidates with a clear message instead of holding the world.
+TEST(PackageInstall, HopelessSearchesGiveUp)
+{
+    PackageManager packages;
+    std::map<std::string, std::string> root_dependencies { { "z", "*" } };
+    std::map<std::string, std::string> impossible;
+    for (int i = 0; i < 24; ++i) {
+        auto name = fmt::format("a{:02}", i);
+        packages.register_package(package(name, "1.0"));
+        packages.register_package(package(name, "2.0"));
+        root_dependencies[name] = "*";
+        impossible[name] = "=3.0";
+    }
+    packages.register_package(package("root", "1.0", root_dependencies));
+    packages.register_package(package("z", "1.0", impossible));
+    auto computer = machine();
+    auto before = json::to_text(computer);
+    EXPECT_EQ(packages.install("root", computer.vfs, "ana", 0),
+        std::unexpected(std::string("dependency resolution gave up after 20000 candidates")));
+    EXPECT_EQ(json::to_text(computer), before);
 }
 
 TEST(PackageInstall, InstallTexts)

@@ -86,7 +86,7 @@ TEST(Snapshot, ReadBack)
 {
     auto computer = fresh();
     computer.installed_apps = { "b", "a" };
-    auto text = "{\"z\":" + document(computer) + ",\"a\":" + document(computer) + ",\"z\":" + document(fresh()) + "}";
+    auto text = "{\"z\":" + document(fresh()) + ",\"a\":" + document(computer) + "}";
     auto read = read_computers(text);
     ASSERT_TRUE(read) << read.error().message;
     ASSERT_EQ(read->size(), 2u);

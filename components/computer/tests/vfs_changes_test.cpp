@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "hv/computer/vfs.hpp"
+#include "hv/json/codec.hpp"
 
 namespace hv::computer {
 namespace {
@@ -280,6 +283,51 @@ TEST(VfsChanges, Attributes)
     EXPECT_EQ(b.created, 2u);
     ASSERT_TRUE(vfs.copy_attributes_as("/a", "/b", "root"));
     EXPECT_EQ(node(vfs, "/b").owner, "ana");
+}
+
+// Contents live whole in memory, so every write path refuses more than the world's
+// 256 MiB itself (the commands' own checks aside), before making any bytes, and
+// changes nothing: a truncation to 2^62 bytes fails instead of exhausting memory.
+TEST(VfsChanges, EveryWriteStopsAtTheFileSizeBound)
+{
+    auto vfs = Vfs::create(true);
+    ASSERT_TRUE(vfs.chmod_as("/", 0777, "root"));
+    ASSERT_TRUE(vfs.write_inner("/small", to_bytes("abc"), "ana", 1));
+    ASSERT_TRUE(vfs.insert_with_mode("/link", NodeKind::symlink("/small"), "ana", 1));
+    auto before = json::to_text(vfs);
+    Bytes over(max_file_size + 1, 'x');
+    Bytes limit_minus_two(max_file_size - 2, 'y');
+    struct Case {
+        const char* name;
+        std::function<VfsResult<void>(Vfs&)> write;
+        const char* path;
+    };
+    const Case cases[] = {
+        { "truncate an existing file", [](Vfs& v) { return v.truncate_as("/small", std::uint64_t { 1 } << 62, "ana", 2); }, "/small" },
+        { "truncate a new file", [](Vfs& v) { return v.truncate_as("/new", max_file_size + 1, "ana", 2); }, "/new" },
+        { "write_inner", [&](Vfs& v) { return v.write_inner("/new", over, "ana", 2); }, "/new" },
+        { "write_as through a link", [&](Vfs& v) { return v.write_as("/link", over, "ana", 2); }, "/link" },
+        { "append past the bound", [&](Vfs& v) { return v.append("/small", limit_minus_two, "ana", 2); }, "/small" },
+        { "append_as to a new file", [&](Vfs& v) { return v.append_as("/new", over, "ana", 2); }, "/new" },
+        { "insert_with_mode",
+            [&](Vfs& v) -> VfsResult<void> {
+                if (auto made = v.insert_with_mode("/new", NodeKind::file(over), "ana", 2); !made)
+                    return std::unexpected(made.error());
+                return {};
+            },
+            "/new" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.write(vfs), std::unexpected(VfsError::file_too_large(c.path)));
+        EXPECT_EQ(json::to_text(vfs), before);
+    }
+    EXPECT_EQ(VfsError::file_too_large("/new").display(),
+        "file too large: /new (this world holds files of at most 268435456 bytes)");
+
+    // Up to the bound itself is fine.
+    ASSERT_TRUE(vfs.truncate_as("/small", max_file_size, "ana", 3));
+    EXPECT_EQ(vfs.metadata("/small", true)->size, max_file_size);
 }
 
 } // namespace

@@ -253,7 +253,7 @@ TEST(VfsValidate, Findings)
     // with links 2 the walk finds the second entry.
     auto twice = base;
     auto etc = *twice.lookup("/etc", true);
-    twice.inode_mut(1).kind.if_directory()->entries["again"] = etc;
+    twice.inode_mut(1).kind.if_directory()->entries.insert_or_assign("again", etc);
     EXPECT_EQ(error_of(twice.validate()), VfsError::invalid_path("invalid link count"));
     twice.inode_mut(etc).links = 2;
     EXPECT_EQ(error_of(twice.validate()), VfsError::invalid_path("directory cycle or hardlink"));

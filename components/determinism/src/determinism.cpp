@@ -72,8 +72,8 @@ std::expected<std::string, std::string> Determinism::next_id(std::string_view pr
 
 HV_JSON_RECORD(Determinism, "Determinism",
     field("seed", &Determinism::seed),
-    field("streams", &Determinism::streams),
-    field("ids", &Determinism::ids))
+    field("streams", &Determinism::streams).strict_keys(),
+    field("ids", &Determinism::ids).strict_keys())
 
 HV_JSON_RECORD(Clock, "Clock",
     field("tick", &Clock::tick))

@@ -95,13 +95,7 @@ HV_JSON_NEWTYPE(Blob, HV_FIELD(bytes))
 HV_JSON_ENUM(Side, identifier_wording, { Side::Left, "left" }, { Side::Right, "right" })
 HV_JSON_MAP(Sparse, std::uint32_t, std::string, hv::json::MapForm {})
 
-std::string repeated(std::string_view key, std::uint64_t number)
-{
-    return "key `" + std::string(key) + "` repeats " + std::to_string(number);
-}
-
 constexpr hv::json::MapForm json_number_keys { .numbers = hv::json::MapForm::Numbers::JsonNumber };
-constexpr hv::json::MapForm refusing_repeats { .repeated = repeated };
 
 } // namespace options
 
@@ -243,7 +237,7 @@ TEST(MapForm, KeysAndRepeatsFollowTheForm)
 {
     using Plain = std::map<std::uint32_t, std::string>;
     using Numbers = hv::json::MapCodec<Plain, options::json_number_keys>;
-    using Refusing = hv::json::MapCodec<Plain, options::refusing_repeats>;
+    using Refusing = hv::json::MapCodec<Plain, hv::json::strict_map_form>;
     struct FormCase {
         const char* name;
         std::string text;
@@ -278,7 +272,8 @@ TEST(MapForm, KeysAndRepeatsFollowTheForm)
         { "json number, leading zero", R"({"01":"a"})", numbers, "invalid number at line 1 column 5" },
         { "json number, fraction", R"({"1.5":"a"})", numbers, "invalid type: floating point `1.5`, expected u32 at line 1 column 6" },
         { "json number, negative", R"({"-1":"a"})", numbers, "invalid value: integer `-1`, expected u32 at line 1 column 5" },
-        { "repeat refused at its key", R"({"9":"a","09":"b"})", refusing, "key `09` repeats 9 at line 1 column 13" },
+        { "repeat refused at its key", R"({"9":"a","09":"b"})", refusing, "duplicate field `09` at line 1 column 13" },
+        { "text repeat refused", R"({"9":"a","9":"b"})", refusing, "duplicate field `9` at line 1 column 12" },
         { "not a map", "[]", plain, "invalid type: sequence, expected a map at line 1 column 0" },
     };
     for (const auto& c : cases) {
@@ -299,7 +294,7 @@ TEST(MapForm, KeysAndRepeatsFollowTheForm)
     };
     EXPECT_EQ(from_value(Numbers {}, R"({"1.5":"a"})"), "invalid value: expected key to be a number in quotes");
     EXPECT_EQ(from_value(Numbers {}, R"({"01":"a"})"), R"({"1":"a"})");
-    EXPECT_EQ(from_value(Refusing {}, R"({"9":"a","09":"b"})"), "key `9` repeats 9");
+    EXPECT_EQ(from_value(Refusing {}, R"({"9":"a","09":"b"})"), "duplicate field `9`");
 }
 
 TEST(MapForm, DeclaredContainersReadThroughTheSameReader)

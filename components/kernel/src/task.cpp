@@ -5,7 +5,6 @@
 
 #include "hv/determinism/scheduler_json.hpp"
 #include "hv/json/record.hpp"
-#include "hv/kernel/keyed_map.hpp"
 
 namespace hv::kernel {
 
@@ -31,20 +30,10 @@ namespace hv::json {
 
 using QueueCodec = Codec<std::map<std::uint64_t, ::hv::determinism::Bucket<::hv::kernel::Task>>>;
 
-namespace {
-
-std::string duplicate_tick_message(std::string_view key, std::uint64_t tick)
-{
-    return ::hv::kernel::duplicate_key_message(key) + " for tick " + std::to_string(tick);
-}
-
-// Keys are decimal ticks; two keys naming one tick are refused.
-constexpr MapForm queue_form { .repeated = duplicate_tick_message };
-
-} // namespace
-
-// Keys as decimal text in byte order in the value form: the key of tick 10 before that of tick 9.
-using QueueForm = MapCodec<QueueCodec::Map, queue_form>;
+// Keys are decimal ticks, in the strict form of saved state: two keys naming one tick
+// ("9" and "09") are refused. Keys as decimal text in byte order in the value form:
+// the key of tick 10 before that of tick 9.
+using QueueForm = MapCodec<QueueCodec::Map, strict_map_form>;
 
 void QueueCodec::write(Writer& w, const Map& v) { QueueForm::write(w, v); }
 void QueueCodec::read(TextReader& r, Map& v) { QueueForm::read(r, v); }

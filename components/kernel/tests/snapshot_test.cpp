@@ -202,12 +202,12 @@ TEST(Snapshot, Reading)
         { "short snapshot array", "[1,\"halvane/0.2.0\"," + definition + ",null]",
             "invalid length 4, expected struct Snapshot with 7 elements" },
         { "repeated service id", replaced(text, R"("services":{"mail":)", R"("services":{"mail":)" + instance + R"(,"mail":)"),
-            "duplicate key `mail`" },
-        { "repeated module kind", replaced(text, R"("modules":{"mail":"1"})", R"("modules":{"mail":"1","mail":"2"})"), "duplicate key `mail`" },
+            "duplicate field `mail`" },
+        { "repeated module kind", replaced(text, R"("modules":{"mail":"1"})", R"("modules":{"mail":"1","mail":"2"})"), "duplicate field `mail`" },
         { "repeated computer id", replaced(text, R"("computers":{})", R"("computers":{"ws":)" + computer + R"(,"ws":)" + computer + "}"),
-            "duplicate key `ws`" },
+            "duplicate field `ws`" },
         { "repeated answer id", replaced(text, R"("responses":{})", R"("responses":{"http:0":{"Err":{"code":"a","message":"b"}},"http:0":{"Ok":{}}})"),
-            "duplicate key `http:0`" },
+            "duplicate field `http:0`" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

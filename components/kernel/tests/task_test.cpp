@@ -143,8 +143,8 @@ TEST(TaskQueue, ReaderFailures)
         { "a key with leading zeros names its tick", R"({"next_sequence":1,"queue":{"09":[)" + entry + "]}}",
             R"({"next_sequence":1,"queue":{"9":[)" + entry_written + "]}}" },
         { "two keys of one tick", R"({"next_sequence":1,"queue":{"9":[)" + entry + R"(],"09":[]}})",
-            "duplicate key `09` for tick 9 at line 1 column 151" },
-        { "a repeated key", R"({"next_sequence":1,"queue":{"9":[],"9":[]}})", "duplicate key `9` for tick 9 at line 1 column 38" },
+            "duplicate field `09` at line 1 column 151" },
+        { "a repeated key", R"({"next_sequence":1,"queue":{"9":[],"9":[]}})", "duplicate field `9` at line 1 column 38" },
         { "key not a number", R"({"next_sequence":1,"queue":{"soon":[]}})", "invalid type: string \"soon\", expected u64 at line 1 column 34" },
         { "key past 64 bits", R"({"next_sequence":1,"queue":{"18446744073709551616":[]}})",
             "invalid type: string \"18446744073709551616\", expected u64 at line 1 column 50" },
@@ -170,7 +170,7 @@ TEST(TaskQueue, DuplicateTicksRefusedInValueForm)
     json::Value scheduler(json::Object { json::Member { "next_sequence", 1 }, json::Member { "queue", queue } });
     auto read = json::from_value<TaskQueue>(scheduler);
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().display(), "duplicate key `09` for tick 9");
+    EXPECT_EQ(read.error().display(), "duplicate field `09`");
 }
 
 TEST(TaskQueue, ReadsUncheckedAndRestoreRefuses)

@@ -1,5 +1,5 @@
-// The JSON form of the connection map, whose keys must be JSON numbers in quotes, and
-// of the trace (hv/json/sequences.hpp).
+// The JSON form of the connection map, whose keys must be JSON numbers in quotes,
+// each number once, and of the trace (hv/json/sequences.hpp).
 #pragma once
 
 #include <map>
@@ -10,7 +10,8 @@
 
 namespace hv::network {
 
-inline constexpr json::MapForm connection_map_form { .numbers = json::MapForm::Numbers::JsonNumber };
+inline constexpr json::MapForm connection_map_form { .numbers = json::MapForm::Numbers::JsonNumber,
+    .repeats = json::MapForm::Repeats::Refuse };
 
 } // namespace hv::network
 

@@ -120,7 +120,7 @@ HV_JSON_RECORD(ResolvedRequest, "ResolvedRequest",
 
 HV_JSON_RECORD(Network, "Network",
     HV_FIELD(config),
-    HV_FIELD(cache),
+    HV_FIELD(cache).strict_keys(),
     HV_FIELD(connections),
     HV_FIELD(datagrams),
     HV_FIELD(traces),

@@ -241,12 +241,14 @@ std::vector<Event> DapSession::resume(debug::DebugRunner& runner, std::optional<
     // 3. The run.
     Replay run = replay(runner, t, Query { Query::Run {} }, mark);
 
-    // 4. Only the output this run adds to what earlier runs reported.
+    // 4. Only the output this run adds to what earlier runs reported; nothing when
+    //    no whole character was added.
     std::vector<Event> events;
     auto report = [&](const std::string& text, std::uint64_t& seen, const char* category) {
         if (text.size() <= seen)
             return;
-        events.emplace_back(Event::Output { category, unseen_part(text, seen) });
+        if (auto added = unseen_part(text, seen); !added.empty())
+            events.emplace_back(Event::Output { category, std::move(added) });
         seen = text.size();
     };
     report(run.outcome.stdout_text, m_stdout_seen, "stdout");

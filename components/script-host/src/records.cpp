@@ -23,31 +23,33 @@ HV_JSON_TAGGED_UNION(Stopped, "Stopped", "reason", &Stopped::reason,
     alternative<Stopped::Exception>("exception"),
     alternative<Stopped::Exited>("exited"))
 
-HV_JSON_RECORD(Scope, "Scope",
+// The debugger records read a too long array form from text as they do from a value
+// tree: an invalid length, whichever way the text came.
+HV_JSON_RECORD(Scope, record("Scope").long_array_is_length_error(),
     field("name", &Scope::name),
     field("reference", &Scope::reference),
     field("expensive", &Scope::expensive).or_default())
 
-HV_JSON_RECORD(Variable, "Variable",
+HV_JSON_RECORD(Variable, record("Variable").long_array_is_length_error(),
     field("name", &Variable::name),
     field("value", &Variable::value),
     field("kind", &Variable::kind).or_default().omit_if_empty(),
     field("reference", &Variable::reference).or_default().omit_if([](const std::uint64_t& r) { return r == 0; }))
 
-HV_JSON_RECORD(Frame, "Frame",
+HV_JSON_RECORD(Frame, record("Frame").long_array_is_length_error(),
     field("id", &Frame::id),
     field("name", &Frame::name),
     field("path", &Frame::path),
     field("line", &Frame::line),
     field("scopes", &Frame::scopes).or_default().omit_if_empty())
 
-HV_JSON_RECORD(State, "State",
+HV_JSON_RECORD(State, record("State").long_array_is_length_error(),
     field("stopped", &State::stopped),
     field("frames", &State::frames).or_default(),
     field("scopes", &State::scopes).or_default(),
     field("output", &State::output).or_default())
 
-HV_JSON_RECORD(ExceptionFilters, "ExceptionFilters",
+HV_JSON_RECORD(ExceptionFilters, record("ExceptionFilters").long_array_is_length_error(),
     field("uncaught", &ExceptionFilters::uncaught),
     field("raised", &ExceptionFilters::raised))
 

@@ -350,8 +350,10 @@ struct EmptyView final : debug::DebugTarget {
 TEST(DapSession, OutputAfterACountInsideACharacterIsNotSplit)
 {
     // The first run prints "ab" and stops; the second prints another text, whose
-    // first two bytes end inside a two-byte character.
+    // first two bytes end inside a two-byte character. What follows the character is
+    // reported; with nothing whole after it, no Output event at all.
     struct Changing final : debug::DebugRunner {
+        std::string second;
         int runs = 0;
         debug::RunResult run(debug::Debugger& debugger, const Journal& journal) override
         {
@@ -361,17 +363,29 @@ TEST(DapSession, OutputAfterACountInsideACharacterIsNotSplit)
                 result.outcome.stdout_text = "ab";
                 result.abandoned = debugger.stopped(StopEvent { 3, {}, 1, {}, {} }, view) == ResumeMode::Abandon;
             } else {
-                result.outcome.stdout_text = "a\xc3\xa9x";
+                result.outcome.stdout_text = second;
             }
             result.journal = journal;
             return result;
         }
-    } runner;
-    DapSession session(Journal {}, 10);
-    auto [started, stop] = session.handle(Request { Request::ConfigurationDone {} }, runner);
-    EXPECT_EQ(outputs(stop), "stdout:ab|");
-    auto [resumed, rest] = session.handle(Request { Request::Continue {} }, runner);
-    EXPECT_EQ(outputs(rest), "stdout:x|");
+    };
+    static constexpr struct {
+        const char* second;
+        const char* reported;
+    } cases[] = {
+        { "a\xc3\xa9x", "stdout:x|" },
+        { "a\xc3\xa9", "" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        Changing runner;
+        runner.second = c.second;
+        DapSession session(Journal {}, 10);
+        auto [started, stop] = session.handle(Request { Request::ConfigurationDone {} }, runner);
+        EXPECT_EQ(outputs(stop), "stdout:ab|");
+        auto [resumed, rest] = session.handle(Request { Request::Continue {} }, runner);
+        EXPECT_EQ(outputs(rest), c.reported);
+    }
 }
 
 } // namespace

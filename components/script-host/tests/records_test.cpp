@@ -119,6 +119,34 @@ TEST(DebugRecords, TextFormsAndReading)
     EXPECT_EQ(round_trip<ExceptionFilters>("[true]"), "invalid length 1, expected struct ExceptionFilters with 2 elements at line 1 column 6");
 }
 
+// An array form longer than its record, read from text, fails with the invalid
+// length the value tree gives, at the end of the array, whichever record it is.
+TEST(DebugRecords, LongArraysFailWithTheirLengthFromTextAsFromValues)
+{
+    struct LongCase {
+        const char* name;
+        std::string (*text)(const std::string&);
+        std::string (*value)(const std::string&);
+        const char* array;
+        const char* error;
+    };
+    static constexpr LongCase cases[] = {
+        { "State", round_trip<State>, round_trip_value<State>, R"([{"reason":"entry"},[],[],"",1])", "invalid length 5, expected fewer elements in array" },
+        { "Frame", round_trip<Frame>, round_trip_value<Frame>, R"([1,"f","/a.js",3,[],{"x":[]}])", "invalid length 6, expected fewer elements in array" },
+        { "Scope", round_trip<Scope>, round_trip_value<Scope>, R"(["Locals",1,false,null])", "invalid length 4, expected fewer elements in array" },
+        { "Variable", round_trip<Variable>, round_trip_value<Variable>, R"(["x","1","",0,9])", "invalid length 5, expected fewer elements in array" },
+        { "ExceptionFilters", round_trip<ExceptionFilters>, round_trip_value<ExceptionFilters>, "[true,false,true]",
+            "invalid length 3, expected fewer elements in array" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.value(c.array), c.error);
+        EXPECT_EQ(c.text(c.array), std::string(c.error) + " at line 1 column " + std::to_string(std::string_view(c.array).size()));
+    }
+    // The elements past the fields must still be well-formed.
+    EXPECT_EQ(round_trip<ExceptionFilters>("[true,false,}"), "expected value at line 1 column 13");
+}
+
 TEST(DebugRecords, BreakpointsAndValueForms)
 {
     SourceBreakpoint plain { "/home/user/app.py", 7, std::nullopt, true };

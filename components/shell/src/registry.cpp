@@ -58,17 +58,13 @@ std::optional<CommandResult> not_yet_served(C c)
 // available in this world yet". A family that implements one takes its entry over.
 constexpr Entry pending_entries[] = {
     // Text utilities.
-    { "nl", not_yet },
     { "seq", not_yet },
     { "printf", not_yet },
-    // grep, awk and sed.
-    { "grep", not_yet },
-    { "select-string", not_yet, PowerShell },
+    // awk.
     { "awk", not_yet },
     { "gawk", not_yet, Unlisted },
     { "mawk", not_yet, Unlisted },
     { "nawk", not_yet, Unlisted },
-    { "sed", not_yet },
     // git.
     { "git", not_yet },
     // The SQL shell, served before shell functions.

@@ -1,6 +1,9 @@
 #include "hv/commands/files/copy_move.hpp"
 
 #include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "file_common.hpp"
 #include "hv/base/try.hpp"
@@ -37,7 +40,15 @@ bool lands_inside(const Vfs& vfs, std::uint64_t source, std::string_view probe)
     return found && vfs.contains_dir(source, *found);
 }
 
-std::expected<void, Fail> copy_node(Computer& computer, const std::string& source, const std::string& target,
+// What is left of a node's copy after copy_node: nothing, or the entries of a
+// directory (listed under the user's permission), after which finish_node ends it.
+using Entries = std::optional<std::vector<std::string>>;
+
+std::expected<void, Fail> finish_node(Computer& computer, const std::string& source, const std::string& target,
+    const std::string& display, const CopyFlags& flags, std::string& out);
+
+// Copies one node; a directory is made but its entries are left to the caller.
+std::expected<Entries, Fail> copy_node(Computer& computer, const std::string& source, const std::string& target,
     const std::string& display, const CopyFlags& flags, std::uint64_t now, std::string& out)
 {
     auto& vfs = computer.vfs;
@@ -72,7 +83,7 @@ std::expected<void, Fail> copy_node(Computer& computer, const std::string& sourc
     // 4. An existing target: kept under -n and -i, removed first under -f.
     if (auto existing = vfs.metadata(target, false)) {
         if (flags.no_clobber && !meta->is_dir)
-            return {};
+            return Entries();
         if (flags.force && !meta->is_dir && !existing->is_dir)
             (void)vfs.remove_as(target, false, user);
     }
@@ -100,17 +111,7 @@ std::expected<void, Fail> copy_node(Computer& computer, const std::string& sourc
         auto names = vfs.list_as(source, user);
         if (!names)
             return vfs_fail(names.error());
-        std::string source_base = strip_slashes(source) == "/" ? "" : strip_slashes(source);
-        std::string target_base = strip_slashes(target) == "/" ? "" : strip_slashes(target);
-        std::string display_base = display;
-        while (display_base.ends_with('/'))
-            display_base.pop_back();
-        for (const auto& name : *names) {
-            auto copied = copy_node(computer, source_base + "/" + name, target_base + "/" + name,
-                display_base + "/" + name, flags, now, out);
-            if (!copied)
-                return copied;
-        }
+        return Entries(std::move(*names));
     } else {
         bool existed = vfs.metadata(target, true).has_value();
         if (auto access = vfs.check_access(source, user, true, false, false); !access)
@@ -128,6 +129,18 @@ std::expected<void, Fail> copy_node(Computer& computer, const std::string& sourc
         }
     }
 
+    if (auto finished = finish_node(computer, source, target, display, flags, out); !finished)
+        return std::unexpected(std::move(finished.error()));
+    return Entries();
+}
+
+std::expected<void, Fail> finish_node(Computer& computer, const std::string& source, const std::string& target,
+    const std::string& display, const CopyFlags& flags, std::string& out)
+{
+    auto& vfs = computer.vfs;
+    const std::string& user = computer.user;
+    auto vfs_fail = [](const VfsError& error) { return std::unexpected(Fail::from(error)); };
+
     // 6. Attributes; the file system refuses them on a target the user does not own.
     if (flags.preserve) {
         if (auto copied = vfs.copy_attributes_as(source, target, user); !copied)
@@ -137,6 +150,60 @@ std::expected<void, Fail> copy_node(Computer& computer, const std::string& sourc
     // 7. The verbose line, after a directory's content.
     if (flags.verbose)
         out += "'" + display + "' -> '" + target + "'\n";
+    return {};
+}
+
+// Copies a node and, for a directory, everything below it: depth first in name order
+// with an explicit stack, so a deep tree does not recurse; a directory is finished
+// (attributes, verbose line) after its entries. The paths grow in three buffers by a
+// name on the way down and are cut back on the way up.
+std::expected<void, Fail> copy_tree(Computer& computer, const std::string& source, const std::string& target,
+    const std::string& display, const CopyFlags& flags, std::uint64_t now, std::string& out)
+{
+    struct Directory {
+        std::vector<std::string> names;
+        std::size_t next = 0;
+        std::size_t source_size, target_size, display_size; // its paths in the buffers
+    };
+    auto top = copy_node(computer, source, target, display, flags, now, out);
+    if (!top)
+        return std::unexpected(std::move(top.error()));
+    if (!*top)
+        return {};
+    auto base = [](std::string_view path) {
+        std::string stripped = strip_slashes(path);
+        return stripped == "/" ? std::string() : stripped;
+    };
+    std::string source_path = base(source);
+    std::string target_path = base(target);
+    std::string display_path = display;
+    while (display_path.ends_with('/'))
+        display_path.pop_back();
+    std::vector<Directory> stack;
+    stack.push_back({ std::move(**top), 0, source_path.size(), target_path.size(), display_path.size() });
+    while (!stack.empty()) {
+        Directory& directory = stack.back();
+        source_path.resize(directory.source_size);
+        target_path.resize(directory.target_size);
+        display_path.resize(directory.display_size);
+        if (directory.next == directory.names.size()) {
+            bool outermost = stack.size() == 1;
+            auto finished = outermost ? finish_node(computer, source, target, display, flags, out)
+                                      : finish_node(computer, source_path, target_path, display_path, flags, out);
+            if (!finished)
+                return finished;
+            stack.pop_back();
+            continue;
+        }
+        const std::string& name = directory.names[directory.next++];
+        for (std::string* path : { &source_path, &target_path, &display_path })
+            *path += "/" + name;
+        auto entries = copy_node(computer, source_path, target_path, display_path, flags, now, out);
+        if (!entries)
+            return std::unexpected(std::move(entries.error()));
+        if (*entries)
+            stack.push_back({ std::move(**entries), 0, source_path.size(), target_path.size(), display_path.size() });
+    }
     return {};
 }
 
@@ -221,7 +288,7 @@ CommandOutcome cp(Computer& computer, std::span<const std::string> words, std::u
     std::string out;
     for (const auto& source : plan.sources) {
         std::string path = normalize_path(computer.cwd, source);
-        auto copied = copy_node(computer, path, target_of(computer, plan, source), source, flags, now, out);
+        auto copied = copy_tree(computer, path, target_of(computer, plan, source), source, flags, now, out);
         if (!copied)
             return std::unexpected(fail_after("cp", out, std::move(copied.error())));
     }

@@ -15,23 +15,6 @@ using namespace command;
 
 namespace {
 
-// Removes a tree bottom-up, each entry with the permission checks of a single
-// removal (write on its directory, the sticky rule, read and search to list), so
-// rm -r cannot take entries the user could not remove one by one. Stops at the
-// first refusal; what was removed before it stays removed.
-VfsResult<void> remove_tree(Vfs& vfs, const std::string& path, std::string_view user)
-{
-    auto meta = HV_TRY(vfs.metadata(path, false));
-    if (meta.is_dir && path != "/") {
-        auto names = HV_TRY(vfs.list_as(path, user));
-        for (const auto& name : names) {
-            if (auto removed = remove_tree(vfs, join_path(path, name), user); !removed)
-                return removed;
-        }
-    }
-    return vfs.remove_as(path, false, user);
-}
-
 // Whether the operand's last component, as typed, is "." or "..".
 bool names_dot_directory(std::string_view operand)
 {
@@ -180,7 +163,7 @@ CommandOutcome rm(Computer& computer, std::span<const std::string> words)
             if (names && !names->empty())
                 return failed(Fail::from("cannot remove '" + operand + "': Directory not empty"));
         }
-        auto removed = recursive && meta->is_dir ? remove_tree(vfs, path, computer.user)
+        auto removed = recursive && meta->is_dir ? vfs.remove_tree_as(path, computer.user)
                                                  : vfs.remove_as(path, false, computer.user);
         if (!removed) {
             if (force)

@@ -11,4 +11,8 @@ namespace hv {
 // anything else (a sign of "-", blanks, an empty text, too many digits).
 std::optional<std::uint64_t> parse_decimal(std::string_view text);
 
+// One or more decimal digits with an optional leading "+" or "-", within the signed
+// 64-bit range; nothing for anything else.
+std::optional<std::int64_t> parse_signed_decimal(std::string_view text);
+
 } // namespace hv

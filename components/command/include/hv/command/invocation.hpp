@@ -27,14 +27,18 @@ using computer::Computer;
 inline constexpr std::uint64_t command_budget_limit = 10000;
 // Loop iterations one run (with everything nested in it) may make, all loops together.
 inline constexpr std::uint64_t loop_budget_limit = 10000;
+// Script steps (sed's instruction visits, awk's evaluation steps) one run (with
+// everything nested in it) may take, all scripts together.
+inline constexpr std::uint64_t script_step_budget_limit = 20'000'000;
 
-// The command and loop budgets. A top-level run owns one pair, and every run nested
-// in it (command substitutions, scripts, programs' commands, find -exec) draws on
-// the same pair, so no nesting multiplies them. They belong to that run alone: runs
-// on other machines or in other worlds never see them.
+// The command, loop and script-step budgets. A top-level run owns one set, and every
+// run nested in it (command substitutions, scripts, programs' commands, find -exec)
+// draws on the same set, so no nesting multiplies them. They belong to that run
+// alone: runs on other machines or in other worlds never see them.
 struct Budgets {
     std::uint64_t commands = command_budget_limit;
     std::uint64_t loops = loop_budget_limit;
+    std::uint64_t script_steps = script_step_budget_limit;
     std::uint32_t running_levels = 0; // syntax-tree nodes being run now, nested runs' included
 };
 

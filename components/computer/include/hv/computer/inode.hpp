@@ -4,20 +4,16 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "hv/base/bytes.hpp"
+#include "hv/computer/directory_entries.hpp"
 #include "hv/json/forward.hpp"
 
 namespace hv::computer {
-
-// Entry name to inode number, in byte order of the names; names keep the spelling
-// they were created or last renamed with.
-using DirectoryEntries = std::map<std::string, std::uint64_t>;
 
 struct FileNode {
     // Immutable and shared by every copy of the inode; a write installs a new buffer.
@@ -25,6 +21,8 @@ struct FileNode {
 };
 HV_JSON_DECLARE(FileNode); // the contents' bytes, compared by value
 struct DirectoryNode {
+    // Entry name to inode number, in byte order of the names; names keep the spelling
+    // they were created or last renamed with.
     DirectoryEntries entries;
 };
 HV_JSON_DECLARE(DirectoryNode);

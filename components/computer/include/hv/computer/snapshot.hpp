@@ -29,8 +29,8 @@ json::Value computers_value(const ComputerMap& computers);
 void write_computers(json::Writer& writer, const ComputerMap& computers);
 
 // Reads the computers map at the reader. Every computer is a new record of its own;
-// a repeated id keeps the later document. A failure is thrown as the JSON reader's
-// error, for the enclosing document's reader to report.
+// an id given twice fails ("duplicate field `id`"). A failure is thrown as the JSON
+// reader's error, for the enclosing document's reader to report.
 void read_computers(json::TextReader& reader, ComputerMap& computers);
 
 // Reads a text that is exactly one computers map; failures with code

@@ -33,6 +33,12 @@ inline constexpr std::uint32_t max_symlink_hops = 40;
 // The superuser's name.
 inline constexpr std::string_view root_user = "root";
 
+// The largest file this world holds, in bytes (256 MiB): contents live whole in
+// memory, so every write refuses more with FileTooLarge.
+inline constexpr std::uint64_t max_file_size = std::uint64_t { 1 } << 28;
+
+class Resolver;
+
 struct Vfs {
     bool case_sensitive = true;
     std::uint64_t next_inode = 2; // numbers are never reused
@@ -61,6 +67,10 @@ struct Vfs {
     VfsResult<std::vector<std::string>> list(std::string_view path) const;
     VfsResult<std::string> read_link(std::string_view path) const;
     VfsResult<Metadata> metadata(std::string_view path, bool follow) const;
+    // The status of a node known to exist.
+    Metadata metadata_of(std::uint64_t id) const;
+    // The entry names of a directory known to be one, in name order.
+    std::vector<std::string> entry_names(std::uint64_t directory) const;
 
     // Every regular file by absolute path (a file with two entries under both);
     // directories reached twice and symbolic links are skipped.
@@ -97,6 +107,7 @@ struct Vfs {
     // Drops one link of the inode; at zero it leaves the table with its subtree.
     void unlink_inode(std::uint64_t id);
     VfsResult<void> rename(std::string_view from, std::string_view to);
+    // Whether `target` is `directory` or lies below it (through entries, never links).
     bool contains_dir(std::uint64_t directory, std::uint64_t target) const;
     VfsResult<void> hard_link(std::string_view existing, std::string_view new_path);
 
@@ -107,7 +118,16 @@ struct Vfs {
     VfsResult<void> truncate_as(std::string_view path, std::uint64_t length, std::string_view user, std::uint64_t now);
     VfsResult<void> mkdir_all_as(std::string_view path, std::string_view user, std::uint64_t now);
     VfsResult<void> remove_as(std::string_view path, bool recursive, std::string_view user);
+    // Removes a node and, for a directory, everything below it, bottom up, each entry
+    // under the checks of its own `remove_as` after its directory was listed with read
+    // and search permission (`list_as`); so nothing goes that the user could not remove
+    // one by one. The first refusal ends it; what went before stays removed. Paths in
+    // failures are normalized.
+    VfsResult<void> remove_tree_as(std::string_view path, std::string_view user);
     VfsResult<void> rename_as(std::string_view from, std::string_view to, std::string_view user);
+    // Copies a node, a directory with everything below it, as new nodes of the user's.
+    // A directory whose destination a symbolic link puts inside it is refused
+    // (InvalidPath carrying the destination) before anything is made.
     VfsResult<void> copy_as(std::string_view from, std::string_view to, std::string_view user, std::uint64_t now);
     VfsResult<void> symlink_as(std::string_view target, std::string_view link, std::string_view user, std::uint64_t now);
     VfsResult<void> set_times_as(std::string_view path, std::optional<std::uint64_t> accessed,
@@ -118,11 +138,18 @@ struct Vfs {
     VfsResult<void> copy_attributes_as(std::string_view from, std::string_view to, std::string_view user);
 
 private:
-    VfsResult<std::uint64_t> resolve(std::string_view path, bool follow, std::uint32_t depth, std::string_view searcher) const;
     VfsResult<void> check_write_target(std::string_view path, std::string_view user) const;
     VfsResult<void> check_sticky(std::string_view path, std::string_view user) const;
+    VfsResult<std::uint64_t> insert_entry(std::uint64_t directory, std::string_view path, std::string_view name, NodeKind kind,
+        std::string_view owner, std::uint64_t now);
     VfsResult<void> mkdir_all_checked(std::string_view path, std::string_view owner, std::uint64_t now,
         std::optional<std::string_view> user);
+    VfsResult<void> mkdir_step(Resolver& walk, std::string& current, std::string_view component, std::string_view owner,
+        std::uint64_t now, std::optional<std::string_view> user);
+    VfsResult<void> copy_tree_as(const std::string& source, std::uint64_t source_id, const std::string& destination,
+        std::string_view user, std::uint64_t now);
+    VfsResult<void> remove_entry_as(std::uint64_t directory, const std::string& path, std::string_view name, std::uint64_t id,
+        std::string_view user);
 };
 HV_JSON_DECLARE(Vfs);
 

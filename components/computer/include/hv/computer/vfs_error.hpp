@@ -1,10 +1,11 @@
-// VfsError: the failure of every file-system operation, one of eight kinds, each
+// VfsError: the failure of every file-system operation, one of nine kinds, each
 // with a fixed display text ("not found: /etc/hosts", "too many symbolic links").
 #pragma once
 
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 
 namespace hv::computer {
 
@@ -18,6 +19,7 @@ struct VfsError {
         TooManySymlinks,   // carries nothing
         PermissionDenied,  // a path
         InvalidPath,       // a path, or a finding of the consistency check
+        FileTooLarge,      // a path: contents past the world's bound (max_file_size)
     };
 
     Kind kind = Kind::NotFound;
@@ -31,12 +33,17 @@ struct VfsError {
     static VfsError too_many_symlinks() { return { Kind::TooManySymlinks, {} }; }
     static VfsError permission_denied(std::string text) { return { Kind::PermissionDenied, std::move(text) }; }
     static VfsError invalid_path(std::string text) { return { Kind::InvalidPath, std::move(text) }; }
+    static VfsError file_too_large(std::string text) { return { Kind::FileTooLarge, std::move(text) }; }
 
-    // "not found: " and the text, and so on; "too many symbolic links" alone.
+    // "not found: " and the text, and so on; "too many symbolic links" alone;
+    // "file too large: " and the path, then the bound (see file_too_large_reason).
     std::string display() const;
 
     friend bool operator==(const VfsError&, const VfsError&) = default;
 };
+
+// Why a file cannot grow past the bound (max_file_size), in the words the commands use.
+inline constexpr std::string_view file_too_large_reason = "File too large (this world holds files of at most 268435456 bytes)";
 
 template <typename T>
 using VfsResult = std::expected<T, VfsError>;

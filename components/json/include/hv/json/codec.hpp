@@ -419,12 +419,21 @@ struct MapForm {
         JsonNumber, // a JSON number between the key's quotes ("7"), others "invalid value:
                     // expected key to be a number in quotes"
     };
+    enum class Repeats : std::uint8_t {
+        Replace, // the later value replaces the earlier one
+        Refuse,  // a key met again (for number keys, its number: "01" after "1") fails
+                 // with the record reader's duplicate-field message, at the key
+    };
     Numbers numbers = Numbers::Digits; // unsigned keys only
-    // When set, a key met again (for number keys, its number) fails with
-    // repeated(key as written, number; 0 for text keys), reported at the key; otherwise
-    // the later value replaces the earlier one.
-    std::string (*repeated)(std::string_view key, std::uint64_t number) = nullptr;
+    Repeats repeats = Repeats::Replace;
 };
+
+// The strict form of the documents that must never drop an entry silently (a
+// world's saved state): a repeated key is refused.
+inline constexpr MapForm strict_map_form { .repeats = MapForm::Repeats::Refuse };
+
+// "duplicate field `key`": a record's member or a map's key given twice.
+inline std::string duplicate_field(std::string_view key) { return "duplicate field `" + std::string(key) + "`"; }
 
 template <typename K>
 struct MapKey;
@@ -432,7 +441,6 @@ struct MapKey;
 template <>
 struct MapKey<std::string> {
     static std::string text(const std::string& k) { return k; }
-    static std::uint64_t number(const std::string&) { return 0; }
     static std::string parse(std::string_view s, const MapForm&, std::string&) { return std::string(s); }
     static std::string parse(TextReader&, std::string_view s, const MapForm&) { return std::string(s); }
 };
@@ -440,7 +448,6 @@ struct MapKey<std::string> {
 template <std::unsigned_integral K>
 struct MapKey<K> {
     static std::string text(K k) { return std::to_string(k); }
-    static std::uint64_t number(K k) { return k; }
 
     // A key of decimal digits; on failure `message` says why.
     static K digits(std::string_view s, std::string& message)
@@ -517,8 +524,8 @@ void read_keyed(TextReader& r, const MapForm& form, Contains&& contains, Take&& 
     std::string scratch;
     while (r.next_key(first, key, scratch)) {
         K k = MapKey<K>::parse(r, key, form);
-        if (form.repeated && contains(k))
-            r.fail_here(form.repeated(key, MapKey<K>::number(k)));
+        if (form.repeats == MapForm::Repeats::Refuse && contains(k))
+            r.fail_here(duplicate_field(key));
         r.colon();
         take(std::move(k), r);
     }
@@ -538,8 +545,8 @@ void read_keyed(ValueReader j, const MapForm& form, Contains&& contains, Take&& 
         K k = MapKey<K>::parse(member.key, form, message);
         if (!message.empty())
             fail(std::move(message));
-        if (form.repeated && contains(k))
-            fail(form.repeated(member.key, MapKey<K>::number(k)));
+        if (form.repeats == MapForm::Repeats::Refuse && contains(k))
+            fail(duplicate_field(member.key));
         ValueReader value = j.at(member.value);
         take(std::move(k), value);
     }

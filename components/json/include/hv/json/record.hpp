@@ -16,6 +16,9 @@
 //   .omit_if(pred)      left out when pred(value) holds
 //   .required_in_array() a std::optional field that the array form must still hold
 //   .number_named(name) an integer whose messages call its type `name` ("usize")
+//   .strict_keys()      a std::map (or one in a Shared) read in the strict form: a key
+//                       given twice fails ("duplicate field `k`"), as saved state
+//                       needs (codec.hpp)
 // A std::optional field may be missing (it reads as absent), and a null reads as absent.
 // Record options, on the name (`record("Name").option()` in place of "Name"):
 //   .as_array(expecting)   written as the array of its fields and read only from one of
@@ -23,6 +26,10 @@
 //                          ("an array of length 4")
 //   .allow_nesting(levels) read from text, the record may nest `levels` arrays and
 //                          objects deep even past the document's limit of 127
+//   .long_array_is_length_error() read from text, an array form with more elements
+//                          than fields fails as the value tree does ("invalid length
+//                          N, expected fewer elements in array"), not with "trailing
+//                          characters"
 //
 // Newtypes (HV_JSON_NEWTYPE): a struct of one field, written and read as that field's
 // value (`HV_FIELD(value).number_named("usize")` for a size).
@@ -51,6 +58,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +76,23 @@ template <typename T>
 struct IsOptional : std::false_type { };
 template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type { };
+// The strict reading of a map member (.strict_keys()): a std::map with text or
+// unsigned keys, or one held in a copy-on-write holder.
+template <typename T>
+struct StrictKeys : std::false_type { };
+template <typename K, typename T, typename C, typename A>
+    requires(std::same_as<K, std::string> || std::unsigned_integral<K>)
+struct StrictKeys<std::map<K, T, C, A>> : std::true_type, MapCodec<std::map<K, T, C, A>, strict_map_form> { };
+template <typename Map>
+struct StrictKeys<Shared<Map>> : StrictKeys<Map> {
+    template <typename Source>
+    static void read(Source& source, Shared<Map>& v)
+    {
+        Map map {};
+        StrictKeys<Map>::read(source, map);
+        v = Shared<Map>(std::move(map));
+    }
+};
 
 enum class Omit : std::uint8_t { Never, IfAbsent, IfEmpty, IfPredicate };
 
@@ -83,6 +108,7 @@ struct Field {
     Omit omit = Omit::Never;
     bool (*omit_predicate)(const M&) = nullptr;
     std::string_view number_name; // empty: the integer's own name
+    bool refuse_repeats = false;  // a map read in the strict form
 
     Field or_default() const
     {
@@ -132,6 +158,14 @@ struct Field {
         return f;
     }
 
+    Field strict_keys() const
+    {
+        static_assert(StrictKeys<M>::value, "strict_keys is for std::map fields");
+        Field f = *this;
+        f.refuse_repeats = true;
+        return f;
+    }
+
     bool omitted(const M& value) const
     {
         switch (omit) {
@@ -156,6 +190,7 @@ struct RecordForm {
     std::string_view array_expecting; // set: array form only, named so in messages
     int nesting = 0;                  // levels the record may nest read from text; 0: the usual limit
     bool newtype = false;             // one field, written and read as its value
+    bool counts_long_arrays = false;  // a long array form read from text: an invalid length
 
     RecordForm as_array(std::string_view expecting) const
     {
@@ -167,6 +202,12 @@ struct RecordForm {
     {
         RecordForm f = *this;
         f.nesting = levels;
+        return f;
+    }
+    RecordForm long_array_is_length_error() const
+    {
+        RecordForm f = *this;
+        f.counts_long_arrays = true;
         return f;
     }
     bool array_only() const { return !array_expecting.empty(); }
@@ -373,6 +414,10 @@ void read_field(Source& source, T& out, const F& field)
         if (!field.number_name.empty())
             return read_integer(source, out.*field.member, field.number_name);
     }
+    if constexpr (StrictKeys<M>::value) {
+        if (field.refuse_repeats)
+            return StrictKeys<M>::read(source, out.*field.member);
+    }
     Codec<M>::read(source, out.*field.member);
 }
 
@@ -437,6 +482,18 @@ void read_record(TextReader& r, T& out, const R& record)
                 r.fail_here("invalid length " + std::to_string(position) + ", expected " + record.with_elements());
             ++position;
         });
+        if (!ended && record.form.counts_long_arrays) {
+            // Elements past the fields are counted, then refused as the value tree
+            // refuses them.
+            std::size_t length = position;
+            while (r.next_element(first)) {
+                r.skip_value();
+                ++length;
+            }
+            if (length > R::count)
+                r.fail_here("invalid length " + std::to_string(length) + ", expected fewer elements in array");
+            ended = true;
+        }
         if (!ended)
             r.end_fixed_array();
     }

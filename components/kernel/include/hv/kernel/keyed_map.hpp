@@ -1,8 +1,8 @@
 // KeyedMap: the kernel's maps keyed by text (computer and service ids, service kinds,
 // exchange ids), in ascending byte order of the keys. Their JSON form is an object
-// written in key order; reading refuses a key that occurs twice ("duplicate key `k`")
-// rather than keeping one of the two values, so a snapshot never loses an entry
-// silently. The codec is in keyed_map_json.hpp.
+// written in key order; reading refuses a key that occurs twice ("duplicate field
+// `k`"), as every map of a world's saved state does, so a snapshot never loses an
+// entry silently. The codec is in keyed_map_json.hpp.
 #pragma once
 
 #include <map>
@@ -22,9 +22,6 @@ struct KeyOrder {
 
 template <typename T>
 using KeyedMap = std::map<std::string, T, KeyOrder>;
-
-// The reading failure for a key met a second time in one map.
-std::string duplicate_key_message(std::string_view key);
 
 } // namespace hv::kernel
 

@@ -5,17 +5,10 @@
 #include "hv/json/codec.hpp"
 #include "hv/kernel/keyed_map.hpp"
 
-namespace hv::kernel {
-
-// Text keys; a key met twice is refused.
-inline constexpr json::MapForm keyed_map_form { .repeated = [](std::string_view key, std::uint64_t) { return duplicate_key_message(key); } };
-
-} // namespace hv::kernel
-
 namespace hv::json {
 
 template <typename T>
 struct Codec<std::map<std::string, T, ::hv::kernel::KeyOrder>>
-    : MapCodec<std::map<std::string, T, ::hv::kernel::KeyOrder>, ::hv::kernel::keyed_map_form> { };
+    : MapCodec<std::map<std::string, T, ::hv::kernel::KeyOrder>, strict_map_form> { }; // a key met twice is refused
 
 } // namespace hv::json

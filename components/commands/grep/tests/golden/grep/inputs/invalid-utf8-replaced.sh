@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "caf\xE9\n"
+grep caf f

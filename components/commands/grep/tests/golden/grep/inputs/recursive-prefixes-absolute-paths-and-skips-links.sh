@@ -1,0 +1,2 @@
+#@ fixture: tree
+grep -r alpha src

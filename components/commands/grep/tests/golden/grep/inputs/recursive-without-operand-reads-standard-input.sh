@@ -1,0 +1,2 @@
+#@ input: "alpha\nbeta\n"
+grep -r alpha

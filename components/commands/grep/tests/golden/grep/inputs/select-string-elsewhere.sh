@@ -1,0 +1,2 @@
+#@ file: /home/ana/notes "one\n"
+select-string one notes

@@ -1,0 +1,2 @@
+#@ fixture: powershell
+select-string two notes

@@ -1,0 +1,2 @@
+#@ input: "one\ntwo\n"
+grep o

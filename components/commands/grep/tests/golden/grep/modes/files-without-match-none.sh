@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "z\n"
+grep -L z f

@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a\nb\nab\n"
+grep -v a f

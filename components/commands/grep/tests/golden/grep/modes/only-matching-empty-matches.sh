@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "ab\n"
+grep -o 'x*' f

@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a|b\na\n"
+grep -E -F 'a|b' f

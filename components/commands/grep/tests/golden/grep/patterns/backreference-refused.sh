@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "aa\n"
+grep 'a\1' f

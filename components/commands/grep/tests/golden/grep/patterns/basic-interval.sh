@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "ab\naab\n"
+grep 'a\{2\}b' f

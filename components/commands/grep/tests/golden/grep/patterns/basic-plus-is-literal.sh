@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a+b\naab\n"
+grep 'a+b' f

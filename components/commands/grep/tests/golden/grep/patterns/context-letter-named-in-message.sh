@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a\n"
+grep -C x a f

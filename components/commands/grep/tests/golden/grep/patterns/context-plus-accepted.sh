@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a\nb\nc\nd\n"
+grep -A +2 a f

@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a\n\nb\n"
+grep '' f

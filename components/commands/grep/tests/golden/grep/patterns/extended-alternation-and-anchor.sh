@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "xb\nbx\na\n"
+grep -E 'a|^b' f

@@ -1,0 +1,2 @@
+#@ file: /home/ana/a "xb\nya\n"
+grep a -e b

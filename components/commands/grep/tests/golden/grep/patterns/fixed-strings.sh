@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a.b\naxb\n"
+grep -F a.b f

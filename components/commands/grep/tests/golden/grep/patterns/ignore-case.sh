@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "Alpha\nbeta\nALPHA\n"
+grep -i alpha f

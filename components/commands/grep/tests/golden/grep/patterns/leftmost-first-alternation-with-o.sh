@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "abc\n"
+grep -o -E 'a|ab' f

@@ -1,0 +1,3 @@
+#@ file: /home/ana/f "a\nb\n"
+grep 'a
+' f

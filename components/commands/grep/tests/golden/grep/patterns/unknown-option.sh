@@ -1,0 +1,1 @@
+grep -m 1 a f

@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "this is\nthistle\n"
+grep '\<is\>' f

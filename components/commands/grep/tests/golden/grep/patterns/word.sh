@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "foo bar\nfoobar\n(foo)\nbarfoo\n"
+grep -w foo f

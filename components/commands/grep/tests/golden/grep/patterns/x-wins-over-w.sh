@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a\na b\n"
+grep -x -w a f

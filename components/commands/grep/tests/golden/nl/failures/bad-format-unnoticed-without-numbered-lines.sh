@@ -1,0 +1,2 @@
+#@ file: /home/ana/f ""
+nl -n xx f

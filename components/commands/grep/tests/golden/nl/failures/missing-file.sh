@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a\n"
+nl f missing

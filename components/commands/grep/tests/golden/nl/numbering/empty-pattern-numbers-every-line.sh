@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "foo\n\nbar\n"
+nl -b p f

@@ -1,0 +1,3 @@
+#@ file: /home/ana/f "a\nb\n"
+#@ file: /home/ana/g "c\nd\n"
+nl f g

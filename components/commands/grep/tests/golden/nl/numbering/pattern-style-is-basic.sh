@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a+\naa\n"
+nl -b 'pa+' f

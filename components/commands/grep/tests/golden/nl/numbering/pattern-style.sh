@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "foo\nbar\nxfoox\n"
+nl -b pfoo f

@@ -1,0 +1,2 @@
+#@ input: "x\ny\n"
+nl

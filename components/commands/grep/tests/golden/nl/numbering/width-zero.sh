@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a\n\nb\n"
+nl -w 0 -b t f

@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "file\n"
+echo in | sed p f -

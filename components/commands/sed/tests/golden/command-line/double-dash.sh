@@ -1,0 +1,2 @@
+#@ file: /home/ana/-n "1\n"
+sed p -- -n

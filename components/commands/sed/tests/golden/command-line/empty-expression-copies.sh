@@ -1,0 +1,2 @@
+#@ input: "a\nb\n"
+sed -e ''

@@ -1,0 +1,2 @@
+#@ input: "one\ntwo\n"
+sed s/o/0/g

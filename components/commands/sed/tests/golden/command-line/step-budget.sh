@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "1\n"
+sed ':a;ba' f

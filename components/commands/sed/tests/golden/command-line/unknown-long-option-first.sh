@@ -1,0 +1,1 @@
+sed --bogus --version

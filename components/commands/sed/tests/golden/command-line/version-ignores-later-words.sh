@@ -1,0 +1,1 @@
+sed --version extra words

@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a\n"
+sed -i '=;p;w /dev/stdout' f; cat f

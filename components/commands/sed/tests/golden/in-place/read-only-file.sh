@@ -1,0 +1,2 @@
+#@ fixture: guarded
+sed -i s/x/y/ readonly

@@ -1,0 +1,2 @@
+#@ input: "a\n"
+sed -i p -

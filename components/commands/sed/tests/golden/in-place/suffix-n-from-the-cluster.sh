@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "x\n"
+sed -in p f; cat f fn

@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "x"
+sed '$a tail' f

@@ -1,0 +1,3 @@
+#@ file: /home/ana/a "1\n"
+#@ file: /home/ana/b "2\n"
+sed -s '$p' a b

@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a\n"
+sed 'w /dev/null' f; ls /dev

@@ -1,0 +1,3 @@
+#@ fixture: guarded
+#@ input: "a\n"
+sed 'w locked/out'

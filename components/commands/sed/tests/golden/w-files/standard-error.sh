@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a\nb\n"
+sed 'w /dev/stderr' f

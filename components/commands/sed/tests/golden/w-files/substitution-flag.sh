@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a\nb\n"
+sed -n 's/a/x/w out' f; cat out

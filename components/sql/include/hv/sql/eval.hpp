@@ -1,0 +1,170 @@
+// Expression evaluation: the per-statement context (`Ctx`, `Env`) that every part of
+// query execution shares, the row context of one evaluation (`Scope`, `ColMeta`), the
+// evaluator that turns an `Expr` into a `Value`, and the comparison rules it applies
+// (affinity and collation of a node, comparison with coercion, LIKE and GLOB).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "hv/sql/ast.hpp"
+#include "hv/sql/error.hpp"
+#include "hv/sql/ordering.hpp"
+#include "hv/sql/value.hpp"
+
+namespace hv::sql {
+
+// The schema state; evaluation only carries it for the query executor.
+struct State;
+
+namespace eval {
+
+// One column of a relation or of a row context.
+struct ColMeta {
+    std::string name;
+    std::optional<std::string> table;
+    bool hidden = false;
+    bool qualified_only = false;
+    Collation collation = Collation::Binary;
+    std::optional<Affinity> affinity;
+};
+
+// A materialised result.
+struct Relation {
+    std::vector<ColMeta> cols;
+    std::vector<Row> rows;
+};
+
+// What a SELECT core needs of its FROM clause; filled and read by the executor.
+struct Shape {
+    struct OrderCol {
+        std::optional<std::string> qualifier;
+        std::string column;
+        bool descending = false;
+    };
+    struct GroupCol {
+        std::optional<std::string> qualifier;
+        std::string column;
+    };
+    std::optional<std::vector<OrderCol>> order_by;
+    std::optional<std::vector<GroupCol>> group_by;
+    std::map<std::string, std::optional<std::set<std::string>>> columns_used;
+    bool single_table = false;
+    mutable bool order_satisfied = false;
+    mutable bool group_satisfied = false;
+};
+
+// The mutable environment of one statement.
+struct Env {
+    std::vector<std::string> triggers; // innermost last
+    std::int64_t now_us = 0;
+    std::uint64_t rng = 0;
+    std::int64_t last_insert_rowid = 0;
+    std::int64_t changes = 0;
+    std::int64_t total_changes = 0;
+    std::int64_t statement_changes = 0;
+
+    // Counts a row changed by the statement itself (not by a trigger program).
+    void count_direct()
+    {
+        if (triggers.empty())
+            ++statement_changes;
+    }
+};
+
+// The row context of one evaluation; borrows everything.
+struct Scope {
+    std::span<const ColMeta> cols;
+    std::span<const Value> row;
+    const Scope* outer = nullptr;
+    // In a grouped row context: the value of each aggregate call, keyed by its node.
+    const std::map<const Expr*, Value>* aggregates = nullptr;
+};
+
+using PlanNotes = std::vector<std::pair<std::int64_t, std::string>>;
+using Ctes = std::vector<std::pair<std::string, std::shared_ptr<const Relation>>>;
+
+// The per-statement evaluation context.
+struct Ctx {
+    const State* state = nullptr;
+    std::span<const Value> params;
+    Env* env = nullptr;
+    std::shared_ptr<const Ctes> ctes;
+    PlanNotes* plan = nullptr;
+    std::int64_t plan_parent = 0;
+    std::shared_ptr<const Shape> shape;
+
+    // Files a query-plan note under `plan_parent` when a sink is present.
+    void note(std::string text) const
+    {
+        if (plan)
+            plan->emplace_back(plan_parent, std::move(text));
+    }
+};
+
+// Where a resolved column lives.
+struct Resolved {
+    const Scope* scope;
+    std::size_t position;
+};
+
+// Finds a column by optional qualifier and name, from `scope` outward: none when no
+// scope holds it; "ambiguous column name: ..." for two ordinary matches in one scope.
+Result<std::optional<Resolved>> resolve(const Scope* scope, const std::optional<std::string>& qualifier,
+    std::string_view name);
+
+// "no such column: t.c" or "no such column: c".
+SqlError no_such_column(const std::optional<std::string>& qualifier, std::string_view name);
+
+// Unknown for NULL; otherwise whether the numeric reading is non-zero.
+std::optional<bool> truth(const Value& value);
+
+// Whether a call of this name, argument count and star flag is an aggregate call.
+bool is_aggregate(std::string_view name, std::size_t argc, bool star);
+
+// The value of an expression in a context and an optional row; the first error met.
+Result<Value> eval(const Ctx& ctx, const Scope* scope, const Expr& expr);
+
+// The binary-operator half of `eval`.
+Result<Value> binary(const Ctx& ctx, const Scope* scope, BinaryOp op, const Expr& left, const Expr& right);
+
+// ---- comparison --------------------------------------------------------------------
+
+enum class Strength : std::uint8_t {
+    None,
+    Column,
+    Explicit,
+};
+
+// The affinity a node gives its value in comparisons (columns, CAST, bound values).
+std::optional<Affinity> affinity_of(const Scope* scope, const Expr& expr);
+// The collation a node carries and how strongly.
+std::pair<Collation, Strength> collation_of(const Scope* scope, const Expr& expr);
+// The collation a comparison of the two nodes uses.
+Collation comparison_collation(const Scope* scope, const Expr& left, const Expr& right);
+// Both values after the comparison affinity of the pair is applied.
+std::pair<Value, Value> coerce_pair(Value left, std::optional<Affinity> left_affinity, Value right,
+    std::optional<Affinity> right_affinity);
+
+
+// An SQL comparison (=, <>, <, <=, >, >=) of two evaluated values with the nodes
+// they came from; unknown when either is NULL.
+std::optional<bool> compare_op(const Scope* scope, const Value& left, const Expr& left_expr, const Value& right,
+    const Expr& right_expr, BinaryOp op);
+
+// SQL LIKE: % any run, _ one character, ASCII letters without case, an optional
+// escape character. Time proportional to the lengths times the backtracks.
+bool like(std::string_view pattern, std::string_view text, std::optional<char32_t> escape);
+// SQL GLOB: * any run, ? one character, [...] classes; case-sensitive.
+bool glob(std::string_view pattern, std::string_view text);
+
+} // namespace eval
+} // namespace hv::sql
