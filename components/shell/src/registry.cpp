@@ -59,23 +59,7 @@ std::optional<CommandResult> not_yet_served(C c)
 constexpr Entry pending_entries[] = {
     // Text utilities.
     { "seq", not_yet },
-    { "sort", not_yet },
-    { "uniq", not_yet },
-    { "comm", not_yet },
-    { "join", not_yet },
-    { "shuf", not_yet },
     { "printf", not_yet },
-    // Data utilities.
-    { "base64", not_yet },
-    { "cmp", not_yet },
-    { "diff", not_yet },
-    { "file", not_yet },
-    { "hexdump", not_yet },
-    { "md5sum", not_yet },
-    { "od", not_yet },
-    { "sha1sum", not_yet },
-    { "sha256sum", not_yet },
-    { "xxd", not_yet },
     // awk.
     { "awk", not_yet },
     { "gawk", not_yet, Unlisted },

@@ -6,6 +6,7 @@
 #include "hv/commands/textutils/head_tail.hpp"
 #include "hv/commands/textutils/line_tools.hpp"
 #include "hv/commands/textutils/names.hpp"
+#include "hv/commands/textutils/sorting.hpp"
 #include "hv/commands/textutils/split.hpp"
 #include "hv/commands/textutils/tr.hpp"
 #include "hv/commands/textutils/xargs.hpp"
@@ -38,6 +39,11 @@ constexpr Entry table[] = {
     { "readlink", cmd_realpath },
     { "strings", cmd_strings },
     { "xargs", cmd_xargs },
+    { "sort", cmd_sort },
+    { "uniq", cmd_uniq },
+    { "comm", cmd_comm },
+    { "join", cmd_join },
+    { "shuf", cmd_shuf },
 };
 
 } // namespace

@@ -1,0 +1,2 @@
+#@ file: /home/ana/a "/w==\n"
+base64 -d a

@@ -1,0 +1,2 @@
+#@ file: /home/ana/abc "abc"
+md5sum abc missing

@@ -1,0 +1,3 @@
+#@ file: /home/ana/a "abc"
+#@ file: /home/ana/b "abd"
+cmp a b

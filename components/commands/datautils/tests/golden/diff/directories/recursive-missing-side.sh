@@ -1,0 +1,2 @@
+#@ fixture: trees
+diff -r left right

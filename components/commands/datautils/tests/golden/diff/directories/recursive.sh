@@ -1,0 +1,2 @@
+#@ fixture: trees
+diff -r -N left right

@@ -1,0 +1,2 @@
+#@ fixture: trees
+diff -r closed open; echo "status $?"; diff -r -N closed open

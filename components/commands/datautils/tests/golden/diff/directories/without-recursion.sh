@@ -1,0 +1,2 @@
+#@ fixture: trees
+diff left right; echo "status $?"; diff -N left right

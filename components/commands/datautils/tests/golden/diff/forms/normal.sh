@@ -1,0 +1,3 @@
+#@ file: /home/ana/f1 "a\nb\nc\n"
+#@ file: /home/ana/f2 "a\nx\nc\n"
+diff f1 f2

@@ -1,0 +1,2 @@
+#@ file: /home/ana/a "x\n"
+echo x | diff - a

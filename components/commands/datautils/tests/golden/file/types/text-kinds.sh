@@ -1,0 +1,13 @@
+#@ file: /home/ana/empty ""
+#@ file: /home/ana/hello "hello\n"
+#@ file: /home/ana/bare "hello"
+#@ file: /home/ana/cafe "café\n"
+#@ file: /home/ana/vt "a\x0bb\n"
+#@ file: /home/ana/nul "a\0b\n"
+#@ file: /home/ana/j.json "{\"a\": 1}\n"
+#@ file: /home/ana/notjson "{not json\n"
+#@ file: /home/ana/data.csv "a,b\n"
+#@ file: /home/ana/data.txt "a,b\n"
+#@ file: /home/ana/DATA.CSV "a,b\n"
+#@ file: /home/ana/csv "a,b\n"
+file empty hello bare cafe vt nul j.json notjson data.csv data.txt DATA.CSV csv; file -i empty hello j.json

@@ -1,0 +1,3 @@
+#@ file: /home/ana/a "x\n"
+#@ file: /home/ana/secret "x" 000
+file a secret

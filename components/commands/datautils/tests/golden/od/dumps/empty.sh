@@ -1,0 +1,2 @@
+#@ file: /home/ana/e ""
+od e; hexdump e; hexdump -C e

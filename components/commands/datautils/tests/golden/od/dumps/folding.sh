@@ -1,0 +1,2 @@
+#@ fixture: bytes
+od zeros; od -v zeros

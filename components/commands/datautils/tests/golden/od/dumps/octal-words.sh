@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "abc"
+od f; hexdump f; hexdump -x f

@@ -1,0 +1,2 @@
+#@ file: /home/ana/dump "ff\n"
+xxd -r -p dump

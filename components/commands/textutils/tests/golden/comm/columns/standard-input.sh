@@ -1,0 +1,3 @@
+#@ file: /home/ana/b "y\nz\n"
+echo "x
+y" | comm - b

@@ -1,0 +1,1 @@
+join -1 x a b

@@ -1,0 +1,2 @@
+#@ file: /home/ana/a "a\n"
+join a missing

@@ -1,0 +1,1 @@
+join -t ab a b

@@ -1,0 +1,2 @@
+#@ now: 6s
+shuf -e a b c d e

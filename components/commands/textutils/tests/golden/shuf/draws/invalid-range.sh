@@ -1,0 +1,1 @@
+shuf -i 3; shuf -i a-5; shuf -i -2-0

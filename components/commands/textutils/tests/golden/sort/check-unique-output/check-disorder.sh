@@ -1,0 +1,2 @@
+#@ input: "b\na\n"
+sort -c

@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a\nc\nb\n"
+sort -c f

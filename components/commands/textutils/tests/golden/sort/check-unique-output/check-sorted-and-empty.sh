@@ -1,0 +1,3 @@
+#@ input: "a\na\nb\n"
+#@ file: /home/ana/empty ""
+sort -c -u; echo "status $?"; sort -c empty; echo "status $?"

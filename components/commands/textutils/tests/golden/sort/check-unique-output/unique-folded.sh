@@ -1,0 +1,2 @@
+#@ input: "a\nA\n"
+sort -u -f

@@ -1,0 +1,2 @@
+#@ input: "a\na\nb\n"
+sort -u

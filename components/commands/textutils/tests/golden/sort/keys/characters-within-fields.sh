@@ -1,0 +1,2 @@
+#@ input: "abcdef\nabxaaa\nabcaaa\n"
+sort -t , -k 1.3,1.4

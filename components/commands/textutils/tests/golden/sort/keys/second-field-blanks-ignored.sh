@@ -1,0 +1,2 @@
+#@ input: "x  b\ny a\nz c\n"
+sort -k 2b

@@ -1,0 +1,2 @@
+#@ input: "a\nB\nb\n"
+sort

@@ -1,0 +1,2 @@
+#@ input: "b-c\na_d\n\x01z\ny\n"
+sort -d -i

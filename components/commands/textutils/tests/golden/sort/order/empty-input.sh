@@ -1,0 +1,2 @@
+#@ input: ""
+sort; echo "status $?"

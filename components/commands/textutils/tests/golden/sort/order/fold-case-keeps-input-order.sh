@@ -1,0 +1,2 @@
+#@ input: "b\nB\na\n"
+sort -f

@@ -1,0 +1,2 @@
+#@ input: "mar\nxyz\nJANUARY\n  feb\njan\n"
+sort -M

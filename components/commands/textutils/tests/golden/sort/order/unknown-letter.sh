@@ -1,0 +1,2 @@
+#@ input: "a\n"
+sort -R

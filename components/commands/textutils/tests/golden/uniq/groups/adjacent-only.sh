@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "a\na\nb\na\n"
+uniq f; uniq -c f

@@ -1,0 +1,1 @@
+yes | head -n 12345 | uniq -c

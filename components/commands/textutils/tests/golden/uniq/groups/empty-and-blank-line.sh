@@ -1,0 +1,3 @@
+#@ file: /home/ana/e ""
+#@ file: /home/ana/n "\n"
+uniq e; uniq -c n

@@ -1,0 +1,2 @@
+#@ file: /home/ana/in "b\n"
+uniq in nowhere/out

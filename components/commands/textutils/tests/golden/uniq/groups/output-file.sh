@@ -1,0 +1,2 @@
+#@ file: /home/ana/in "b\nb\na\n"
+uniq in out; echo "status $?"; cat out

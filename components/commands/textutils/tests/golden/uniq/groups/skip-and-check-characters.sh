@@ -1,0 +1,2 @@
+#@ input: "xab\nyac\nzbc\n"
+uniq -s 1 -w 1
