@@ -15,11 +15,13 @@ std::uint64_t mix(std::uint64_t x, std::uint64_t word)
     return std::rotl((x ^ word) * multiplier, 31);
 }
 
+// The eight bytes as a little-endian word, in one load.
 std::uint64_t load_word(const std::uint8_t* bytes)
 {
-    std::uint64_t word = 0;
-    for (int i = 7; i >= 0; --i)
-        word = (word << 8) | bytes[i];
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        word = std::byteswap(word);
     return word;
 }
 
@@ -48,9 +50,12 @@ void Digest::write_all(std::span<const std::uint8_t> bytes)
         m_fill = 0;
     }
 
-    // 2. Whole words straight from the input.
+    // 2. Whole words straight from the input, the running value kept in a local so
+    //    the compiler need not store it after every word.
+    std::uint64_t hash = m_hash;
     for (; left >= 8; in += 8, left -= 8)
-        m_hash = mix(m_hash, load_word(in));
+        hash = mix(hash, load_word(in));
+    m_hash = hash;
 
     // 3. Keep the tail for the next write.
     if (left != 0)
