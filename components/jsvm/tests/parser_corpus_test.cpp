@@ -19,7 +19,10 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/utf8.hpp"
+#include "hv/jsvm/lexer.hpp"
 #include "node_peer.hpp"
+#include "syntax_support.hpp"
 
 namespace hv::jsvm::parser {
 namespace {
@@ -160,6 +163,54 @@ TEST(ParserCorpus, RealScriptsParseAsNodeReadsThem)
                                node_modules, node_refused, agree, files.size());
     std::printf("corpus: %s\n", figures.c_str());
     ::testing::Test::RecordProperty("corpus", figures);
+}
+
+// Files of the corpus cut at random points, and with random single tokens deleted, give a
+// tree or an error inside the text, never a crash. A fixed-seed sample of the smaller
+// files keeps the run short.
+TEST(ParserCorpus, CutsAndTokenDeletionsGiveATreeOrAnErrorInsideTheText)
+{
+    constexpr std::uintmax_t max_size = 16 * 1024;
+    constexpr std::size_t sample_size = 24, edits = 200;
+    std::vector<std::string> small;
+    for (const std::string& path : corpus_files()) {
+        std::error_code error;
+        if (std::filesystem::file_size(path, error) <= max_size && !error)
+            small.push_back(path);
+    }
+    if (small.empty())
+        GTEST_SKIP() << "the corpus packages are not installed (scripts/setup)";
+    testing::Random random(20'261'218);
+    std::size_t accepted = 0, refused = 0;
+    for (std::size_t n = 0; n < sample_size; ++n) {
+        const std::string& path = small[random.below(small.size())];
+        SCOPED_TRACE(path);
+        std::string source = read_file(path);
+        Goal goal = read_ours(source).as == "module" ? Goal::Module : Goal::Script;
+        std::u32string chars = utf8::to_u32(source);
+        auto tokens = lexer::Lexer(chars).tokenize();
+        ASSERT_TRUE(tokens.has_value());
+        for (std::size_t i = 0; i < 2 * edits; ++i) {
+            std::u32string text;
+            if (i < edits) {
+                text = chars.substr(0, random.below(chars.size() + 1));
+            } else {
+                // Every token but the final end of input.
+                const Token& token = (*tokens)[random.below(tokens->size() - 1)];
+                text = chars.substr(0, token.start) + chars.substr(token.end);
+            }
+            auto program = parse(utf8::from_u32(text), goal);
+            if (program) {
+                ++accepted;
+                continue;
+            }
+            ++refused;
+            ASSERT_TRUE(testing::error_inside(text, program.error())) << utf8::from_u32(text);
+        }
+    }
+    std::printf("corpus edits: %zu accepted, %zu refused\n", accepted, refused);
+    // Most cuts and deletions break a program.
+    EXPECT_GT(refused, accepted);
 }
 
 } // namespace

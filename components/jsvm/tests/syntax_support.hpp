@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "hv/jsvm/parser.hpp"
 #include "hv/jsvm/token.hpp"
 
@@ -33,6 +35,11 @@ struct Snippet {
     std::string source;
     parser::Goal goal = parser::Goal::Script;
 };
+
+// A parse error of `chars` has a message and a position inside the text: its line
+// exists, and (when no U+2028 or U+2029 makes lines ambiguous) its marked span starts on
+// that line and ends by the end of the text.
+::testing::AssertionResult error_inside(const std::u32string& chars, const ParseError& error);
 
 // Parses each snippet with node without running it (one node process for all).
 std::vector<NodeAnswer> node_parse(const std::vector<Snippet>& snippets);
