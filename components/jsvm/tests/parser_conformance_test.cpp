@@ -1,7 +1,7 @@
 // The parser conformance corpus test262-parser-tests (an npm package, test data only):
 // every file of pass/ parses and gives the same tree as its pass-explicit/ twin (dumps
 // compared without positions); every file of fail/ is refused. Files named *.module.js
-// are modules. The package folder comes from HV_TEST262_PARSER_TESTS; without it the
+// are modules; a script that needs the module goal counts as refused. The package folder comes from HV_TEST262_PARSER_TESTS; without it the
 // test is skipped. Exceptions are listed in corpus/test262_expected_failures.txt with
 // the rule behind each; new failures and new passes both fail the test.
 #include "hv/jsvm/parser.hpp"
@@ -41,6 +41,16 @@ std::vector<fs::path> js_files(const fs::path& folder)
             out.push_back(entry.path());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// A parse as the package means it: a script that needs the module goal (import, export
+// or a top-level await) is refused as a script.
+std::expected<Program, ParseError> parse_as(const std::string& source, Goal goal)
+{
+    auto program = parse(source, goal);
+    if (program && program->needs_module)
+        return std::unexpected(ParseError { "the script needs the module goal", 1, 1, 0 });
+    return program;
 }
 
 Goal goal_of(const fs::path& path)
@@ -125,13 +135,13 @@ TEST(ParserConformance, Test262ParserTests)
     for (const fs::path& path : js_files(root / "pass")) {
         ++pass_total;
         std::string name = "pass/" + path.filename().string();
-        auto program = parse(read_file(path), goal_of(path));
+        auto program = parse_as(read_file(path), goal_of(path));
         if (!program) {
             judge(name, false, "refused: " + describe(program.error()));
             continue;
         }
         ++passes;
-        auto twin = parse(read_file(root / "pass-explicit" / path.filename()), goal_of(path));
+        auto twin = parse_as(read_file(root / "pass-explicit" / path.filename()), goal_of(path));
         if (!twin) {
             judge(name, false, "the explicit twin is refused: " + describe(twin.error()));
             continue;
@@ -142,7 +152,7 @@ TEST(ParserConformance, Test262ParserTests)
     }
     for (const fs::path& path : js_files(root / "fail")) {
         ++fail_total;
-        auto program = parse(read_file(path), goal_of(path));
+        auto program = parse_as(read_file(path), goal_of(path));
         refusals += !program;
         judge("fail/" + path.filename().string(), !program, "accepted");
     }
