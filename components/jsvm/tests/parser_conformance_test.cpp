@@ -19,18 +19,12 @@
 
 #include <fmt/format.h>
 
+#include "syntax_support.hpp"
+
 namespace hv::jsvm::parser {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::vector<fs::path> js_files(const fs::path& folder)
 {
@@ -98,26 +92,13 @@ std::string first_difference(const std::string& a, const std::string& b)
     }
 }
 
-std::map<std::string, std::string> expected_failures()
-{
-    std::map<std::string, std::string> out;
-    std::ifstream file(HV_JSVM_CORPUS_DIR "/test262_expected_failures.txt");
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        auto tab = line.find('\t');
-        out[line.substr(0, tab)] = tab == std::string::npos ? "" : line.substr(tab + 1);
-    }
-    return out;
-}
-
 TEST(ParserConformance, Test262ParserTests)
 {
     const char* root_text = std::getenv("HV_TEST262_PARSER_TESTS");
     if (!root_text || !fs::is_directory(fs::path(root_text) / "pass"))
         GTEST_SKIP() << "HV_TEST262_PARSER_TESTS does not name the package folder";
     fs::path root(root_text);
-    auto expected = expected_failures();
+    auto expected = testing::read_expected_failures(HV_JSVM_CORPUS_DIR "/test262_expected_failures.txt");
     std::size_t passes = 0, pass_total = 0, same_trees = 0, refusals = 0, fail_total = 0;
 
     // One file's outcome against the list: `name` is "<folder>/<file>".
@@ -135,13 +116,13 @@ TEST(ParserConformance, Test262ParserTests)
     for (const fs::path& path : js_files(root / "pass")) {
         ++pass_total;
         std::string name = "pass/" + path.filename().string();
-        auto program = parse_as(read_file(path), goal_of(path));
+        auto program = parse_as(testing::read_file(path), goal_of(path));
         if (!program) {
             judge(name, false, "refused: " + describe(program.error()));
             continue;
         }
         ++passes;
-        auto twin = parse_as(read_file(root / "pass-explicit" / path.filename()), goal_of(path));
+        auto twin = parse_as(testing::read_file(root / "pass-explicit" / path.filename()), goal_of(path));
         if (!twin) {
             judge(name, false, "the explicit twin is refused: " + describe(twin.error()));
             continue;
@@ -152,7 +133,7 @@ TEST(ParserConformance, Test262ParserTests)
     }
     for (const fs::path& path : js_files(root / "fail")) {
         ++fail_total;
-        auto program = parse_as(read_file(path), goal_of(path));
+        auto program = parse_as(testing::read_file(path), goal_of(path));
         refusals += !program;
         judge("fail/" + path.filename().string(), !program, "accepted");
     }

@@ -69,14 +69,6 @@ std::vector<std::string> corpus_files()
     return files;
 }
 
-std::string read_file(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // How a file reads: "script", "module", or "error" with the message.
 struct Reading {
     std::string as;
@@ -98,19 +90,6 @@ Reading read_ours(std::string_view source)
     return { "error", fmt::format("{}:{}: {}", module.error().line, module.error().col, module.error().msg) };
 }
 
-std::map<std::string, std::string> expected_failures()
-{
-    std::map<std::string, std::string> out;
-    std::ifstream file(HV_JSVM_CORPUS_DIR "/expected_failures.txt");
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        auto tab = line.find('\t');
-        out[line.substr(0, tab)] = tab == std::string::npos ? "" : line.substr(tab + 1);
-    }
-    return out;
-}
-
 TEST(ParserCorpus, RealScriptsParseAsNodeReadsThem)
 {
     std::vector<std::string> files = corpus_files();
@@ -123,12 +102,12 @@ TEST(ParserCorpus, RealScriptsParseAsNodeReadsThem)
         node_answers = testing::run_node("corpus_peer.js", files);
     ASSERT_TRUE(!with_node || node_answers.size() == files.size());
 
-    auto expected = expected_failures();
+    auto expected = testing::read_expected_failures(HV_JSVM_CORPUS_DIR "/expected_failures.txt");
     std::size_t bytes = 0, scripts = 0, modules = 0, refused = 0, agree = 0, node_scripts = 0, node_modules = 0,
                 node_refused = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& path = files[i];
-        std::string source = read_file(path);
+        std::string source = testing::read_file(path);
         bytes += source.size();
         Reading ours = read_ours(source);
         (ours.as == "script" ? scripts : ours.as == "module" ? modules : refused) += 1;
@@ -185,7 +164,7 @@ TEST(ParserCorpus, CutsAndTokenDeletionsGiveATreeOrAnErrorInsideTheText)
     for (std::size_t n = 0; n < sample_size; ++n) {
         const std::string& path = small[random.below(small.size())];
         SCOPED_TRACE(path);
-        std::string source = read_file(path);
+        std::string source = testing::read_file(path);
         Goal goal = read_ours(source).as == "module" ? Goal::Module : Goal::Script;
         std::u32string chars = utf8::to_u32(source);
         auto tokens = lexer::Lexer(chars).tokenize();

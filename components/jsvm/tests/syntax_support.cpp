@@ -1,5 +1,8 @@
 #include "syntax_support.hpp"
 
+#include <fstream>
+#include <sstream>
+
 #include <fmt/format.h>
 
 #include "hv/jsvm/ast.hpp"
@@ -57,6 +60,27 @@ std::string describe_tokens(const std::vector<Token>& tokens)
         if (!out.empty())
             out += " | ";
         out += describe(token.tok);
+    }
+    return out;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::map<std::string, std::string> read_expected_failures(const std::string& path)
+{
+    std::map<std::string, std::string> out;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        auto tab = line.find('\t');
+        out[line.substr(0, tab)] = tab == std::string::npos ? "" : line.substr(tab + 1);
     }
     return out;
 }

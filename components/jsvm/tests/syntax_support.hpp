@@ -2,6 +2,7 @@
 // peer for syntax errors.
 #pragma once
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -35,6 +36,13 @@ struct Snippet {
     std::string source;
     parser::Goal goal = parser::Goal::Script;
 };
+
+// The whole content of a file.
+std::string read_file(const std::string& path);
+
+// An expected-failures list: lines "<name>\t<rule>", with # comments and blank lines
+// left out; the map goes from name to rule.
+std::map<std::string, std::string> read_expected_failures(const std::string& path);
 
 // A parse error of `chars` has a message and a position inside the text: its line
 // exists, and (when no U+2028 or U+2029 makes lines ambiguous) its marked span starts on
