@@ -142,12 +142,15 @@ const ErrorRow errors[] = {
     { "'use strict'; with (a) {}", S, "Strict mode code may not include a with statement", 1, 15, 4 },
     { "throw\n1", S, "Illegal newline after throw", 2, 1, 1 },
     { "return", M, "Illegal return statement", 1, 1, 6 },
+    { "if (a) { return }", M, "Illegal return statement", 1, 10, 6 },
     { "switch (a) { default: default: }", S, "More than one default clause in switch statement", 1, 23, 7 },
     { "while (1) break foo", S, "Undefined label 'foo'", 1, 17, 3 },
     { "a: { continue a; }", S, "Illegal continue statement: 'a' does not denote an iteration statement", 1, 15, 1 },
     { "break", S, "Illegal break statement", 1, 1, 5 },
     { "continue", S, "Illegal continue statement: no surrounding iteration statement", 1, 1, 8 },
     { "while (1) { function f() { break; } }", S, "Illegal break statement", 1, 28, 5 },
+    { "a: { function f() { break a; } }", S, "Undefined label 'a'", 1, 27, 1 },
+    { "switch (a) { case 1: continue; }", S, "Illegal continue statement: no surrounding iteration statement", 1, 22, 8 },
     { "a: a: ;", S, "Label 'a' has already been declared", 1, 4, 1 },
     { "let let = 1", S, "let is disallowed as a lexically bound name", 1, 5, 3 },
     { "const x;", S, "Missing initializer in const declaration", 1, 7, 1 },
@@ -187,6 +190,7 @@ const ErrorRow errors[] = {
     { "export x = 1;", M, "Unexpected token 'export'", 1, 8, 1 },
     { "import x from 'm' with {", M, "Unexpected end of input", 1, 25, 0 },
     { "import x from 'm' y", M, "Unexpected identifier 'y'", 1, 19, 1 },
+    { "{ export var a }", M, "Unexpected token 'export'", 1, 3, 6 },
 };
 
 // Errors where our rules depart from node's; node's answer follows each row.
@@ -284,6 +288,7 @@ const AcceptRow accepted[] = {
     { "if (a) function f() {}", S },
     { "do x; while (y) z", S },
     { "label: { break label; } a: for (;;) { b: for (;;) { continue a; } } c: ; c: ;", S },
+    { "a: while (1) { break\na; continue\na }", S },
     { "try {} catch {} try {} finally {} try {} catch ({a}) {} finally {}", S },
     { "switch (x) { case 1: case 2: break; default: }", S },
     { "function f(a, b,) {} function f(a, a) {} function* yield() {}", S },
@@ -312,6 +317,7 @@ const AcceptRow accepted_apart[] = {
     { "import { if } from 'm'", M },                  // Unexpected reserved word
     { "x = { __proto__: 1, __proto__: 2 }", S },      // Duplicate __proto__ fields are not allowed in object literals
     { "a: { break; }", S },                           // Illegal break statement
+    { "return; if (a) { return 1 }", S },            // Illegal return statement
 };
 
 void check_accepted(const AcceptRow* rows, std::size_t count)

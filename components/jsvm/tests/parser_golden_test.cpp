@@ -14,18 +14,12 @@
 
 #include <fmt/format.h>
 
+#include "syntax_support.hpp"
+
 namespace hv::jsvm::parser {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::vector<fs::path> cases()
 {
@@ -42,7 +36,7 @@ std::vector<fs::path> cases()
 std::string run(const fs::path& path)
 {
     Goal goal = path.extension() == ".mjs" ? Goal::Module : Goal::Script;
-    auto program = parse(read_file(path), goal);
+    auto program = parse(testing::read_file(path), goal);
     if (!program) {
         const ParseError& error = program.error();
         return fmt::format("error {} at {}:{} len {}\n", error.msg, error.line, error.col, error.len);
@@ -62,7 +56,7 @@ TEST_P(ParserGolden, TreeMatches)
         return;
     }
     ASSERT_TRUE(fs::exists(expected)) << expected << " is missing (HV_GOLDEN_UPDATE=1 writes it)";
-    EXPECT_EQ(actual, read_file(expected));
+    EXPECT_EQ(actual, testing::read_file(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParserGolden, ::testing::ValuesIn(cases()),

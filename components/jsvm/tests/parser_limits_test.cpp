@@ -88,6 +88,11 @@ const Nesting nestings[] = {
     { "object methods", "x = ", "{ m() { return ", "1", " } }", "", 2, 1 },
     { "classes", "", "class A { m() {", "", "} }", "", 2, 0 },
     { "switch statements", "", "switch (a) { case 1: ", "", "}", "", 1, 0 },
+    { "for bodies", "", "for (;;) ", ";", "", "", 1, 0 },
+    { "do bodies", "", "do ", ";", " while (0)", "", 1, 0 },
+    { "with bodies", "", "with (a) ", ";", "", "", 1, 0 },
+    { "static blocks", "", "class A { static {", "", "} }", "", 2, 0 },
+    { "parameter defaults", "", "function f(a = function (b = ", "1", ") {}) {}", "", 2, 0 },
 };
 
 // Runs `body` on a thread with a stack of `bytes`.
@@ -162,6 +167,23 @@ TEST(ParserLimits, TheCrossingTokenIsMarked)
         auto lines = parse(repeat("[\n", 1'001) + repeat("]", 1'001), Goal::Script);
         ASSERT_FALSE(lines.has_value());
         EXPECT_EQ(lines.error(), (ParseError { "Maximum call stack size exceeded", 1'001, 1, 1, ErrorKind::Range }));
+    });
+}
+
+TEST(ParserLimits, LabelledStatementsNest)
+{
+    // Labels must differ, so the nesting is written out.
+    auto labels = [](std::size_t count) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i)
+            out += fmt::format("l{}: ", i);
+        return out + ";";
+    };
+    run_with_stack(test_stack, [&] {
+        auto full = parse(labels(MAX_NESTING), Goal::Script);
+        EXPECT_TRUE(full.has_value()) << full.error().msg;
+        expect_too_deep(parse(labels(MAX_NESTING + 1), Goal::Script));
+        expect_too_deep(parse(labels(20'000), Goal::Script));
     });
 }
 

@@ -14,6 +14,7 @@
 #include "hv/base/utf8.hpp"
 #include "hv/jsvm/lexer.hpp"
 #include "node_peer.hpp"
+#include "syntax_support.hpp"
 
 namespace hv::jsvm::parser {
 namespace {
@@ -113,16 +114,6 @@ TEST(ParserMutations, EveryMutationGivesATreeOrAnErrorInsideTheText)
     for (int round = 0; round < 100'000; ++round) {
         std::u32string chars = mutate(corpus[random.below(corpus.size())], random);
         std::string text = utf8::from_u32(chars);
-        // Where each line starts; U+2028 and U+2029 end lines except inside strings.
-        std::vector<std::size_t> line_starts { 0 };
-        bool separators = false;
-        for (std::size_t i = 0; i < chars.size(); ++i) {
-            char32_t c = chars[i];
-            separators |= c == 0x2028 || c == 0x2029;
-            if (c == U'\n' || c == 0x2028 || c == 0x2029 || (c == U'\r' && (i + 1 >= chars.size() || chars[i + 1] != U'\n')))
-                line_starts.push_back(i + 1);
-        }
-        auto lines = static_cast<std::uint32_t>(line_starts.size());
         Goal goal = random.chance(30) ? Goal::Module : Goal::Script;
         auto program = parse(text, goal);
         if (program) {
@@ -132,22 +123,8 @@ TEST(ParserMutations, EveryMutationGivesATreeOrAnErrorInsideTheText)
             }
             continue;
         }
-        const ParseError& error = program.error();
         SCOPED_TRACE(text);
-        ASSERT_FALSE(error.msg.empty());
-        ASSERT_GE(error.line, 1u);
-        ASSERT_LE(error.line, lines);
-        ASSERT_GE(error.col, 1u);
-        ASSERT_LE(error.col, chars.size() + 1);
-        ASSERT_LE(error.len, chars.size() + 1);
-        if (!separators) {
-            // The marked span starts on its line and ends inside the text.
-            std::size_t start = line_starts[error.line - 1];
-            std::size_t line_end = error.line < lines ? line_starts[error.line] : chars.size() + 1;
-            std::size_t index = start + error.col - 1;
-            ASSERT_LT(index, line_end);
-            ASSERT_LE(index + error.len, chars.size() + 1);
-        }
+        ASSERT_TRUE(testing::error_inside(chars, program.error()));
     }
     // The mutations keep some programs valid and break most.
     EXPECT_GT(accepted, 1'000u);

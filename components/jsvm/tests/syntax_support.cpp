@@ -1,5 +1,8 @@
 #include "syntax_support.hpp"
 
+#include <fstream>
+#include <sstream>
+
 #include <fmt/format.h>
 
 #include "hv/jsvm/ast.hpp"
@@ -59,6 +62,56 @@ std::string describe_tokens(const std::vector<Token>& tokens)
         out += describe(token.tok);
     }
     return out;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::map<std::string, std::string> read_expected_failures(const std::string& path)
+{
+    std::map<std::string, std::string> out;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        auto tab = line.find('\t');
+        out[line.substr(0, tab)] = tab == std::string::npos ? "" : line.substr(tab + 1);
+    }
+    return out;
+}
+
+::testing::AssertionResult error_inside(const std::u32string& chars, const ParseError& error)
+{
+    // Where each line starts; U+2028 and U+2029 end lines except inside strings.
+    std::vector<std::size_t> line_starts { 0 };
+    bool separators = false;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        char32_t c = chars[i];
+        separators |= c == 0x2028 || c == 0x2029;
+        if (c == U'\n' || c == 0x2028 || c == 0x2029 || (c == U'\r' && (i + 1 >= chars.size() || chars[i + 1] != U'\n')))
+            line_starts.push_back(i + 1);
+    }
+    auto lines = static_cast<std::uint32_t>(line_starts.size());
+    auto where = [&] { return fmt::format("{} at {}:{} width {}", error.msg, error.line, error.col, error.len); };
+    if (error.msg.empty())
+        return ::testing::AssertionFailure() << "an error without a message";
+    if (error.line < 1 || error.line > lines || error.col < 1 || error.col > chars.size() + 1 ||
+        error.len > chars.size() + 1)
+        return ::testing::AssertionFailure() << "outside the text: " << where();
+    if (!separators) {
+        // The marked span starts on its line and ends inside the text.
+        std::size_t start = line_starts[error.line - 1];
+        std::size_t line_end = error.line < lines ? line_starts[error.line] : chars.size() + 1;
+        std::size_t index = start + error.col - 1;
+        if (index >= line_end || index + error.len > chars.size() + 1)
+            return ::testing::AssertionFailure() << "span outside its line or the text: " << where();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 std::vector<NodeAnswer> node_parse(const std::vector<Snippet>& snippets)

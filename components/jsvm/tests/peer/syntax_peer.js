@@ -4,15 +4,7 @@
 'use strict';
 const fs = require('fs');
 const vm = require('vm');
-const { execFileSync } = require('child_process');
-
-if (!vm.SourceTextModule) {
-    // Module parsing needs the flag: run again with it.
-    const out = execFileSync(process.execPath, ['--no-warnings', '--experimental-vm-modules', __filename, process.argv[2]],
-        { maxBuffer: 1 << 30 });
-    process.stdout.write(out);
-    process.exit(0);
-}
+require('./with_vm_modules')(__filename);
 
 const lines = fs.readFileSync(process.argv[2], 'utf8').split('\n');
 const out = [];
