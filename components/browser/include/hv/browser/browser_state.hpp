@@ -1,0 +1,156 @@
+// The state of one browser window: its tabs with their history of visited pages, the
+// window's cookies, local storage, decoded-image cache, per-site zoom, window size, the
+// clock and seed lent to page scripts and the address-bar search template. Plain data:
+// it is made in its default form, copied (sharing its immutable images), written as
+// compact JSON and read back; its fingerprint is that same text fed to a Digest.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "hv/base/digest.hpp"
+#include "hv/base/shared.hpp"
+#include "hv/browser/cookie.hpp"
+#include "hv/browser/refresh.hpp"
+#include "hv/browser/url_policy.hpp"
+#include "hv/determinism/determinism.hpp"
+#include "hv/json/forward.hpp"
+#include "hv/network/url.hpp"
+#include "hv/protocol/http.hpp"
+#include "hv/protocol/image_asset.hpp"
+#include "hv/protocol/page.hpp"
+
+namespace hv::browser {
+
+using protocol::ImageAsset;
+// Decoded images by cache key or element id. Assets are immutable and shared: copies of
+// a map (and of a state) hold the same asset objects.
+using ImageMap = std::map<std::string, Shared<ImageAsset>>;
+
+// An HTML document shown by a history entry: the seam through which the web engine's
+// documents join. No document is read from JSON yet, so no entry holds one.
+class WebDocument {
+public:
+    virtual ~WebDocument() = default;
+    virtual std::unique_ptr<WebDocument> copy() const = 0;
+    virtual void write_json(json::Writer& writer) const = 0;
+    virtual bool equals(const WebDocument& other) const = 0;
+};
+
+// Owns one WebDocument; copying the holder copies the document.
+class DocumentHolder {
+public:
+    explicit DocumentHolder(std::unique_ptr<WebDocument> document) : m_document(std::move(document)) { }
+    DocumentHolder(const DocumentHolder& other) : m_document(other.m_document->copy()) { }
+    DocumentHolder(DocumentHolder&&) noexcept = default;
+    DocumentHolder& operator=(const DocumentHolder& other)
+    {
+        if (this != &other)
+            m_document = other.m_document->copy();
+        return *this;
+    }
+    DocumentHolder& operator=(DocumentHolder&&) noexcept = default;
+
+    const WebDocument& operator*() const { return *m_document; }
+    WebDocument& operator*() { return *m_document; }
+    friend bool operator==(const DocumentHolder& a, const DocumentHolder& b) { return a.m_document->equals(*b.m_document); }
+
+private:
+    std::unique_ptr<WebDocument> m_document;
+};
+
+// What an entry shows: a native page or an HTML document. In JSON the alternative is a
+// member of the entry itself, "page" or "document".
+using Content = std::variant<protocol::Page, DocumentHolder>;
+
+inline constexpr std::string_view documents_unavailable = "HTML documents are not available in this world yet";
+
+// One visited page of a tab's history.
+struct HistoryEntry {
+    std::string url;
+    Content content;
+    std::uint16_t status = 0;
+    ImageMap images;                               // a native page's images by element id
+    std::map<std::string, std::string> image_errors; // error codes of images that failed
+    std::optional<Refresh> refresh;
+};
+// JSON: {"url", "page" or "document", "status", "images", "image_errors"}, then "refresh"
+// when there is one.
+HV_JSON_DECLARE(HistoryEntry);
+
+// A console line of a tab's page scripts or a browser notice.
+struct ConsoleEntry {
+    std::string level;
+    std::string text;
+};
+HV_JSON_DECLARE(ConsoleEntry);
+
+using StringMap = std::map<std::string, std::string>;
+
+struct Tab {
+    std::vector<HistoryEntry> history;
+    std::size_t position = 0;           // the current entry, none when not below history's size
+    std::optional<std::string> focused; // the focused control of the current entry
+    StringMap fields;                   // form values of the current entry by control id
+    std::int32_t scroll_y = 0;
+    std::map<std::string, std::int32_t> scroll_x; // offsets of horizontally scrolled rows
+    std::uint64_t id = 0;
+    std::vector<ConsoleEntry> console;
+    std::map<std::string, StringMap> session_storage; // by origin
+    std::optional<determinism::Determinism> entropy;
+};
+HV_JSON_DECLARE(Tab);
+
+struct BrowserState {
+    std::vector<Tab> tabs = std::vector<Tab>(1);
+    std::size_t active = 0;
+    std::map<std::string, StringMap> storage;            // by origin
+    std::map<std::string, std::vector<Cookie>> cookies;  // by origin, sorted by name, then path
+    std::optional<protocol::HttpRequest> pending;        // the request being fetched
+    ImageMap image_cache;                                // by image URL without fragment
+    std::map<std::string, std::uint16_t> zoom;           // percent by site
+    std::uint64_t clock = 0;                             // microseconds lent to page scripts
+    std::uint64_t entropy_seed = 0;
+    std::string entropy_scope;                           // empty: "browser"
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> viewport; // none: 1280 x 800
+    std::uint64_t next_tab_id = 0;
+    std::string search_engine = default_search_engine();
+
+    // A deep copy whose image assets are shared with this state.
+    BrowserState clone() const { return *this; }
+
+    // The "cookie" header for a request to `url`: the matching cookies stored for its
+    // origin, as name=value joined by "; "; empty when none matches.
+    std::string cookie_header(const network::Url& url) const;
+};
+HV_JSON_DECLARE(BrowserState);
+
+// The browser states of a machine session's windows, by window id; in JSON an object
+// whose keys are the ids in decimal, in ascending numeric order.
+using WindowMap = std::map<std::uint64_t, BrowserState>;
+std::string window_map_json(const WindowMap& windows);
+void write_window_map(json::Writer& writer, const WindowMap& windows);
+std::expected<WindowMap, json::Error> read_window_map(std::string_view text);
+
+// Fingerprint forms: the compact JSON text, streamed into the digest.
+void write_fingerprint(Digest& digest, const HistoryEntry& entry);
+void write_fingerprint(Digest& digest, const ImageMap& images);
+
+// The two values that tell a window's visible state apart: the view value (each tab's
+// history, position, focused and fields, then active, zoom and pending) and the scroll
+// value (each tab's scroll_y).
+struct WindowFingerprint {
+    std::uint64_t view = 0;
+    std::uint64_t scroll = 0;
+    friend bool operator==(const WindowFingerprint&, const WindowFingerprint&) = default;
+};
+WindowFingerprint window_fingerprint(const BrowserState& state);
+
+} // namespace hv::browser
