@@ -26,6 +26,7 @@
 #include "hv/protocol/http.hpp"
 #include "hv/protocol/image_asset.hpp"
 #include "hv/protocol/page.hpp"
+#include "hv/protocol/sim_error.hpp"
 
 namespace hv::browser {
 
@@ -125,6 +126,34 @@ struct BrowserState {
 
     // A deep copy whose image assets are shared with this state.
     BrowserState clone() const { return *this; }
+
+    // Tabs. A new tab is appended, takes the next id and becomes active; its index is
+    // returned. Switching to or closing an index past the last tab fails with
+    // "not_found" / "tab". Closing the only tab leaves one fresh tab with id 0.
+    std::size_t new_tab();
+    protocol::Result<void> switch_tab(std::size_t index);
+    protocol::Result<void> close_tab(std::size_t index);
+
+    // Makes a loaded entry the active tab's current one: in place of the current entry
+    // when `replace` is set and there is one, else after it, dropping the entries that
+    // followed. The tab's form fields then start from the entry's own values.
+    void commit(HistoryEntry entry, bool replace);
+
+    // The active tab, and its current entry (none when its position is past its history).
+    const Tab& active_tab() const;
+    Tab& active_tab();
+    const HistoryEntry* current_entry() const;
+
+    // What the current entry shows; none without one, and none for the other kind.
+    const std::string* url() const;
+    std::optional<std::string> title() const;
+    const protocol::Page* page() const;
+    const WebDocument* document() const;
+    WebDocument* document_mut();
+
+    // Sets the active tab's fields to the initial values of its current entry's inputs
+    // (a later input of the same id wins), with no focus and no scroll offsets.
+    void reset_fields();
 
     // The "cookie" header for a request to `url`: the matching cookies stored for its
     // origin, as name=value joined by "; "; empty when none matches.
