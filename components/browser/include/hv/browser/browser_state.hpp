@@ -27,6 +27,7 @@
 #include "hv/protocol/image_asset.hpp"
 #include "hv/protocol/page.hpp"
 #include "hv/protocol/sim_error.hpp"
+#include "hv/scene/scene.hpp"
 
 namespace hv::browser {
 
@@ -150,6 +151,24 @@ struct BrowserState {
     const protocol::Page* page() const;
     const WebDocument* document() const;
     WebDocument* document_mut();
+
+    // Zoom. The site of the active tab is its current URL's scheme, "://" and authority
+    // as written; none without an entry or without "://". The site's zoom is 100 unless
+    // stored. The CSS viewport is the window size (1280 x 800 when unset) divided by the
+    // zoom held to 10..500, rounded up, at least 1.
+    std::optional<std::string> zoom_site() const;
+    std::uint16_t site_zoom() const;
+    std::pair<std::uint32_t, std::uint32_t> css_viewport() const;
+
+    // Walks the zoom ladder "in" or "out" from the site's zoom, or "reset"s it to 100 (a
+    // reset removes the site's entry); returns the new zoom. Fails with "invalid": "no page
+    // to zoom" without a site, "unknown zoom step <direction>" for another direction.
+    protocol::Result<std::uint16_t> step_zoom(std::string_view direction);
+    // Sets the window size; a zero side becomes 1.
+    void set_viewport(std::uint32_t width, std::uint32_t height);
+    // The active tab drawn into a scene of `width` x `height`: a native page laid out at
+    // the size divided by its zoom (held to 10..500), then scaled back up.
+    scene::Scene scene(std::uint32_t width, std::uint32_t height) const;
 
     // Sets the active tab's fields to the initial values of its current entry's inputs
     // (a later input of the same id wins), with no focus and no scroll offsets.
