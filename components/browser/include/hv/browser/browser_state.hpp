@@ -170,6 +170,27 @@ struct BrowserState {
     // the size divided by its zoom (held to 10..500), then scaled back up.
     scene::Scene scene(std::uint32_t width, std::uint32_t height) const;
 
+    // Form fields of the active tab. `fill` sets a control that the tab's fields hold
+    // and focuses it ("not_found": "input <id>" for any other id); `text` appends to the
+    // focused control ("invalid": "no focused input" without focus, "not_found": "input"
+    // when the focus names no field). `has_input` tells whether the current page has an
+    // input element of that id.
+    protocol::Result<void> fill(const std::string& id, std::string value);
+    protocol::Result<void> text(std::string_view typed);
+    bool has_input(std::string_view id) const;
+
+    // Sets a scroll offset of the active tab's page (raised to 0): "page" vertically, or
+    // a horizontally scrolling row as "row:<id>". True when the offset changed; false
+    // (and nothing stored) for any other pane, the page sideways, or a row the current
+    // page does not have.
+    bool scroll_pane(std::string_view pane, std::int32_t offset, bool horizontal);
+
+    // The check of a restored state: every cached and every entry-held image valid and
+    // within the per-image budget, the cache within its budget, every native page valid.
+    // Fails with "invalid": "invalid or oversized RGBA image" or "image cache exceeds
+    // budget", or with the page's own error. Changes nothing.
+    protocol::Result<void> validate_assets() const;
+
     // Sets the active tab's fields to the initial values of its current entry's inputs
     // (a later input of the same id wins), with no focus and no scroll offsets.
     void reset_fields();
