@@ -2,22 +2,16 @@
 
 #include "hv/browser/browser_state.hpp"
 #include "hv/browser/page_search.hpp"
-#include "page_scene/pages.hpp"
+#include "history_pages.hpp"
 
 namespace {
 
 using namespace hv;
 using namespace hv::browser;
 using namespace hv::browser::page_scene::testing;
+using hv::browser::testing::valued_input;
 using protocol::Elements;
 using page_scene::testing::text;
-
-PageElement valued_input(std::string id, std::string value)
-{
-    PageElement element = input(std::move(id), "label");
-    std::get<PageElement::Input>(element.value).value = std::move(value);
-    return element;
-}
 
 BrowserState showing(std::vector<PageElement> elements)
 {
@@ -127,7 +121,7 @@ TEST(FormFields, ScrollPaneMovesOnlyWhatExists)
         { "other", 5, false, false },
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(testing::Message() << s.pane << " " << s.offset << " " << s.horizontal);
+        SCOPED_TRACE(::testing::Message() << s.pane << " " << s.offset << " " << s.horizontal);
         EXPECT_EQ(state.scroll_pane(s.pane, s.offset, s.horizontal), s.moved);
     }
     EXPECT_EQ(state.tabs[0].scroll_y, 0);

@@ -1,20 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "hv/browser/browser_state.hpp"
-#include "page_scene/pages.hpp"
+#include "history_pages.hpp"
 
 namespace {
 
 using namespace hv;
 using namespace hv::browser;
 using namespace hv::browser::page_scene::testing;
-
-PageElement valued_input(std::string id, std::string value)
-{
-    PageElement element = input(std::move(id), "label");
-    std::get<PageElement::Input>(element.value).value = std::move(value);
-    return element;
-}
+using hv::browser::testing::valued_input;
 
 HistoryEntry entry(std::string url, std::vector<PageElement> elements = {})
 {
@@ -65,7 +59,7 @@ TEST(Tabs, ClosingKeepsTheActiveTabSensible)
         { 0, 2, 0, 0 }, // a tab behind the active one
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.active << " " << c.closed);
+        SCOPED_TRACE(::testing::Message() << c.active << " " << c.closed);
         BrowserState state;
         state.new_tab();
         state.new_tab();
@@ -108,7 +102,7 @@ TEST(Tabs, CommitPushesOrReplaces)
         { { "e0" }, 5, true, { "e0", "new" }, 1 },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.history.size() << " " << c.position << " " << c.replace);
+        SCOPED_TRACE(::testing::Message() << c.history.size() << " " << c.position << " " << c.replace);
         BrowserState state;
         for (const std::string& url : c.history)
             state.tabs[0].history.push_back(entry(url));

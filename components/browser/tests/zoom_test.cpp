@@ -71,7 +71,7 @@ TEST(Zoom, StepsWalkTheLadder)
         { std::nullopt, "reset", 100, std::nullopt },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.stored ? int(*c.stored) : -1) << " " << c.direction);
+        SCOPED_TRACE(::testing::Message() << (c.stored ? int(*c.stored) : -1) << " " << c.direction);
         BrowserState state = on_page();
         state.zoom["https://other.test"] = 200;
         if (c.stored)
@@ -120,7 +120,7 @@ TEST(Zoom, CssViewportDividesByTheHeldZoom)
         { std::pair { 4'000'000'000u, 3u }, 10, { 4'000'000'000u * 10, 30 } },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.zoom ? int(*c.zoom) : -1));
+        SCOPED_TRACE(::testing::Message() << (c.zoom ? int(*c.zoom) : -1));
         BrowserState state = on_page();
         state.viewport = c.viewport;
         if (c.zoom)
