@@ -232,3 +232,25 @@ TEST(BrowserState, WindowFingerprintTakesInOnlyTheView)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BrowserState, APageNestedToTheLimitRoundTrips)
+{
+    protocol::PageElement inner { protocol::PageElement::Text { "leaf", "deep" } };
+    for (int level = 0; level < protocol::Page::max_nesting; ++level)
+        inner = protocol::PageElement { protocol::PageElement::Form { "f" + std::to_string(level), {}, { inner } } };
+    protocol::Page page;
+    page.title = "Deep";
+    page.elements = { inner };
+    ASSERT_TRUE(page.validate());
+    BrowserState state;
+    state.commit(HistoryEntry { .url = "https://a.test/", .content = page, .status = 200 }, false);
+    std::string text = json::to_text(state);
+    auto read = json::from_text<BrowserState>(text);
+    ASSERT_TRUE(read) << read.error().display();
+    EXPECT_EQ(*read, state);
+    EXPECT_TRUE(read->validate_assets());
+}
+
+} // namespace

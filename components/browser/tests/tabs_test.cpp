@@ -148,3 +148,33 @@ TEST(Tabs, ANewTabShowsNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Addresses, ResolveAgainstTheCurrentPage)
+{
+    BrowserState state;
+    auto no_base = state.resolve("next");
+    ASSERT_FALSE(no_base);
+    EXPECT_EQ(no_base.error().code, "invalid");
+    ASSERT_TRUE(state.resolve("https://b.test/x"));
+
+    state.commit(entry("https://a.test/dir/page"), false);
+    auto relative = state.resolve("next?q#f");
+    ASSERT_TRUE(relative) << relative.error().message;
+    EXPECT_EQ(relative->href(), "https://a.test/dir/next?q#f");
+    auto denied = state.resolve("https://user@a.test/");
+    ASSERT_FALSE(denied);
+    EXPECT_EQ(denied.error().code, "denied");
+}
+
+TEST(Addresses, BlankSearchTemplateMeansTheDefault)
+{
+    BrowserState state;
+    state.set_search_engine("  https://find.test/?q=%s ");
+    EXPECT_EQ(state.search_engine, "  https://find.test/?q=%s ");
+    state.set_search_engine(" \t");
+    EXPECT_EQ(state.search_engine, default_search_engine());
+}
+
+} // namespace

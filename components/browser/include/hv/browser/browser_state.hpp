@@ -170,6 +170,12 @@ struct BrowserState {
     // the size divided by its zoom (held to 10..500), then scaled back up.
     scene::Scene scene(std::uint32_t width, std::uint32_t height) const;
 
+    // `text` as a URL to load, resolved against the current page's address: only
+    // credential-free http and https URLs pass (see browser::resolve). Changes nothing.
+    protocol::Result<network::Url> resolve(std::string_view text) const;
+    // Keeps `search_template`, or the default for a blank one.
+    void set_search_engine(std::string_view search_template);
+
     // Form fields of the active tab. `fill` sets a control that the tab's fields hold
     // and focuses it ("not_found": "input <id>" for any other id); `text` appends to the
     // focused control ("invalid": "no focused input" without focus, "not_found": "input"
