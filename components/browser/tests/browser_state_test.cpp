@@ -254,3 +254,103 @@ TEST(BrowserState, APageNestedToTheLimitRoundTrips)
 }
 
 } // namespace
+
+namespace {
+
+// A small seeded generator, so every run makes the same states.
+struct Draw {
+    std::uint64_t x;
+    std::uint64_t next()
+    {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    }
+    std::uint64_t below(std::uint64_t n) { return next() % n; }
+    std::string text()
+    {
+        static constexpr std::string_view pieces[] = { "a", "\"", "\\", "\n", "\x01", "é", "/", " ", "%s", "" };
+        std::string out;
+        for (std::uint64_t n = below(4); n > 0; --n)
+            out += pieces[below(std::size(pieces))];
+        return out;
+    }
+};
+
+BrowserState random_state(Draw& d)
+{
+    BrowserState state;
+    std::vector<Shared<ImageAsset>> assets;
+    for (std::uint64_t n = d.below(3); n > 0; --n) {
+        auto w = static_cast<std::uint32_t>(1 + d.below(3)), h = static_cast<std::uint32_t>(1 + d.below(3));
+        Bytes rgba(std::size_t { w } * h * 4);
+        for (auto& b : rgba)
+            b = static_cast<std::uint8_t>(d.next());
+        assets.emplace_back(ImageAsset { w, h, std::move(rgba) });
+        state.image_cache[d.text()] = assets.back();
+    }
+    state.tabs.resize(1 + d.below(3));
+    for (Tab& tab : state.tabs) {
+        for (std::uint64_t n = d.below(3); n > 0; --n) {
+            protocol::Page page;
+            page.title = d.text();
+            HistoryEntry e { .url = d.text(), .content = std::move(page), .status = static_cast<std::uint16_t>(d.next()) };
+            if (!assets.empty() && d.below(2))
+                e.images[d.text()] = assets[d.below(assets.size())];
+            if (d.below(2))
+                e.image_errors[d.text()] = d.text();
+            if (d.below(2))
+                e.refresh = Refresh { d.next(), d.text(), d.below(2) ? std::optional(d.next()) : std::nullopt };
+            tab.history.push_back(std::move(e));
+        }
+        tab.position = d.below(4);
+        if (d.below(2))
+            tab.focused = d.text();
+        tab.fields[d.text()] = d.text();
+        tab.scroll_y = static_cast<std::int32_t>(d.next());
+        if (d.below(2))
+            tab.scroll_x[d.text()] = static_cast<std::int32_t>(d.next());
+        tab.id = d.below(2) ? d.next() : 0;
+        if (d.below(2))
+            tab.console.push_back(ConsoleEntry { d.text(), d.text() });
+        if (d.below(2))
+            tab.session_storage[d.text()][d.text()] = d.text();
+    }
+    state.active = d.below(state.tabs.size());
+    state.storage[d.text()][d.text()] = d.text();
+    if (d.below(2))
+        state.cookies[d.text()] = { Cookie { "n" + d.text(), d.text(), "/" + d.text(), d.below(2) == 1, d.below(2) == 1 } };
+    if (d.below(2))
+        state.zoom[d.text()] = static_cast<std::uint16_t>(d.next());
+    state.clock = d.below(2) ? d.next() : 0;
+    state.entropy_seed = d.below(2) ? d.next() : 0;
+    state.entropy_scope = d.text();
+    if (d.below(2))
+        state.viewport = std::pair { static_cast<std::uint32_t>(d.next()), static_cast<std::uint32_t>(d.next()) };
+    state.next_tab_id = d.below(2) ? d.next() : 0;
+    if (d.below(2))
+        state.search_engine = d.text();
+    return state;
+}
+
+TEST(BrowserState, RandomStatesRoundTripByteForByte)
+{
+    Draw d { 0x9e3779b97f4a7c15 };
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE(i);
+        BrowserState state = random_state(d);
+        std::string text = json::to_text(state);
+        auto read = json::from_text<BrowserState>(text);
+        ASSERT_TRUE(read) << read.error().display() << "\n" << text;
+        EXPECT_EQ(*read, state);
+        EXPECT_EQ(json::to_text(*read), text);
+        Digest streamed;
+        protocol::write_json_digest(streamed, state);
+        Digest whole;
+        whole.write_all(text);
+        EXPECT_EQ(streamed.finish(), whole.finish());
+    }
+}
+
+} // namespace
