@@ -166,8 +166,18 @@ void json_read_value(json::ValueReader j, HistoryEntry& v)
 
 json::Value json_value(const HistoryEntry& v)
 {
-    auto text = json::to_text(v);
-    return *json::parse(text);
+    std::vector<json::Member> members;
+    members.push_back({ "url", json::Value(v.url) });
+    if (auto* page = std::get_if<protocol::Page>(&v.content))
+        members.push_back({ "page", json::Codec<protocol::Page>::to_value(*page) });
+    else
+        members.push_back({ "document", (*std::get<DocumentHolder>(v.content)).json_value() });
+    members.push_back({ "status", json::Codec<std::uint16_t>::to_value(v.status) });
+    members.push_back({ "images", json::Codec<ImageMap>::to_value(v.images) });
+    members.push_back({ "image_errors", json::Codec<StringMap>::to_value(v.image_errors) });
+    if (v.refresh)
+        members.push_back({ "refresh", json::Codec<Refresh>::to_value(*v.refresh) });
+    return json::Value(json::Object::from_members(std::move(members)));
 }
 
 bool operator==(const HistoryEntry& a, const HistoryEntry& b)

@@ -1,6 +1,7 @@
 // Per-site zoom, the window size in CSS pixels and the scene of the active tab.
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "hv/browser/browser_state.hpp"
 #include "hv/browser/page_scene/frame.hpp"
@@ -20,6 +21,12 @@ constexpr std::array<std::uint16_t, 11> ladder { 50, 75, 85, 100, 115, 125, 150,
 // The zoom the layout works with: a stored value outside 10..500 (only a restored state
 // holds one) is held to that range.
 std::uint16_t held_zoom(std::uint16_t zoom) { return std::clamp(zoom, least_zoom, most_zoom); }
+
+// A side of a size computed in 64 bits, held to the 32-bit range and to at least 1.
+std::uint32_t side_of(std::uint64_t side)
+{
+    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(side, 1, std::numeric_limits<std::uint32_t>::max()));
+}
 
 // The next step of the ladder above `z`; `z` itself past the top.
 std::uint16_t step_in(std::uint16_t z)
@@ -67,8 +74,7 @@ std::pair<std::uint32_t, std::uint32_t> BrowserState::css_viewport() const
     auto [width, height] = viewport.value_or(std::pair { default_width, default_height });
     std::uint64_t z = held_zoom(site_zoom());
     auto css = [z](std::uint32_t side) {
-        std::uint64_t scaled = (std::uint64_t { side } * 100 + z - 1) / z;
-        return static_cast<std::uint32_t>(std::max<std::uint64_t>(scaled, 1));
+        return side_of((std::uint64_t { side } * 100 + z - 1) / z);
     };
     return { css(width), css(height) };
 }
@@ -118,7 +124,7 @@ scene::Scene BrowserState::scene(std::uint32_t width, std::uint32_t height) cons
     const Tab& tab = active_tab();
     std::uint16_t z = held_zoom(site_zoom());
     auto layout_side = [z](std::uint32_t side) {
-        return std::max<std::uint32_t>(static_cast<std::uint32_t>(std::uint64_t { side } * 100 / z), 1);
+        return side_of(std::uint64_t { side } * 100 / z);
     };
     scene::Scene out = page_scene::layout_scrolled(*shown, tab.fields, entry->images, layout_side(width),
         layout_side(height), tab.scroll_y, tab.scroll_x);

@@ -354,3 +354,25 @@ TEST(BrowserState, RandomStatesRoundTripByteForByte)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BrowserState, ValueTreeFormMatchesTheText)
+{
+    BrowserState state = busy_state();
+    for (const HistoryEntry& e : state.tabs[0].history) {
+        auto parsed = json::parse(json::to_text(e));
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(json::to_value(e), *parsed);
+        auto back = json::from_value<HistoryEntry>(*parsed);
+        ASSERT_TRUE(back) << back.error().display();
+        EXPECT_EQ(*back, e);
+    }
+    auto parsed = json::parse(json::to_text(state));
+    ASSERT_TRUE(parsed);
+    auto back = json::from_value<BrowserState>(*parsed);
+    ASSERT_TRUE(back) << back.error().display();
+    EXPECT_EQ(json::to_text(*back), json::to_text(state));
+}
+
+} // namespace

@@ -117,7 +117,8 @@ TEST(Zoom, CssViewportDividesByTheHeldZoom)
         { std::pair { 1u, 1u }, 300, { 1, 1 } },
         { std::pair { 100u, 100u }, 5, { 1000, 1000 } },
         { std::pair { 1000u, 1000u }, 900, { 200, 200 } },
-        { std::pair { 4'000'000'000u, 3u }, 10, { 4'000'000'000u * 10, 30 } },
+        // Sides past the 32-bit range saturate.
+        { std::pair { 4'000'000'000u, 3u }, 10, { 4'294'967'295u, 30 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.zoom ? int(*c.zoom) : -1));

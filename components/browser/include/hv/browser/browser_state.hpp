@@ -43,6 +43,7 @@ public:
     virtual ~WebDocument() = default;
     virtual std::unique_ptr<WebDocument> copy() const = 0;
     virtual void write_json(json::Writer& writer) const = 0;
+    virtual json::Value json_value() const = 0;
     virtual bool equals(const WebDocument& other) const = 0;
 };
 
