@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -88,6 +89,16 @@ public:
     void add_members(std::vector<json::Member>& members) const;
     // The same bytes, streamed into the digest.
     void write_digest(Digest& digest, std::string_view tag_key, std::string_view tag_value) const;
+
+    // Events for applications that take them (native_events.cpp). An application
+    // without its own handling answers as every such application does: no hover
+    // following and no drags; files, images, rasterized text and listings refused with
+    // a fixed message and the data handed in dropped, the state unchanged.
+    bool hovers(std::string_view target) const;
+    bool drags(std::string_view target) const;
+    std::expected<void, std::string> image(std::string_view path, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
+    std::expected<void, std::string> text_rasterized(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
+    std::expected<void, std::string> listed(std::vector<std::string> names);
 
     // Same tag and equal records.
     friend bool operator==(const NativeApp& a, const NativeApp& b);
