@@ -98,7 +98,32 @@ struct DesktopState {
 
     // Removes every bookmark holding exactly this url, or fails with "no such bookmark".
     std::expected<void, std::string> remove_bookmark(std::string_view url);
+
+    // Windows and stacking (window_stacking.cpp). `area` is the work area the caller
+    // computed for the screen and look. An unknown id fails with "window not found".
+
+    // Raises the window, restores it and gives it the focus; closes launcher and panel.
+    std::expected<void, std::string> focus(std::uint64_t id);
+    // Drops the window (no check for unsaved work); the focus moves to the topmost
+    // window that is not minimized.
+    std::expected<void, std::string> close(std::uint64_t id);
+    std::expected<void, std::string> minimize(std::uint64_t id);
+    // Focuses the topmost window other than the focused one.
+    std::expected<void, std::string> cycle();
+    // Toggles maximizing, keeping the frame to go back to.
+    std::expected<void, std::string> maximize(std::uint64_t id, scene::Rect area);
+    std::expected<void, std::string> snap(std::uint64_t id, WindowSnap side, scene::Rect area);
+    // Where the window is drawn in `area`: its frame, snap side, or the cascade frame of
+    // its id while it has no frame of its own.
+    scene::Rect effective_frame(std::uint64_t id, scene::Rect area) const;
+    // The window ids bottom first: the stacked ones, then the rest by ascending id.
+    std::vector<std::uint64_t> ordered_windows() const;
+    // Shows the home screen: every window minimized, nothing focused.
+    void home_screen();
 };
 HV_JSON_DECLARE(DesktopState);
+
+// `frame` made to fit inside `area`: at least 1 by 1, at most the area's size, moved in.
+scene::Rect clamp_frame(scene::Rect frame, scene::Rect area);
 
 } // namespace hv::applications
