@@ -120,6 +120,16 @@ struct DesktopState {
     std::vector<std::uint64_t> ordered_windows() const;
     // Shows the home screen: every window minimized, nothing focused.
     void home_screen();
+
+    // After an input to text editor `window` whose caret and text length were `caret`
+    // and `length` before it: asks the next frame to scroll the caret into view when
+    // either changed (editor_geometry.cpp).
+    struct EditorBefore {
+        std::uint64_t window;
+        std::size_t caret;
+        std::size_t length;
+    };
+    void reveal_editor_caret(std::optional<EditorBefore> before);
 };
 HV_JSON_DECLARE(DesktopState);
 
