@@ -176,3 +176,23 @@ TEST(FileTab, FreeNamesAndImages)
 }
 
 } // namespace
+
+#include "hv/applications/files_env.hpp"
+
+namespace {
+
+TEST(FilesEnv, StarredAndSize)
+{
+    std::vector<std::string> starred { "/home/u/Photos/", "/home/u/a.txt" };
+    apps::FilesEnv env;
+    env.starred = starred;
+    EXPECT_TRUE(env.is_starred("/home/u/Photos"));
+    EXPECT_TRUE(env.is_starred("/home/u/a.txt//"));
+    EXPECT_FALSE(env.is_starred("/home/u"));
+    EXPECT_FALSE(env.is_starred("/home/u/a.tx"));
+    env.sized(0, 30);
+    EXPECT_EQ(env.width, 1u);
+    EXPECT_EQ(env.height, 30u);
+}
+
+} // namespace
