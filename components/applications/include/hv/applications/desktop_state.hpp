@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "hv/applications/app_effect.hpp"
 #include "hv/applications/clipboard.hpp"
 #include "hv/applications/desktop_records.hpp"
 #include "hv/applications/desktop_scene/theme.hpp"
@@ -101,6 +102,18 @@ struct DesktopState {
 
     // Windows and stacking (window_stacking.cpp). `area` is the work area the caller
     // computed for the screen and look. An unknown id fails with "window not found".
+
+    // Opens and focuses a window of application `app` ("files", "editor", "browser",
+    // "terminal" or a native application's launch id) with `argument`, giving its id and
+    // the effects that start it. The id is next_id, raised past every existing window's
+    // so that no window is ever replaced ("no window ids are left" past the largest).
+    // Fails with "unknown application: <app>" or "application <tag> is not available in
+    // this world yet", the desktop unchanged (window_launch.cpp).
+    struct Launched {
+        std::uint64_t id;
+        AppEffects effects;
+    };
+    std::expected<Launched, std::string> launch(std::string_view app, std::string_view argument);
 
     // Raises the window, restores it and gives it the focus; closes launcher and panel.
     std::expected<void, std::string> focus(std::uint64_t id);
