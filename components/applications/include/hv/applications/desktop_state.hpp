@@ -115,6 +115,19 @@ struct DesktopState {
     };
     std::expected<Launched, std::string> launch(std::string_view app, std::string_view argument);
 
+    // Deliveries (delivery.cpp). A folder listing for a window: a file-manager tab takes
+    // the rows sorted by entry (quick access: the standard folders present, then the
+    // starred and recent paths; gallery: only images; recents and starred tabs keep
+    // theirs), its selection and rename cleared; a native window is handed the names.
+    // Fails with "window not found", "tab not found", "window is not a file manager" or
+    // the application's error, changing nothing.
+    std::expected<void, std::string> directory_listed(std::uint64_t window, std::size_t tab, std::vector<FileRow> rows);
+    // A finished terminal command: every terminal's prompt refreshed from the desktop's,
+    // the target scrolled to the newest output and the entry appended (200 kept), or its
+    // transcript cleared when there is no entry. Fails with "window not found" or
+    // "window is not a terminal" before touching anything.
+    std::expected<void, std::string> deliver_to_terminal(std::uint64_t window, std::optional<TerminalEntry> entry);
+
     // Raises the window, restores it and gives it the focus; closes launcher and panel.
     std::expected<void, std::string> focus(std::uint64_t id);
     // Drops the window (no check for unsaved work); the focus moves to the topmost
