@@ -95,7 +95,20 @@ TEST(NativeLaunch, EventsOfApplicationsWithoutHandlers)
     EXPECT_EQ(app.image("/a.png", 1, 1, { 1, 2, 3, 4 }).error(), "this application shows no images");
     EXPECT_EQ(app.text_rasterized(1, 1, { 1, 2, 3, 4 }).error(), "this application draws no text into images");
     EXPECT_EQ(app.listed({ "a", "b" }).error(), "window is not a file manager");
+    EXPECT_EQ(app.pointer(1, "gimp:canvas:x", hv::applications::PointerPhase {}, 0, 0, 0).error(), "this application has no drag surfaces");
+    EXPECT_TRUE(app.hover(1, "x", 0, 0).empty());
+    EXPECT_EQ(app.bytes(1, "/a", std::vector<std::uint8_t> { 1 }, 0).error(), "this application reads no files");
+    EXPECT_EQ(app.bytes_saved("/a", {}).error(), "this application writes no files");
+    EXPECT_EQ(app.image_saved(1, "/a").error(), "this application saves no images");
+    EXPECT_EQ(app.files_read(1, "t", {}).error(), "this application reads no files");
+    EXPECT_EQ(app.tree_listed(1, "/", std::vector<std::string> {}).error(), "this application lists no folder trees");
     EXPECT_EQ(app, before);
+
+    // Responses: the fixed refusal of each application that makes no requests.
+    StandInMember pinta { AppTag::pinta, stand_in_member() };
+    StandInMember code { AppTag::code, stand_in_member() };
+    EXPECT_EQ(NativeApp::make(AppTag::pinta, StandInApp {}).http(1, "t", 200, "").error(), "pinta makes no network requests");
+    EXPECT_EQ(NativeApp::make(AppTag::code, StandInApp {}).http(1, "t", 200, "").error(), "Visual Studio Code makes no network requests here");
 }
 
 } // namespace

@@ -15,9 +15,12 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "hv/applications/app_effect.hpp"
 #include "hv/applications/app_tag.hpp"
+#include "hv/applications/pointer_phase.hpp"
 #include "hv/json/value.hpp"
 
 namespace hv {
@@ -99,6 +102,15 @@ public:
     std::expected<void, std::string> image(std::string_view path, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
     std::expected<void, std::string> text_rasterized(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
     std::expected<void, std::string> listed(std::vector<std::string> names);
+    std::expected<AppEffects, std::string> pointer(std::uint64_t window, std::string_view target, PointerPhase phase, std::int32_t x, std::int32_t y, std::uint64_t clock);
+    AppEffects hover(std::uint64_t window, std::string_view target, std::int32_t x, std::int32_t y);
+    // A response to a request; applications that make none refuse it with their fixed text.
+    std::expected<AppEffects, std::string> http(std::uint64_t window, std::string_view tag, std::uint16_t status, std::string body);
+    std::expected<AppEffects, std::string> bytes(std::uint64_t window, std::string_view path, std::expected<std::vector<std::uint8_t>, std::string> result, std::uint64_t clock);
+    std::expected<AppEffects, std::string> bytes_saved(std::string_view path, std::expected<void, std::string> result);
+    std::expected<AppEffects, std::string> image_saved(std::uint64_t window, std::string_view path);
+    std::expected<AppEffects, std::string> files_read(std::uint64_t window, std::string_view tag, std::vector<std::pair<std::string, std::expected<std::string, std::string>>> files);
+    std::expected<AppEffects, std::string> tree_listed(std::uint64_t window, std::string_view root, std::expected<std::vector<std::string>, std::string> listing);
 
     // Same tag and equal records.
     friend bool operator==(const NativeApp& a, const NativeApp& b);
