@@ -128,6 +128,26 @@ struct DesktopState {
     // "window is not a terminal" before touching anything.
     std::expected<void, std::string> deliver_to_terminal(std::uint64_t window, std::optional<TerminalEntry> entry);
 
+    // Results of effects, routed to the window that asked (effect_results.cpp). Each fails
+    // with "window not found", or with the window kind's refusal ("window is not an
+    // editor", "window is not a native application", "window is not Visual Studio Code").
+
+    // A text editor takes the file's text, caret at the end, clean.
+    std::expected<void, std::string> file_loaded(std::uint64_t window, std::string text);
+    std::expected<AppEffects, std::string> file_written(std::uint64_t window, std::string_view path, std::string_view contents);
+    // A text editor is clean again only while its text is still what was written.
+    std::expected<void, std::string> file_saved(std::uint64_t window, std::string_view contents);
+    std::expected<AppEffects, std::string> tree_listed(std::uint64_t window, std::string_view root, std::uint32_t depth, std::expected<std::vector<std::string>, std::string> listing);
+    std::expected<AppEffects, std::string> files_read(std::uint64_t window, std::string_view tag, std::vector<std::pair<std::string, std::expected<std::string, std::string>>> files);
+    std::expected<AppEffects, std::string> http_response(std::uint64_t window, std::string_view tag, std::uint16_t status, std::string body);
+    std::expected<AppEffects, std::string> bytes_loaded(std::uint64_t window, std::string_view path, std::expected<std::vector<std::uint8_t>, std::string> result);
+    std::expected<AppEffects, std::string> bytes_saved(std::uint64_t window, std::string_view path, std::expected<void, std::string> result);
+    std::expected<void, std::string> image_loaded(std::uint64_t window, std::string_view path, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
+    std::expected<AppEffects, std::string> image_saved(std::uint64_t window, std::string_view path);
+    std::expected<void, std::string> text_rasterized(std::uint64_t window, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
+    // Whether an application (not the window chrome) owns the drag in progress.
+    bool app_captured() const;
+
     // Raises the window, restores it and gives it the focus; closes launcher and panel.
     std::expected<void, std::string> focus(std::uint64_t id);
     // Drops the window (no check for unsaved work); the focus moves to the topmost
