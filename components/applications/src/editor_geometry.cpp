@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hv/applications/desktop_state.hpp"
+#include "hv/applications/file_tab.hpp"
 #include "hv/base/utf8.hpp"
 
 namespace hv::applications {
@@ -10,13 +11,6 @@ namespace hv::applications {
 using text::terminal::ByteRange;
 
 namespace {
-
-std::string_view without_trailing_slashes(std::string_view path)
-{
-    while (!path.empty() && path.back() == '/')
-        path.remove_suffix(1);
-    return path;
-}
 
 // Back from `offset` to the start of the character holding it.
 std::size_t character_start(std::string_view text, std::size_t offset)
@@ -107,14 +101,14 @@ std::string shell_prompt(std::string_view user, std::string_view host, std::stri
 
 std::string shell_prompt_at(std::string_view user, std::string_view host, std::string_view cwd, std::string_view home, std::string_view dialect)
 {
-    auto h = without_trailing_slashes(home);
+    auto h = entry_name(home);
     bool under_home = !h.empty() && (cwd == h || (cwd.starts_with(h) && cwd.size() > h.size() && cwd[h.size()] == '/'));
     if (dialect == "zsh") {
         std::string shown;
         if (!h.empty() && cwd == h) {
             shown = "~";
         } else {
-            auto trimmed = without_trailing_slashes(cwd);
+            auto trimmed = entry_name(cwd);
             auto cut = trimmed.rfind('/');
             shown = trimmed.empty() ? "/" : std::string(cut == std::string_view::npos ? trimmed : trimmed.substr(cut + 1));
         }
