@@ -4,6 +4,7 @@
 #include <new>
 
 #include "apps/member.hpp"
+#include "hv/applications/native_launch.hpp"
 #include "hv/base/assert.hpp"
 #include "hv/base/digest.hpp"
 #include "hv/base/try.hpp"
@@ -21,7 +22,7 @@ struct Row {
 };
 
 constexpr auto rows = std::to_array<Row>({
-#define HV_NATIVE_APP(tag, Record, held, member) { #Record, member },
+#define HV_NATIVE_APP(tag, Record, held, member, launch, prefix, http) { #Record, member },
 #include "hv/applications/native_apps.def"
 #undef HV_NATIVE_APP
 });
@@ -93,7 +94,7 @@ std::expected<NativeApp, std::string> NativeApp::read(json::Value content)
     // 2. The application must exist in this world.
     auto* kind = member_of(found.tag);
     if (!kind)
-        return std::unexpected("application " + std::string(tag_text(found.tag)) + " is not available in this world yet");
+        return std::unexpected(unavailable_message(found.tag));
 
     // 3. Its record, read from the rest by the record's own reader, as buffered content.
     try {

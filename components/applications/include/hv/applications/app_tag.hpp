@@ -16,7 +16,7 @@
 namespace hv::applications {
 
 enum class AppTag : std::uint8_t {
-#define HV_NATIVE_APP(tag, Record, held, member) tag,
+#define HV_NATIVE_APP(tag, Record, held, member, launch, prefix, http) tag,
 #include "hv/applications/native_apps.def"
 #undef HV_NATIVE_APP
 };
@@ -28,14 +28,14 @@ enum class Held : std::uint8_t {
 };
 
 inline constexpr auto app_tags = std::to_array<std::string_view>({
-#define HV_NATIVE_APP(tag, Record, held, member) #tag,
+#define HV_NATIVE_APP(tag, Record, held, member, launch, prefix, http) #tag,
 #include "hv/applications/native_apps.def"
 #undef HV_NATIVE_APP
 });
 inline constexpr std::size_t app_count = app_tags.size();
 
 inline constexpr std::array<Held, app_count> app_held = {
-#define HV_NATIVE_APP(tag, Record, held, member) Held::held,
+#define HV_NATIVE_APP(tag, Record, held, member, launch, prefix, http) Held::held,
 #include "hv/applications/native_apps.def"
 #undef HV_NATIVE_APP
 };

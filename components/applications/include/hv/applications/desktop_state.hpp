@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "hv/applications/app_effect.hpp"
 #include "hv/applications/clipboard.hpp"
 #include "hv/applications/desktop_records.hpp"
 #include "hv/applications/desktop_scene/theme.hpp"
@@ -98,7 +99,87 @@ struct DesktopState {
 
     // Removes every bookmark holding exactly this url, or fails with "no such bookmark".
     std::expected<void, std::string> remove_bookmark(std::string_view url);
+
+    // Windows and stacking (window_stacking.cpp). `area` is the work area the caller
+    // computed for the screen and look. An unknown id fails with "window not found".
+
+    // Opens and focuses a window of application `app` ("files", "editor", "browser",
+    // "terminal" or a native application's launch id) with `argument`, giving its id and
+    // the effects that start it. The id is next_id, raised past every existing window's
+    // so that no window is ever replaced ("no window ids are left" past the largest).
+    // Fails with "unknown application: <app>" or "application <tag> is not available in
+    // this world yet", the desktop unchanged (window_launch.cpp).
+    struct Launched {
+        std::uint64_t id;
+        AppEffects effects;
+    };
+    std::expected<Launched, std::string> launch(std::string_view app, std::string_view argument);
+
+    // Deliveries (delivery.cpp). A folder listing for a window: a file-manager tab takes
+    // the rows sorted by entry (quick access: the standard folders present, then the
+    // starred and recent paths; gallery: only images; recents and starred tabs keep
+    // theirs), its selection and rename cleared; a native window is handed the names.
+    // Fails with "window not found", "tab not found", "window is not a file manager" or
+    // the application's error, changing nothing.
+    std::expected<void, std::string> directory_listed(std::uint64_t window, std::size_t tab, std::vector<FileRow> rows);
+    // A finished terminal command: every terminal's prompt refreshed from the desktop's,
+    // the target scrolled to the newest output and the entry appended (200 kept), or its
+    // transcript cleared when there is no entry. Fails with "window not found" or
+    // "window is not a terminal" before touching anything.
+    std::expected<void, std::string> deliver_to_terminal(std::uint64_t window, std::optional<TerminalEntry> entry);
+
+    // Results of effects, routed to the window that asked (effect_results.cpp). Each fails
+    // with "window not found", or with the window kind's refusal ("window is not an
+    // editor", "window is not a native application", "window is not Visual Studio Code").
+
+    // A text editor takes the file's text, caret at the end, clean.
+    std::expected<void, std::string> file_loaded(std::uint64_t window, std::string text);
+    std::expected<AppEffects, std::string> file_written(std::uint64_t window, std::string_view path, std::string_view contents);
+    // A text editor is clean again only while its text is still what was written.
+    std::expected<void, std::string> file_saved(std::uint64_t window, std::string_view contents);
+    std::expected<AppEffects, std::string> tree_listed(std::uint64_t window, std::string_view root, std::uint32_t depth, std::expected<std::vector<std::string>, std::string> listing);
+    std::expected<AppEffects, std::string> files_read(std::uint64_t window, std::string_view tag, std::vector<std::pair<std::string, std::expected<std::string, std::string>>> files);
+    std::expected<AppEffects, std::string> http_response(std::uint64_t window, std::string_view tag, std::uint16_t status, std::string body);
+    std::expected<AppEffects, std::string> bytes_loaded(std::uint64_t window, std::string_view path, std::expected<std::vector<std::uint8_t>, std::string> result);
+    std::expected<AppEffects, std::string> bytes_saved(std::uint64_t window, std::string_view path, std::expected<void, std::string> result);
+    std::expected<void, std::string> image_loaded(std::uint64_t window, std::string_view path, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
+    std::expected<AppEffects, std::string> image_saved(std::uint64_t window, std::string_view path);
+    std::expected<void, std::string> text_rasterized(std::uint64_t window, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
+    // Whether an application (not the window chrome) owns the drag in progress.
+    bool app_captured() const;
+
+    // Raises the window, restores it and gives it the focus; closes launcher and panel.
+    std::expected<void, std::string> focus(std::uint64_t id);
+    // Drops the window (no check for unsaved work); the focus moves to the topmost
+    // window that is not minimized.
+    std::expected<void, std::string> close(std::uint64_t id);
+    std::expected<void, std::string> minimize(std::uint64_t id);
+    // Focuses the topmost window other than the focused one.
+    std::expected<void, std::string> cycle();
+    // Toggles maximizing, keeping the frame to go back to.
+    std::expected<void, std::string> maximize(std::uint64_t id, scene::Rect area);
+    std::expected<void, std::string> snap(std::uint64_t id, WindowSnap side, scene::Rect area);
+    // Where the window is drawn in `area`: its frame, snap side, or the cascade frame of
+    // its id while it has no frame of its own.
+    scene::Rect effective_frame(std::uint64_t id, scene::Rect area) const;
+    // The window ids bottom first: the stacked ones, then the rest by ascending id.
+    std::vector<std::uint64_t> ordered_windows() const;
+    // Shows the home screen: every window minimized, nothing focused.
+    void home_screen();
+
+    // After an input to text editor `window` whose caret and text length were `caret`
+    // and `length` before it: asks the next frame to scroll the caret into view when
+    // either changed (editor_geometry.cpp).
+    struct EditorBefore {
+        std::uint64_t window;
+        std::size_t caret;
+        std::size_t length;
+    };
+    void reveal_editor_caret(std::optional<EditorBefore> before);
 };
 HV_JSON_DECLARE(DesktopState);
+
+// `frame` made to fit inside `area`: at least 1 by 1, at most the area's size, moved in.
+scene::Rect clamp_frame(scene::Rect frame, scene::Rect area);
 
 } // namespace hv::applications

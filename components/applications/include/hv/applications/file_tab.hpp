@@ -8,6 +8,9 @@
 // keys in any order, unknown keys skipped, missing ones defaulted but those marked
 // required, or from an array of the values in order (trailing ones may be left off).
 // Enumerations are their lower-case spellings.
+//
+// Paths: a folder entry of a listing ends with "/", a file entry does not; folders are
+// compared ignoring any number of trailing "/".
 #pragma once
 
 #include <cstddef>
@@ -17,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hv/applications/desktop_scene/theme.hpp"
 #include "hv/json/forward.hpp"
 
 namespace hv::applications {
@@ -92,7 +96,46 @@ struct FileTab {
     std::optional<Rename> rename;
     FileScope scope = FileScope::folder;
     bool show_hidden = false;
+
+    // The operations (file_tab_ops.cpp).
+
+    // A tab showing `path` as a folder, with it as the only folder in its history.
+    static FileTab at(std::string path);
+    // Ends a rename and leaves the search field; the query stays.
+    void stop_editing();
+    // The full path of the selected entry without a trailing "/", if an entry is selected.
+    std::optional<std::string> selected_path() const;
+    // `name` inside the tab's folder: "/x" for x at the root.
+    std::string child(std::string_view name) const;
+    // The last component of the folder ("/" or backslash separated), "/" at the root.
+    std::string name() const;
+    // Row `index`: the stored row when it describes that entry, else one made from the
+    // bare entry; nothing past the entries.
+    std::optional<FileRow> row(std::size_t index) const;
+    void set_rows(std::vector<FileRow> rows);
+    void set_names(std::vector<std::string> names);
+    // The indices of the entries to show, in showing order: hidden entries and those
+    // not matching the query left out, then sorted stably by the tab's key.
+    std::vector<std::size_t> display() const;
+    // The tab's title in a desktop look; `home` and `trash` may be empty (unknown).
+    std::string title(desktop_scene::DesktopTheme look, std::string_view home, std::string_view trash) const;
+    // Whether the tab shows the trash folder itself (never for an empty `trash`).
+    bool in_trash(std::string_view trash) const;
+    // Whether the tab shows a named place: any scope but a folder, or the folder `place`.
+    bool is_place(std::string_view place) const;
 };
 HV_JSON_DECLARE(FileTab);
+
+// A row made from a bare entry: a directory when it ends with "/", no metadata.
+FileRow row_from_name(std::string name);
+// The entry without its trailing "/" ("Photos/" gives "Photos", "/" the empty text).
+std::string_view entry_name(std::string_view entry);
+// The folder without trailing "/", "/" when nothing remains.
+std::string normalize_folder(std::string_view path);
+// "<stem><extension>" when no entry (without its trailing "/") is that name, else the
+// first free "<stem> <n><extension>" for n from 2 to 99, else "<stem> 100<extension>".
+std::string free_name(const std::vector<std::string>& entries, std::string_view stem, std::string_view extension);
+// Whether the path names an image by its extension, ignoring ASCII case.
+bool is_image(std::string_view path);
 
 } // namespace hv::applications

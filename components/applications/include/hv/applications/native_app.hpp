@@ -11,12 +11,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "hv/applications/app_effect.hpp"
 #include "hv/applications/app_tag.hpp"
+#include "hv/applications/pointer_phase.hpp"
 #include "hv/json/value.hpp"
 
 namespace hv {
@@ -88,6 +92,25 @@ public:
     void add_members(std::vector<json::Member>& members) const;
     // The same bytes, streamed into the digest.
     void write_digest(Digest& digest, std::string_view tag_key, std::string_view tag_value) const;
+
+    // Events for applications that take them (native_events.cpp). An application
+    // without its own handling answers as every such application does: no hover
+    // following and no drags; files, images, rasterized text and listings refused with
+    // a fixed message and the data handed in dropped, the state unchanged.
+    bool hovers(std::string_view target) const;
+    bool drags(std::string_view target) const;
+    std::expected<void, std::string> image(std::string_view path, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
+    std::expected<void, std::string> text_rasterized(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
+    std::expected<void, std::string> listed(std::vector<std::string> names);
+    std::expected<AppEffects, std::string> pointer(std::uint64_t window, std::string_view target, PointerPhase phase, std::int32_t x, std::int32_t y, std::uint64_t clock);
+    AppEffects hover(std::uint64_t window, std::string_view target, std::int32_t x, std::int32_t y);
+    // A response to a request; applications that make none refuse it with their fixed text.
+    std::expected<AppEffects, std::string> http(std::uint64_t window, std::string_view tag, std::uint16_t status, std::string body);
+    std::expected<AppEffects, std::string> bytes(std::uint64_t window, std::string_view path, std::expected<std::vector<std::uint8_t>, std::string> result, std::uint64_t clock);
+    std::expected<AppEffects, std::string> bytes_saved(std::string_view path, std::expected<void, std::string> result);
+    std::expected<AppEffects, std::string> image_saved(std::uint64_t window, std::string_view path);
+    std::expected<AppEffects, std::string> files_read(std::uint64_t window, std::string_view tag, std::vector<std::pair<std::string, std::expected<std::string, std::string>>> files);
+    std::expected<AppEffects, std::string> tree_listed(std::uint64_t window, std::string_view root, std::expected<std::vector<std::string>, std::string> listing);
 
     // Same tag and equal records.
     friend bool operator==(const NativeApp& a, const NativeApp& b);
