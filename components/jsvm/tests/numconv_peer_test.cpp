@@ -170,7 +170,7 @@ Explain tie_of(const std::function<double(std::size_t)>& value)
     };
 }
 
-// The Part's left-to-right accumulation of integer digits in double arithmetic, and
+// The left-to-right accumulation of integer digits in double arithmetic, and
 // whether the digits' exact value passes 2^53 (so that the steps round at all).
 struct Accumulated {
     double value;
@@ -231,7 +231,7 @@ std::optional<IntegerRun> parse_int_run(std::string_view text, std::int64_t radi
     return IntegerRun { static_cast<unsigned>(radix), text.substr(0, length), negative };
 }
 
-// Explains a difference on an integer run read by the Part's accumulation.
+// Explains a difference on an integer run read by left-to-right accumulation in double arithmetic.
 std::optional<std::string> explain_accumulation(const std::optional<IntegerRun>& run, const std::string& ours)
 {
     if (!run || run->digits.empty())
