@@ -87,7 +87,8 @@ NetResult<Network> Network::with_seed(const protocol::WorldDefinition& definitio
     NetworkConfig config;
 
     // Indexes of what is built so far, so a large world is built in near-linear time:
-    // node ids to their first node, listened ports by node, names in lower case.
+    // node ids to their first node, listened ports by node, names in lower case. They
+    // are only looked up; the configuration keeps the definition's order.
     std::unordered_map<std::string, std::size_t> node_index;
     std::set<std::pair<std::string, std::uint16_t>> listened;
     std::unordered_set<std::string> names;

@@ -88,7 +88,7 @@ struct IndexLookup {
     using ListenerKey = std::tuple<std::string, std::uint16_t, Transport>;
     using AddressKey = std::pair<IpAddress::Family, std::array<std::uint8_t, 16>>;
 
-    std::unordered_set<std::string> nodes;
+    std::unordered_set<std::string> nodes; // membership tests only
     std::map<AddressKey, std::string_view> owners;
     std::map<ListenerKey, std::vector<std::size_t>> opened;
     const std::vector<Listener>& listeners;

@@ -309,6 +309,7 @@ std::expected<DiffOutcome, command::Fail> diff_text(std::string_view name1, std:
 
     // 5. The edit script over the lines as they stand, numbered so equal lines compare
     //    as one number.
+    // Numbers are given in the order lines are met; the table is only looked up.
     std::unordered_map<std::string_view, std::uint32_t> numbers;
     auto number = [&](const std::vector<std::string_view>& lines) {
         std::vector<std::uint32_t> out;

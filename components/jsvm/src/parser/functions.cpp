@@ -84,7 +84,7 @@ PResult<FuncRef> Parser::function_rest(std::optional<JsStr> name, FuncKind kind,
             if (list.rest)
                 pattern_names(*list.rest, names);
             // The first name seen before, in source order (a set keeps long lists linear).
-            std::unordered_set<std::string_view> seen;
+            std::unordered_set<std::string_view> seen; // membership tests only
             for (const auto& [name, at] : names) {
                 if (!seen.insert(name.text()).second) {
                     auto len = static_cast<std::uint32_t>(utf8::count(name.text()));

@@ -53,7 +53,7 @@ public:
     bool operator()(const PageElement& element);
 
 private:
-    std::unordered_map<const PageElement*, bool> m_known;
+    std::unordered_map<const PageElement*, bool> m_known; // looked up only, never iterated
 };
 
 class Emitter {

@@ -82,7 +82,7 @@ private:
     std::size_t m_i = 0;
     std::size_t m_line_start = 0;
     std::uint32_t m_line = 1;
-    std::unordered_map<std::string, JsStr> m_names;
+    std::unordered_map<std::string, JsStr> m_names; // one shared text per name; looked up only
 };
 
 // Lexes a whole source (UTF-8; ill-formed bytes read as U+FFFD).

@@ -163,6 +163,8 @@ private:
     // The children of a container at the current depth: none past the depth bound.
     std::span<const protocol::PageElement> children_here(const std::vector<protocol::PageElement>& children) const;
 
+    // Lookup-only tables keyed by element address: they are never iterated, so no hash
+    // order can reach a scene or an id.
     using WidthMemo = std::unordered_map<const protocol::PageElement*, std::uint32_t>;
     // The measures of an element whose list stands `depth` deep, remembered by element.
     std::uint32_t min_width_at(const protocol::PageElement& element, int depth);
@@ -209,11 +211,12 @@ private:
     const Images& m_images;
     const RowOffsets& m_scroll_x;
     MeasureMemo m_memo;
-    std::unordered_set<std::uint64_t> m_used_ids;
+    std::unordered_set<std::uint64_t> m_used_ids; // membership tests only, never iterated
     std::uint64_t m_next_id = std::uint64_t(1) << 52;
     bool m_measuring = false;
     int m_depth = 0; // depth of the element list being laid out
 
+    // Measuring passes, looked up by key only (never iterated).
     std::unordered_map<MemoKey, Measured, MemoKeyHash> m_measured;
     WidthMemo m_min_widths;
     WidthMemo m_content_widths;
