@@ -19,12 +19,14 @@
 #include <vector>
 
 #include "hv/json/forward.hpp"
-#include "hv/sql/box.hpp"
+#include "hv/base/box.hpp"
 #include "hv/sql/error.hpp"
 #include "hv/sql/ordering.hpp"
 #include "hv/sql/value.hpp"
 
 namespace hv::sql {
+
+using ::hv::Box;
 
 struct Expr;
 struct Select;

@@ -5,11 +5,13 @@
 
 #include <variant>
 
-#include "hv/cad/brep/geom/box.hpp"
+#include "hv/base/box.hpp"
 #include "hv/cad/brep/geom/bspline.hpp"
 #include "hv/cad/math/vec.hpp"
 
 namespace hv::cad::brep::geom {
+
+using ::hv::Box;
 
 using math::Frame;
 using math::Xform;

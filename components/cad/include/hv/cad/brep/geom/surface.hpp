@@ -7,11 +7,13 @@
 #include <utility>
 #include <variant>
 
-#include "hv/cad/brep/geom/box.hpp"
+#include "hv/base/box.hpp"
 #include "hv/cad/brep/geom/bspline.hpp"
 #include "hv/cad/brep/geom/curve.hpp"
 
 namespace hv::cad::brep::geom {
+
+using ::hv::Box;
 
 class Surface;
 

@@ -1,12 +1,12 @@
-// Box<T>: an owning pointer with value semantics, for the recursive records of the
-// syntax tree. Copying a box copies the pointee (so copying a tree copies its whole
-// subtree and two trees never share a node); equality compares the pointees.
+// Box<T>: an owning pointer with value semantics, for recursive records (syntax trees,
+// curves and surfaces holding nested ones). Copying a box copies the pointee, so two
+// copies never share a node; equality compares the pointees.
 #pragma once
 
 #include <memory>
 #include <utility>
 
-namespace hv::sql {
+namespace hv {
 
 template <typename T>
 class Box {
@@ -48,4 +48,4 @@ private:
     std::unique_ptr<T> m_ptr;
 };
 
-} // namespace hv::sql
+} // namespace hv
