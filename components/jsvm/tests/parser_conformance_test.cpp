@@ -1,9 +1,11 @@
 // The parser conformance corpus test262-parser-tests (an npm package, test data only):
 // every file of pass/ parses and gives the same tree as its pass-explicit/ twin (dumps
 // compared without positions); every file of fail/ is refused. Files named *.module.js
-// are modules; a script that needs the module goal counts as refused. The package folder comes from HV_TEST262_PARSER_TESTS; without it the
-// test is skipped. Exceptions are listed in corpus/test262_expected_failures.txt with
-// the rule behind each; new failures and new passes both fail the test.
+// are modules; a script that needs the module goal counts as refused. The package is
+// where scripts/fetch_test_data puts it, or in the folder the environment variable
+// HV_TEST262_PARSER_TESTS names; without it the test is skipped. Exceptions are listed
+// in corpus/test262_expected_failures.txt with the rule behind each; new failures and
+// new passes both fail the test.
 #include "hv/jsvm/parser.hpp"
 
 #include <gtest/gtest.h>
@@ -94,10 +96,10 @@ std::string first_difference(const std::string& a, const std::string& b)
 
 TEST(ParserConformance, Test262ParserTests)
 {
-    const char* root_text = std::getenv("HV_TEST262_PARSER_TESTS");
-    if (!root_text || !fs::is_directory(fs::path(root_text) / "pass"))
-        GTEST_SKIP() << "HV_TEST262_PARSER_TESTS does not name the package folder";
-    fs::path root(root_text);
+    const char* named = std::getenv("HV_TEST262_PARSER_TESTS");
+    fs::path root(named && *named ? named : HV_JSVM_TEST262_PARSER_TESTS);
+    if (!fs::is_directory(root / "pass"))
+        GTEST_SKIP() << "test262-parser-tests is not at " << root.string() << ": run scripts/fetch_test_data";
     auto expected = testing::read_expected_failures(HV_JSVM_CORPUS_DIR "/test262_expected_failures.txt");
     std::size_t passes = 0, pass_total = 0, same_trees = 0, refusals = 0, fail_total = 0;
 

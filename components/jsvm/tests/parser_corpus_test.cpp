@@ -9,65 +9,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "hv/base/utf8.hpp"
 #include "hv/jsvm/lexer.hpp"
+#include "corpus_files.hpp"
 #include "node_peer.hpp"
 #include "syntax_support.hpp"
 
 namespace hv::jsvm::parser {
 namespace {
 
-// The corpus packages; test-only entries of scripts/setup.
-constexpr const char* packages[] = {
-    "libjs-jquery",   "libjs-underscore", "node-lodash",   "libjs-d3",       "libjs-highlight.js", "libjs-three",
-    "libjs-pdf",      "libjs-codemirror", "libjs-leaflet", "libjs-chart.js", "libjs-jquery-ui",    "libjs-bootstrap4",
-};
-
-std::string run_command(const std::string& command)
-{
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {};
-    std::string out;
-    char buffer[1 << 14];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, got);
-    pclose(pipe);
-    return out;
-}
-
-// The regular .js and .mjs files the installed packages own, sorted; symbolic links
-// are left out (they name files of the list or of other packages).
-std::vector<std::string> corpus_files()
-{
-    std::vector<std::string> files;
-    for (const char* package : packages) {
-        std::istringstream listing(run_command(fmt::format("dpkg -L {} 2>/dev/null", package)));
-        for (std::string path; std::getline(listing, path);) {
-            std::filesystem::path p(path);
-            if (p.extension() != ".js" && p.extension() != ".mjs")
-                continue;
-            std::error_code error;
-            if (std::filesystem::is_symlink(p, error) || !std::filesystem::is_regular_file(p, error))
-                continue;
-            files.push_back(path);
-        }
-    }
-    std::sort(files.begin(), files.end());
-    files.erase(std::unique(files.begin(), files.end()), files.end());
-    return files;
-}
+using testing::corpus_files;
 
 // How a file reads: "script", "module", or "error" with the message.
 struct Reading {
@@ -144,50 +109,104 @@ TEST(ParserCorpus, RealScriptsParseAsNodeReadsThem)
     ::testing::Test::RecordProperty("corpus", figures);
 }
 
+// One file's edits: `edits` cuts at random points, then `edits` deletions of a random
+// single token, each parsed with the file's goal. Counts the outcomes and gives the
+// first failure (an error placed outside the text), or nothing.
+struct EditRun {
+    std::size_t accepted = 0;
+    std::size_t refused = 0;
+    std::string failure;
+};
+
+EditRun edit_file(const std::string& path, std::uint64_t seed, std::size_t edits)
+{
+    EditRun run;
+    std::string source = testing::read_file(path);
+    Goal goal = read_ours(source).as == "module" ? Goal::Module : Goal::Script;
+    std::u32string chars = utf8::to_u32(source);
+    auto tokens = lexer::Lexer(chars).tokenize();
+    if (!tokens) {
+        run.failure = path + ": the whole file does not tokenize";
+        return run;
+    }
+    testing::Random random(seed);
+    for (std::size_t i = 0; i < 2 * edits; ++i) {
+        std::u32string text;
+        if (i < edits) {
+            text = chars.substr(0, random.below(chars.size() + 1));
+        } else {
+            // Every token but the final end of input.
+            const Token& token = (*tokens)[random.below(tokens->size() - 1)];
+            text = chars.substr(0, token.start) + chars.substr(token.end);
+        }
+        auto program = parse(utf8::from_u32(text), goal);
+        if (program) {
+            ++run.accepted;
+            continue;
+        }
+        ++run.refused;
+        if (auto inside = testing::error_inside(text, program.error()); !inside) {
+            run.failure = fmt::format("{} (edit {}): {}", path, i, inside.message());
+            return run;
+        }
+    }
+    return run;
+}
+
 // Files of the corpus cut at random points, and with random single tokens deleted, give a
-// tree or an error inside the text, never a crash. A fixed-seed sample of the smaller
-// files keeps the run short.
+// tree or an error inside the text, never a crash. By default a fixed-seed sample of the
+// smaller files keeps the run short; HV_JS_CORPUS_EDITS=all edits every file of the
+// corpus, on every core (several minutes).
 TEST(ParserCorpus, CutsAndTokenDeletionsGiveATreeOrAnErrorInsideTheText)
 {
     constexpr std::uintmax_t max_size = 16 * 1024;
     constexpr std::size_t sample_size = 24, edits = 200;
-    std::vector<std::string> small;
-    for (const std::string& path : corpus_files()) {
-        std::error_code error;
-        if (std::filesystem::file_size(path, error) <= max_size && !error)
-            small.push_back(path);
-    }
-    if (small.empty())
+    const char* mode = std::getenv("HV_JS_CORPUS_EDITS");
+    bool every_file = mode && std::string_view(mode) == "all";
+    std::vector<std::string> files = corpus_files(), chosen;
+    if (files.empty())
         GTEST_SKIP() << "the corpus packages are not installed (scripts/setup)";
     testing::Random random(20'261'218);
-    std::size_t accepted = 0, refused = 0;
-    for (std::size_t n = 0; n < sample_size; ++n) {
-        const std::string& path = small[random.below(small.size())];
-        SCOPED_TRACE(path);
-        std::string source = testing::read_file(path);
-        Goal goal = read_ours(source).as == "module" ? Goal::Module : Goal::Script;
-        std::u32string chars = utf8::to_u32(source);
-        auto tokens = lexer::Lexer(chars).tokenize();
-        ASSERT_TRUE(tokens.has_value());
-        for (std::size_t i = 0; i < 2 * edits; ++i) {
-            std::u32string text;
-            if (i < edits) {
-                text = chars.substr(0, random.below(chars.size() + 1));
-            } else {
-                // Every token but the final end of input.
-                const Token& token = (*tokens)[random.below(tokens->size() - 1)];
-                text = chars.substr(0, token.start) + chars.substr(token.end);
-            }
-            auto program = parse(utf8::from_u32(text), goal);
-            if (program) {
-                ++accepted;
-                continue;
-            }
-            ++refused;
-            ASSERT_TRUE(testing::error_inside(text, program.error())) << utf8::from_u32(text);
+    if (every_file) {
+        chosen = files;
+    } else {
+        std::vector<std::string> small;
+        for (const std::string& path : files) {
+            std::error_code error;
+            if (std::filesystem::file_size(path, error) <= max_size && !error)
+                small.push_back(path);
         }
+        ASSERT_FALSE(small.empty());
+        for (std::size_t n = 0; n < sample_size; ++n)
+            chosen.push_back(small[random.below(small.size())]);
     }
-    std::printf("corpus edits: %zu accepted, %zu refused\n", accepted, refused);
+
+    // Each file has its own seed, so the outcome does not depend on the threads.
+    std::vector<std::uint64_t> seeds;
+    for (std::size_t n = 0; n < chosen.size(); ++n)
+        seeds.push_back(random.next());
+    std::vector<EditRun> runs(chosen.size());
+    std::atomic<std::size_t> next { 0 };
+    auto work = [&] {
+        for (std::size_t n; (n = next.fetch_add(1)) < chosen.size();)
+            runs[n] = edit_file(chosen[n], seeds[n], edits);
+    };
+    std::vector<std::thread> threads;
+    unsigned workers = every_file ? std::max(1u, std::thread::hardware_concurrency()) : 1;
+    for (unsigned t = 1; t < workers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (auto& thread : threads)
+        thread.join();
+
+    std::size_t accepted = 0, refused = 0;
+    for (const EditRun& run : runs) {
+        accepted += run.accepted;
+        refused += run.refused;
+        if (!run.failure.empty())
+            ADD_FAILURE() << run.failure;
+    }
+    std::printf("corpus edits over %zu files: %zu accepted, %zu refused\n", chosen.size(), accepted, refused);
     // Most cuts and deletions break a program.
     EXPECT_GT(refused, accepted);
 }

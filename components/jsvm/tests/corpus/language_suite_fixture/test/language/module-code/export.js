@@ -1,0 +1,5 @@
+/*---
+description: module code parses with the module goal
+flags: [module]
+---*/
+export default 1;

@@ -1,0 +1,2 @@
+// A fixture module other tests import: not a test, never parsed as one.
+export var = ;

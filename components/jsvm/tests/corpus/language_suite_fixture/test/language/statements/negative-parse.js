@@ -1,0 +1,8 @@
+/*---
+description: a parse-phase negative test is refused
+negative:
+  phase: parse
+  type: SyntaxError
+---*/
+$DONOTEVALUATE();
+var = 1;

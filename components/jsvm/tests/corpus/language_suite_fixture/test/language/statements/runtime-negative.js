@@ -1,0 +1,7 @@
+/*---
+description: a runtime negative test must parse
+negative:
+  phase: runtime
+  type: TypeError
+---*/
+null.x;

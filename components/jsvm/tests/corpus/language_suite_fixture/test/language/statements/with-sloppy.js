@@ -1,0 +1,5 @@
+/*---
+description: with parses in sloppy code
+flags: [noStrict]
+---*/
+with (x) {}

@@ -1,0 +1,8 @@
+/*---
+description: with is refused in strict code only
+flags: [onlyStrict]
+negative:
+  phase: parse
+  type: SyntaxError
+---*/
+with (x) {}
