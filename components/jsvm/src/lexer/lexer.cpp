@@ -108,6 +108,10 @@ std::string utf8_of(std::u32string_view chars)
 
 bool is_reserved_word(std::string_view text)
 {
+    // Every reserved word is 2 to 10 lower-case ASCII letters long: most names are
+    // turned away before the list is searched.
+    if (text.size() < 2 || text.size() > 10 || text[0] < 'b' || text[0] > 'w')
+        return false;
     return std::find(std::begin(reserved_words), std::end(reserved_words), text) != std::end(reserved_words);
 }
 
@@ -158,6 +162,10 @@ JsStr Lexer::intern(std::string text)
 
 std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
 {
+    // Real code holds about one token per five characters; one reservation saves the
+    // copies of growing the list many times.
+    m_tokens.reserve(m_chars.size() / 5 + 16);
+
     // 1. A hashbang line is skipped up to its line terminator.
     if (at(0) == U'#' && at(1) == U'!') {
         while (!at_end() && !is_line_terminator(at(m_i)))
