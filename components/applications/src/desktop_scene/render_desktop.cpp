@@ -196,7 +196,6 @@ void embed_content(Painter& painter, DesktopTheme look, const WindowView& view, 
     auto dx = std::int64_t(area.x);
     auto dy = std::int64_t(area.y);
     auto word = look_word(look);
-    painter.scene.nodes.reserve(painter.scene.nodes.size() + order.size());
     for (const auto* original : order) {
         // Every node takes its id, also one dropped for an empty clip.
         auto id = painter.next_id++;
@@ -411,6 +410,12 @@ scene::Scene render_desktop_with_options(DesktopTheme look, std::uint32_t width,
     context.any_visible = std::ranges::any_of(context.windows, [](const WindowView& v) { return !v.minimized; });
     auto focused = std::ranges::find_if(context.windows, [](const WindowView& v) { return v.focused && !v.minimized; });
     context.focused_title = focused == context.windows.end() ? std::string() : focused->title;
+
+    // Room for every content node and the frames and chrome around them, taken once.
+    std::size_t room = 512;
+    for (const auto& view : context.windows)
+        room += 96 + (view.content && !view.minimized ? view.content->nodes.size() : 0);
+    painter.scene.nodes.reserve(room);
 
     // 3. and 4. Wallpaper, desktop icons and home screens.
     draw_desktop(painter, context);
