@@ -30,18 +30,6 @@ using shared::WindowView;
 // Screens narrower or lower than this show one window's content alone.
 constexpr std::uint32_t small_screen = 240;
 
-std::string_view look_word(DesktopTheme look)
-{
-    switch (look) {
-    case DesktopTheme::macos: return "macos";
-    case DesktopTheme::windows: return "windows";
-    case DesktopTheme::ubuntu: return "ubuntu";
-    case DesktopTheme::ios: return "ios";
-    case DesktopTheme::android: return "android";
-    }
-    return "macos";
-}
-
 text::Typeface look_typeface(DesktopTheme look)
 {
     switch (look) {
@@ -107,7 +95,7 @@ void desktop_icon(Painter& painter, const ShellContext& context, const DesktopIc
         highlight(painter, icon.area, icon.selected_fill, icon.selected_border, icon.radius);
     else if (icon.hover_fill && draw::hovered(context.pointer, icon.area))
         highlight(painter, icon.area, *icon.hover_fill, icon.hover_border, icon.radius);
-    painter.platform_icon(icon.icon, look_word(context.theme), icon.app, std::string(icon.target), std::string(icon.label));
+    painter.platform_icon(icon.icon, platform_word(context.theme), icon.app, std::string(icon.target), std::string(icon.label));
 }
 
 // Layer 1: the wallpaper, then the look's desktop icon or the phone home screen.
@@ -115,7 +103,7 @@ void draw_desktop(Painter& painter, const ShellContext& context)
 {
     auto w = std::int64_t(context.width);
     auto h = std::int64_t(context.height);
-    draw::image(painter, rect(0, 0, w, h), fmt::format("wallpaper/{}", look_word(context.theme)));
+    draw::image(painter, rect(0, 0, w, h), fmt::format("wallpaper/{}", platform_word(context.theme)));
     bool files = draw::installed(context.installed, "files");
     switch (context.theme) {
     case DesktopTheme::macos: {
@@ -195,7 +183,7 @@ void embed_content(Painter& painter, DesktopTheme look, const WindowView& view, 
     });
     auto dx = std::int64_t(area.x);
     auto dy = std::int64_t(area.y);
-    auto word = look_word(look);
+    auto word = platform_word(look);
     for (const auto* original : order) {
         // Every node takes its id, also one dropped for an empty clip.
         auto id = painter.next_id++;
