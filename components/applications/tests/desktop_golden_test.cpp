@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,17 +33,14 @@ bool write_png(const std::string& path, const std::vector<std::uint8_t>& rgba, s
     return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
 }
 
-bool read_png(const std::string& path, std::vector<std::uint8_t>& rgba, std::uint32_t& width, std::uint32_t& height)
+// The stored picture's pixels, decoded as the renderer decodes its embedded images.
+std::optional<hv::render::Frame> read_png(const std::string& path)
 {
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    rgba.resize(PNG_IMAGE_SIZE(image));
-    width = image.width;
-    height = image.height;
-    return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.empty())
+        return std::nullopt;
+    return hv::render::assets::decode_encoded(bytes);
 }
 
 Node drawn(std::uint64_t id, Rect bounds, hv::scene::Primitive primitive, std::optional<std::string> target = std::nullopt)
@@ -139,12 +138,11 @@ void expect_golden(const Look& look)
         ASSERT_TRUE(write_png(path, renderer.frame(), scene.width, scene.height));
         GTEST_SKIP() << "wrote " << path;
     }
-    std::vector<std::uint8_t> golden;
-    std::uint32_t width = 0, height = 0;
-    ASSERT_TRUE(read_png(path, golden, width, height)) << path;
-    EXPECT_EQ(width, scene.width);
-    EXPECT_EQ(height, scene.height);
-    EXPECT_TRUE(golden == renderer.frame()) << "the frame differs from " << path;
+    auto golden = read_png(path);
+    ASSERT_TRUE(golden) << path;
+    EXPECT_EQ(golden->width, scene.width);
+    EXPECT_EQ(golden->height, scene.height);
+    EXPECT_TRUE(golden->pixels == renderer.frame()) << "the frame differs from " << path;
 }
 
 TEST(DesktopGolden, EveryLook)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -318,6 +319,42 @@ TEST(RenderDesktop, FocusedTitleAndVisibility)
     EXPECT_EQ(target(scene, "shell:panel:window").semantic->label, "Terminal menu");
     auto alone = render(DesktopTheme::macos, { hidden });
     EXPECT_EQ(target(alone, "shell:panel:window").semantic->label, "Finder menu");
+}
+
+} // namespace
+
+namespace {
+
+TEST(RenderDesktop, HostileInputsStayBounded)
+{
+    constexpr std::int32_t far = std::numeric_limits<std::int32_t>::max();
+    auto huge = window(1, { far - 10, far - 10, 1u << 20, 50 }, "browser", "x");
+    huge.tabs.assign(100'000, "tab");
+    huge.path = "https://a/";
+    auto content = content_node(content_id, { far, far, 10, 10 }, "edge");
+    content.transform.tx = far;
+    content.clip = Rect { far - 5, -far, std::numeric_limits<std::uint32_t>::max(), 10 };
+    huge.content = content_scene({ content });
+    auto negative = window(2, { -far, -far, 0, 0 }, "files", "y");
+    negative.tabs.assign(100'000, "tab");
+    negative.chrome = { { "nav", "back:" }, { "nav", "::::" } };
+    negative.path = "////";
+    for (auto look : { DesktopTheme::macos, DesktopTheme::windows, DesktopTheme::ubuntu, DesktopTheme::ios, DesktopTheme::android }) {
+        SCOPED_TRACE(int(look));
+        hv::applications::desktop_scene::shared::ShellOptions options;
+        options.pointer = std::pair(far - 1, far - 1);
+        options.panel = "window";
+        options.home_page = std::numeric_limits<std::uint32_t>::max();
+        options.downloads.resize(1000);
+        auto scene = render(look, { huge, negative }, options, 1u << 20, 1u << 20, std::numeric_limits<std::uint64_t>::max());
+        // Ids rising in drawing order (a dropped content node leaves a gap), and only the
+        // tabs that fit drawn.
+        ASSERT_FALSE(scene.nodes.empty());
+        EXPECT_EQ(scene.nodes[0].id, desktop_first_id);
+        for (std::size_t i = 1; i < scene.nodes.size(); ++i)
+            ASSERT_GT(scene.nodes[i].id, scene.nodes[i - 1].id);
+        EXPECT_LT(scene.nodes.size(), 400'000u);
+    }
 }
 
 } // namespace
