@@ -358,3 +358,25 @@ TEST(RenderDesktop, HostileInputsStayBounded)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RenderDesktop, BrowserToolbarInsideTheCorners)
+{
+    auto view = window(7, { 50, 60, 700, 500 }, "browser", "Home — https://example.com/");
+    view.path = "https://example.com/";
+    auto scene = render(DesktopTheme::windows, { view });
+    // The frame keeps square clips; the toolbar and the content get the window's corners.
+    EXPECT_FALSE(target(scene, "window:7:drag").rounded_clip);
+    const auto& address = target(scene, "window:7:content:shell:address");
+    ASSERT_TRUE(address.rounded_clip);
+    EXPECT_EQ(box_of(address.rounded_clip->rect), Box(51, 61, 698, 498));
+    EXPECT_EQ(address.rounded_clip->radius, 7u);
+    EXPECT_EQ(address.z, 100);
+    // The content starts under the toolbar band.
+    const auto& item = target(scene, "window:7:content:item");
+    EXPECT_EQ(item.transform.ty, 60 + 38 + 40);
+    EXPECT_EQ(item.z, 110);
+}
+
+} // namespace
