@@ -37,8 +37,9 @@ Placed place(std::vector<Point> points, std::int64_t margin)
     return Placed { scene::Rect { ox, oy, saturate_u32(width), saturate_u32(height) }, std::move(points) };
 }
 
-// The integer sine of an angle in degrees, scaled by 1024.
-std::int64_t sine(std::int64_t degrees)
+} // namespace
+
+std::int64_t arc_sine(std::int64_t degrees)
 {
     auto m = ((degrees % 360) + 360) % 360;
     auto o = m <= 180 ? m : m - 180;
@@ -46,8 +47,6 @@ std::int64_t sine(std::int64_t degrees)
     std::int64_t s = std::uint32_t(p * 4096u / (40500u - p));
     return m <= 180 ? s : -s;
 }
-
-} // namespace
 
 void Painter::node(const scene::Rect& bounds, scene::Primitive primitive, std::optional<Target> target)
 {
@@ -261,8 +260,8 @@ std::vector<Point> arc_points(std::int32_t cx, std::int32_t cy, std::uint32_t ra
     std::vector<Point> points;
     points.reserve(angles.size());
     for (auto a : angles) {
-        std::int64_t x = (std::int64_t(radius) * sine(a) + 512) >> 10;
-        std::int64_t y = (std::int64_t(radius) * sine(a + 90) + 512) >> 10;
+        std::int64_t x = (std::int64_t(radius) * arc_sine(a) + 512) >> 10;
+        std::int64_t y = (std::int64_t(radius) * arc_sine(a + 90) + 512) >> 10;
         points.emplace_back(saturate_i32(std::int64_t(cx) + x), saturate_i32(std::int64_t(cy) - y));
     }
     return points;

@@ -1,7 +1,7 @@
 // The iOS look of the desktop: its application table and dock, the cutting of the home
 // screen into pages, and what the rest of the desktop asks of it.
-// FIXME: the navigation-bar titles and display names are not built yet; every window
-// is without a bar title and every id without a name.
+// FIXME: the navigation-bar titles, display names and the chrome are not built yet;
+// every window is without a bar title, every id without a name, the chrome draws nothing.
 #pragma once
 
 #include <array>
@@ -31,6 +31,15 @@ std::optional<std::string> navigation_title(const shared::WindowView& view);
 
 // The display name of an application id; nothing for an unknown id.
 std::optional<std::string> app_name(std::string_view app);
+
+// One application icon: the look's icon at (x, y, size, size) as a button that
+// launches the application, with its name below when `caption` is set.
+void app(shared::Painter& painter, std::int32_t x, std::int32_t y, std::uint32_t size, std::string_view id,
+    std::string_view name, bool caption);
+
+// The whole chrome of the look (lock screen, status bar, App Library, search,
+// switcher, sheets) at the painter's z.
+void chrome(shared::Painter& painter, const shared::ShellContext& context);
 
 struct Home {
     // The items cut into home pages of `rows` rows of four: the first page holds one

@@ -29,6 +29,20 @@ HV_JSON_DECLARE_ENUM(DesktopTheme);
 
 constexpr bool is_touch(DesktopTheme theme) { return static_cast<std::uint8_t>(theme) >= 3; }
 
+// The look's word in asset names ("icon/<word>/mail", "wallpaper/<word>"): "macos",
+// "windows", "ubuntu", "ios" or "android".
+constexpr std::string_view platform_word(DesktopTheme theme)
+{
+    switch (theme) {
+    case DesktopTheme::macos: return "macos";
+    case DesktopTheme::windows: return "windows";
+    case DesktopTheme::ubuntu: return "ubuntu";
+    case DesktopTheme::ios: return "ios";
+    case DesktopTheme::android: return "android";
+    }
+    return "macos";
+}
+
 // The look a profile text names, ASCII letters compared in lower case, first match
 // wins: "macos" anywhere, the whole text "mac", "windows" anywhere, "ubuntu" anywhere,
 // the whole text "linux", the word "ios" (a run of ASCII letters of its own, so

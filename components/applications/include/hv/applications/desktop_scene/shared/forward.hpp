@@ -5,6 +5,7 @@ namespace hv::applications::desktop_scene::shared {
 
 struct Painter;
 struct WindowView;
+struct ShellOptions;
 struct ShellContext;
 struct CalendarDate;
 

@@ -108,6 +108,10 @@ struct Painter {
     scene::ScrollArea end_pane(scroll::Pane pane, std::optional<std::uint32_t> extent);
 };
 
+// The integer sine of an angle in degrees, scaled by 1024: a rational approximation,
+// exact at multiples of 90 degrees, that every generated round shape uses.
+std::int64_t arc_sine(std::int64_t degrees);
+
 // The most points arc_points returns.
 inline constexpr std::size_t max_arc_points = 65'536;
 

@@ -22,16 +22,10 @@
 
 namespace hv::applications::desktop_scene::shared {
 
-struct ShellContext {
-    DesktopTheme theme = DesktopTheme::macos;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint64_t clock = 0; // the world clock in microseconds
-    bool launcher_open = false;
-    std::vector<WindowView> windows; // the views being drawn, bottom first
-    std::string focused_title;       // the focused window's title; empty when none
-    bool any_visible = false;        // some window is not minimized
-
+// The desktop-state values the shell needs while drawing, filled by the environment
+// for each frame (mostly from the machine's DesktopState) and handed to the desktop
+// renderer, which copies them into its ShellContext.
+struct ShellOptions {
     std::vector<std::string> installed; // application ids offered; empty: every application
     std::string search;                 // the launcher's search text
     std::vector<Bookmark> bookmarks;
@@ -57,9 +51,22 @@ struct ShellContext {
     bool text_entry = false; // some field takes typed text: the phone looks show the keyboard
     bool bookmarked = false; // the focused browser's page is bookmarked
     bool panel_over_launcher = false;
-    bool laptop = false;
+    bool laptop = false; // shown as a laptop: always on the phone looks
     ScreenState screen = ScreenState::active;
     std::optional<CursorKind> cursor; // a shape the hovered application or page asks for
+};
+
+// The options with what the renderer adds: the look, the screen, the clock and the
+// windows being drawn.
+struct ShellContext : ShellOptions {
+    DesktopTheme theme = DesktopTheme::macos;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint64_t clock = 0; // the world clock in microseconds
+    bool launcher_open = false;
+    std::vector<WindowView> windows; // the views being drawn, bottom first
+    std::string focused_title;       // the focused window's title; empty when none
+    bool any_visible = false;        // some window is not minimized
 
     // Up to `limit` completions of the word being typed at the end of `entry_text` (a run
     // of ASCII letters and apostrophes), from a fixed list of common words in list
