@@ -128,6 +128,58 @@ struct DesktopState {
     // "window is not a terminal" before touching anything.
     std::expected<void, std::string> deliver_to_terminal(std::uint64_t window, std::optional<TerminalEntry> entry);
 
+    // Keys and typed text for the focused window (keyboard.cpp). Typed text enters the
+    // terminal line and the browser address without control characters (below 32, 127
+    // to 159), the text editor keeping "\n" and "\t"; text that would make the line or
+    // the address longer than 65,536 bytes is refused whole ("terminal line is full",
+    // "address is full"), and so is text that would make a document longer than
+    // 16,777,216 bytes ("document is full"). A file-manager field holds at most 64
+    // characters ("file manager field is full"). A failure leaves the content as it was.
+    static constexpr std::size_t max_terminal_line = 65'536;
+    static constexpr std::size_t max_address = 65'536;
+    static constexpr std::size_t max_document = 16'777'216;
+    static constexpr std::size_t max_file_field_characters = 64;
+    static constexpr std::size_t max_copied_text = 1'048'576;
+
+    // One named key ("Enter", "ArrowLeft", "Ctrl+s"; names exact and case-sensitive) for
+    // the focused window's content: the terminal's line editing, the text editor, the
+    // file manager's search and rename fields, the browser address, or the native
+    // application. Fails with "no focused window", "window not found" or the content's
+    // own refusal ("unsupported terminal key enter", ...).
+    std::expected<AppEffects, std::string> key(std::string_view key);
+    // Typed text into the focused window's content at its caret (the end of a field
+    // without one). Fails with "no focused window" (also for a focused window that is
+    // gone), a full field, or the content's own refusal.
+    std::expected<void, std::string> text(std::string_view text);
+    // As text(), but a native application's answer keeps its effects.
+    std::expected<AppEffects, std::string> type_text(std::string_view text);
+    // Puts the text on the clipboard, or fails with "the selection is too large to copy"
+    // past 1 MiB.
+    std::expected<void, std::string> copy_text(std::string_view text);
+
+    // Settles what a native application asked of the desktop itself: copied text goes to
+    // the clipboard, pasted text to the window's application; every other effect is kept
+    // in order. Fails with "the selection is too large to copy", "window is not a native
+    // application" or the application's paste error, giving no effects.
+    std::expected<AppEffects, std::string> native_effects(AppEffects effects);
+
+    // The file manager's part of the desktop (files_commands.cpp).
+
+    // The home folder without trailing "/" ("/" for an empty home), and the trash
+    // folder in it.
+    std::string home_folder() const;
+    std::string trash_folder() const;
+    // Ends the rename in the focused file manager's active tab and asks for the move and
+    // a new listing. Fails, the rename ended all the same, with "nothing is being
+    // renamed", "that is not a usable file name" or "a file of that name is already
+    // here"; before it with "no focused window", "window not found", "not a file
+    // manager" or "tab not found".
+    std::expected<AppEffects, std::string> commit_rename();
+    // A file-manager command on the focused window's active tab: "move-to-trash" (or
+    // "delete") trashes the selection and lists the folder again. Any other command
+    // fails with "unknown file manager command <command>".
+    std::expected<AppEffects, std::string> files_command(std::string_view command);
+
     // Results of effects, routed to the window that asked (effect_results.cpp). Each fails
     // with "window not found", or with the window kind's refusal ("window is not an
     // editor", "window is not a native application", "window is not Visual Studio Code").
@@ -145,6 +197,9 @@ struct DesktopState {
     std::expected<void, std::string> image_loaded(std::uint64_t window, std::string_view path, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
     std::expected<AppEffects, std::string> image_saved(std::uint64_t window, std::string_view path);
     std::expected<void, std::string> text_rasterized(std::uint64_t window, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
+    // A request of a native window failed: its application shows `message` as offline.
+    std::expected<void, std::string> http_failed(std::uint64_t window, std::string_view tag, std::string_view message);
+    std::expected<void, std::string> image_failed(std::uint64_t window, std::string_view path, std::string_view message);
     // Whether an application (not the window chrome) owns the drag in progress.
     bool app_captured() const;
 
@@ -178,6 +233,11 @@ struct DesktopState {
     void reveal_editor_caret(std::optional<EditorBefore> before);
 };
 HV_JSON_DECLARE(DesktopState);
+
+// The modifier bit set (ctrl 1, alt 2, shift 4, meta 8) of modifier names in any ASCII
+// case: "ctrl" or "control", "alt" or "option", "shift", "meta", "cmd", "command" or
+// "super". Fails with "unknown modifier <name>", the name lower-cased.
+std::expected<std::uint8_t, std::string> modifier_bits(const std::vector<std::string>& names);
 
 // `frame` made to fit inside `area`: at least 1 by 1, at most the area's size, moved in.
 scene::Rect clamp_frame(scene::Rect frame, scene::Rect area);
