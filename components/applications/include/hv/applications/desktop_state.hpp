@@ -180,6 +180,47 @@ struct DesktopState {
     // fails with "unknown file manager command <command>".
     std::expected<AppEffects, std::string> files_command(std::string_view command);
 
+    // Pointer, wheel and hover (pointer.cpp). Window gestures: a press on a window's
+    // "drag" or "resize:<edges>" target starts one; moves follow once the pointer has
+    // travelled 3 pixels, each computed from the frame at the press and the whole
+    // displacement (a maximized or snapped window dragged is first restored under the
+    // pointer; resizing keeps at least min(320 by 180, the size at the press, the area));
+    // the release snaps a dragged window dropped at the area's left, right or top edge.
+    // Application gestures: a press on a scroll bar or an application target captures
+    // the pointer for the window until the release or cancel, which ends the capture even
+    // when the target refuses it.
+
+    // Starts a window move or resize; fails with "invalid window pointer operation" for
+    // any other target, or "window not found".
+    std::expected<void, std::string> pointer_down(std::uint64_t window, std::string_view target, std::int32_t x, std::int32_t y, scene::Rect area);
+    // Whether a window gesture took the move; "window not found" drops the gesture.
+    std::expected<bool, std::string> pointer_move(std::int32_t x, std::int32_t y, scene::Rect area);
+    // Ends a window gesture after a last move, snapping a dropped window; false without one.
+    std::expected<bool, std::string> pointer_up(std::int32_t x, std::int32_t y, scene::Rect area);
+    // A press on an application target or scroll bar of the window, `box` being the
+    // on-screen box of the node it hit (positions are handed on relative to it) and
+    // `button` the action's button (0 to 2). Fails with the focus error, the bar's or
+    // application's refusal, or "window is not a native application".
+    std::expected<AppEffects, std::string> app_pointer_down_with(std::uint64_t window, std::string_view target, std::int32_t x, std::int32_t y, scene::Rect box, std::uint8_t button);
+    // A move, release or cancel of the application gesture in progress; nothing when
+    // there is none (the caller then tries window gestures).
+    std::optional<std::expected<AppEffects, std::string>> app_pointer(PointerPhase phase, std::int32_t x, std::int32_t y);
+    // A long press at a point of the focused window: only the code editor takes it.
+    std::expected<void, std::string> press_at(std::string_view target, std::int32_t x, std::int32_t y);
+    // The wheel over a window: a terminal scrolls its transcript by a line per 19 units
+    // (at least one, between 0 and 4096 lines back), a native application takes it,
+    // other contents ignore it. Whether anything changed; "window not found".
+    std::expected<bool, std::string> wheel(std::uint64_t window, std::string_view target, std::int32_t x, std::int32_t y, const WheelInput& wheel);
+    // What hovering over a window's target does and shows: the application's effects,
+    // whether it follows the pointer there, whether a press there starts a drag,
+    // whether it takes the secondary button there, and the cursor name ("default",
+    // "text", "pointer", "crosshair").
+    AppEffects app_hover(std::uint64_t window, std::string_view target, std::int32_t x, std::int32_t y);
+    bool app_hovers(std::uint64_t window, std::string_view target) const;
+    bool app_drags(std::uint64_t window, std::string_view target) const;
+    bool app_takes_secondary(std::uint64_t window, std::string_view target) const;
+    std::string_view app_hover_cursor(std::uint64_t window, std::string_view target) const;
+
     // Results of effects, routed to the window that asked (effect_results.cpp). Each fails
     // with "window not found", or with the window kind's refusal ("window is not an
     // editor", "window is not a native application", "window is not Visual Studio Code").
