@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "hv/applications/file_tab.hpp"
+#include "hv/applications/native_launch.hpp"
 #include "hv/base/ascii.hpp"
 #include "hv/unicode/unicode.hpp"
 
@@ -55,6 +56,16 @@ std::string free_name(const std::vector<std::string>& entries, std::string_view 
             return candidate;
     }
     return std::string(stem) + " 100" + std::string(extension);
+}
+
+std::string_view opener(std::string_view path)
+{
+    auto file = entry_name(path);
+    for (auto tag : { AppTag::spreadsheet, AppTag::database, AppTag::vuvozoz, AppTag::kicad }) {
+        if (opens(tag, file))
+            return launch_id(tag);
+    }
+    return "editor";
 }
 
 bool is_image(std::string_view path)

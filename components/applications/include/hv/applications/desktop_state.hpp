@@ -262,6 +262,10 @@ struct DesktopState {
     std::vector<std::uint64_t> ordered_windows() const;
     // Shows the home screen: every window minimized, nothing focused.
     void home_screen();
+    // Whether some window's application works between steps (a video editor's export),
+    // and the effects of that work, window by window in ascending id order.
+    bool busy() const;
+    AppEffects background();
 
     // After an input to text editor `window` whose caret and text length were `caret`
     // and `length` before it: asks the next frame to scroll the caret into view when

@@ -20,6 +20,7 @@
 
 #include "hv/applications/app_effect.hpp"
 #include "hv/applications/app_tag.hpp"
+#include "hv/applications/desktop_scene/theme.hpp"
 #include "hv/applications/pointer_phase.hpp"
 #include "hv/json/value.hpp"
 
@@ -33,8 +34,13 @@ class ValueReader;
 struct Member;
 }
 
+namespace hv::applications::desktop_scene::shared {
+struct Painter;
+}
+
 namespace hv::applications {
 
+struct FilesEnv;
 struct MemberKind;
 
 // Stands for a record type in checks of which record a window holds.
@@ -111,6 +117,30 @@ public:
     std::expected<AppEffects, std::string> image_saved(std::uint64_t window, std::string_view path);
     std::expected<AppEffects, std::string> files_read(std::uint64_t window, std::string_view tag, std::vector<std::pair<std::string, std::expected<std::string, std::string>>> files);
     std::expected<AppEffects, std::string> tree_listed(std::uint64_t window, std::string_view root, std::expected<std::vector<std::string>, std::string> listing);
+
+    // Drawing, and what the desktop shows of the application (native_drawing.cpp).
+    // Each application draws its content and answers its caption and chrome values
+    // itself; until it exists here it draws nothing, and says nothing.
+
+    // Draws the content into the painter for the window's content environment. The
+    // database client's scene has a white background whatever the caller chose.
+    void render(desktop_scene::shared::Painter& painter, const FilesEnv& env) const;
+    // The title bar's text on a look: a fixed name per look for most applications
+    // ("Outlook" for mail on Windows), the video editors' product name, else the
+    // application's own title; an application whose title is its own is titled by its
+    // launch id until it exists here.
+    std::string title(desktop_scene::DesktopTheme look) const;
+    // What the window shows now; empty when there is nothing to say.
+    std::string caption() const;
+    // The (name, value) pairs the desktop's chrome reads from the application, in the
+    // application's order; none for most applications.
+    std::vector<std::pair<std::string, std::string>> chrome() const;
+
+    // Work between steps: whether a video editor has an export running, and the effects
+    // of its next slice of work for `window`. No other application works in the
+    // background; a video editor does so once it exists here.
+    bool exporting() const;
+    AppEffects background(std::uint64_t window);
 
     // Keys, typed text, clicks and the wheel (native_input.cpp). Applications answer
     // through their own handlers; the union answers for the rest with the fixed texts:
