@@ -3,6 +3,7 @@
 
 #include "hv/applications/app_state.hpp"
 #include "hv/applications/desktop_state.hpp"
+#include "hv/applications/native_launch.hpp"
 #include "hv/base/try.hpp"
 
 namespace hv::applications {
@@ -116,6 +117,16 @@ std::expected<AppEffects, std::string> DesktopState::image_saved(std::uint64_t w
 std::expected<void, std::string> DesktopState::text_rasterized(std::uint64_t window, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels)
 {
     return HV_TRY(native_of(*this, window))->text_rasterized(width, height, std::move(pixels));
+}
+
+std::expected<AppEffects, std::string> DesktopState::debug_reply(std::uint64_t window, std::string_view, std::expected<script_host::records::Reply, std::string>)
+{
+    // Only the code editor debugs programs; it takes the answer itself once it exists here.
+    auto* state = HV_TRY(content_of(*this, window));
+    auto* native = std::get_if<NativeApp>(&state->value);
+    if (!native || native->tag() != AppTag::code)
+        return std::unexpected<std::string>("window is not Visual Studio Code");
+    return std::unexpected(unavailable_message(AppTag::code));
 }
 
 std::expected<void, std::string> DesktopState::http_failed(std::uint64_t window, std::string_view tag, std::string_view message)

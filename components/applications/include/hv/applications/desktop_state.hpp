@@ -238,6 +238,8 @@ struct DesktopState {
     std::expected<void, std::string> image_loaded(std::uint64_t window, std::string_view path, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
     std::expected<AppEffects, std::string> image_saved(std::uint64_t window, std::string_view path);
     std::expected<void, std::string> text_rasterized(std::uint64_t window, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
+    // A debugger's answer (or its failure) for the code editor's window.
+    std::expected<AppEffects, std::string> debug_reply(std::uint64_t window, std::string_view tag, std::expected<script_host::records::Reply, std::string> reply);
     // A request of a native window failed: its application shows `message` as offline.
     std::expected<void, std::string> http_failed(std::uint64_t window, std::string_view tag, std::string_view message);
     std::expected<void, std::string> image_failed(std::uint64_t window, std::string_view path, std::string_view message);
