@@ -338,6 +338,13 @@ TEST(Keyboard, NativeApplications)
     auto code_desktop = with(apps::AppTag::code);
     EXPECT_EQ(error_of(code_desktop.text("a")), "code answers typing with effects: type into it with type_text");
     EXPECT_EQ(error_of(code_desktop.type_text("a")), apps::unavailable_message(apps::AppTag::code));
+
+    // Pasting into the electronics suite, which has no paste of its own, types with
+    // effects rather than refusing.
+    apps::StandInMember kicad { apps::AppTag::kicad, apps::testing::stand_in_member() };
+    auto suite = apps::NativeApp::make(apps::AppTag::kicad, apps::testing::StandInApp {});
+    EXPECT_EQ(suite.text("a").error(), "kicad answers typing with effects: type into it with type_text");
+    EXPECT_EQ(suite.paste(1, "a").error(), apps::unavailable_message(apps::AppTag::kicad));
 }
 
 TEST(Keyboard, CopyTextAndNativeEffects)

@@ -105,7 +105,7 @@ std::expected<AppEffects, std::string> NativeApp::text_effects(std::uint64_t, st
     return AppEffects {};
 }
 
-std::expected<AppEffects, std::string> NativeApp::paste(std::uint64_t, std::string_view pasted)
+std::expected<AppEffects, std::string> NativeApp::paste(std::uint64_t window, std::string_view pasted)
 {
     switch (m_tag) {
     case AppTag::code:
@@ -118,9 +118,9 @@ std::expected<AppEffects, std::string> NativeApp::paste(std::uint64_t, std::stri
     case AppTag::video_editor:
         return not_yet(m_tag);
     default:
-        if (auto typed_in = text(pasted); !typed_in)
-            return std::unexpected(std::move(typed_in.error()));
-        return AppEffects {};
+        // Pasted like typed text; an application that answers typing with effects
+        // keeps them.
+        return text_effects(window, pasted);
     }
 }
 

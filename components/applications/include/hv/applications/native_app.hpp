@@ -163,7 +163,8 @@ public:
     // Typed text whose effects are kept; applications that answer typing without
     // effects take it as text() and give none.
     std::expected<AppEffects, std::string> text_effects(std::uint64_t window, std::string_view text);
-    // Pasted text; applications without their own handling take it as text().
+    // Pasted text; applications without their own handling take it as typed text, with
+    // its effects where typing has them (text_effects()).
     std::expected<AppEffects, std::string> paste(std::uint64_t window, std::string_view text);
     // The wheel over a target at (x, y): whether something changed; false for the
     // applications that do not scroll.
