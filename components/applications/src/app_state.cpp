@@ -37,6 +37,14 @@ HV_JSON_TAGGED_UNION(AppState, "AppState", "type", &AppState::value,
     alternative<AppState::Browser>("browser"),
     alternative<NativeApp>("native"))
 
+std::string AppState::file_path() const
+{
+    auto* files = std::get_if<Files>(&value);
+    if (!files || files->tabs.empty())
+        return {};
+    return files->tabs[files->active < files->tabs.size() ? files->active : 0].path;
+}
+
 std::uint64_t digest(const AppState& state)
 {
     Digest digest;

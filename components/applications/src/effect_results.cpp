@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <iterator>
+
 #include "hv/applications/app_state.hpp"
 #include "hv/applications/desktop_state.hpp"
+#include "hv/applications/native_launch.hpp"
 #include "hv/base/try.hpp"
 
 namespace hv::applications {
@@ -113,6 +117,58 @@ std::expected<AppEffects, std::string> DesktopState::image_saved(std::uint64_t w
 std::expected<void, std::string> DesktopState::text_rasterized(std::uint64_t window, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels)
 {
     return HV_TRY(native_of(*this, window))->text_rasterized(width, height, std::move(pixels));
+}
+
+std::expected<AppEffects, std::string> DesktopState::debug_reply(std::uint64_t window, std::string_view, std::expected<script_host::records::Reply, std::string>)
+{
+    // Only the code editor debugs programs; it takes the answer itself once it exists here.
+    auto* state = HV_TRY(content_of(*this, window));
+    auto* native = std::get_if<NativeApp>(&state->value);
+    if (!native || native->tag() != AppTag::code)
+        return std::unexpected<std::string>("window is not Visual Studio Code");
+    return std::unexpected(unavailable_message(AppTag::code));
+}
+
+std::expected<void, std::string> DesktopState::http_failed(std::uint64_t window, std::string_view tag, std::string_view message)
+{
+    HV_TRY(native_of(*this, window))->offline(tag, message);
+    return {};
+}
+
+std::expected<void, std::string> DesktopState::image_failed(std::uint64_t window, std::string_view path, std::string_view message)
+{
+    HV_TRY(native_of(*this, window))->image_failed(path, message);
+    return {};
+}
+
+std::expected<AppEffects, std::string> DesktopState::native_effects(AppEffects effects)
+{
+    AppEffects settled;
+    settled.reserve(effects.size());
+    for (auto& effect : effects) {
+        // 1. Copied text goes to the clipboard.
+        if (auto* copy = std::get_if<AppEffect::CopyText>(&effect.value)) {
+            HV_TRY(copy_text(copy->text));
+            continue;
+        }
+
+        // 2. Pasted text goes to the window's application, its effects in the paste's place.
+        if (auto* paste = std::get_if<AppEffect::PasteText>(&effect.value)) {
+            if (!clipboard_text)
+                continue;
+            auto found = windows.find(paste->window);
+            auto* native = found == windows.end() ? nullptr : std::get_if<NativeApp>(&found->second.state.value);
+            if (!native)
+                return std::unexpected<std::string>("window is not a native application");
+            auto pasted = HV_TRY(native->paste(paste->window, *clipboard_text));
+            std::ranges::move(pasted, std::back_inserter(settled));
+            continue;
+        }
+
+        // 3. Everything else leaves the desktop, in order.
+        settled.push_back(std::move(effect));
+    }
+    return settled;
 }
 
 bool DesktopState::app_captured() const { return pointer_capture && pointer_capture->operation.starts_with("app:"); }

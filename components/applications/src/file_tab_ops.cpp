@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "hv/applications/file_tab.hpp"
+#include "hv/applications/native_launch.hpp"
 #include "hv/base/ascii.hpp"
-#include "hv/base/utf8.hpp"
 #include "hv/unicode/unicode.hpp"
 
 namespace hv::applications {
@@ -19,14 +19,6 @@ std::string_view without_trailing_slashes(std::string_view path)
 }
 
 bool same_folder(std::string_view a, std::string_view b) { return without_trailing_slashes(a) == without_trailing_slashes(b); }
-
-std::string lowered(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    utf8::for_each(text, [&](char32_t c, std::size_t) { utf8::append(out, unicode::simple_lowercase(c)); });
-    return out;
-}
 
 bool hidden(std::string_view entry) { return !entry.empty() && entry.front() == '.'; }
 
@@ -64,6 +56,16 @@ std::string free_name(const std::vector<std::string>& entries, std::string_view 
             return candidate;
     }
     return std::string(stem) + " 100" + std::string(extension);
+}
+
+std::string_view opener(std::string_view path)
+{
+    auto file = entry_name(path);
+    for (auto tag : { AppTag::spreadsheet, AppTag::database, AppTag::vuvozoz, AppTag::kicad }) {
+        if (opens(tag, file))
+            return launch_id(tag);
+    }
+    return "editor";
 }
 
 bool is_image(std::string_view path)
@@ -142,12 +144,12 @@ std::vector<std::size_t> FileTab::display() const
 {
     // 1. Hidden entries and those not matching the query left out.
     bool hide = !show_hidden && (scope == FileScope::folder || scope == FileScope::gallery);
-    auto needle = lowered(query);
+    auto needle = unicode::full_lowercase(query);
     std::vector<std::size_t> shown;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (hide && hidden(entries[i]))
             continue;
-        if (!needle.empty() && lowered(entries[i]).find(needle) == std::string::npos)
+        if (!needle.empty() && unicode::full_lowercase(entries[i]).find(needle) == std::string::npos)
             continue;
         shown.push_back(i);
     }

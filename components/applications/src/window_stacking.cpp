@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 
 #include "hv/applications/desktop_state.hpp"
 
@@ -182,6 +183,26 @@ std::expected<void, std::string> DesktopState::snap(std::uint64_t id, WindowSnap
     window.snapped = side;
     window.maximized = side == WindowSnap::full;
     return focus(id);
+}
+
+bool DesktopState::busy() const
+{
+    return std::ranges::any_of(windows, [](const auto& entry) {
+        auto* native = std::get_if<NativeApp>(&entry.second.state.value);
+        return native && native->exporting();
+    });
+}
+
+AppEffects DesktopState::background()
+{
+    AppEffects effects;
+    for (auto& [id, window] : windows) {
+        auto* native = std::get_if<NativeApp>(&window.state.value);
+        if (!native || !native->exporting())
+            continue;
+        std::ranges::move(native->background(id), std::back_inserter(effects));
+    }
+    return effects;
 }
 
 void DesktopState::home_screen()

@@ -59,6 +59,14 @@ TEST(EffectResults, NativeRouting)
     EXPECT_EQ(desktop.files_read(5, "t", {}).error(), "this application reads no files");
     EXPECT_EQ(desktop.tree_listed(0, "/", 2, std::vector<std::string> {}).error(), "window is not Visual Studio Code");
     EXPECT_EQ(desktop.files_read(6, "t", {}).error(), "window is not Visual Studio Code");
+    EXPECT_EQ(desktop.debug_reply(5, "t", std::unexpected<std::string>("gone")).error(), "window is not Visual Studio Code");
+    EXPECT_EQ(desktop.debug_reply(8, "t", std::unexpected<std::string>("gone")).error(), "window not found");
+
+    // Failed requests and images reach native windows only.
+    EXPECT_TRUE(desktop.http_failed(5, "listing", "offline"));
+    EXPECT_TRUE(desktop.image_failed(5, "/a.png", "not a picture"));
+    EXPECT_EQ(desktop.http_failed(0, "t", "m").error(), "window is not a native application");
+    EXPECT_EQ(desktop.image_failed(9, "/a.png", "m").error(), "window not found");
 
     EXPECT_FALSE(desktop.app_captured());
     desktop.pointer_capture = apps::PointerCapture { .window = 5, .operation = "move" };

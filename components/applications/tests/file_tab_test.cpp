@@ -89,6 +89,12 @@ TEST(FileTab, Display)
     EXPECT_EQ(shown(tab), (std::vector<std::string> { "readme.md", "README.md" }));
     tab.query = "äPF";
     EXPECT_EQ(shown(tab), (std::vector<std::string> { "Äpfel" }));
+    // Whole-text lower-casing: the dotted capital I lowers to i and a combining dot, so
+    // it finds itself and "i\u0307" but not a plain i.
+    tab.set_names({ "İzmir", "izmir", "i\u0307zmir.txt" });
+    tab.query = "İZ";
+    EXPECT_EQ(shown(tab), (std::vector<std::string> { "İzmir", "i\u0307zmir.txt" })); // descending
+    tab.set_names({ "a.txt", "b/", ".hidden", "README.md", "readme.md", "Äpfel" });
     tab.query.clear();
     tab.show_hidden = true;
     EXPECT_EQ(shown(tab).size(), 6u);

@@ -39,4 +39,43 @@ char32_t simple_uppercase_slow(char32_t c) { return find_mapping(data::uppercase
 bool lowercase_expands(char32_t c) { return std::ranges::binary_search(data::lowercase_expands, c); }
 bool uppercase_expands(char32_t c) { return std::ranges::binary_search(data::uppercase_expands, c); }
 
+namespace {
+
+// Appends the expansion of c from `table`, or its simple mapping when it has none.
+template<std::size_t N>
+void append_full(std::string& out, char32_t c, const data::FullMapping (&table)[N], char32_t simple)
+{
+    auto it = std::lower_bound(std::begin(table), std::end(table), c,
+        [](const data::FullMapping& entry, char32_t value) { return entry.from < value; });
+    if (it == std::end(table) || it->from != c) {
+        utf8::append(out, simple);
+        return;
+    }
+    for (char32_t to : it->to) {
+        if (to)
+            utf8::append(out, to);
+    }
+}
+
+} // namespace
+
+void append_full_lowercase(std::string& out, char32_t c) { append_full(out, c, data::lowercase_full, simple_lowercase(c)); }
+void append_full_uppercase(std::string& out, char32_t c) { append_full(out, c, data::uppercase_full, simple_uppercase(c)); }
+
+std::string full_lowercase(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    utf8::for_each(text, [&](char32_t c, std::size_t) { append_full_lowercase(out, c); });
+    return out;
+}
+
+std::string full_uppercase(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    utf8::for_each(text, [&](char32_t c, std::size_t) { append_full_uppercase(out, c); });
+    return out;
+}
+
 } // namespace hv::unicode

@@ -92,3 +92,36 @@ TEST(Unicode, CaseMappings)
 
 } // namespace
 } // namespace hv::unicode
+
+namespace hv::unicode {
+namespace {
+
+TEST(Unicode, FullCaseMappings)
+{
+    struct Case {
+        const char* text;
+        const char* lower;
+        const char* upper;
+    };
+    static constexpr Case cases[] = {
+        { "Straße", "straße", "STRASSE" },
+        { "İstanbul", "i\u0307stanbul", "İSTANBUL" },
+        { "ΐ", "ΐ", "\u0399\u0308\u0301" },   // three code points
+        { "ᾀ", "ᾀ", "\u1F08\u0399" },        // with a capital iota
+        { "ΣΑΣ", "σασ", "ΣΑΣ" },             // no final-sigma context
+        { "K\xFF", "k\uFFFD", "K\uFFFD" },   // ill-formed UTF-8 repaired
+        { "", "", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(full_lowercase(c.text), c.lower);
+        EXPECT_EQ(full_uppercase(c.text), c.upper);
+    }
+    std::string out = "x";
+    append_full_uppercase(out, 0x00DF);
+    append_full_lowercase(out, U'Q');
+    EXPECT_EQ(out, "xSSq");
+}
+
+} // namespace
+} // namespace hv::unicode

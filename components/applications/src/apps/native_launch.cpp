@@ -18,6 +18,10 @@ bool available(AppTag tag) { return member_of(tag) != nullptr; }
 
 std::string unavailable_message(AppTag tag) { return "application " + std::string(tag_text(tag)) + " is not available in this world yet"; }
 
+// No application that opens files by their type exists in this world yet; each adds
+// its own test here when it comes.
+bool opens(AppTag, std::string_view) { return false; }
+
 std::expected<AppTag, std::string> launchable(std::string_view id)
 {
     auto tag = tag_from_launch_id(id);

@@ -69,6 +69,11 @@ struct AppState {
     using Browser = app_states::Browser;
 
     std::variant<Terminal, Editor, Files, Browser, NativeApp> value;
+
+    // The folder a file manager shows: its active tab's, or its first tab's when the
+    // active index is out of range; empty for other contents and a file manager
+    // without tabs.
+    std::string file_path() const;
 };
 HV_JSON_DECLARE(AppState);
 

@@ -75,6 +75,10 @@ HV_JSON_DECLARE_ENUM(Plane);
 struct KeyboardState {
     Shift shift = Shift::off;
     Plane plane = Plane::letters;
+
+    // The text one key of character `c` types: c itself with shift off, else its full
+    // upper-case mapping ("SS" for the sharp s). A "once" shift is used up.
+    std::string apply(char32_t c);
 };
 // Both keys required.
 HV_JSON_DECLARE(KeyboardState);

@@ -128,6 +128,99 @@ struct DesktopState {
     // "window is not a terminal" before touching anything.
     std::expected<void, std::string> deliver_to_terminal(std::uint64_t window, std::optional<TerminalEntry> entry);
 
+    // Keys and typed text for the focused window (keyboard.cpp). Typed text enters the
+    // terminal line and the browser address without control characters (below 32, 127
+    // to 159), the text editor keeping "\n" and "\t"; text that would make the line or
+    // the address longer than 65,536 bytes is refused whole ("terminal line is full",
+    // "address is full"), and so is text that would make a document longer than
+    // 16,777,216 bytes ("document is full"). A file-manager field holds at most 64
+    // characters ("file manager field is full"). A failure leaves the content as it was.
+    static constexpr std::size_t max_terminal_line = 65'536;
+    static constexpr std::size_t max_address = 65'536;
+    static constexpr std::size_t max_document = 16'777'216;
+    static constexpr std::size_t max_file_field_characters = 64;
+    static constexpr std::size_t max_copied_text = 1'048'576;
+
+    // One named key ("Enter", "ArrowLeft", "Ctrl+s"; names exact and case-sensitive) for
+    // the focused window's content: the terminal's line editing, the text editor, the
+    // file manager's search and rename fields, the browser address, or the native
+    // application. Fails with "no focused window", "window not found" or the content's
+    // own refusal ("unsupported terminal key enter", ...).
+    std::expected<AppEffects, std::string> key(std::string_view key);
+    // Typed text into the focused window's content at its caret (the end of a field
+    // without one). Fails with "no focused window" (also for a focused window that is
+    // gone), a full field, or the content's own refusal.
+    std::expected<void, std::string> text(std::string_view text);
+    // As text(), but a native application's answer keeps its effects.
+    std::expected<AppEffects, std::string> type_text(std::string_view text);
+    // Puts the text on the clipboard, or fails with "the selection is too large to copy"
+    // past 1 MiB.
+    std::expected<void, std::string> copy_text(std::string_view text);
+
+    // Settles what a native application asked of the desktop itself: copied text goes to
+    // the clipboard, pasted text to the window's application; every other effect is kept
+    // in order. Fails with "the selection is too large to copy", "window is not a native
+    // application" or the application's paste error, giving no effects.
+    std::expected<AppEffects, std::string> native_effects(AppEffects effects);
+
+    // The file manager's part of the desktop (files_commands.cpp).
+
+    // The home folder without trailing "/" ("/" for an empty home), and the trash
+    // folder in it.
+    std::string home_folder() const;
+    std::string trash_folder() const;
+    // Ends the rename in the focused file manager's active tab and asks for the move and
+    // a new listing. Fails, the rename ended all the same, with "nothing is being
+    // renamed", "that is not a usable file name" or "a file of that name is already
+    // here"; before it with "no focused window", "window not found", "not a file
+    // manager" or "tab not found".
+    std::expected<AppEffects, std::string> commit_rename();
+    // A file-manager command on the focused window's active tab: "move-to-trash" (or
+    // "delete") trashes the selection and lists the folder again. Any other command
+    // fails with "unknown file manager command <command>".
+    std::expected<AppEffects, std::string> files_command(std::string_view command);
+
+    // Pointer, wheel and hover (pointer.cpp). Window gestures: a press on a window's
+    // "drag" or "resize:<edges>" target starts one; moves follow once the pointer has
+    // travelled 3 pixels, each computed from the frame at the press and the whole
+    // displacement (a maximized or snapped window dragged is first restored under the
+    // pointer; resizing keeps at least min(320 by 180, the size at the press, the area));
+    // the release snaps a dragged window dropped at the area's left, right or top edge.
+    // Application gestures: a press on a scroll bar or an application target captures
+    // the pointer for the window until the release or cancel, which ends the capture even
+    // when the target refuses it.
+
+    // Starts a window move or resize; fails with "invalid window pointer operation" for
+    // any other target, or "window not found".
+    std::expected<void, std::string> pointer_down(std::uint64_t window, std::string_view target, std::int32_t x, std::int32_t y, scene::Rect area);
+    // Whether a window gesture took the move; "window not found" drops the gesture.
+    std::expected<bool, std::string> pointer_move(std::int32_t x, std::int32_t y, scene::Rect area);
+    // Ends a window gesture after a last move, snapping a dropped window; false without one.
+    std::expected<bool, std::string> pointer_up(std::int32_t x, std::int32_t y, scene::Rect area);
+    // A press on an application target or scroll bar of the window, `box` being the
+    // on-screen box of the node it hit (positions are handed on relative to it) and
+    // `button` the action's button (0 to 2). Fails with the focus error, the bar's or
+    // application's refusal, or "window is not a native application".
+    std::expected<AppEffects, std::string> app_pointer_down_with(std::uint64_t window, std::string_view target, std::int32_t x, std::int32_t y, scene::Rect box, std::uint8_t button);
+    // A move, release or cancel of the application gesture in progress; nothing when
+    // there is none (the caller then tries window gestures).
+    std::optional<std::expected<AppEffects, std::string>> app_pointer(PointerPhase phase, std::int32_t x, std::int32_t y);
+    // A long press at a point of the focused window: only the code editor takes it.
+    std::expected<void, std::string> press_at(std::string_view target, std::int32_t x, std::int32_t y);
+    // The wheel over a window: a terminal scrolls its transcript by a line per 19 units
+    // (at least one, between 0 and 4096 lines back), a native application takes it,
+    // other contents ignore it. Whether anything changed; "window not found".
+    std::expected<bool, std::string> wheel(std::uint64_t window, std::string_view target, std::int32_t x, std::int32_t y, const WheelInput& wheel);
+    // What hovering over a window's target does and shows: the application's effects,
+    // whether it follows the pointer there, whether a press there starts a drag,
+    // whether it takes the secondary button there, and the cursor name ("default",
+    // "text", "pointer", "crosshair").
+    AppEffects app_hover(std::uint64_t window, std::string_view target, std::int32_t x, std::int32_t y);
+    bool app_hovers(std::uint64_t window, std::string_view target) const;
+    bool app_drags(std::uint64_t window, std::string_view target) const;
+    bool app_takes_secondary(std::uint64_t window, std::string_view target) const;
+    std::string_view app_hover_cursor(std::uint64_t window, std::string_view target) const;
+
     // Results of effects, routed to the window that asked (effect_results.cpp). Each fails
     // with "window not found", or with the window kind's refusal ("window is not an
     // editor", "window is not a native application", "window is not Visual Studio Code").
@@ -145,6 +238,11 @@ struct DesktopState {
     std::expected<void, std::string> image_loaded(std::uint64_t window, std::string_view path, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
     std::expected<AppEffects, std::string> image_saved(std::uint64_t window, std::string_view path);
     std::expected<void, std::string> text_rasterized(std::uint64_t window, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
+    // A debugger's answer (or its failure) for the code editor's window.
+    std::expected<AppEffects, std::string> debug_reply(std::uint64_t window, std::string_view tag, std::expected<script_host::records::Reply, std::string> reply);
+    // A request of a native window failed: its application shows `message` as offline.
+    std::expected<void, std::string> http_failed(std::uint64_t window, std::string_view tag, std::string_view message);
+    std::expected<void, std::string> image_failed(std::uint64_t window, std::string_view path, std::string_view message);
     // Whether an application (not the window chrome) owns the drag in progress.
     bool app_captured() const;
 
@@ -166,6 +264,10 @@ struct DesktopState {
     std::vector<std::uint64_t> ordered_windows() const;
     // Shows the home screen: every window minimized, nothing focused.
     void home_screen();
+    // Whether some window's application works between steps (a video editor's export),
+    // and the effects of that work, window by window in ascending id order.
+    bool busy() const;
+    AppEffects background();
 
     // After an input to text editor `window` whose caret and text length were `caret`
     // and `length` before it: asks the next frame to scroll the caret into view when
@@ -178,6 +280,11 @@ struct DesktopState {
     void reveal_editor_caret(std::optional<EditorBefore> before);
 };
 HV_JSON_DECLARE(DesktopState);
+
+// The modifier bit set (ctrl 1, alt 2, shift 4, meta 8) of modifier names in any ASCII
+// case: "ctrl" or "control", "alt" or "option", "shift", "meta", "cmd", "command" or
+// "super". Fails with "unknown modifier <name>", the name lower-cased.
+std::expected<std::uint8_t, std::string> modifier_bits(const std::vector<std::string>& names);
 
 // `frame` made to fit inside `area`: at least 1 by 1, at most the area's size, moved in.
 scene::Rect clamp_frame(scene::Rect frame, scene::Rect area);

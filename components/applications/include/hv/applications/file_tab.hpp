@@ -135,6 +135,10 @@ std::string normalize_folder(std::string_view path);
 // "<stem><extension>" when no entry (without its trailing "/") is that name, else the
 // first free "<stem> <n><extension>" for n from 2 to 99, else "<stem> 100<extension>".
 std::string free_name(const std::vector<std::string>& entries, std::string_view stem, std::string_view extension);
+// The application that opens the file (its trailing "/" ignored): the spreadsheet, the
+// database client, the CAD modeller or the electronics suite when one of them takes it,
+// asked in that order ("spreadsheet", "database", "vuvozoz", "kicad"), else "editor".
+std::string_view opener(std::string_view path);
 // Whether the path names an image by its extension, ignoring ASCII case.
 bool is_image(std::string_view path);
 

@@ -20,6 +20,7 @@
 
 #include "hv/applications/app_effect.hpp"
 #include "hv/applications/app_tag.hpp"
+#include "hv/applications/desktop_scene/theme.hpp"
 #include "hv/applications/pointer_phase.hpp"
 #include "hv/json/value.hpp"
 
@@ -33,8 +34,13 @@ class ValueReader;
 struct Member;
 }
 
+namespace hv::applications::desktop_scene::shared {
+struct Painter;
+}
+
 namespace hv::applications {
 
+struct FilesEnv;
 struct MemberKind;
 
 // Stands for a record type in checks of which record a window holds.
@@ -111,6 +117,69 @@ public:
     std::expected<AppEffects, std::string> image_saved(std::uint64_t window, std::string_view path);
     std::expected<AppEffects, std::string> files_read(std::uint64_t window, std::string_view tag, std::vector<std::pair<std::string, std::expected<std::string, std::string>>> files);
     std::expected<AppEffects, std::string> tree_listed(std::uint64_t window, std::string_view root, std::expected<std::vector<std::string>, std::string> listing);
+
+    // Drawing, and what the desktop shows of the application (native_drawing.cpp).
+    // Each application draws its content and answers its caption and chrome values
+    // itself; until it exists here it draws nothing, and says nothing.
+
+    // Draws the content into the painter for the window's content environment. The
+    // database client's scene has a white background whatever the caller chose.
+    void render(desktop_scene::shared::Painter& painter, const FilesEnv& env) const;
+    // The title bar's text on a look: a fixed name per look for most applications
+    // ("Outlook" for mail on Windows), the video editors' product name, else the
+    // application's own title; an application whose title is its own is titled by its
+    // launch id until it exists here.
+    std::string title(desktop_scene::DesktopTheme look) const;
+    // What the window shows now; empty when there is nothing to say.
+    std::string caption() const;
+    // The (name, value) pairs the desktop's chrome reads from the application, in the
+    // application's order; none for most applications.
+    std::vector<std::pair<std::string, std::string>> chrome() const;
+
+    // Work between steps: whether a video editor has an export running, and the effects
+    // of its next slice of work for `window`. No other application works in the
+    // background; a video editor does so once it exists here.
+    bool exporting() const;
+    AppEffects background(std::uint64_t window);
+
+    // Keys, typed text, clicks and the wheel (native_input.cpp). Applications answer
+    // through their own handlers; the union answers for the rest with the fixed texts:
+    // contacts and settings take no keys ("unsupported contacts key Enter"), the clock
+    // only "Enter" (its start button) and the weather only "Ctrl+r" and "Meta+r" (its
+    // reload button); the calculator takes only "calc:" targets and the database client
+    // only "db:" ones. An application that does not exist here yet answers with
+    // unavailable_message().
+    std::expected<AppEffects, std::string> key(std::uint64_t window, std::string_view key, std::uint64_t clock);
+    std::expected<AppEffects, std::string> click(std::uint64_t window, std::string_view target, std::uint64_t clock);
+    // A click at a position; applications without their own handling take it as click.
+    std::expected<AppEffects, std::string> click_at(std::uint64_t window, std::string_view target, std::int32_t x, std::int32_t y, std::uint64_t clock);
+    // A double click; applications without their own handling take it as click.
+    std::expected<AppEffects, std::string> activate(std::uint64_t window, std::string_view target, std::uint64_t clock);
+    // Typed text without a window. Contacts, settings, the clock and the weather have no
+    // field ("settings has no text field"). The applications that answer typing with
+    // effects (the code editor, the electronics suite, the video editors) refuse it,
+    // naming type_text, so that their effects are never dropped.
+    std::expected<void, std::string> text(std::string_view text);
+    // Typed text whose effects are kept; applications that answer typing without
+    // effects take it as text() and give none.
+    std::expected<AppEffects, std::string> text_effects(std::uint64_t window, std::string_view text);
+    // Pasted text; applications without their own handling take it as typed text, with
+    // its effects where typing has them (text_effects()).
+    std::expected<AppEffects, std::string> paste(std::uint64_t window, std::string_view text);
+    // The wheel over a target at (x, y): whether something changed; false for the
+    // applications that do not scroll.
+    std::expected<bool, std::string> wheel(std::string_view target, std::int32_t x, std::int32_t y, const WheelInput& wheel);
+    // Hands the application the button (0 to 2) and modifier bits of the pointer action
+    // before a press: the code editor and the CAD modeller keep the button, the code
+    // editor and the image editors (the photos application's open one too) the
+    // modifiers; the other applications keep neither.
+    void set_pointer_context(std::uint8_t button, std::uint8_t modifiers);
+    // A request of the application failed; `source` names the request kind. Settings,
+    // the calculator and the clock ignore it; the others show it in their status.
+    void offline(std::string_view source, std::string_view message);
+    // An image could not be loaded for the application; taken as offline() by the
+    // applications that load none.
+    void image_failed(std::string_view source, std::string_view message);
 
     // Same tag and equal records.
     friend bool operator==(const NativeApp& a, const NativeApp& b);

@@ -45,6 +45,10 @@ bool available(AppTag tag);
 // "application <tag> is not available in this world yet".
 std::string unavailable_message(AppTag tag);
 
+// Whether the application opens the file at `path` by its own test; an application
+// that does not exist in this world opens nothing.
+bool opens(AppTag tag, std::string_view path);
+
 // The application `id` launches, when it can be launched: "unknown application: <id>"
 // for an id naming none, "application <tag> is not available in this world yet" for
 // one that does not exist here yet.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "hv/base/utf8.hpp"
@@ -111,5 +112,16 @@ inline char32_t simple_uppercase(char32_t c)
 // code point: U+0130 lowercases to "i" and a combining dot, U+00DF uppercases to "SS".
 bool lowercase_expands(char32_t c);
 bool uppercase_expands(char32_t c);
+
+// Appends the full (unconditional) lowercase or uppercase mapping of c to `out` as
+// UTF-8: the simple mapping, or the several code points of an expanding one ("SS" for
+// U+00DF). Context-dependent and language-specific mappings are not applied.
+void append_full_lowercase(std::string& out, char32_t c);
+void append_full_uppercase(std::string& out, char32_t c);
+
+// The text with every character replaced by its full lowercase or uppercase mapping;
+// ill-formed UTF-8 becomes U+FFFD first.
+std::string full_lowercase(std::string_view text);
+std::string full_uppercase(std::string_view text);
 
 } // namespace hv::unicode
