@@ -57,9 +57,6 @@ std::optional<CommandResult> not_yet_served(C c)
 // Known commands whose families this world does not have yet: they answer "not
 // available in this world yet". A family that implements one takes its entry over.
 constexpr Entry pending_entries[] = {
-    // Text utilities.
-    { "seq", not_yet },
-    { "printf", not_yet },
     // awk.
     { "awk", not_yet },
     { "gawk", not_yet, Unlisted },

@@ -6,6 +6,7 @@
 #include "hv/commands/textutils/head_tail.hpp"
 #include "hv/commands/textutils/line_tools.hpp"
 #include "hv/commands/textutils/names.hpp"
+#include "hv/commands/textutils/printf_seq.hpp"
 #include "hv/commands/textutils/sorting.hpp"
 #include "hv/commands/textutils/split.hpp"
 #include "hv/commands/textutils/tr.hpp"
@@ -44,6 +45,8 @@ constexpr Entry table[] = {
     { "comm", cmd_comm },
     { "join", cmd_join },
     { "shuf", cmd_shuf },
+    { "printf", cmd_printf },
+    { "seq", cmd_seq },
 };
 
 } // namespace

@@ -1,0 +1,1 @@
+printf '%ld\n' 1

@@ -1,0 +1,1 @@
+printf 'x%s %q\n' a b c d
