@@ -1,0 +1,117 @@
+// Path painting by rows: which pixels of one node row a path's stroke core, its
+// anti-aliased edge band and its fill cover, worked out once per row from the segments
+// that can reach it instead of testing every segment at every pixel.
+//
+// The answers are exactly those of the per-pixel rule (distance tests against every
+// segment, the even-odd test against every edge): a segment's pixels within a distance
+// on a row form one run, since the set of points within a distance of a segment is
+// convex; the run's ends are estimated in floating point and then settled by the exact
+// integer test, so no rounding can change a pixel. Coordinates are held in eighths of a
+// pixel as 64-bit integers, products that can pass 63 bits in 128 bits; this holds for
+// points within `scene::max_narrow_path_coordinate`, which callers check first.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "hv/scene/node.hpp"
+
+namespace hv::render {
+
+using i128 = __int128;
+
+// A path's colour and alpha at one pixel, or nothing (alpha 0 and `some` false).
+struct PathSample {
+    std::uint32_t r = 0, g = 0, b = 0, alpha = 0;
+    bool some = false;
+};
+
+class PathRows {
+public:
+    // What a pixel of a row shows.
+    enum class Class : std::uint8_t { Nothing, Fill, Stroke, Sampled };
+
+    // Prepares the segments of `path`, whose points are narrow. `first` to `last`
+    // (inclusive) are the node columns that rows are asked about.
+    PathRows(const scene::Path& path, std::int64_t first, std::int64_t last);
+
+    // Whether a path's points are all narrow enough for this painter.
+    static bool narrow(const scene::Path& path);
+
+    // Works out row v. Rows asked in ascending order are prepared incrementally; any
+    // other order starts the sweep again.
+    void prepare(std::int64_t v);
+
+    // The class of every column first..last of the prepared row, into `out`
+    // (last - first + 1 entries).
+    void classify_row(std::span<Class> out) const;
+
+    // The class of one column of the prepared row.
+    Class classify(std::int64_t u) const;
+
+    // The 16-sample colour of column u of the prepared row. Calls for one row in
+    // ascending u are cheapest.
+    PathSample sample(std::int64_t u);
+
+    PathSample stroke_colour() const { return m_stroke; }
+    PathSample fill_colour() const { return m_fill; }
+
+    // The node pixels the path can touch at all: outside them every pixel shows nothing.
+    bool reaches(std::int64_t u, std::int64_t v) const
+    {
+        return u >= m_box_left && u <= m_box_right && reaches_row(v);
+    }
+    bool reaches_row(std::int64_t v) const { return v >= m_box_top && v <= m_box_bottom; }
+
+private:
+    struct Segment {
+        std::int64_t ax, ay, bx, by; // end points, eighths
+        std::int64_t dx, dy;
+        std::int64_t length2;
+        std::int64_t top, bottom; // node rows of its reach, inclusive
+    };
+    struct Run {
+        std::int64_t first, last;
+    };
+    struct Candidate {
+        std::int64_t first, last; // the columns within the edge threshold of the segment
+        std::uint32_t segment;
+    };
+
+    static bool near(const Segment& s, std::int64_t qx, std::int64_t qy, std::int64_t threshold);
+    // The columns u in [m_first, m_last] whose point (8u, y) lies within `threshold` of
+    // the segment; false when there are none.
+    bool columns_within(const Segment& s, std::int64_t y, std::int64_t threshold, Run& run) const;
+    static void merge(std::vector<Run>& runs);
+    static bool in_runs(const std::vector<Run>& runs, std::int64_t u);
+    bool inside(std::size_t row, std::int64_t qx) const;
+
+    std::vector<Segment> m_segments;
+    std::vector<std::uint32_t> m_by_top; // segment indices by ascending top row
+    std::size_t m_points = 0;
+    bool m_stroke_active = false;
+    bool m_fill_active = false;
+    std::int64_t m_width = 0; // stroke width
+    std::int64_t m_first = 0, m_last = -1;
+    std::int64_t m_box_left = 0, m_box_right = -1, m_box_top = 0, m_box_bottom = -1;
+    PathSample m_stroke, m_fill;
+
+    // The prepared row.
+    std::int64_t m_row = 0;
+    bool m_prepared = false;
+    std::size_t m_next = 0;              // next segment in m_by_top to join
+    std::vector<std::uint32_t> m_active; // segments whose reach holds the row
+    std::vector<Run> m_core;             // stroke colour without sampling
+    std::vector<Run> m_band;             // sampled
+    std::vector<Candidate> m_candidates; // by ascending first column
+    // Even-odd crossings of the sample rows 8v - 3, 8v - 1, 8v, 8v + 1, 8v + 3: a point
+    // (qx, row) is inside when an odd number of them exceed qx. Ascending.
+    std::vector<std::int64_t> m_crossings[5];
+    // The candidate sweep of `sample`.
+    std::size_t m_sweep_next = 0;
+    std::int64_t m_sweep_u = 0;
+    std::vector<std::uint32_t> m_sweep;
+};
+
+} // namespace hv::render
