@@ -227,11 +227,13 @@ std::int32_t wave(std::int64_t step, std::int64_t period)
     return std::int32_t(phase < half ? value : -value);
 }
 
-hv::scene::Scene polygon()
+// A 200-point outline around the middle of a 400x400 frame, its radius stepping by
+// `jag` pixels from point to point (0: a smooth round shape).
+hv::scene::Scene polygon_of(std::int64_t jag)
 {
     hv::scene::Path path;
     for (std::int64_t i = 0; i < 200; ++i) {
-        const std::int64_t radius = 170 + (i % 3) * 9;
+        const std::int64_t radius = 170 + (i % 3) * jag;
         path.points.emplace_back(std::int32_t(200 + radius * wave(i + 50, 200) / 1024),
             std::int32_t(200 + radius * wave(i, 200) / 1024));
     }
@@ -241,6 +243,9 @@ hv::scene::Scene polygon()
     path.closed = true;
     return path_scene(400, 400, std::move(path));
 }
+
+hv::scene::Scene polygon() { return polygon_of(0); }
+hv::scene::Scene jagged_polygon() { return polygon_of(9); }
 
 hv::scene::Scene long_curve()
 {
@@ -286,6 +291,7 @@ void refuse_path(benchmark::State& state)
 
 BENCHMARK_CAPTURE(paint_path, line_chart_10_points, line_chart)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paint_path, filled_polygon_200_points, polygon)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paint_path, filled_jagged_polygon_200_points, jagged_polygon)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paint_path, curve_16384_points_full_frame, long_curve)->Unit(benchmark::kMillisecond);
 BENCHMARK(refuse_path)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(full_frame, desktop, false)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "hv/scene/path_work.hpp"
 
@@ -50,6 +51,12 @@ PathRows::PathRows(const scene::Path& path, std::int64_t first, std::int64_t las
     const auto& points = path.points;
     const std::size_t n = points.size();
     const std::int64_t g = scene::path_reach(path);
+    const std::int64_t edge = edge_threshold();
+    std::int64_t magnitude = 0;
+    for (const auto& [x, y] : points)
+        magnitude = std::max({ magnitude, std::abs(std::int64_t(x)), std::abs(std::int64_t(y)) });
+    // Small pictures: every value the run estimate uses is exact in a double.
+    m_small = 8 * magnitude + edge + 64 < (std::int64_t(1) << 22);
     if (n != 0) {
         m_box_left = m_box_right = points[0].first;
         m_box_top = m_box_bottom = points[0].second;
@@ -79,8 +86,11 @@ PathRows::PathRows(const scene::Path& path, std::int64_t first, std::int64_t las
         s.dx = s.bx - s.ax;
         s.dy = s.by - s.ay;
         s.length2 = s.dx * s.dx + s.dy * s.dy;
-        s.top = std::min(a.second, b.second) - g;
-        s.bottom = std::max(a.second, b.second) + g;
+        s.length = std::sqrt(double(s.length2));
+        // The rows whose pixel line passes within the edge threshold (the widest test a
+        // row makes of it); the even-odd sample rows lie within 3/8 of the pixel line.
+        s.top = ceil_div(std::min(s.ay, s.by) - edge, 8);
+        s.bottom = floor_div(std::max(s.ay, s.by) + edge, 8);
         m_segments.push_back(s);
     }
     m_by_top.resize(m_segments.size());
@@ -110,13 +120,21 @@ bool PathRows::near(const Segment& s, std::int64_t qx, std::int64_t qy, std::int
     return i128(ex) * ex + i128(ey) * ey <= limit;
 }
 
-bool PathRows::columns_within(const Segment& s, std::int64_t y, std::int64_t threshold, Run& run) const
+bool PathRows::columns_within(const Segment& s, const Line& line, std::int64_t threshold, Run& run) const
 {
+    return m_small ? columns_within<double>(s, line, threshold, run) : columns_within<long double>(s, line, threshold, run);
+}
+
+template<class Real>
+bool PathRows::columns_within(const Segment& s, const Line& line, std::int64_t threshold, Run& run) const
+{
+    const std::int64_t y = line.y;
     // 1. Estimate the run of x (eighths) on the line at height y within the threshold:
     //    the hull of the line's chords through the two end discs and the band between
-    //    them. Long double keeps every integer input exact.
-    using Real = long double;
+    //    them. Long double keeps every integer input exact; a double does too for
+    //    values below 2^22 eighths.
     constexpr Real infinity = std::numeric_limits<Real>::infinity();
+    const Real margin = std::is_same_v<Real, double> ? Real(1) / 32 : Real(1);
     Real left = infinity, right = -infinity;
     auto disc = [&](std::int64_t cx, std::int64_t cy) {
         const std::int64_t e = y - cy;
@@ -142,7 +160,8 @@ bool PathRows::columns_within(const Segment& s, std::int64_t y, std::int64_t thr
             band = k >= 0 && k <= s.length2;
         }
         // Within the threshold of the segment's line: |(x - ax) dy - e dx| <= t |d|.
-        const Real reach = Real(threshold) * std::sqrt(Real(s.length2));
+        const Real length = std::is_same_v<Real, double> ? Real(s.length) : std::sqrt(Real(s.length2));
+        const Real reach = Real(threshold) * length;
         Real q0 = -infinity, q1 = infinity;
         if (s.dy != 0) {
             const Real a = (Real(e) * Real(s.dx) - reach) / Real(s.dy), b = (Real(e) * Real(s.dx) + reach) / Real(s.dy);
@@ -153,7 +172,7 @@ bool PathRows::columns_within(const Segment& s, std::int64_t y, std::int64_t thr
         }
         const Real from = std::max(p0, q0), to = std::min(p1, q1);
         // A band that rounding made slightly empty may still hold a point: keep it.
-        if (band && from <= to + 2) {
+        if (band && from <= to + 2 * margin) {
             left = std::min(left, std::min(from, to));
             right = std::max(right, std::max(from, to));
         }
@@ -161,17 +180,20 @@ bool PathRows::columns_within(const Segment& s, std::int64_t y, std::int64_t thr
     if (!(left <= right))
         return false;
 
-    // 2. The columns whose x lies in the estimate widened by one eighth; then settle
-    //    each end with the exact test. The true run lies inside the widened estimate,
-    //    and it is one run, so stepping in from each end finds it.
-    const Real lowest = Real(m_first) * 8, highest = Real(m_last) * 8;
-    if (right + 1 < lowest || left - 1 > highest)
+    // 2. The positions x = step * k whose x lies in the estimate widened by more than
+    //    its rounding error (below 1/200 of an eighth for doubles on small pictures,
+    //    1/16 for long doubles); then settle each end with the exact test. The true run
+    //    lies inside the widened estimate, and it is one run, so stepping in from each
+    //    end finds it.
+    const Real step = Real(line.step);
+    const Real lowest = Real(line.first) * step, highest = Real(line.last) * step;
+    if (right + margin < lowest || left - margin > highest)
         return false;
-    std::int64_t first = std::max(m_first, std::int64_t(std::ceil((std::max(left - 1, lowest)) / 8)));
-    std::int64_t last = std::min(m_last, std::int64_t(std::floor((std::min(right + 1, highest)) / 8)));
-    while (first <= last && !near(s, 8 * first, y, threshold))
+    std::int64_t first = std::max(line.first, std::int64_t(std::ceil((std::max(left - margin, lowest)) / step)));
+    std::int64_t last = std::min(line.last, std::int64_t(std::floor((std::min(right + margin, highest)) / step)));
+    while (first <= last && !near(s, line.step * first, y, threshold))
         ++first;
-    while (last >= first && !near(s, 8 * last, y, threshold))
+    while (last >= first && !near(s, line.step * last, y, threshold))
         --last;
     if (first > last)
         return false;
@@ -228,22 +250,33 @@ void PathRows::prepare(std::int64_t v)
     //    stroke's edge, or the fill's outline).
     m_core.clear();
     m_band.clear();
-    m_candidates.clear();
+    for (auto& runs : m_sample_stroke)
+        runs.clear();
     for (auto& c : m_crossings)
         c.clear();
     const std::int64_t y = 8 * v;
-    const std::int64_t edge = m_stroke_active ? 4 * m_width + 5 : 5;
+    const std::int64_t edge = edge_threshold();
     const bool banded = m_stroke_active || m_fill_active;
     const bool crossings = m_fill_active && m_points >= 3;
+    const Line pixels { y, 8, m_first, m_last };
     for (std::uint32_t i : m_active) {
         const Segment& s = m_segments[i];
         Run run;
-        if (banded && columns_within(s, y, edge, run)) {
+        if (banded && columns_within(s, pixels, edge, run)) {
             m_band.push_back(run);
-            if (m_stroke_active)
-                m_candidates.push_back({ run.first, run.last, i });
-            if (m_stroke_active && m_width > 1 && columns_within(s, y, 4 * m_width - 5, run))
+            if (m_stroke_active && m_width > 1 && columns_within(s, pixels, 4 * m_width - 5, run))
                 m_core.push_back(run);
+            // The samples of the band's pixels that lie within the stroke's half width:
+            // runs of x in eighths on each sample row. A sample within the half width
+            // lies within the edge threshold of its pixel, so only segments with a band
+            // run can hold one.
+            if (m_stroke_active) {
+                for (std::size_t j = 0; j < 4; ++j) {
+                    const Line samples { y + sample_offsets[j], 1, 8 * m_first - 3, 8 * m_last + 3 };
+                    if (columns_within(s, samples, 4 * m_width, run))
+                        m_sample_stroke[j].push_back(run);
+                }
+            }
         }
         // 3. The even-odd crossings: the edge P -> R toggles a point (qx, qy) when qy
         //    lies between P.y and R.y (one end inclusive) and qx < P.x + (R.x - P.x)
@@ -259,13 +292,12 @@ void PathRows::prepare(std::int64_t v)
     }
     merge(m_core);
     merge(m_band);
-    std::sort(m_candidates.begin(), m_candidates.end(),
-        [](const Candidate& a, const Candidate& b) { return a.first < b.first || (a.first == b.first && a.segment < b.segment); });
+    for (auto& runs : m_sample_stroke)
+        merge(runs);
     for (auto& c : m_crossings)
         std::sort(c.begin(), c.end());
-    m_sweep_next = 0;
-    m_sweep_u = std::numeric_limits<std::int64_t>::min();
-    m_sweep.clear();
+    m_cursors = {};
+    m_cursor_u = std::numeric_limits<std::int64_t>::min();
 }
 
 void PathRows::classify_row(std::span<Class> out) const
@@ -311,45 +343,53 @@ PathRows::Class PathRows::classify(std::int64_t u) const
 
 PathSample PathRows::sample(std::int64_t u)
 {
-    // 1. The segments whose edge run holds u: only they can be within the stroke's
-    //    half width of a sample, which lies within 3/8 pixel on each axis. Calls in
-    //    ascending u sweep the row's candidates; another order starts the sweep again.
-    if (u < m_sweep_u) {
-        m_sweep_next = 0;
-        m_sweep.clear();
-    }
-    m_sweep_u = u;
-    while (m_sweep_next < m_candidates.size() && m_candidates[m_sweep_next].first <= u)
-        m_sweep.push_back(std::uint32_t(m_sweep_next++));
-    std::erase_if(m_sweep, [&](std::uint32_t c) { return m_candidates[c].last < u; });
-
-    // 2. Sixteen samples: the stroke's colour within its half width of a segment, else
-    //    the fill's inside the outline, else transparent.
-    const std::int64_t half = 4 * m_width;
+    // Sixteen samples: the stroke's colour within its half width of a segment, else the
+    // fill's inside the outline, else transparent. Each sample row keeps a cursor into
+    // its stroke runs and crossings, so calls in ascending u walk each list once.
     const bool stroke = m_stroke_active && m_points >= 2;
     const bool fill = m_fill_active && m_points >= 3;
+    if (u <= m_cursor_u) // cursors stand past the last call's samples
+        m_cursors = {};
+    m_cursor_u = u;
     std::uint64_t sum_alpha = 0, sum_r = 0, sum_g = 0, sum_b = 0;
     for (std::size_t j = 0; j < 4; ++j) {
-        const std::int64_t qy = 8 * m_row + sample_offsets[j];
-        const std::size_t row = j < 2 ? j : j + 1;
+        const std::vector<Run>& runs = m_sample_stroke[j];
+        const std::vector<std::int64_t>& crossings = m_crossings[j < 2 ? j : j + 1];
+        std::size_t& run = m_cursors[j].run;
+        std::size_t& crossing = m_cursors[j].crossing;
+        auto add = [&](const PathSample& colour, std::uint64_t count) {
+            sum_alpha += count * colour.alpha;
+            sum_r += count * colour.alpha * colour.r;
+            sum_g += count * colour.alpha * colour.g;
+            sum_b += count * colour.alpha * colour.b;
+        };
+        const std::int64_t low = 8 * u - 3, high = 8 * u + 3;
+        while (run < runs.size() && runs[run].last < low)
+            ++run;
+        while (crossing < crossings.size() && crossings[crossing] <= low)
+            ++crossing;
+        // The row's four samples in one stroke run, or all on one side of every
+        // crossing and clear of the stroke, take one colour.
+        if (stroke && run < runs.size() && runs[run].first <= low && runs[run].last >= high) {
+            add(m_stroke, 4);
+            continue;
+        }
+        const bool clear = !stroke || run == runs.size() || runs[run].first > high;
+        if (clear && (crossing == crossings.size() || crossings[crossing] > high)) {
+            if (fill && (crossings.size() - crossing) % 2 != 0)
+                add(m_fill, 4);
+            continue;
+        }
         for (std::int64_t dx : sample_offsets) {
             const std::int64_t qx = 8 * u + dx;
-            const PathSample* colour = nullptr;
-            if (stroke) {
-                for (std::uint32_t c : m_sweep)
-                    if (near(m_segments[m_candidates[c].segment], qx, qy, half)) {
-                        colour = &m_stroke;
-                        break;
-                    }
-            }
-            if (colour == nullptr && fill && inside(row, qx))
-                colour = &m_fill;
-            if (colour == nullptr)
-                continue;
-            sum_alpha += colour->alpha;
-            sum_r += std::uint64_t(colour->alpha) * colour->r;
-            sum_g += std::uint64_t(colour->alpha) * colour->g;
-            sum_b += std::uint64_t(colour->alpha) * colour->b;
+            while (run < runs.size() && runs[run].last < qx)
+                ++run;
+            while (crossing < crossings.size() && crossings[crossing] <= qx)
+                ++crossing;
+            if (stroke && run < runs.size() && runs[run].first <= qx)
+                add(m_stroke, 1);
+            else if (fill && (crossings.size() - crossing) % 2 != 0)
+                add(m_fill, 1);
         }
     }
     if (sum_alpha == 0)

@@ -10,6 +10,7 @@
 // pixel as 64-bit integers, products that can pass 63 bits in 128 bits; this holds for
 // points within `scene::max_narrow_path_coordinate`, which callers check first.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -69,20 +70,26 @@ private:
         std::int64_t ax, ay, bx, by; // end points, eighths
         std::int64_t dx, dy;
         std::int64_t length2;
+        double length; // its square root, for the run estimates of small pictures
         std::int64_t top, bottom; // node rows of its reach, inclusive
     };
     struct Run {
         std::int64_t first, last;
     };
-    struct Candidate {
-        std::int64_t first, last; // the columns within the edge threshold of the segment
-        std::uint32_t segment;
+    // Points (step * k, y) for k from first to last: pixel positions (step 8) or
+    // sample positions (step 1), in eighths.
+    struct Line {
+        std::int64_t y, step, first, last;
     };
 
     static bool near(const Segment& s, std::int64_t qx, std::int64_t qy, std::int64_t threshold);
-    // The columns u in [m_first, m_last] whose point (8u, y) lies within `threshold` of
-    // the segment; false when there are none.
-    bool columns_within(const Segment& s, std::int64_t y, std::int64_t threshold, Run& run) const;
+    // The k of the line whose point lies within `threshold` of the segment; false when
+    // there are none.
+    bool columns_within(const Segment& s, const Line& line, std::int64_t threshold, Run& run) const;
+    template<class Real>
+    bool columns_within(const Segment& s, const Line& line, std::int64_t threshold, Run& run) const;
+    // The distance within which a pixel is sampled: the stroke's edge, else the fill's outline.
+    std::int64_t edge_threshold() const { return m_stroke_active ? 4 * m_width + 5 : 5; }
     static void merge(std::vector<Run>& runs);
     static bool in_runs(const std::vector<Run>& runs, std::int64_t u);
     bool inside(std::size_t row, std::int64_t qx) const;
@@ -92,6 +99,7 @@ private:
     std::size_t m_points = 0;
     bool m_stroke_active = false;
     bool m_fill_active = false;
+    bool m_small = false; // the run estimates may use doubles
     std::int64_t m_width = 0; // stroke width
     std::int64_t m_first = 0, m_last = -1;
     std::int64_t m_box_left = 0, m_box_right = -1, m_box_top = 0, m_box_bottom = -1;
@@ -104,14 +112,18 @@ private:
     std::vector<std::uint32_t> m_active; // segments whose reach holds the row
     std::vector<Run> m_core;             // stroke colour without sampling
     std::vector<Run> m_band;             // sampled
-    std::vector<Candidate> m_candidates; // by ascending first column
+    // The sample positions (x in eighths) of the sample rows 8v - 3, 8v - 1, 8v + 1 and
+    // 8v + 3 within the stroke's half width of a segment.
+    std::vector<Run> m_sample_stroke[4];
     // Even-odd crossings of the sample rows 8v - 3, 8v - 1, 8v, 8v + 1, 8v + 3: a point
     // (qx, row) is inside when an odd number of them exceed qx. Ascending.
     std::vector<std::int64_t> m_crossings[5];
-    // The candidate sweep of `sample`.
-    std::size_t m_sweep_next = 0;
-    std::int64_t m_sweep_u = 0;
-    std::vector<std::uint32_t> m_sweep;
+    // Where `sample` stands in each sample row's stroke runs and crossings.
+    struct Cursor {
+        std::size_t run = 0, crossing = 0;
+    };
+    std::array<Cursor, 4> m_cursors {};
+    std::int64_t m_cursor_u = 0;
 };
 
 } // namespace hv::render
