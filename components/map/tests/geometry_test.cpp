@@ -155,6 +155,21 @@ TEST(Geometry, ThirteenPinsLabelOnlyMarkedOnes)
     EXPECT_GT(pin_labels(geometry(r)).size(), 1u);
 }
 
+// A view far larger than any picture shows leaves out the layers whose outline or grid
+// would take millions of steps, instead of stalling.
+TEST(Geometry, HugeViewsStayBounded)
+{
+    const std::vector<Place> places { { "a", "A", "", "Elm", 0, 0 } };
+    MapRequest r = request_for(places, { -(std::int64_t(1) << 50), -(std::int64_t(1) << 50), std::int64_t(1) << 50, std::int64_t(1) << 50 }, 400, 400);
+    r.extent = { 0, 0, 10, 10 };
+    const Map map = geometry(r);
+    EXPECT_EQ(tags(map), (std::vector<std::size_t> { 4, 6, 7 }));
+    // A tall, thin view at a street scale: the grid of blocks is left out, the rest stays.
+    MapRequest tall = request_for(places, { 0, -(std::int64_t(1) << 40), 6000, std::int64_t(1) << 40 }, 400, 400);
+    const Map thin = geometry(tall);
+    EXPECT_EQ(thin.layers.back().index(), 7u);
+}
+
 TEST(Geometry, RandomViewsKeepTheInvariants)
 {
     std::mt19937_64 random(99);
