@@ -289,10 +289,25 @@ void refuse_path(benchmark::State& state)
     }
 }
 
+// A 1000-point chart turned by about 30 degrees: every pixel maps back into the node.
+hv::scene::Scene turned_chart()
+{
+    hv::scene::Path path;
+    for (std::int32_t i = 0; i < 1000; ++i)
+        path.points.emplace_back(i * 600 / 1000, 200 + 150 * wave(i * 7, 1000) / 1024);
+    path.stroke = Color { 30, 110, 220, 255 };
+    path.stroke_width = 2;
+    auto scene = path_scene(800, 600, std::move(path));
+    scene.nodes[0].bounds = { 0, 0, 600, 400 };
+    scene.nodes[0].transform = { 887, 512, -512, 887, 200, 0 };
+    return scene;
+}
+
 BENCHMARK_CAPTURE(paint_path, line_chart_10_points, line_chart)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paint_path, filled_polygon_200_points, polygon)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paint_path, filled_jagged_polygon_200_points, jagged_polygon)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paint_path, curve_16384_points_full_frame, long_curve)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paint_path, turned_chart_1000_points, turned_chart)->Unit(benchmark::kMillisecond);
 BENCHMARK(refuse_path)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(full_frame, desktop, false)->Unit(benchmark::kMillisecond);
 // Every run its own text: more distinct texts than the text mask cache keeps, so the

@@ -36,7 +36,7 @@ bool PathRows::narrow(const scene::Path& path)
     });
 }
 
-PathRows::PathRows(const scene::Path& path, std::int64_t first, std::int64_t last)
+PathRows::PathRows(const scene::Path& path, std::int64_t first, std::int64_t last, RowOrder order)
     : m_points(path.points.size())
     , m_stroke_active(path.stroke && path.stroke_width > 0)
     , m_fill_active(path.fill && path.closed)
@@ -44,6 +44,7 @@ PathRows::PathRows(const scene::Path& path, std::int64_t first, std::int64_t las
     , m_first(first)
     , m_last(last)
 {
+    m_cache_rows = order == RowOrder::Any;
     if (path.stroke)
         m_stroke = colour_of(*path.stroke);
     if (path.fill)
@@ -224,7 +225,7 @@ bool PathRows::in_runs(const std::vector<Run>& runs, std::int64_t u)
 
 bool PathRows::inside(std::size_t row, std::int64_t qx) const
 {
-    const auto& crossings = m_crossings[row];
+    const auto& crossings = m_current->crossings[row];
     const auto above = crossings.end() - std::upper_bound(crossings.begin(), crossings.end(), qx);
     return above % 2 != 0;
 }
@@ -233,26 +234,56 @@ void PathRows::prepare(std::int64_t v)
 {
     if (m_prepared && v == m_row)
         return;
-    if (!m_prepared || v < m_row) {
+    const bool ascending = m_prepared && v > m_row;
+    m_prepared = true;
+    m_row = v;
+    m_cursors = {};
+    m_cursor_u = std::numeric_limits<std::int64_t>::min();
+
+    // Rows asked in any order (under a transform) are kept, each worked out once.
+    if (m_cache_rows) {
+        if (auto found = m_cache.find(v); found != m_cache.end()) {
+            m_current = &found->second;
+            return;
+        }
+        if (m_cache.size() >= max_cached_rows)
+            m_cache.clear();
+        // The segments whose reach holds the row: those starting by it that end at or
+        // below it.
+        const auto end = std::upper_bound(m_by_top.begin(), m_by_top.end(), v,
+            [&](std::int64_t row, std::uint32_t i) { return row < m_segments[i].top; });
+        m_active.clear();
+        for (auto it = m_by_top.begin(); it != end; ++it)
+            if (m_segments[*it].bottom >= v)
+                m_active.push_back(*it);
+        Row& row = m_cache[v];
+        build(v, row);
+        m_current = &row;
+        return;
+    }
+
+    // 1. Rows asked in ascending order sweep the segments: join those starting by the
+    //    row, drop those that ended above it. Any other order starts the sweep again.
+    if (!ascending) {
         m_next = 0;
         m_active.clear();
     }
-    m_prepared = true;
-    m_row = v;
-
-    // 1. The segments whose reach holds the row: join those starting by it, drop those
-    //    that ended above it.
     while (m_next < m_by_top.size() && m_segments[m_by_top[m_next]].top <= v)
         m_active.push_back(m_by_top[m_next++]);
     std::erase_if(m_active, [&](std::uint32_t i) { return m_segments[i].bottom < v; });
+    build(v, m_scratch);
+    m_current = &m_scratch;
+}
 
-    // 2. Each segment's runs: the stroke core, and the band of sampled pixels (near the
-    //    stroke's edge, or the fill's outline).
-    m_core.clear();
-    m_band.clear();
-    for (auto& runs : m_sample_stroke)
+void PathRows::build(std::int64_t v, Row& out) const
+{
+    // 2. Each active segment's runs: the stroke core, and the band of sampled pixels
+    //    (near the stroke's edge, or the fill's outline).
+    out.core.clear();
+    out.band.clear();
+    for (auto& runs : out.sample_stroke)
         runs.clear();
-    for (auto& c : m_crossings)
+    for (auto& c : out.crossings)
         c.clear();
     const std::int64_t y = 8 * v;
     const std::int64_t edge = edge_threshold();
@@ -263,9 +294,9 @@ void PathRows::prepare(std::int64_t v)
         const Segment& s = m_segments[i];
         Run run;
         if (banded && columns_within(s, pixels, edge, run)) {
-            m_band.push_back(run);
+            out.band.push_back(run);
             if (m_stroke_active && m_width > 1 && columns_within(s, pixels, 4 * m_width - 5, run))
-                m_core.push_back(run);
+                out.core.push_back(run);
             // The samples of the band's pixels that lie within the stroke's half width:
             // runs of x in eighths on each sample row. A sample within the half width
             // lies within the edge threshold of its pixel, so only segments with a band
@@ -274,7 +305,7 @@ void PathRows::prepare(std::int64_t v)
                 for (std::size_t j = 0; j < 4; ++j) {
                     const Line samples { y + sample_offsets[j], 1, 8 * m_first - 3, 8 * m_last + 3 };
                     if (columns_within(s, samples, 4 * m_width, run))
-                        m_sample_stroke[j].push_back(run);
+                        out.sample_stroke[j].push_back(run);
                 }
             }
         }
@@ -286,18 +317,16 @@ void PathRows::prepare(std::int64_t v)
                 const std::int64_t qy = y + row_offsets[k];
                 if ((qy < s.ay) == (qy < s.by))
                     continue;
-                m_crossings[k].push_back(s.ax + ceil_div(s.dx * (qy - s.ay), s.dy));
+                out.crossings[k].push_back(s.ax + ceil_div(s.dx * (qy - s.ay), s.dy));
             }
         }
     }
-    merge(m_core);
-    merge(m_band);
-    for (auto& runs : m_sample_stroke)
+    merge(out.core);
+    merge(out.band);
+    for (auto& runs : out.sample_stroke)
         merge(runs);
-    for (auto& c : m_crossings)
+    for (auto& c : out.crossings)
         std::sort(c.begin(), c.end());
-    m_cursors = {};
-    m_cursor_u = std::numeric_limits<std::int64_t>::min();
 }
 
 void PathRows::classify_row(std::span<Class> out) const
@@ -312,7 +341,7 @@ void PathRows::classify_row(std::span<Class> out) const
     // Inside the fill: an odd number of the pixel row's crossings exceed 8u. The count
     // changes at the first column whose 8u reaches a crossing.
     if (m_fill_active && m_points >= 3) {
-        const auto& crossings = m_crossings[2];
+        const auto& crossings = m_current->crossings[2];
         auto above = std::upper_bound(crossings.begin(), crossings.end(), 8 * m_first);
         std::int64_t u = m_first;
         while (u <= m_last) {
@@ -324,17 +353,17 @@ void PathRows::classify_row(std::span<Class> out) const
                 ++above;
         }
     }
-    for (const Run& r : m_band)
+    for (const Run& r : m_current->band)
         mark(r.first, r.last, Class::Sampled);
-    for (const Run& r : m_core)
+    for (const Run& r : m_current->core)
         mark(r.first, r.last, Class::Stroke);
 }
 
 PathRows::Class PathRows::classify(std::int64_t u) const
 {
-    if (in_runs(m_core, u))
+    if (in_runs(m_current->core, u))
         return Class::Stroke;
-    if (in_runs(m_band, u))
+    if (in_runs(m_current->band, u))
         return Class::Sampled;
     if (m_fill_active && m_points >= 3 && inside(2, 8 * u))
         return Class::Fill;
@@ -348,15 +377,20 @@ PathSample PathRows::sample(std::int64_t u)
     // its stroke runs and crossings, so calls in ascending u walk each list once.
     const bool stroke = m_stroke_active && m_points >= 2;
     const bool fill = m_fill_active && m_points >= 3;
-    if (u <= m_cursor_u) // cursors stand past the last call's samples
-        m_cursors = {};
+    // A call for a column at or before the last one finds its place by search.
+    const bool seek = u <= m_cursor_u;
     m_cursor_u = u;
     std::uint64_t sum_alpha = 0, sum_r = 0, sum_g = 0, sum_b = 0;
     for (std::size_t j = 0; j < 4; ++j) {
-        const std::vector<Run>& runs = m_sample_stroke[j];
-        const std::vector<std::int64_t>& crossings = m_crossings[j < 2 ? j : j + 1];
+        const std::vector<Run>& runs = m_current->sample_stroke[j];
+        const std::vector<std::int64_t>& crossings = m_current->crossings[j < 2 ? j : j + 1];
         std::size_t& run = m_cursors[j].run;
         std::size_t& crossing = m_cursors[j].crossing;
+        if (seek) {
+            run = std::size_t(std::partition_point(runs.begin(), runs.end(), [&](const Run& r) { return r.last < 8 * u - 3; })
+                - runs.begin());
+            crossing = std::size_t(std::upper_bound(crossings.begin(), crossings.end(), 8 * u - 3) - crossings.begin());
+        }
         auto add = [&](const PathSample& colour, std::uint64_t count) {
             sum_alpha += count * colour.alpha;
             sum_r += count * colour.alpha * colour.r;

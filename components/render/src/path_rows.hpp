@@ -11,12 +11,14 @@
 // points within `scene::max_narrow_path_coordinate`, which callers check first.
 #pragma once
 #include <array>
+#include <map>
 #include <cstdint>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "hv/scene/node.hpp"
+#include "hv/scene/path_work.hpp"
 
 namespace hv::render {
 
@@ -33,15 +35,19 @@ public:
     // What a pixel of a row shows.
     enum class Class : std::uint8_t { Nothing, Fill, Stroke, Sampled };
 
+    // How rows will be asked: in ascending order (a sweep), or in any order (rows are
+    // kept once worked out, up to `max_cached_rows`).
+    enum class RowOrder : std::uint8_t { Ascending, Any };
+    static constexpr std::size_t max_cached_rows = scene::max_cached_path_rows;
+
     // Prepares the segments of `path`, whose points are narrow. `first` to `last`
     // (inclusive) are the node columns that rows are asked about.
-    PathRows(const scene::Path& path, std::int64_t first, std::int64_t last);
+    PathRows(const scene::Path& path, std::int64_t first, std::int64_t last, RowOrder order);
 
     // Whether a path's points are all narrow enough for this painter.
     static bool narrow(const scene::Path& path);
 
-    // Works out row v. Rows asked in ascending order are prepared incrementally; any
-    // other order starts the sweep again.
+    // Works out row v.
     void prepare(std::int64_t v);
 
     // The class of every column first..last of the prepared row, into `out`
@@ -105,19 +111,27 @@ private:
     std::int64_t m_box_left = 0, m_box_right = -1, m_box_top = 0, m_box_bottom = -1;
     PathSample m_stroke, m_fill;
 
+    // What a row needs: runs of columns in the stroke core and in the sampled band,
+    // runs of sample positions (x in eighths) within the stroke's half width on the
+    // sample rows 8v - 3, 8v - 1, 8v + 1 and 8v + 3, and the even-odd crossings of the
+    // rows 8v - 3, 8v - 1, 8v, 8v + 1, 8v + 3: a point (qx, row) is inside when an odd
+    // number of them exceed qx (ascending).
+    struct Row {
+        std::vector<Run> core, band;
+        std::vector<Run> sample_stroke[4];
+        std::vector<std::int64_t> crossings[5];
+    };
+    void build(std::int64_t v, Row& out) const;
+
     // The prepared row.
     std::int64_t m_row = 0;
     bool m_prepared = false;
+    bool m_cache_rows = false;
+    const Row* m_current = nullptr;
+    Row m_scratch;
+    std::map<std::int64_t, Row> m_cache;
     std::size_t m_next = 0;              // next segment in m_by_top to join
     std::vector<std::uint32_t> m_active; // segments whose reach holds the row
-    std::vector<Run> m_core;             // stroke colour without sampling
-    std::vector<Run> m_band;             // sampled
-    // The sample positions (x in eighths) of the sample rows 8v - 3, 8v - 1, 8v + 1 and
-    // 8v + 3 within the stroke's half width of a segment.
-    std::vector<Run> m_sample_stroke[4];
-    // Even-odd crossings of the sample rows 8v - 3, 8v - 1, 8v, 8v + 1, 8v + 3: a point
-    // (qx, row) is inside when an odd number of them exceed qx. Ascending.
-    std::vector<std::int64_t> m_crossings[5];
     // Where `sample` stands in each sample row's stroke runs and crossings.
     struct Cursor {
         std::size_t run = 0, crossing = 0;

@@ -621,7 +621,7 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
                 // identity transform, any column of the bounds otherwise.
                 const std::int64_t first_u = identity ? first_column - bounds_x : 0;
                 const std::int64_t last_u = identity ? end_column - 1 - bounds_x : width - 1;
-                PathRows rows(primitive, first_u, last_u);
+                PathRows rows(primitive, first_u, last_u, identity ? PathRows::RowOrder::Ascending : PathRows::RowOrder::Any);
                 auto convert = [](const PathSample& p) -> std::optional<Sample> {
                     if (!p.some)
                         return std::nullopt;

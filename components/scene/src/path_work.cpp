@@ -57,8 +57,44 @@ std::uint64_t path_work(const Node& node, const Path& path, const Rect& area)
     });
     if (!narrow)
         return saturating_product(64, saturating_product(n, pixels));
-    if (!is_identity(node.transform))
-        return saturating_sum(pixels, saturating_product(segments, pixels));
+    if (!is_identity(node.transform)) {
+        // The painter works out each node row that the area's pixels map back to once,
+        // looking at every segment: the rows between the least and greatest row the
+        // area's corners map to (the inverse map is monotone along each axis), within
+        // the bounds and the points' reach.
+        const Transform& t = node.transform;
+        const __int128 det = __int128(t.a) * t.d - __int128(t.b) * t.c;
+        if (det == 0 || pixels == 0)
+            return pixels;
+        auto row_of = [&](std::int64_t x, std::int64_t y) {
+            const __int128 n = 1024 * (__int128(t.a) * (y - t.ty) - __int128(t.b) * (x - t.tx));
+            __int128 q = n / det;
+            if (n % det < 0)
+                q += det > 0 ? -1 : 1;
+            return q;
+        };
+        __int128 low = row_of(area.x, area.y), high = low;
+        for (const std::int64_t x : { std::int64_t(area.x), area.right() - 1 })
+            for (const std::int64_t y : { std::int64_t(area.y), area.bottom() - 1 }) {
+                low = std::min(low, row_of(x, y));
+                high = std::max(high, row_of(x, y));
+            }
+        std::int64_t min_y = 0, max_y = 0;
+        if (n != 0) {
+            min_y = max_y = points[0].second;
+            for (const auto& p : points) {
+                min_y = std::min<std::int64_t>(min_y, p.second);
+                max_y = std::max<std::int64_t>(max_y, p.second);
+            }
+        }
+        const std::int64_t g = path_reach(path);
+        low = std::max<__int128>({ low, __int128(node.bounds.y), __int128(node.bounds.y) + min_y - g });
+        high = std::min<__int128>({ high, __int128(node.bounds.bottom()) - 1, __int128(node.bounds.y) + max_y + g });
+        const std::uint64_t rows = high < low ? 0 : std::uint64_t(high - low + 1);
+        if (rows > max_cached_path_rows)
+            return saturating_sum(pixels, saturating_product(segments, pixels));
+        return saturating_sum(pixels, saturating_product(segments, rows));
+    }
 
     // Each segment's reach in frame pixels, cut to the area.
     const std::int64_t g = path_reach(path);

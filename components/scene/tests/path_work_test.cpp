@@ -52,10 +52,15 @@ TEST(PathWork, AreaPlusEachSegmentsReach)
     Node closed = node;
     std::get<Path>(closed.primitive.value).closed = true;
     EXPECT_EQ(path_work(closed, std::get<Path>(closed.primitive.value), { 0, 0, 100, 100 }), 10'000u + 2u * 9u * 5u);
-    // Under a transform every segment reaches every pixel.
-    Node turned = node;
-    turned.transform.c = 3;
-    EXPECT_EQ(path_work(turned, path, { 0, 0, 100, 100 }), 20'000u);
+    // Under a transform each segment counts once per node row the area maps back to:
+    // a half-size scale maps the 100 rows to rows 0 to 198, of which the points reach rows 0 to 4
+    // within the bounds, and rows 0 to 198 once the bounds and the points reach further.
+    Node scaled = node;
+    scaled.transform = { 512, 0, 0, 512, 0, 0 };
+    EXPECT_EQ(path_work(scaled, path, { 0, 0, 100, 100 }), 10'000u + 5u);
+    scaled.bounds.height = 400;
+    std::get<Path>(scaled.primitive.value).points = { { 0, 0 }, { 4, 300 } };
+    EXPECT_EQ(path_work(scaled, std::get<Path>(scaled.primitive.value), { 0, 0, 100, 100 }), 10'000u + 199u);
     // Points past the narrow range count 64 per point and pixel.
     Node far = path_node(1, { 0, 0, 100, 100 }, { { 0, 0 }, { 1 << 26, 0 } }, 2);
     EXPECT_EQ(path_work(far, std::get<Path>(far.primitive.value), { 0, 0, 100, 100 }), 64u * 2u * 10'000u);

@@ -29,11 +29,16 @@ inline std::int64_t path_reach(const Path& path) { return path.stroke_width / 2 
 // any other transform. Absent when nothing remains.
 std::optional<Rect> path_area(const Node& node, const Path& path, const Rect& device);
 
+// A painter under a transform keeps at most this many node rows worked out.
+inline constexpr std::uint64_t max_cached_path_rows = 4096;
+
 // The work of painting `path` (the primitive of `node`) into `area`, the part of its
 // device rectangle being painted (frame pixels): the pixels of the area, plus for each
 // segment (the closing one included when closed) the pixels of the area its reach
-// covers. Under a transform other than the identity every segment reaches the whole
-// area; points beyond the narrow magnitude count 64 per point and pixel. Saturates.
+// covers. Under a transform other than the identity, each segment counts once for every
+// node row the area maps back to (once for every pixel when those rows are more than
+// `max_cached_path_rows`); points beyond the narrow magnitude count 64 per point and
+// pixel. Saturates.
 std::uint64_t path_work(const Node& node, const Path& path, const Rect& area);
 
 } // namespace hv::scene
