@@ -57,6 +57,8 @@ std::uint64_t path_work(const Node& node, const Path& path, const Rect& area)
     });
     if (!narrow)
         return saturating_product(64, saturating_product(n, pixels));
+    // Every segment is prepared and sorted once, whatever it reaches.
+    const std::uint64_t prepared = saturating_sum(pixels, saturating_product(segment_cost, segments));
     if (!is_identity(node.transform)) {
         // The painter works out each node row that the area's pixels map back to once,
         // looking at every segment: the rows between the least and greatest row the
@@ -92,13 +94,13 @@ std::uint64_t path_work(const Node& node, const Path& path, const Rect& area)
         high = std::min<__int128>({ high, __int128(node.bounds.bottom()) - 1, __int128(node.bounds.y) + max_y + g });
         const std::uint64_t rows = high < low ? 0 : std::uint64_t(high - low + 1);
         if (rows > max_cached_path_rows)
-            return saturating_sum(pixels, saturating_product(segments, pixels));
-        return saturating_sum(pixels, saturating_product(segments, rows));
+            return saturating_sum(prepared, saturating_product(segments, pixels));
+        return saturating_sum(prepared, saturating_product(segments, rows));
     }
 
     // Each segment's reach in frame pixels, cut to the area.
     const std::int64_t g = path_reach(path);
-    std::uint64_t work = pixels;
+    std::uint64_t work = prepared;
     for (std::size_t i = 0; i < segments; ++i) {
         const auto& a = points[i];
         const auto& b = points[(i + 1) % n];

@@ -47,20 +47,24 @@ TEST(PathWork, AreaPlusEachSegmentsReach)
     // One segment from (0, 0) to (4, 0), stroke 2: its reach is x -4..8, y -4..4.
     const Node node = path_node(1, { 0, 0, 100, 100 }, { { 0, 0 }, { 4, 0 } }, 2);
     const Path& path = std::get<Path>(node.primitive.value);
-    EXPECT_EQ(path_work(node, path, { 0, 0, 100, 100 }), 10'000u + 9u * 5u);
+    EXPECT_EQ(path_work(node, path, { 0, 0, 100, 100 }), 10'000u + 16u + 9u * 5u);
     // Closed, the way back counts again.
     Node closed = node;
     std::get<Path>(closed.primitive.value).closed = true;
-    EXPECT_EQ(path_work(closed, std::get<Path>(closed.primitive.value), { 0, 0, 100, 100 }), 10'000u + 2u * 9u * 5u);
+    EXPECT_EQ(path_work(closed, std::get<Path>(closed.primitive.value), { 0, 0, 100, 100 }), 10'000u + 2u * 16u + 2u * 9u * 5u);
     // Under a transform each segment counts once per node row the area maps back to:
     // a half-size scale maps the 100 rows to rows 0 to 198, of which the points reach rows 0 to 4
     // within the bounds, and rows 0 to 198 once the bounds and the points reach further.
     Node scaled = node;
     scaled.transform = { 512, 0, 0, 512, 0, 0 };
-    EXPECT_EQ(path_work(scaled, path, { 0, 0, 100, 100 }), 10'000u + 5u);
+    EXPECT_EQ(path_work(scaled, path, { 0, 0, 100, 100 }), 10'000u + 16u + 5u);
     scaled.bounds.height = 400;
     std::get<Path>(scaled.primitive.value).points = { { 0, 0 }, { 4, 300 } };
-    EXPECT_EQ(path_work(scaled, std::get<Path>(scaled.primitive.value), { 0, 0, 100, 100 }), 10'000u + 199u);
+    EXPECT_EQ(path_work(scaled, std::get<Path>(scaled.primitive.value), { 0, 0, 100, 100 }), 10'000u + 16u + 199u);
+    // Segments that reach nothing still count to be prepared: a million points off the
+    // frame pass the bound.
+    Node far_off = path_node(1, { 0, 0, 100, 100 }, Points(1'100'000, { -500, -500 }), 2);
+    EXPECT_GT(path_work(far_off, std::get<Path>(far_off.primitive.value), { 0, 0, 100, 100 }), max_path_work);
     // Points past the narrow range count 64 per point and pixel.
     Node far = path_node(1, { 0, 0, 100, 100 }, { { 0, 0 }, { 1 << 26, 0 } }, 2);
     EXPECT_EQ(path_work(far, std::get<Path>(far.primitive.value), { 0, 0, 100, 100 }), 64u * 2u * 10'000u);

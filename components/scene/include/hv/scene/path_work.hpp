@@ -32,10 +32,13 @@ std::optional<Rect> path_area(const Node& node, const Path& path, const Rect& de
 // A painter under a transform keeps at most this many node rows worked out.
 inline constexpr std::uint64_t max_cached_path_rows = 4096;
 
+// What preparing one segment counts, whatever it reaches: it is stored and sorted once.
+inline constexpr std::uint64_t segment_cost = 16;
+
 // The work of painting `path` (the primitive of `node`) into `area`, the part of its
-// device rectangle being painted (frame pixels): the pixels of the area, plus for each
-// segment (the closing one included when closed) the pixels of the area its reach
-// covers. Under a transform other than the identity, each segment counts once for every
+// device rectangle being painted (frame pixels): the pixels of the area, `segment_cost`
+// for each segment (the closing one included when closed), plus for each segment the
+// pixels of the area its reach covers. Under a transform other than the identity, each segment counts once for every
 // node row the area maps back to (once for every pixel when those rows are more than
 // `max_cached_path_rows`); points beyond the narrow magnitude count 64 per point and
 // pixel. Saturates.
