@@ -36,50 +36,47 @@ bool PathRows::narrow(const scene::Path& path)
     });
 }
 
-PathRows::PathRows(const scene::Path& path, std::int64_t first, std::int64_t last, RowOrder order)
-    : m_points(path.points.size())
-    , m_stroke_active(path.stroke && path.stroke_width > 0)
-    , m_fill_active(path.fill && path.closed)
-    , m_width(path.stroke_width)
-    , m_first(first)
-    , m_last(last)
+PathShape::PathShape(const scene::Path& path)
+    : points(path.points.size())
+    , stroke_active(path.stroke && path.stroke_width > 0)
+    , fill_active(path.fill && path.closed)
+    , width(path.stroke_width)
 {
-    m_cache_rows = order == RowOrder::Any;
     if (path.stroke)
-        m_stroke = colour_of(*path.stroke);
+        stroke = colour_of(*path.stroke);
     if (path.fill)
-        m_fill = colour_of(*path.fill);
-    const auto& points = path.points;
-    const std::size_t n = points.size();
+        fill = colour_of(*path.fill);
+    const auto& p = path.points;
+    const std::size_t n = p.size();
     const std::int64_t g = scene::path_reach(path);
     const std::int64_t edge = edge_threshold();
     std::int64_t magnitude = 0;
-    for (const auto& [x, y] : points)
+    for (const auto& [x, y] : p)
         magnitude = std::max({ magnitude, std::abs(std::int64_t(x)), std::abs(std::int64_t(y)) });
     // Small pictures: every value the run estimate uses is exact in a double.
-    m_small = 8 * magnitude + edge + 64 < (std::int64_t(1) << 22);
+    small = 8 * magnitude + edge + 64 < (std::int64_t(1) << 22);
     if (n != 0) {
-        m_box_left = m_box_right = points[0].first;
-        m_box_top = m_box_bottom = points[0].second;
-        for (const auto& [x, y] : points) {
-            m_box_left = std::min<std::int64_t>(m_box_left, x);
-            m_box_right = std::max<std::int64_t>(m_box_right, x);
-            m_box_top = std::min<std::int64_t>(m_box_top, y);
-            m_box_bottom = std::max<std::int64_t>(m_box_bottom, y);
+        box_left = box_right = p[0].first;
+        box_top = box_bottom = p[0].second;
+        for (const auto& [x, y] : p) {
+            box_left = std::min<std::int64_t>(box_left, x);
+            box_right = std::max<std::int64_t>(box_right, x);
+            box_top = std::min<std::int64_t>(box_top, y);
+            box_bottom = std::max<std::int64_t>(box_bottom, y);
         }
-        m_box_left -= g;
-        m_box_right += g;
-        m_box_top -= g;
-        m_box_bottom += g;
+        box_left -= g;
+        box_right += g;
+        box_top -= g;
+        box_bottom += g;
     }
     // The segments from each point to the next, and back to the first when closed. The
     // stroke and the fill's edges are the same list: a fill is drawn only when closed.
     const std::size_t count = n < 2 ? 0 : path.closed ? n : n - 1;
-    m_segments.reserve(count);
+    segments.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const auto& a = points[i];
-        const auto& b = points[(i + 1) % n];
-        Segment s;
+        const auto& a = p[i];
+        const auto& b = p[(i + 1) % n];
+        PathSegment s;
         s.ax = 8 * std::int64_t(a.first);
         s.ay = 8 * std::int64_t(a.second);
         s.bx = 8 * std::int64_t(b.first);
@@ -92,16 +89,24 @@ PathRows::PathRows(const scene::Path& path, std::int64_t first, std::int64_t las
         // row makes of it); the even-odd sample rows lie within 3/8 of the pixel line.
         s.top = ceil_div(std::min(s.ay, s.by) - edge, 8);
         s.bottom = floor_div(std::max(s.ay, s.by) + edge, 8);
-        m_segments.push_back(s);
+        segments.push_back(s);
     }
-    m_by_top.resize(m_segments.size());
-    for (std::uint32_t i = 0; i < m_by_top.size(); ++i)
-        m_by_top[i] = i;
-    std::stable_sort(m_by_top.begin(), m_by_top.end(),
-        [&](std::uint32_t a, std::uint32_t b) { return m_segments[a].top < m_segments[b].top; });
+    by_top.resize(segments.size());
+    for (std::uint32_t i = 0; i < by_top.size(); ++i)
+        by_top[i] = i;
+    std::stable_sort(by_top.begin(), by_top.end(),
+        [&](std::uint32_t a, std::uint32_t b) { return segments[a].top < segments[b].top; });
 }
 
-bool PathRows::near(const Segment& s, std::int64_t qx, std::int64_t qy, std::int64_t threshold)
+PathRows::PathRows(const PathShape& shape, std::int64_t first, std::int64_t last, RowOrder order)
+    : m_shape(shape)
+    , m_first(first)
+    , m_last(last)
+{
+    m_cache_rows = order == RowOrder::Any;
+}
+
+bool PathRows::near(const PathSegment& s, std::int64_t qx, std::int64_t qy, std::int64_t threshold)
 {
     // Every value here is below 2^31 in magnitude (points within 2^28 eighths, queries
     // within the reach, thresholds below 2^19), so the dot and cross products fit 63
@@ -121,13 +126,13 @@ bool PathRows::near(const Segment& s, std::int64_t qx, std::int64_t qy, std::int
     return i128(ex) * ex + i128(ey) * ey <= limit;
 }
 
-bool PathRows::columns_within(const Segment& s, const Line& line, std::int64_t threshold, Run& run) const
+bool PathRows::columns_within(const PathSegment& s, const Line& line, std::int64_t threshold, Run& run) const
 {
-    return m_small ? columns_within<double>(s, line, threshold, run) : columns_within<long double>(s, line, threshold, run);
+    return m_shape.small ? columns_within<double>(s, line, threshold, run) : columns_within<long double>(s, line, threshold, run);
 }
 
 template<class Real>
-bool PathRows::columns_within(const Segment& s, const Line& line, std::int64_t threshold, Run& run) const
+bool PathRows::columns_within(const PathSegment& s, const Line& line, std::int64_t threshold, Run& run) const
 {
     const std::int64_t y = line.y;
     // 1. Estimate the run of x (eighths) on the line at height y within the threshold:
@@ -250,11 +255,11 @@ void PathRows::prepare(std::int64_t v)
             m_cache.clear();
         // The segments whose reach holds the row: those starting by it that end at or
         // below it.
-        const auto end = std::upper_bound(m_by_top.begin(), m_by_top.end(), v,
-            [&](std::int64_t row, std::uint32_t i) { return row < m_segments[i].top; });
+        const auto end = std::upper_bound(m_shape.by_top.begin(), m_shape.by_top.end(), v,
+            [&](std::int64_t row, std::uint32_t i) { return row < m_shape.segments[i].top; });
         m_active.clear();
-        for (auto it = m_by_top.begin(); it != end; ++it)
-            if (m_segments[*it].bottom >= v)
+        for (auto it = m_shape.by_top.begin(); it != end; ++it)
+            if (m_shape.segments[*it].bottom >= v)
                 m_active.push_back(*it);
         Row& row = m_cache[v];
         build(v, row);
@@ -268,9 +273,9 @@ void PathRows::prepare(std::int64_t v)
         m_next = 0;
         m_active.clear();
     }
-    while (m_next < m_by_top.size() && m_segments[m_by_top[m_next]].top <= v)
-        m_active.push_back(m_by_top[m_next++]);
-    std::erase_if(m_active, [&](std::uint32_t i) { return m_segments[i].bottom < v; });
+    while (m_next < m_shape.by_top.size() && m_shape.segments[m_shape.by_top[m_next]].top <= v)
+        m_active.push_back(m_shape.by_top[m_next++]);
+    std::erase_if(m_active, [&](std::uint32_t i) { return m_shape.segments[i].bottom < v; });
     build(v, m_scratch);
     m_current = &m_scratch;
 }
@@ -286,25 +291,25 @@ void PathRows::build(std::int64_t v, Row& out) const
     for (auto& c : out.crossings)
         c.clear();
     const std::int64_t y = 8 * v;
-    const std::int64_t edge = edge_threshold();
-    const bool banded = m_stroke_active || m_fill_active;
-    const bool crossings = m_fill_active && m_points >= 3;
+    const std::int64_t edge = m_shape.edge_threshold();
+    const bool banded = m_shape.stroke_active || m_shape.fill_active;
+    const bool crossings = m_shape.fill_active && m_shape.points >= 3;
     const Line pixels { y, 8, m_first, m_last };
     for (std::uint32_t i : m_active) {
-        const Segment& s = m_segments[i];
+        const PathSegment& s = m_shape.segments[i];
         Run run;
         if (banded && columns_within(s, pixels, edge, run)) {
             out.band.push_back(run);
-            if (m_stroke_active && m_width > 1 && columns_within(s, pixels, 4 * m_width - 5, run))
+            if (m_shape.stroke_active && m_shape.width > 1 && columns_within(s, pixels, 4 * m_shape.width - 5, run))
                 out.core.push_back(run);
             // The samples of the band's pixels that lie within the stroke's half width:
             // runs of x in eighths on each sample row. A sample within the half width
             // lies within the edge threshold of its pixel, so only segments with a band
             // run can hold one.
-            if (m_stroke_active) {
+            if (m_shape.stroke_active) {
                 for (std::size_t j = 0; j < 4; ++j) {
                     const Line samples { y + sample_offsets[j], 1, 8 * m_first - 3, 8 * m_last + 3 };
-                    if (columns_within(s, samples, 4 * m_width, run))
+                    if (columns_within(s, samples, 4 * m_shape.width, run))
                         out.sample_stroke[j].push_back(run);
                 }
             }
@@ -340,7 +345,7 @@ void PathRows::classify_row(std::span<Class> out) const
     };
     // Inside the fill: an odd number of the pixel row's crossings exceed 8u. The count
     // changes at the first column whose 8u reaches a crossing.
-    if (m_fill_active && m_points >= 3) {
+    if (m_shape.fill_active && m_shape.points >= 3) {
         const auto& crossings = m_current->crossings[2];
         auto above = std::upper_bound(crossings.begin(), crossings.end(), 8 * m_first);
         std::int64_t u = m_first;
@@ -365,7 +370,7 @@ PathRows::Class PathRows::classify(std::int64_t u) const
         return Class::Stroke;
     if (in_runs(m_current->band, u))
         return Class::Sampled;
-    if (m_fill_active && m_points >= 3 && inside(2, 8 * u))
+    if (m_shape.fill_active && m_shape.points >= 3 && inside(2, 8 * u))
         return Class::Fill;
     return Class::Nothing;
 }
@@ -375,8 +380,8 @@ PathSample PathRows::sample(std::int64_t u)
     // Sixteen samples: the stroke's colour within its half width of a segment, else the
     // fill's inside the outline, else transparent. Each sample row keeps a cursor into
     // its stroke runs and crossings, so calls in ascending u walk each list once.
-    const bool stroke = m_stroke_active && m_points >= 2;
-    const bool fill = m_fill_active && m_points >= 3;
+    const bool stroke = m_shape.stroke_active && m_shape.points >= 2;
+    const bool fill = m_shape.fill_active && m_shape.points >= 3;
     // A call for a column at or before the last one finds its place by search.
     const bool seek = u <= m_cursor_u;
     m_cursor_u = u;
@@ -405,13 +410,13 @@ PathSample PathRows::sample(std::int64_t u)
         // The row's four samples in one stroke run, or all on one side of every
         // crossing and clear of the stroke, take one colour.
         if (stroke && run < runs.size() && runs[run].first <= low && runs[run].last >= high) {
-            add(m_stroke, 4);
+            add(m_shape.stroke, 4);
             continue;
         }
         const bool clear = !stroke || run == runs.size() || runs[run].first > high;
         if (clear && (crossing == crossings.size() || crossings[crossing] > high)) {
             if (fill && (crossings.size() - crossing) % 2 != 0)
-                add(m_fill, 4);
+                add(m_shape.fill, 4);
             continue;
         }
         for (std::int64_t dx : sample_offsets) {
@@ -421,9 +426,9 @@ PathSample PathRows::sample(std::int64_t u)
             while (crossing < crossings.size() && crossings[crossing] <= qx)
                 ++crossing;
             if (stroke && run < runs.size() && runs[run].first <= qx)
-                add(m_stroke, 1);
+                add(m_shape.stroke, 1);
             else if (fill && (crossings.size() - crossing) % 2 != 0)
-                add(m_fill, 1);
+                add(m_shape.fill, 1);
         }
     }
     if (sum_alpha == 0)

@@ -30,6 +30,36 @@ struct PathSample {
     bool some = false;
 };
 
+
+// A path's segments prepared once for all the rows and parts a node is painted in:
+// end points in eighths, each segment's reach of rows, the order of their first rows,
+// the box of pixels the path can touch, and its colours.
+struct PathSegment {
+    std::int64_t ax, ay, bx, by; // end points, eighths
+    std::int64_t dx, dy;
+    std::int64_t length2;
+    double length; // its square root, for the run estimates of small pictures
+    std::int64_t top, bottom; // node rows of its reach, inclusive
+};
+
+struct PathShape {
+    // Prepares the segments of `path`, whose points are narrow (`PathRows::narrow`).
+    explicit PathShape(const scene::Path& path);
+
+    // The distance within which a pixel is sampled: the stroke's edge, else the fill's outline.
+    std::int64_t edge_threshold() const { return stroke_active ? 4 * width + 5 : 5; }
+
+    std::vector<PathSegment> segments;
+    std::vector<std::uint32_t> by_top; // segment indices by ascending top row
+    std::size_t points = 0;
+    bool stroke_active = false;
+    bool fill_active = false;
+    bool small = false; // the run estimates may use doubles
+    std::int64_t width = 0; // stroke width
+    std::int64_t box_left = 0, box_right = -1, box_top = 0, box_bottom = -1;
+    PathSample stroke, fill;
+};
+
 class PathRows {
 public:
     // What a pixel of a row shows.
@@ -40,9 +70,9 @@ public:
     enum class RowOrder : std::uint8_t { Ascending, Any };
     static constexpr std::size_t max_cached_rows = scene::max_cached_path_rows;
 
-    // Prepares the segments of `path`, whose points are narrow. `first` to `last`
-    // (inclusive) are the node columns that rows are asked about.
-    PathRows(const scene::Path& path, std::int64_t first, std::int64_t last, RowOrder order);
+    // Rows of a prepared path, which must outlive them. `first` to `last` (inclusive)
+    // are the node columns that rows are asked about.
+    PathRows(const PathShape& shape, std::int64_t first, std::int64_t last, RowOrder order);
 
     // Whether a path's points are all narrow enough for this painter.
     static bool narrow(const scene::Path& path);
@@ -61,24 +91,17 @@ public:
     // ascending u are cheapest.
     PathSample sample(std::int64_t u);
 
-    PathSample stroke_colour() const { return m_stroke; }
-    PathSample fill_colour() const { return m_fill; }
+    PathSample stroke_colour() const { return m_shape.stroke; }
+    PathSample fill_colour() const { return m_shape.fill; }
 
     // The node pixels the path can touch at all: outside them every pixel shows nothing.
     bool reaches(std::int64_t u, std::int64_t v) const
     {
-        return u >= m_box_left && u <= m_box_right && reaches_row(v);
+        return u >= m_shape.box_left && u <= m_shape.box_right && reaches_row(v);
     }
-    bool reaches_row(std::int64_t v) const { return v >= m_box_top && v <= m_box_bottom; }
+    bool reaches_row(std::int64_t v) const { return v >= m_shape.box_top && v <= m_shape.box_bottom; }
 
 private:
-    struct Segment {
-        std::int64_t ax, ay, bx, by; // end points, eighths
-        std::int64_t dx, dy;
-        std::int64_t length2;
-        double length; // its square root, for the run estimates of small pictures
-        std::int64_t top, bottom; // node rows of its reach, inclusive
-    };
     struct Run {
         std::int64_t first, last;
     };
@@ -88,28 +111,18 @@ private:
         std::int64_t y, step, first, last;
     };
 
-    static bool near(const Segment& s, std::int64_t qx, std::int64_t qy, std::int64_t threshold);
+    static bool near(const PathSegment& s, std::int64_t qx, std::int64_t qy, std::int64_t threshold);
     // The k of the line whose point lies within `threshold` of the segment; false when
     // there are none.
-    bool columns_within(const Segment& s, const Line& line, std::int64_t threshold, Run& run) const;
+    bool columns_within(const PathSegment& s, const Line& line, std::int64_t threshold, Run& run) const;
     template<class Real>
-    bool columns_within(const Segment& s, const Line& line, std::int64_t threshold, Run& run) const;
-    // The distance within which a pixel is sampled: the stroke's edge, else the fill's outline.
-    std::int64_t edge_threshold() const { return m_stroke_active ? 4 * m_width + 5 : 5; }
+    bool columns_within(const PathSegment& s, const Line& line, std::int64_t threshold, Run& run) const;
     static void merge(std::vector<Run>& runs);
     static bool in_runs(const std::vector<Run>& runs, std::int64_t u);
     bool inside(std::size_t row, std::int64_t qx) const;
 
-    std::vector<Segment> m_segments;
-    std::vector<std::uint32_t> m_by_top; // segment indices by ascending top row
-    std::size_t m_points = 0;
-    bool m_stroke_active = false;
-    bool m_fill_active = false;
-    bool m_small = false; // the run estimates may use doubles
-    std::int64_t m_width = 0; // stroke width
+    const PathShape& m_shape;
     std::int64_t m_first = 0, m_last = -1;
-    std::int64_t m_box_left = 0, m_box_right = -1, m_box_top = 0, m_box_bottom = -1;
-    PathSample m_stroke, m_fill;
 
     // What a row needs: runs of columns in the stroke core and in the sampled band,
     // runs of sample positions (x in eighths) within the stroke's half width on the

@@ -621,7 +621,13 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
                 // identity transform, any column of the bounds otherwise.
                 const std::int64_t first_u = identity ? first_column - bounds_x : 0;
                 const std::int64_t last_u = identity ? end_column - 1 - bounds_x : width - 1;
-                PathRows rows(primitive, first_u, last_u, identity ? PathRows::RowOrder::Ascending : PathRows::RowOrder::Any);
+                // The segments come prepared with the node's resources when it is painted
+                // in several parts.
+                std::optional<PathShape> own;
+                const PathShape* shape = resources.path;
+                if (shape == nullptr)
+                    shape = &own.emplace(primitive);
+                PathRows rows(*shape, first_u, last_u, identity ? PathRows::RowOrder::Ascending : PathRows::RowOrder::Any);
                 auto convert = [](const PathSample& p) -> std::optional<Sample> {
                     if (!p.some)
                         return std::nullopt;

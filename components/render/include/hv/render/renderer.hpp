@@ -45,13 +45,16 @@ std::vector<Rect> grow_damage(const scene::Scene& scene, std::span<const Rect> d
 // differs, otherwise the old and new painted areas of each changed node.
 std::vector<Rect> scene_damage(const scene::Scene& previous, const scene::Scene& next);
 
+struct PathShape;
+
 // The per-node resources the painter draws with; absent ones make their kinds draw
-// nothing.
+// nothing (a path without its prepared segments prepares them itself).
 struct Resources {
     const Mask* text_mask = nullptr;
     const Frame* asset_frame = nullptr; // of an asset image or symbol, fetched for the node's size
     const Mask* shadow_mask = nullptr;
     const BackdropPatch* backdrop = nullptr;
+    const PathShape* path = nullptr; // a path's segments, prepared once for all its parts
 };
 
 class Renderer {
