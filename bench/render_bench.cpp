@@ -4,7 +4,7 @@
 // window controls, a sidebar of symbols and labels, and a listing of names, sizes and
 // dates: about three hundred text runs and a hundred and fifty icons and symbols.
 // Goals: a full frame under 15 ms on one core, the repaint of a blinking caret under
-// 0.5 ms.
+// 0.5 ms. Paths are measured on their own (below).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -189,6 +189,126 @@ void caret_repaint(benchmark::State& state)
     }
 }
 
+// Paths: a 10-point line chart over 360x170 pixels, a filled 200-point polygon, and a
+// 16,384-point curve over a whole 1024x768 frame. Goals: 0.5 ms, 1 ms and 20 ms.
+hv::scene::Scene path_scene(std::uint32_t width, std::uint32_t height, hv::scene::Path path)
+{
+    hv::scene::Scene scene;
+    scene.width = width;
+    scene.height = height;
+    scene.background = { 255, 255, 255, 255 };
+    Node node;
+    node.id = 1;
+    node.bounds = { 0, 0, width, height };
+    node.primitive.value = std::move(path);
+    scene.nodes.push_back(std::move(node));
+    return scene;
+}
+
+hv::scene::Scene line_chart()
+{
+    hv::scene::Path path;
+    const std::int32_t values[] = { 120, 96, 104, 60, 72, 40, 58, 30, 44, 18 };
+    for (std::int32_t i = 0; i < 10; ++i)
+        path.points.emplace_back(10 + i * 37, values[i]);
+    path.stroke = Color { 30, 110, 220, 255 };
+    path.stroke_width = 2;
+    return path_scene(360, 170, std::move(path));
+}
+
+// Integer sine in 1/1024, for point sets that are the same on every machine.
+std::int32_t wave(std::int64_t step, std::int64_t period)
+{
+    // A parabola per half period approximates the sine closely enough for a picture.
+    const std::int64_t phase = ((step % period) + period) % period;
+    const std::int64_t half = period / 2;
+    const std::int64_t p = phase % half;
+    const std::int64_t value = 4096 * p * (half - p) / (half * half);
+    return std::int32_t(phase < half ? value : -value);
+}
+
+// A 200-point outline around the middle of a 400x400 frame, its radius stepping by
+// `jag` pixels from point to point (0: a smooth round shape).
+hv::scene::Scene polygon_of(std::int64_t jag)
+{
+    hv::scene::Path path;
+    for (std::int64_t i = 0; i < 200; ++i) {
+        const std::int64_t radius = 170 + (i % 3) * jag;
+        path.points.emplace_back(std::int32_t(200 + radius * wave(i + 50, 200) / 1024),
+            std::int32_t(200 + radius * wave(i, 200) / 1024));
+    }
+    path.fill = Color { 250, 180, 40, 255 };
+    path.stroke = Color { 120, 70, 0, 255 };
+    path.stroke_width = 1;
+    path.closed = true;
+    return path_scene(400, 400, std::move(path));
+}
+
+hv::scene::Scene polygon() { return polygon_of(0); }
+hv::scene::Scene jagged_polygon() { return polygon_of(9); }
+
+hv::scene::Scene long_curve()
+{
+    hv::scene::Path path;
+    for (std::int64_t i = 0; i < 16'384; ++i)
+        path.points.emplace_back(std::int32_t(512 + 500 * wave(3 * i, 16'384) / 1024),
+            std::int32_t(384 + 370 * wave(4 * i + 4096, 16'384) / 1024));
+    path.stroke = Color { 200, 40, 90, 255 };
+    path.stroke_width = 2;
+    return path_scene(1024, 768, std::move(path));
+}
+
+void paint_path(benchmark::State& state, hv::scene::Scene (*make)())
+{
+    const auto scene = make();
+    if (auto valid = scene.validate(); !valid) {
+        state.SkipWithError(valid.error().display().c_str());
+        return;
+    }
+    hv::render::Renderer renderer;
+    for (auto _ : state) {
+        renderer.render_full(scene);
+        benchmark::DoNotOptimize(renderer.frame().data());
+    }
+}
+
+// The refusal of a path whose every segment reaches the whole frame, before any pixel.
+void refuse_path(benchmark::State& state)
+{
+    hv::scene::Path path;
+    for (std::int32_t i = 0; i < 16'384; ++i)
+        path.points.emplace_back(i % 1024, i % 2 == 0 ? 0 : 767);
+    path.stroke = Color { 0, 0, 0, 255 };
+    path.stroke_width = 2;
+    const auto scene = path_scene(1024, 768, std::move(path));
+    for (auto _ : state) {
+        auto valid = scene.validate();
+        benchmark::DoNotOptimize(valid);
+        if (valid)
+            state.SkipWithError("the zigzag was not refused");
+    }
+}
+
+// A 1000-point chart turned by about 30 degrees: every pixel maps back into the node.
+hv::scene::Scene turned_chart()
+{
+    hv::scene::Path path;
+    for (std::int32_t i = 0; i < 1000; ++i)
+        path.points.emplace_back(i * 600 / 1000, 200 + 150 * wave(i * 7, 1000) / 1024);
+    path.stroke = Color { 30, 110, 220, 255 };
+    path.stroke_width = 2;
+    auto scene = path_scene(800, 600, std::move(path));
+    scene.nodes[0].bounds = { 0, 0, 600, 400 };
+    scene.nodes[0].transform = { 887, 512, -512, 887, 200, 0 };
+    return scene;
+}
+
+BENCHMARK_CAPTURE(paint_path, line_chart_10_points, line_chart)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paint_path, filled_polygon_200_points, polygon)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paint_path, filled_jagged_polygon_200_points, jagged_polygon)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paint_path, curve_16384_points_full_frame, long_curve)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paint_path, turned_chart_1000_points, turned_chart)->Unit(benchmark::kMillisecond);
+BENCHMARK(refuse_path)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(full_frame, desktop, false)->Unit(benchmark::kMillisecond);
 // Every run its own text: more distinct texts than the text mask cache keeps, so the
 // masks are laid out again on every frame.

@@ -12,7 +12,8 @@ glyph ids that shaping gives. Writes into the output folder:
               the unified Han block U+4E00-U+9FFF
     15 Hangul Noto Sans CJK KR: Hangul compatibility jamo and syllables
     16 Emoji  Noto Color Emoji's character map and sequences, bitmaps dropped (the
-              colour glyph painter draws emoji)
+              colour glyph painter draws emoji), with U+FE0E and U+FE0F mapped to its
+              empty zero-width glyph
     19 Tc, 21 Jp, 23 Hanja  Noto Sans CJK TC / JP / KR: the characters of Sc's set
               whose regional glyph differs from the simplified one
     25-32     Noto Sans Tamil, Gurmukhi, Lao, Khmer, Gujarati, Ethiopic, Myanmar, Sinhala
@@ -148,9 +149,16 @@ def build(out, font_cache):
         for face, shaped, drawn in pool.starmap(build_cjk, [(face, index, chars, out) for face, index, chars in jobs]):
             shaping[face], drawing[face] = shaped, drawn
 
-    # Emoji: the colour font's character map and sequences without its bitmaps.
+    # Emoji: the colour font's character map and sequences without its bitmaps. The
+    # face also maps the two presentation selectors, U+FE0E and U+FE0F, which the font
+    # leaves to its variation sequences; they take its empty, zero-width joiner glyph.
     font = TTFont(COLOR_EMOJI)
     empty_outlines(font)
+    joiner = font.getBestCmap()[0x200D]
+    for table in font["cmap"].tables:
+        if table.format in (4, 12):
+            for selector in (0xFE0E, 0xFE0F):
+                table.cmap.setdefault(selector, joiner)
     shaping[16] = os.path.join(out, "shaping_16.otf")
     font.save(shaping[16])
 

@@ -14,8 +14,8 @@ font packages that scripts/fetch_fonts unpacks, and writes:
   tinos also U+FFFD).
 - for the web families, the pair kerning of each face: the horizontal
   adjustments of the font's "kern" feature (pair positioning, single glyphs and
-  classes) between two characters of the face's table, both Latin (U+0020-U+017F)
-  or general punctuation (U+2000-U+206F), as
+  classes) between two characters of the face's table, both Basic Latin or
+  Latin-1 (U+0020-U+007E, U+00A0-U+00FF) or punctuation (U+2010-U+203A), as
   an index of first characters, their runs of second characters and the
   adjustments. The feature is the one that the default language system of the
   Latin script (else of the default script) selects. Lookups of the feature add up; inside one lookup the first
@@ -80,10 +80,11 @@ MONO = [(0x20, 0x7E), (0xA0, 0x17F), (0x374, 0x377), (0x37A, 0x37F), (0x384, 0x3
         (0x25A0, 0x25FF), (0x2713, 0x2713)]
 WEB = [(0x20, 0x4FF), (0x2000, 0x27FF)]
 WEB_FFFD = WEB + [(0xFFFD, 0xFFFD)]
-# The characters whose pairs are kept: Latin (Basic, Latin-1, Extended-A) and general
-# punctuation, where interface and page text kerns; the rest of the fonts' class
-# kerning would multiply the tables tenfold for pairs that text here rarely meets.
-KERNED = [(0x20, 0x17F), (0x2000, 0x206F)]
+# The characters whose pairs are kept: Basic Latin, Latin-1 and the dashes, quotation
+# marks and other punctuation of U+2010-U+203A, where interface and page text kerns. The
+# pair counts of the tables are those of this set; the rest of the fonts' class kerning
+# would multiply the tables for pairs that text here rarely meets.
+KERNED = [(0x20, 0x7E), (0xA0, 0xFF), (0x2010, 0x203A)]
 
 
 def debian(path_pattern):
@@ -103,6 +104,13 @@ def npm_faces(folder, prefix):
     return faces
 
 
+def npm_files(folder, pattern, styles):
+    """Four whole font files of an npm package, from a pattern with one {} for the style."""
+    def faces(cache):
+        return [[os.path.join(cache, folder, "package", pattern.format(s))] for s in styles]
+    return faces
+
+
 def debian_faces(pattern, styles=("Regular", "Bold", "Italic", "BoldItalic")):
     def faces(cache):
         return [[os.path.join(DEBIAN, pattern.format(s))] for s in styles]
@@ -114,9 +122,11 @@ def debian_faces(pattern, styles=("Regular", "Bold", "Italic", "BoldItalic")):
 TYPEFACES = [
     ("deja_vu", debian_faces("truetype/dejavu/DejaVuSans{}.ttf", ("", "-Bold", "-Oblique", "-BoldOblique")),
      [UPRIGHT_DEJAVU, UPRIGHT_DEJAVU, ITALIC_DEJAVU, ITALIC_DEJAVU], False),
-    ("inter", npm_faces("inter", "inter"), [INTER] * 4, False),
+    ("inter", npm_files("inter-ui", "web/Inter-{}.woff2", ("Regular", "Bold", "Italic", "BoldItalic")), [INTER] * 4,
+     False),
     ("open_sans", debian_faces("truetype/open-sans/OpenSans-{}.ttf"), [OPEN_SANS] * 4, False),
-    ("ubuntu", npm_faces("ubuntu", "ubuntu"), [UBUNTU] * 4, False),
+    ("ubuntu", npm_files("ubuntu-fontface", "fonts/ubuntu-{}-webfont.ttf", ("regular", "bold", "regular-italic",
+                                                                          "bold-italic")), [UBUNTU] * 4, False),
     ("roboto", debian_faces("truetype/roboto/unhinted/RobotoTTF/Roboto-{}.ttf",
                             ("Regular", "Bold", "Italic", "BoldItalic")), [ROBOTO] * 4, False),
     ("mono", debian_faces("truetype/dejavu/DejaVuSansMono{}.ttf", ("",)), [MONO], False),

@@ -21,6 +21,31 @@ constexpr Named families[] = {
     { "montserrat", &montserrat }, { "playfair", &playfair }, { "jetbrains_mono", &jetbrains_mono },
 };
 
+// Kerning keeps the pairs of Basic Latin, Latin-1 and the punctuation U+2010-U+203A. The
+// families whose files are the ones the counts were taken from give exactly these sizes
+// (first characters / pairs per face); the others differ with their files' versions
+// (README, Fonts).
+TEST(FontMetrics, KerningTableSizes)
+{
+    struct Case {
+        const char* name;
+        const FamilyMetrics* family;
+        std::size_t firsts[4], pairs[4];
+    };
+    const Case cases[] = {
+        { "tinos", &tinos, { 19, 19, 19, 19 }, { 131, 137, 124, 123 } },
+        { "carlito", &carlito, { 112, 113, 100, 100 }, { 2880, 2929, 2689, 2686 } },
+        { "caladea", &caladea, { 126, 131, 120, 142 }, { 3106, 3654, 3697, 3919 } },
+    };
+    for (const Case& c : cases) {
+        for (int slot = 0; slot < 4; ++slot) {
+            SCOPED_TRACE(std::string(c.name) + " slot " + std::to_string(slot));
+            EXPECT_EQ(c.family->faces[slot].kern_firsts.size(), c.firsts[slot]);
+            EXPECT_EQ(c.family->faces[slot].kern_seconds.size(), c.pairs[slot]);
+        }
+    }
+}
+
 // The kerning lookup searches the firsts, then the run of seconds of the first found, and
 // skips ASCII firsts by the mask: every table must keep that shape.
 TEST(FontMetrics, KerningTablesAreSearchable)

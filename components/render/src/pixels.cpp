@@ -2,9 +2,12 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "hv/base/assert.hpp"
 #include "hv/render/renderer.hpp"
+#include "hv/scene/path_work.hpp"
+#include "path_rows.hpp"
 #include "pixel.hpp"
 
 namespace hv::render {
@@ -371,30 +374,16 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
     const std::int64_t width = node.bounds.width, height = node.bounds.height;
     std::span<const Point> path_points;
     if (const auto* path = std::get_if<scene::Path>(&node.primitive.value)) {
-        path_points = std::span(path->points).first(std::min(path->points.size(), max_path_points));
-        if (identity) {
-            std::int64_t min_x = 0, max_x = 0, min_y = 0, max_y = 0;
-            if (!path_points.empty()) {
-                min_x = max_x = path_points[0].first;
-                min_y = max_y = path_points[0].second;
-            }
-            for (const auto& [x, y] : path_points) {
-                min_x = std::min<std::int64_t>(min_x, x);
-                max_x = std::max<std::int64_t>(max_x, x);
-                min_y = std::min<std::int64_t>(min_y, y);
-                max_y = std::max<std::int64_t>(max_y, y);
-            }
-            const std::int64_t h = path->stroke_width / 2;
-            const std::int64_t left = std::max<std::int64_t>(rect.x, node.bounds.x + min_x - h - 2);
-            const std::int64_t right = std::min<std::int64_t>(rect.right(), node.bounds.x + max_x + h + 3);
-            const std::int64_t top = std::max<std::int64_t>(rect.y, node.bounds.y + min_y - h - 2);
-            const std::int64_t bottom = std::min<std::int64_t>(rect.bottom(), node.bounds.y + max_y + h + 3);
-            if (left >= right || top >= bottom) {
-                rect = Rect { rect.x, rect.y, 0, 0 };
-                return;
-            }
-            rect = Rect { std::int32_t(left), std::int32_t(top), std::uint32_t(right - left), std::uint32_t(bottom - top) };
+        path_points = path->points;
+        // Under the identity transform a path paints only around its points. A path
+        // whose work there passes the bound paints nothing: validation refuses such
+        // scenes, so only unvalidated ones get here.
+        const std::optional<Rect> area = scene::path_area(node, *path, rect);
+        if (!area || scene::path_work(node, *path, *area) > scene::max_path_work) {
+            rect = Rect { rect.x, rect.y, 0, 0 };
+            return;
         }
+        rect = *area;
     }
 
     // Frame writes go through byte pointers, which may alias anything; keep what the
@@ -621,9 +610,79 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
                 };
                 run(colour_at, pixelwise(colour_at));
             } else if constexpr (std::is_same_v<Kind, scene::Path>) {
-                const PathPainter painter { primitive, path_points };
-                auto colour_at = [&](std::int64_t u, std::int64_t v, std::int64_t, std::int64_t) { return painter(u, v); };
-                run(colour_at, pixelwise(colour_at));
+                if (!PathRows::narrow(primitive)) {
+                    // Points too far out for narrow integers: the wide per-pixel rule.
+                    const PathPainter painter { primitive, path_points };
+                    auto colour_at = [&](std::int64_t u, std::int64_t v, std::int64_t, std::int64_t) { return painter(u, v); };
+                    run(colour_at, pixelwise(colour_at));
+                    return;
+                }
+                // Node columns the rows are asked about: those of the rectangle under the
+                // identity transform, any column of the bounds otherwise.
+                const std::int64_t first_u = identity ? first_column - bounds_x : 0;
+                const std::int64_t last_u = identity ? end_column - 1 - bounds_x : width - 1;
+                // The segments come prepared with the node's resources when it is painted
+                // in several parts.
+                std::optional<PathShape> own;
+                const PathShape* shape = resources.path;
+                if (shape == nullptr)
+                    shape = &own.emplace(primitive);
+                PathRows rows(*shape, first_u, last_u, identity ? PathRows::RowOrder::Ascending : PathRows::RowOrder::Any);
+                auto convert = [](const PathSample& p) -> std::optional<Sample> {
+                    if (!p.some)
+                        return std::nullopt;
+                    return Sample { p.r, p.g, p.b, p.alpha };
+                };
+                auto colour_at = [&](std::int64_t u, std::int64_t v, std::int64_t, std::int64_t) -> std::optional<Sample> {
+                    if (!rows.reaches(u, v))
+                        return std::nullopt;
+                    rows.prepare(v);
+                    switch (rows.classify(u)) {
+                    case PathRows::Class::Nothing: return std::nullopt;
+                    case PathRows::Class::Fill: return convert(rows.fill_colour());
+                    case PathRows::Class::Stroke: return convert(rows.stroke_colour());
+                    case PathRows::Class::Sampled: return convert(rows.sample(u));
+                    }
+                    return std::nullopt;
+                };
+                if (!identity) {
+                    run(colour_at, pixelwise(colour_at));
+                    return;
+                }
+                // Whole rows: the classes of the row's columns, then runs of one colour
+                // blended a run at a time and edge pixels sampled one by one.
+                std::vector<PathRows::Class> classes(std::size_t(std::max<std::int64_t>(last_u - first_u + 1, 0)));
+                std::int64_t classified = std::numeric_limits<std::int64_t>::min();
+                SolidBlender fill_run(primitive.fill.value_or(scene::Color {}), opacity);
+                SolidBlender stroke_run(primitive.stroke.value_or(scene::Color {}), opacity);
+                run(colour_at, [&](std::uint8_t* row, std::int64_t y, std::int64_t first, std::int64_t end) {
+                    const std::int64_t v = y - bounds.y;
+                    if (!rows.reaches_row(v))
+                        return;
+                    rows.prepare(v);
+                    if (classified != v) {
+                        rows.classify_row(classes);
+                        classified = v;
+                    }
+                    const std::int64_t column_zero = first_u + bounds_x; // frame column of classes[0]
+                    auto at = [&](std::int64_t x) { return classes[std::size_t(x - column_zero)]; };
+                    for (std::int64_t x = first; x < end;) {
+                        const PathRows::Class c = at(x);
+                        std::int64_t stop = x + 1;
+                        while (stop < end && at(stop) == c)
+                            ++stop;
+                        switch (c) {
+                        case PathRows::Class::Nothing: break;
+                        case PathRows::Class::Fill: solid(row, x, stop, fill_run); break;
+                        case PathRows::Class::Stroke: solid(row, x, stop, stroke_run); break;
+                        case PathRows::Class::Sampled:
+                            for (std::int64_t k = x; k < stop; ++k)
+                                put(row + k * 4, convert(rows.sample(k - bounds_x)), 255);
+                            break;
+                        }
+                        x = stop;
+                    }
+                });
             } else if constexpr (std::is_same_v<Kind, scene::Backdrop>) {
                 const BackdropPatch* patch = resources.backdrop;
                 if (patch == nullptr)

@@ -2,6 +2,7 @@
 
 #include "hv/base/assert.hpp"
 #include "hv/render/renderer.hpp"
+#include "path_rows.hpp"
 #include "pixel.hpp"
 
 namespace hv::render {
@@ -291,6 +292,7 @@ void Renderer::paint_node(const scene::Node& node, std::span<const Rect> parts)
     std::shared_ptr<const Mask> shadow;
     SharedFrame asset;
     std::optional<BackdropPatch> patch;
+    std::optional<PathShape> path_shape;
     const auto& value = node.primitive.value;
     const bool identity = is_identity(node.transform);
     if (const auto* shadow_primitive = std::get_if<scene::Shadow>(&value)) {
@@ -301,6 +303,11 @@ void Renderer::paint_node(const scene::Node& node, std::span<const Rect> parts)
         if (!asset)
             return;
         resources.asset_frame = asset.get();
+    } else if (const auto* path = std::get_if<scene::Path>(&value)) {
+        if (PathRows::narrow(*path)) {
+            path_shape.emplace(*path);
+            resources.path = &*path_shape;
+        }
     } else if (const auto* backdrop = std::get_if<scene::Backdrop>(&value)) {
         if (identity) {
             patch = backdrop_patch(node, *backdrop);

@@ -324,18 +324,30 @@ TEST(Paint, ShadowBlurIsClampedTo128)
     EXPECT_NE(rendered(s).frame(), clamped.frame());
 }
 
-TEST(Paint, PathPointsPastTheLimitAreIgnored)
+TEST(Paint, PathsAreBoundedByWorkNotByPoints)
 {
-    std::vector<std::pair<std::int32_t, std::int32_t>> points(max_path_points, { 0, 0 });
+    // 16,385 points, the last one far along: every point is drawn.
+    std::vector<std::pair<std::int32_t, std::int32_t>> points(16'384, { 0, 0 });
     points.emplace_back(10, 0);
     auto s = make_scene(12, 2);
     s.nodes.push_back(node_of(1, { 0, 0, 12, 2 }, scene::Path { points, std::nullopt, Color { 5, 5, 5, 255 }, 2, false }));
+    ASSERT_TRUE(s.validate());
     const Renderer r = rendered(s);
     EXPECT_EQ(at(r, 0, 0), (Pixel { 5, 5, 5, 255 }));
-    EXPECT_EQ(at(r, 6, 0), (Pixel { 0, 0, 0, 0 }));
-    points.erase(points.begin() + 1, points.end() - 1);
-    s.nodes[0].primitive.value = scene::Path { points, std::nullopt, Color { 5, 5, 5, 255 }, 2, false };
-    EXPECT_EQ(at(rendered(s), 6, 0), (Pixel { 5, 5, 5, 255 }));
+    EXPECT_EQ(at(r, 6, 0), (Pixel { 5, 5, 5, 255 }));
+
+    // A zigzag whose every segment reaches the whole frame passes the bound: validation
+    // refuses it, and an unvalidated scene paints nothing for it instead of stalling.
+    points.clear();
+    for (std::int32_t i = 0; i < 10'000; ++i)
+        points.emplace_back(i % 300, i % 2 == 0 ? 0 : 199);
+    s = make_scene(300, 200, { 9, 9, 9, 255 });
+    s.nodes.push_back(node_of(7, { 0, 0, 300, 200 }, scene::Path { points, std::nullopt, Color { 5, 5, 5, 255 }, 2, false }));
+    ASSERT_FALSE(s.validate());
+    EXPECT_EQ(s.validate().error().display(),
+        "path of node 7 is too complex to paint: its points times the pixels they reach exceed 16777216");
+    const Renderer refused = rendered(s);
+    EXPECT_EQ(at(refused, 150, 100), (Pixel { 9, 9, 9, 255 }));
 }
 
 TEST(Paint, BackdropCopiesOrBlursWhatLiesBelow)

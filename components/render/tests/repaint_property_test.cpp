@@ -32,7 +32,7 @@ public:
     scene::Primitive primitive()
     {
         scene::Primitive p;
-        switch (range(0, 10)) {
+        switch (range(0, 11)) {
         case 0:
         case 1: {
             std::optional<scene::Color> border;
@@ -82,17 +82,42 @@ public:
         case 8:
             p.value = scene::Symbol { asset(), colour() };
             break;
-        case 9: {
-            const char* texts[] = { "Hello", "a.b", "Wy", "\u00e9t\u00e9 1" };
-            p.value = scene::UiText { texts[range(0, 3)], colour(), std::uint16_t(range(6, 14)) };
+        case 9:
+            p.value = text();
             break;
-        }
+        case 10:
+            p.value = text();
+            break;
         default:
             p.value = scene::Region {};
             break;
         }
         return p;
     }
+
+    // Text of every kind: terminal text, proportional text regular and bold, upright and
+    // italic, in a language and a typeface of its own or the scene's, with other scripts
+    // and colour emoji.
+    decltype(scene::Primitive::value) text()
+    {
+        const char* texts[] = { "Hello", "a.b", "Wy", "\u00e9t\u00e9 1", "ok \U0001F642", "\U0001F44D\U0001F3FD!",
+            "\u4e2d\u6587 \u65e5\u672c", "\u05e9\u05dc\u05d5\u05dd ab", "fi \u2192 \u2713", "line\nnext" };
+        const std::string words = texts[range(0, 9)];
+        const auto size = std::uint16_t(range(6, 14));
+        if (chance(30))
+            return scene::Text { words, colour(), size };
+        scene::UiText ui { words, colour(), size };
+        ui.italic = chance(40);
+        if (chance(30))
+            ui.lang = text::Lang(range(0, 4));
+        if (chance(50))
+            ui.typeface = typeface();
+        if (chance(40))
+            return scene::UiTextBold { ui };
+        return ui;
+    }
+
+    text::Typeface typeface() { return text::Typeface(range(0, int(text::typeface_count) - 1)); }
 
     // Icons and symbols (resampled to the node), a wallpaper (cover-sampled) and a name
     // that is no asset.
@@ -201,6 +226,8 @@ TEST(RepaintProperty, DamagedRepaintEqualsFullRender)
                 const int what = maker.range(0, 99);
                 if (what < 3)
                     next.background = maker.colour();
+                else if (what < 5)
+                    next.typeface = maker.typeface();
                 else if (what < 6 && !next.nodes.empty())
                     next.nodes.erase(next.nodes.begin() + maker.range(0, int(next.nodes.size()) - 1));
                 else if (what < 10)

@@ -2,6 +2,7 @@
 // with colour emoji, and lines in several typefaces. Set HV_UPDATE_GOLDEN=1 to write the
 // pictures anew after an intended change, and look at them before keeping them.
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,22 @@ void expect_golden(const scene::Scene& s, const std::string& name)
     EXPECT_EQ(width, s.width);
     EXPECT_EQ(height, s.height);
     EXPECT_TRUE(golden == renderer.frame()) << "the frame differs from " << golden_path;
+}
+
+// A picture that is missing fails the comparison; it is never taken as a pass or a skip.
+void expect_missing_golden()
+{
+    scene::Scene s;
+    s.width = 4;
+    s.height = 4;
+    expect_golden(s, "no_such_picture.png");
+}
+
+TEST(TextMaskGolden, MissingPictureFails)
+{
+    if (std::getenv("HV_UPDATE_GOLDEN") != nullptr)
+        GTEST_SKIP() << "pictures are being written";
+    EXPECT_FATAL_FAILURE(expect_missing_golden(), "no_such_picture.png");
 }
 
 TEST(TextMaskGolden, TerminalFrame)

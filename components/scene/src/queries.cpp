@@ -3,6 +3,7 @@
 #include <set>
 
 #include "hv/scene/scene.hpp"
+#include "hv/scene/path_work.hpp"
 
 namespace hv::scene {
 
@@ -75,6 +76,14 @@ std::expected<void, SceneError> Scene::validate() const
                 if (magnitude(px) > max_path_coordinate || magnitude(py) > max_path_coordinate)
                     return std::unexpected(SceneError { Kind::PathOutOfRange });
             }
+            // The most a frame can ask of the painter: the whole visible part of the node.
+            const Rect frame { 0, 0, width, height };
+            std::optional<Rect> device = node.transform.bounds(node.bounds).intersection(frame);
+            if (device && node.clip)
+                device = device->intersection(*node.clip);
+            if (device && node.opacity != 0)
+                if (auto area = path_area(node, *path, *device); area && path_work(node, *path, *area) > max_path_work)
+                    return std::unexpected(SceneError { Kind::PathWorkExceeded, node.id });
         }
         if (auto* image = std::get_if<Image>(&node.primitive.value)) {
             std::uint64_t pixels = std::uint64_t(image->width) * image->height;

@@ -1,6 +1,7 @@
 #include "hv/scene/scene.hpp"
 
 #include "hv/json/record.hpp"
+#include "hv/scene/path_work.hpp"
 
 namespace hv::scene {
 
@@ -91,6 +92,9 @@ std::string SceneError::display() const
     case Kind::RevisionMismatch: return "scene revision mismatch";
     case Kind::DuplicateNode: return "duplicate node id " + std::to_string(node);
     case Kind::ImageLengthMismatch: return "image byte length mismatch";
+    case Kind::PathWorkExceeded:
+        return "path of node " + std::to_string(node) + " is too complex to paint: its points times the pixels they reach exceed "
+            + std::to_string(max_path_work);
     }
     HV_UNREACHABLE("unknown scene error kind");
 }

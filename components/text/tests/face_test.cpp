@@ -48,6 +48,9 @@ TEST(TextFace, SharedDataCoversAlike)
     }
     // The emoji font maps the space; callers must not take it for an emoji by itself.
     EXPECT_TRUE(covers(FaceId::Emoji, U' '));
+    // It maps the presentation selectors and the pieces of its sequences.
+    for (char32_t c : { 0xFE0E, 0xFE0F, 0x200D, 0x20E3, 0x1F1E6, 0xE0061, 0xE007F })
+        EXPECT_TRUE(covers(FaceId::Emoji, c)) << static_cast<unsigned>(c);
     // Regional subsets hold only characters of the simplified face.
     for (char32_t c = 0x4E00; c < 0x5000; ++c) {
         if (covers(FaceId::Tc, c) || covers(FaceId::Jp, c) || covers(FaceId::Hanja, c)) {

@@ -80,7 +80,9 @@ TEST(TextLayout, Itemize)
          {{0, 8, RunKind::Face, FaceId::Emoji}, {8, 16, RunKind::Face, FaceId::Emoji}}},
         {"heart alone", "\xE2\x9D\xA4", {{0, 3, RunKind::Table}}},
         {"heart emoji", "\xE2\x9D\xA4\xEF\xB8\x8F", {{0, 6, RunKind::Face, FaceId::Emoji}}},
-        {"heart text", "\xE2\x9D\xA4\xEF\xB8\x8E", {{0, 3, RunKind::Table}, {3, 6, RunKind::ZeroWidth}}},
+        // The emoji face maps the text presentation selector: after a table character it
+        // is an emoji run of its own, which shapes to nothing.
+        {"heart text", "\xE2\x9D\xA4\xEF\xB8\x8E", {{0, 3, RunKind::Table}, {3, 6, RunKind::Face, FaceId::Emoji}}},
         {"hebrew with a mark", "\xD7\xA9\xD6\xB8", {{0, 4, RunKind::Face, FaceId::Hebrew}}},
         {"danda after bengali", "\xE0\xA6\x95\xE0\xA5\xA4", {{0, 6, RunKind::Face, FaceId::Bengali}}},
     };
@@ -88,6 +90,9 @@ TEST(TextLayout, Itemize)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ctx_for(c.text).itemize(c.text), c.expected);
     }
+    // The selector takes no room.
+    const std::string heart = "\xE2\x9D\xA4", heart_text = heart + "\xEF\xB8\x8E";
+    EXPECT_EQ(ctx_for(heart_text).line(heart_text, false).width, ctx_for(heart).line(heart, false).width);
 }
 
 TEST(TextLayout, EmojiSpanAndZeroWidthPen)

@@ -61,11 +61,25 @@ TEST(MetricsTables, FixedCharacterSetsOfTheInterfaceFaces)
         {Typeface::deja_vu, false, true, 1304}, {Typeface::deja_vu, true, true, 1304},
         {Typeface::open_sans, false, false, 342}, {Typeface::roboto, true, true, 346},
         {Typeface::mono, true, true, 756},
+        {Typeface::inter, false, false, 366}, {Typeface::inter, true, false, 366},
+        {Typeface::inter, false, true, 366}, {Typeface::inter, true, true, 366},
+        // The Ubuntu family's files have no U+2032, U+2033 or U+2713 (three short of its set).
+        {Typeface::ubuntu, false, false, 338}, {Typeface::ubuntu, true, false, 338},
+        {Typeface::ubuntu, false, true, 338}, {Typeface::ubuntu, true, true, 338},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(family_name(c.typeface));
         EXPECT_EQ(table(c.typeface, c.bold, c.italic).entries.size(), c.entries);
     }
+    // Interface symbols come from the typeface's own faces, not from DejaVu Sans.
+    for (char32_t c : { 0x2010, 0x2030, 0x2021, 0x2190, 0x2192, 0x21E7, 0x2318, 0x23CE, 0x2713 }) {
+        SCOPED_TRACE(static_cast<unsigned>(c));
+        for (int slot = 0; slot < 4; ++slot)
+            EXPECT_TRUE(table(Typeface::inter, slot & 1, slot & 2).find(c).has_value());
+    }
+    for (char32_t c : { 0x2015, 0x2021, 0x2030 })
+        EXPECT_TRUE(table(Typeface::ubuntu, false, false).find(c).has_value()) << static_cast<unsigned>(c);
+    EXPECT_FALSE(table(Typeface::ubuntu, false, false).find(0x2713).has_value());
 }
 
 TEST(MetricsTables, EveryTableIsAscendingAndHoldsPrintableAscii)

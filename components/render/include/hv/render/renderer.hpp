@@ -29,10 +29,6 @@ inline constexpr std::uint64_t max_frame_pixels = 16'777'216;
 inline constexpr std::uint64_t shadow_cache_budget = 8'388'608;
 inline constexpr std::size_t shadow_cache_entries = 4096;
 
-// Paths are drawn through at most this many points; later points are ignored, which
-// bounds the work per pixel.
-inline constexpr std::size_t max_path_points = 16'384;
-
 // The damage list clipped to `frame`, sorted by (y, x, height, width), without
 // duplicates, and with every pair merged whose bounding box is no larger than the two
 // areas together.
@@ -49,13 +45,16 @@ std::vector<Rect> grow_damage(const scene::Scene& scene, std::span<const Rect> d
 // differs, otherwise the old and new painted areas of each changed node.
 std::vector<Rect> scene_damage(const scene::Scene& previous, const scene::Scene& next);
 
+struct PathShape;
+
 // The per-node resources the painter draws with; absent ones make their kinds draw
-// nothing.
+// nothing (a path without its prepared segments prepares them itself).
 struct Resources {
     const Mask* text_mask = nullptr;
     const Frame* asset_frame = nullptr; // of an asset image or symbol, fetched for the node's size
     const Mask* shadow_mask = nullptr;
     const BackdropPatch* backdrop = nullptr;
+    const PathShape* path = nullptr; // a path's segments, prepared once for all its parts
 };
 
 class Renderer {
@@ -81,7 +80,8 @@ public:
     bool pack_changed();
 
     // Paints one node into `rect` (inside the frame and the node's clip) pixel by
-    // pixel; a path narrows `rect` to its stroked extent first.
+    // pixel; a path narrows `rect` to its stroked extent first, and paints nothing when
+    // its work there passes `scene::max_path_work`.
     void paint_pixels(const scene::Node& node, Rect& rect, const Resources& resources);
 
     // The glyph of `c` for a text primitive's style byte (0 terminal, 1 UI, 2 bold UI),

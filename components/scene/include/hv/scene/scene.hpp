@@ -116,9 +116,10 @@ struct SceneError {
         RevisionMismatch,
         DuplicateNode,
         ImageLengthMismatch,
+        PathWorkExceeded,
     };
     Kind kind = Kind::DimensionsOutOfRange;
-    std::uint64_t node = 0; // the repeated id, for DuplicateNode
+    std::uint64_t node = 0; // the repeated id, for DuplicateNode; the path's node, for PathWorkExceeded
 
     // The display text, such as "duplicate node id 7".
     std::string display() const;
@@ -152,7 +153,8 @@ struct Scene {
     std::vector<const ScrollArea*> scrolls_at(std::optional<std::uint64_t> window, std::int32_t x, std::int32_t y) const;
 
     // Whether the scene may be rasterised: the size first, then each node in list
-    // order (its id, then its primitive's limits). The first broken rule is returned.
+    // order (its id, then its primitive's limits: a path's coordinates, then the work of
+    // painting it into its visible part of the frame). The first broken rule is returned.
     std::expected<void, SceneError> validate() const;
 
     // Sets every node's revision to the stamp of its content and the scene's digest to
