@@ -335,6 +335,7 @@ std::expected<AppEffects, std::string> DesktopState::paste()
     // 4. One move or copy per path, into the folder ("" for the root).
     auto folder = entry_name(tab.path);
     bool cut = clipboard->cut;
+    EntryNames taken(tab.entries);
     AppEffects effects;
     for (auto& path : clipboard->paths) {
         // 4.1. The name after the last "/".
@@ -346,7 +347,7 @@ std::expected<AppEffects, std::string> DesktopState::paste()
         std::string target;
         if (cut) {
             // 4.3. A move keeps the name, which must be free.
-            if (std::ranges::any_of(tab.entries, [&](const std::string& entry) { return entry_name(entry) == name; }))
+            if (taken.contains(name))
                 return fail("a file of that name is already here");
             target = fmt::format("{}/{}", folder, name);
         } else {
@@ -355,7 +356,7 @@ std::expected<AppEffects, std::string> DesktopState::paste()
             bool split = dot != std::string_view::npos && dot != 0;
             auto stem = split ? name.substr(0, dot) : name;
             auto extension = split ? name.substr(dot) : std::string_view();
-            target = fmt::format("{}/{}", folder, free_name(tab.entries, fmt::format("{} (copy)", stem), extension));
+            target = fmt::format("{}/{}", folder, free_name(taken, fmt::format("{} (copy)", stem), extension));
         }
 
         // 4.5. Nothing goes onto itself.

@@ -215,7 +215,8 @@ TEST(DesktopClicks, CaretByPoint)
     };
     // "ab\ncd\nef": rows of 18 pixels, columns of 8.
     for (auto c : { EditorCase { "editor-text", 8, 18, 4 }, EditorCase { "editor-text", 100, 0, 2 }, EditorCase { "editor-text:1", 8, 0, 4 },
-             EditorCase { "editor-text::1:0", 0, 18, 6 }, EditorCase { "editor-text:x:y", 8, 18, 4 }, EditorCase { "editor-textual", 8, 36, 7 } }) {
+             EditorCase { "editor-text::1:0", 0, 18, 6 }, EditorCase { "editor-text:x:y", 8, 18, 4 }, EditorCase { "editor-textual", 8, 36, 7 },
+             EditorCase { "editor-text:18446744073709551615", 8, 18, 8 } }) {
         SCOPED_TRACE(c.id);
         auto desktop = desktop_of({ editor("ab\ncd\nef") });
         EXPECT_EQ(result_texts(desktop.click_at(c.id, c.x, c.y)), Texts {});
