@@ -25,7 +25,8 @@ constexpr std::size_t max_history = 64;
 constexpr std::size_t max_recents = 16;
 constexpr std::size_t max_starred = 64;
 
-bool list_scope(FileScope scope) { return scope == FileScope::recents || scope == FileScope::starred || scope == FileScope::quick_access; }
+// The scopes whose entries are full paths.
+bool holds_paths(FileScope scope) { return scope == FileScope::recents || scope == FileScope::starred || scope == FileScope::quick_access; }
 
 bool is_folder_entry(std::string_view entry) { return !entry.empty() && entry.back() == '/'; }
 
@@ -198,7 +199,7 @@ std::expected<std::string, std::string> DesktopState::tab_entry(std::optional<st
     //      keeps its mark.
     auto& entry = tab->entries[index];
     auto name = entry_name(entry);
-    auto path = list_scope(tab->scope) ? std::string(name) : tab->child(name);
+    auto path = holds_paths(tab->scope) ? std::string(name) : tab->child(name);
     if (is_folder_entry(entry))
         path += '/';
     return path;
