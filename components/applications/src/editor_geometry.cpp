@@ -1,6 +1,7 @@
 #include "hv/applications/editor_geometry.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "hv/applications/desktop_state.hpp"
 #include "hv/applications/file_tab.hpp"
@@ -70,7 +71,9 @@ CaretCell editor_caret_cell(std::string_view text, std::size_t caret, std::size_
 std::size_t caret_for_point_wrapped(std::string_view text, std::size_t first_row, std::size_t columns, std::int32_t x, std::int32_t y)
 {
     auto rows = editor_rows(text, columns);
-    auto index = first_row + static_cast<std::size_t>(std::max(y, 0) / editor_row_height);
+    // A first row near the end of the range stays past the last row instead of wrapping.
+    auto down = static_cast<std::size_t>(std::max(y, 0) / editor_row_height);
+    auto index = first_row > SIZE_MAX - down ? SIZE_MAX : first_row + down;
     if (index >= rows.size())
         return text.size();
     auto target = (static_cast<std::size_t>(std::max(x, 0)) + editor_column_width / 2) / editor_column_width;

@@ -42,20 +42,32 @@ std::string normalize_folder(std::string_view path)
     return trimmed.empty() ? std::string("/") : std::string(trimmed);
 }
 
-std::string free_name(const std::vector<std::string>& entries, std::string_view stem, std::string_view extension)
+EntryNames::EntryNames(const std::vector<std::string>& entries)
 {
-    auto taken = [&](const std::string& candidate) {
-        return std::ranges::any_of(entries, [&](const std::string& entry) { return entry_name(entry) == candidate; });
-    };
+    m_names.reserve(entries.size());
+    for (auto& entry : entries)
+        m_names.push_back(entry_name(entry));
+    std::ranges::sort(m_names);
+}
+
+bool EntryNames::contains(std::string_view name) const { return std::ranges::binary_search(m_names, name); }
+
+std::string free_name(const EntryNames& taken, std::string_view stem, std::string_view extension)
+{
     auto candidate = std::string(stem) + std::string(extension);
-    if (!taken(candidate))
+    if (!taken.contains(candidate))
         return candidate;
     for (int n = 2; n < 100; ++n) {
         candidate = std::string(stem) + " " + std::to_string(n) + std::string(extension);
-        if (!taken(candidate))
+        if (!taken.contains(candidate))
             return candidate;
     }
     return std::string(stem) + " 100" + std::string(extension);
+}
+
+std::string free_name(const std::vector<std::string>& entries, std::string_view stem, std::string_view extension)
+{
+    return free_name(EntryNames(entries), stem, extension);
 }
 
 std::string_view opener(std::string_view path)

@@ -67,6 +67,8 @@ std::expected<void, std::string> DesktopState::focus(std::uint64_t id)
     auto found = windows.find(id);
     if (found == windows.end())
         return window_not_found();
+    // The focused window is always one of the desktop shown.
+    workspace = found->second.workspace;
     found->second.minimized = false;
     std::erase(stacking, id);
     stacking.push_back(id);

@@ -253,7 +253,7 @@ TEST(Keyboard, FileManagerRenameAndTrash)
     EXPECT_EQ(error_of(desktop.key("Delete")), "that is already in the trash");
     field.searching = true;
     EXPECT_EQ(error_of(desktop.key("Delete")), "unsupported file manager key Delete");
-    EXPECT_EQ(error_of(desktop.files_command("up")), "unknown file manager command up");
+    EXPECT_EQ(error_of(desktop.files_command("upward")), "unknown file manager command upward");
 }
 
 TEST(Keyboard, BrowserAddress)

@@ -1,7 +1,8 @@
 // The drawing dispatch of the union and the texts the desktop shows of an application:
-// its title on each look, its caption and its chrome values. The fixed titles live
-// here; an application's drawing routine, its own title, caption and chrome values are
-// added as its cases once it exists in this world.
+// its title on each look, its caption, its chrome values and its part of the desktop's
+// observation page. The fixed titles live here; an application's drawing routine, its
+// own title, caption, chrome values and page elements are added as its cases once it
+// exists in this world.
 #include "hv/applications/native_app.hpp"
 
 #include <array>
@@ -79,6 +80,8 @@ std::string NativeApp::title(DesktopTheme look) const
 }
 
 std::string NativeApp::caption() const { return {}; }
+
+void NativeApp::page(protocol::Page&) const { }
 
 bool NativeApp::exporting() const { return false; }
 

@@ -24,17 +24,18 @@ struct AppEffect {
     struct OpenUrl { std::string url; std::uint64_t window = 0; };
     // `tag` is the application's own label for the exchange; it comes back with the answer.
     struct Http { std::string tag; std::string method; std::string url; std::string body; std::uint64_t window = 0; };
-    struct CreateDirectory { std::string path; };
+    struct CreateDirectory { std::string path; std::uint64_t window = 0; };
     struct Download { std::string url; };
     struct Screenshot { std::string folder; }; // the user's Pictures folder when empty
     struct LoadImage { std::string path; std::uint64_t window = 0; };
     struct Launch { std::string kind; std::string argument; };
-    struct CreateFile { std::string path; };
-    struct CopyPath { std::string from; std::string to; };
-    struct MovePath { std::string from; std::string to; };
+    struct CreateFile { std::string path; std::uint64_t window = 0; };
+    struct CopyPath { std::string from; std::string to; std::uint64_t window = 0; };
+    struct MovePath { std::string from; std::string to; std::uint64_t window = 0; };
     struct TrashPath { std::string path; std::string trash; std::uint64_t window = 0; };
-    struct RestorePath { std::string name; };
-    struct EmptyTrash { };
+    // `path` is the item's place inside the trash folder; it goes back where it came from.
+    struct RestorePath { std::string path; std::uint64_t window = 0; };
+    struct EmptyTrash { std::uint64_t window = 0; };
     // A recursive listing at most `depth` levels deep, skipping node_modules and .git.
     struct ListTree { std::string root; std::uint64_t window = 0; std::uint32_t depth = 0; };
     struct ReadFiles { std::string tag; std::vector<std::string> paths; std::uint64_t window = 0; };

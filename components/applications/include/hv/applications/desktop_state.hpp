@@ -35,6 +35,10 @@
 #include "hv/applications/window.hpp"
 #include "hv/json/forward.hpp"
 
+namespace hv::protocol {
+struct Page;
+}
+
 namespace hv::applications {
 
 struct DesktopState {
@@ -163,21 +167,74 @@ struct DesktopState {
     // application" or the application's paste error, giving no effects.
     std::expected<AppEffects, std::string> native_effects(AppEffects effects);
 
-    // The file manager's part of the desktop (files_commands.cpp).
+    // The file manager's part of the desktop (files_navigation.cpp, files_commands.cpp).
+    // Every operation acts on the focused window, which must be a file manager; its
+    // failures are "no focused window", "window not found" and "not a file manager",
+    // and "tab not found" where the active tab is used while the active index lies past
+    // the tabs. A failure changes nothing unless said otherwise.
 
     // The home folder without trailing "/" ("/" for an empty home), and the trash
     // folder in it.
     std::string home_folder() const;
     std::string trash_folder() const;
+
+    // The focused file manager's content (its tabs and active index) and window id.
+    struct FocusedFiles {
+        AppState::Files* files;
+        std::uint64_t window;
+    };
+    std::expected<FocusedFiles, std::string> focused_files();
+    // The focused file manager's tab at the active index, or its first tab (for reading)
+    // or last tab (for changing) when the index lies past the tabs; a file manager
+    // without tabs is "not a file manager".
+    std::expected<const FileTab*, std::string> focused_tab() const;
+    std::expected<FileTab*, std::string> focused_tab_mut();
+
+    // Shows a folder (in normal form) in the active tab: the tab is reset to the folder
+    // scope without entries, selection, query or editing, and with History::record the
+    // folder becomes the newest of at most 64 history entries (the forward part is
+    // dropped, the same folder twice in a row is kept once). Gives the listing effect.
+    enum class History : bool { keep, record };
+    std::expected<AppEffects, std::string> show_folder(std::string_view folder, History history);
+    // Shows the recents or starred list in the focused tab at once (no effects); any
+    // other scope is "not a list".
+    std::expected<AppEffects, std::string> show_list(FileScope scope);
+    // Shows the quick-access or gallery listing of `path` in the active tab, history
+    // untouched, and gives its listing effect.
+    std::expected<AppEffects, std::string> show_listed(FileScope scope, std::string path);
+    // The full path of the selected entry of the focused tab, or of the entry shown at
+    // `shown` (an index into the shown rows); a folder's path keeps one trailing "/".
+    // Fails with "nothing is selected" or "entry not found".
+    std::expected<std::string, std::string> tab_entry(std::optional<std::size_t> shown) const;
+    // Whether the path is starred (trailing "/" ignored on both sides).
+    bool is_starred(std::string_view path) const;
+    // Unstars a starred path, or stars it as given at the front (64 kept).
+    void toggle_star(std::string_view path);
+    // A focused tab showing the starred list takes it again, its selection kept on the
+    // same entry text when still there.
+    std::expected<AppEffects, std::string> refresh_starred_view();
+    // Opens the focused tab's selection: a folder is shown (recording history); a file
+    // is put first in the recents (16 kept) and launched in the application that opens
+    // it, whose launch failure leaves the recents changed. "nothing is selected".
+    std::expected<AppEffects, std::string> open_selection();
+    // Asks to restore the selected entry (or the one shown at `shown`) of a tab showing
+    // the trash, then to list the trash again. "this view is not the trash".
+    std::expected<AppEffects, std::string> restore_row(std::optional<std::size_t> shown);
     // Ends the rename in the focused file manager's active tab and asks for the move and
     // a new listing. Fails, the rename ended all the same, with "nothing is being
     // renamed", "that is not a usable file name" or "a file of that name is already
-    // here"; before it with "no focused window", "window not found", "not a file
-    // manager" or "tab not found".
+    // here".
     std::expected<AppEffects, std::string> commit_rename();
-    // A file-manager command on the focused window's active tab: "move-to-trash" (or
-    // "delete") trashes the selection and lists the folder again. Any other command
-    // fails with "unknown file manager command <command>".
+    // Copies (or, for a cut clipboard, moves) the clipboard's paths into the active tab's
+    // folder, copies under free "<stem> (copy)" names, then lists the folder again; a
+    // cut clipboard is emptied. Fails with "the clipboard is empty", "the clipboard holds
+    // a picture, not files", "this view is not a folder", "clipboard entry has no name",
+    // "a file of that name is already here" or "that is already here", keeping the
+    // clipboard and giving no effects.
+    std::expected<AppEffects, std::string> paste();
+    // A file-manager command, the text after "files-" of a control id: "up", "root",
+    // "home", "location:<path>", "back", "sort:size", "newtab", "tab:2", "paste", ...
+    // Anything else fails with "unknown file manager command <command>".
     std::expected<AppEffects, std::string> files_command(std::string_view command);
 
     // Pointer, wheel and hover (pointer.cpp). Window gestures: a press on a window's
@@ -246,7 +303,8 @@ struct DesktopState {
     // Whether an application (not the window chrome) owns the drag in progress.
     bool app_captured() const;
 
-    // Raises the window, restores it and gives it the focus; closes launcher and panel.
+    // Shows the window's desktop, raises the window, restores it and gives it the focus;
+    // closes launcher and panel.
     std::expected<void, std::string> focus(std::uint64_t id);
     // Drops the window (no check for unsaved work); the focus moves to the topmost
     // window that is not minimized.
@@ -268,6 +326,48 @@ struct DesktopState {
     // and the effects of that work, window by window in ascending id order.
     bool busy() const;
     AppEffects background();
+
+    // What an agent sees and clicks (desktop_page.cpp, desktop_clicks.cpp).
+
+    // The desktop's observation page, titled "Desktop": a "focus:<id>" button per window
+    // (the focused one marked "\u25CF "), then the focused window's controls and texts,
+    // whose ids the click handlers below take. Never fails, changes nothing.
+    protocol::Page page() const;
+    // The same page as if window `id` were focused; nothing for an unknown window.
+    std::optional<protocol::Page> window_page(std::uint64_t id) const;
+    // A click on a control id of the page, the chrome or a native application: focusing a
+    // window ("focus:<id>"), saving the editor, a scroll-bar step ("pane:..."), a file
+    // manager command ("files-..."), selecting a shown row ("open:<n>"), scrolling a
+    // terminal ("terminal-scroll:<n>", at most 4096), or the focused native
+    // application's own control. Ids the focused content does not take fail with
+    // "interaction does not belong to focused application".
+    std::expected<AppEffects, std::string> click(std::string_view id);
+    // A click at (x, y) inside a control: a scroll-bar press and release, a native
+    // application's point click or drag, the caret in the editor text or the terminal
+    // line; anything else is a click(). Fails with "no focused window" first.
+    std::expected<AppEffects, std::string> click_at(std::string_view id, std::int32_t x, std::int32_t y);
+    // A double click or Enter on a control: a native application's activation, or a
+    // row's selection followed by opening it; anything else is a click().
+    std::expected<AppEffects, std::string> activate(std::string_view id);
+    // Closes an open application menu panel ("app-menu", "file", "edit", "view",
+    // "format"); other panels stay.
+    void close_menu();
+
+    // Workspaces (workspaces.cpp): at most 8 desktops, a stored count of 0 counting as
+    // one. After each change the focus is the topmost window of the shown desktop that
+    // is not minimized, or none.
+    static constexpr std::uint32_t max_workspaces = 8;
+    // Adds an empty desktop and shows it; its index, or "at most 8 desktops".
+    std::expected<std::uint32_t, std::string> add_workspace();
+    // Removes a desktop, its windows joining the one before it (or desktop 0), and shows
+    // the smaller of the shown index and the new last. "the last desktop cannot be
+    // closed", "no such desktop".
+    std::expected<void, std::string> close_workspace(std::uint32_t index);
+    // Shows a desktop; "no such desktop".
+    std::expected<void, std::string> switch_workspace(std::uint32_t index);
+    // Moves a window to a desktop and shows that desktop; "no such desktop", then
+    // "window not found".
+    std::expected<void, std::string> move_to_workspace(std::uint64_t window, std::uint32_t index);
 
     // After an input to text editor `window` whose caret and text length were `caret`
     // and `length` before it: asks the next frame to scroll the caret into view when

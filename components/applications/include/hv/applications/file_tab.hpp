@@ -132,8 +132,19 @@ FileRow row_from_name(std::string name);
 std::string_view entry_name(std::string_view entry);
 // The folder without trailing "/", "/" when nothing remains.
 std::string normalize_folder(std::string_view path);
+// The names of a tab's entries without their trailing "/", sorted once for the many
+// lookups of choosing free names; it views the entries, which must outlive it.
+class EntryNames {
+public:
+    explicit EntryNames(const std::vector<std::string>& entries);
+    bool contains(std::string_view name) const;
+
+private:
+    std::vector<std::string_view> m_names;
+};
 // "<stem><extension>" when no entry (without its trailing "/") is that name, else the
 // first free "<stem> <n><extension>" for n from 2 to 99, else "<stem> 100<extension>".
+std::string free_name(const EntryNames& taken, std::string_view stem, std::string_view extension);
 std::string free_name(const std::vector<std::string>& entries, std::string_view stem, std::string_view extension);
 // The application that opens the file (its trailing "/" ignored): the spreadsheet, the
 // database client, the CAD modeller or the electronics suite when one of them takes it,

@@ -38,6 +38,10 @@ namespace hv::applications::desktop_scene::shared {
 struct Painter;
 }
 
+namespace hv::protocol {
+struct Page;
+}
+
 namespace hv::applications {
 
 struct FilesEnv;
@@ -132,6 +136,9 @@ public:
     std::string title(desktop_scene::DesktopTheme look) const;
     // What the window shows now; empty when there is nothing to say.
     std::string caption() const;
+    // Adds the application's own controls and texts to the desktop's observation page
+    // (after the window buttons); an application adds nothing until it exists here.
+    void page(protocol::Page& page) const;
     // The (name, value) pairs the desktop's chrome reads from the application, in the
     // application's order; none for most applications.
     std::vector<std::pair<std::string, std::string>> chrome() const;
