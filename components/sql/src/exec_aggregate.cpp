@@ -1,0 +1,201 @@
+// The aggregate functions over one group: count, sum, total, avg, min, max,
+// group_concat and string_agg, with FILTER and DISTINCT.
+#include "hv/sql/exec.hpp"
+
+#include <cmath>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "hv/base/try.hpp"
+#include "hv/sql/func.hpp"
+
+namespace hv::sql::exec {
+
+namespace {
+
+SqlError wrong_count(std::string_view name)
+{
+    return SqlError(fmt::format("wrong number of arguments to function {}()", name));
+}
+
+// Compensated (Neumaier) summation with an exact integer sum beside it.
+struct Sum {
+    std::int64_t count = 0;
+    std::int64_t integer = 0;
+    bool all_integers = true;
+    bool overflow = false;
+    double sum = 0.0;
+    double compensation = 0.0;
+
+    void add_real(double x)
+    {
+        double t = sum + x;
+        if (std::fabs(sum) >= std::fabs(x))
+            compensation += (sum - t) + x;
+        else
+            compensation += (x - t) + sum;
+        sum = t;
+    }
+
+    void add_integer(std::int64_t v)
+    {
+        if (all_integers && !overflow) {
+            std::int64_t r = 0;
+            if (__builtin_add_overflow(integer, v, &r))
+                overflow = true;
+            else
+                integer = r;
+        }
+        add_real(static_cast<double>(v));
+    }
+
+    void add(const Value& v)
+    {
+        if (v.is_null())
+            return;
+        ++count;
+        if (auto* i = v.if_integer()) {
+            add_integer(*i);
+            return;
+        }
+        if (auto* r = v.if_real()) {
+            all_integers = false;
+            add_real(*r);
+            return;
+        }
+        Value converted = Affinity(Affinity::Numeric).apply(v);
+        if (auto* i = converted.if_integer()) {
+            add_integer(*i);
+            return;
+        }
+        all_integers = false;
+        add_real(converted.to_f64().value_or(0.0));
+    }
+
+    double result() const { return sum + compensation; }
+};
+
+} // namespace
+
+Result<AggregateValue> aggregate(const Ctx& ctx, const Expr& call, std::span<const Row* const> rows,
+    std::span<const ColMeta> cols, const Scope* outer)
+{
+    const auto& f = *call.as<Expr::Function>();
+
+    // Collection, row by row.
+    std::vector<std::pair<std::size_t, std::vector<Value>>> collected;
+    std::set<Key> distinct;
+    Collation collation = Collation::Binary;
+    bool collation_known = false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Scope scope { cols, *rows[i], outer, nullptr };
+
+        // 1. FILTER.
+        if (f.filter) {
+            Value keep = HV_TRY(eval::eval(ctx, &scope, **f.filter)).to_number();
+            bool zero = keep.is_null() || (keep.if_integer() && *keep.if_integer() == 0) || (keep.if_real() && *keep.if_real() == 0.0);
+            if (zero)
+                continue;
+        }
+
+        // 2. The arguments.
+        std::vector<Value> args;
+        args.reserve(f.args.size());
+        for (const Expr& a : f.args)
+            args.push_back(HV_TRY(eval::eval(ctx, &scope, a)));
+
+        // 3. The first argument's collation.
+        if (!f.args.empty() && !collation_known) {
+            collation = eval::collation_of(&scope, f.args[0]).first;
+            collation_known = true;
+        }
+
+        // 4. DISTINCT.
+        if (f.distinct) {
+            if (f.args.size() != 1)
+                return std::unexpected(SqlError("DISTINCT aggregates must have exactly one argument"));
+            if (args[0].is_null())
+                continue;
+            if (!distinct.insert(Key { { fold(args[0], collation) } }).second)
+                continue;
+        }
+
+        // 5. Collected.
+        collected.emplace_back(i, std::move(args));
+    }
+
+    // Computation.
+    const std::string& name = f.name;
+    if (name == "count") {
+        if (f.star)
+            return AggregateValue { Value::integer(static_cast<std::int64_t>(collected.size())), std::nullopt };
+        if (f.args.size() != 1)
+            return std::unexpected(wrong_count(name));
+        std::int64_t n = 0;
+        for (const auto& [i, args] : collected)
+            n += args[0].is_null() ? 0 : 1;
+        return AggregateValue { Value::integer(n), std::nullopt };
+    }
+    if (name == "sum" || name == "total" || name == "avg") {
+        if (f.args.size() != 1)
+            return std::unexpected(wrong_count(name));
+        Sum sum;
+        for (const auto& [i, args] : collected)
+            sum.add(args[0]);
+        if (name == "total")
+            return AggregateValue { Value::real(sum.result()), std::nullopt };
+        if (sum.count == 0)
+            return AggregateValue { Value::null(), std::nullopt };
+        if (name == "avg")
+            return AggregateValue { Value::real(sum.result() / static_cast<double>(sum.count)), std::nullopt };
+        if (!sum.all_integers)
+            return AggregateValue { Value::real(sum.result()), std::nullopt };
+        if (sum.overflow)
+            return std::unexpected(SqlError("integer overflow"));
+        return AggregateValue { Value::integer(sum.integer), std::nullopt };
+    }
+    if (name == "min" || name == "max") {
+        const Value* best = nullptr;
+        std::size_t at = 0;
+        for (const auto& [i, args] : collected) {
+            if (args[0].is_null())
+                continue;
+            if (!best) {
+                best = &args[0];
+                at = i;
+                continue;
+            }
+            auto o = compare(args[0], *best, collation);
+            if ((name == "min" && o < 0) || (name == "max" && o > 0)) {
+                best = &args[0];
+                at = i;
+            }
+        }
+        if (!best)
+            return AggregateValue { Value::null(), std::nullopt };
+        return AggregateValue { *best, at };
+    }
+
+    // group_concat and string_agg.
+    bool concat = name == "group_concat";
+    if ((concat && (f.args.empty() || f.args.size() > 2)) || (!concat && f.args.size() != 2))
+        return std::unexpected(wrong_count(name));
+    std::optional<std::string> text;
+    for (const auto& [i, args] : collected) {
+        if (args[0].is_null())
+            continue;
+        if (text)
+            *text += args.size() == 1 ? std::string(",") : args[1].to_text();
+        else
+            text.emplace();
+        *text += args[0].to_text();
+        if (text->size() > func::max_length)
+            return std::unexpected(func::too_big());
+    }
+    if (!text)
+        return AggregateValue { Value::null(), std::nullopt };
+    return AggregateValue { Value::text(std::move(*text)), std::nullopt };
+}
+
+} // namespace hv::sql::exec
