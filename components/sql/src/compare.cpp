@@ -87,13 +87,23 @@ std::pair<Value, Value> coerce_pair(Value left, std::optional<Affinity> a, Value
     return { std::move(left), std::move(right) };
 }
 
-std::optional<bool> compare_op(const Scope* scope, const Value& left, const Expr& left_expr, const Value& right,
-    const Expr& right_expr, BinaryOp op)
+std::optional<bool> compare_operands(const Operand& left, const Operand& right, BinaryOp op)
 {
-    if (left.is_null() || right.is_null())
+    if (left.value.is_null() || right.value.is_null())
         return std::nullopt;
-    auto [a, b] = coerce_pair(left, affinity_of(scope, left_expr), right, affinity_of(scope, right_expr));
-    auto order = compare(a, b, comparison_collation(scope, left_expr, right_expr));
+    auto [a, b] = coerce_pair(left.value, left.affinity, right.value, right.affinity);
+    auto [c1, s1] = left.collation;
+    auto [c2, s2] = right.collation;
+    Collation collation = Collation::Binary;
+    if (s1 == Strength::Explicit)
+        collation = c1;
+    else if (s2 == Strength::Explicit)
+        collation = c2;
+    else if (s1 == Strength::Column)
+        collation = c1;
+    else if (s2 == Strength::Column)
+        collation = c2;
+    auto order = compare(a, b, collation);
     switch (op) {
     case BinaryOp::Eq:
         return order == 0;
@@ -110,6 +120,15 @@ std::optional<bool> compare_op(const Scope* scope, const Value& left, const Expr
     default:
         HV_UNREACHABLE("not a comparison operator");
     }
+}
+
+std::optional<bool> compare_op(const Scope* scope, const Value& left, const Expr& left_expr, const Value& right,
+    const Expr& right_expr, BinaryOp op)
+{
+    if (left.is_null() || right.is_null())
+        return std::nullopt;
+    return compare_operands(Operand { left, affinity_of(scope, left_expr), collation_of(scope, left_expr) },
+        Operand { right, affinity_of(scope, right_expr), collation_of(scope, right_expr) }, op);
 }
 
 bool like(std::string_view pattern_text, std::string_view subject_text, std::optional<char32_t> escape)

@@ -141,6 +141,21 @@ Value bitwise(BinaryOp op, const Value& a, const Value& b)
 }
 
 
+// A comparison operand; a column is resolved once for its value, affinity and collation.
+Result<Operand> operand(const Ctx& ctx, const Scope* scope, const Expr& e)
+{
+    if (auto* c = e.as<Expr::Column>()) {
+        auto found = HV_TRY(resolve(scope, c->table, c->name));
+        if (!found)
+            return std::unexpected(no_such_column(c->table, c->name));
+        const ColMeta& meta = found->scope->cols[found->position];
+        Value v = found->position < found->scope->row.size() ? found->scope->row[found->position] : Value();
+        return Operand { std::move(v), meta.affinity, { meta.collation, Strength::Column } };
+    }
+    Value v = HV_TRY(eval(ctx, scope, e));
+    return Operand { std::move(v), affinity_of(scope, e), collation_of(scope, e) };
+}
+
 Result<Value> compare_rows(const Ctx& ctx, const Scope* scope, BinaryOp op, const Expr::Row& left,
     const Expr::Row& right)
 {
@@ -479,9 +494,9 @@ Result<Value> binary(const Ctx& ctx, const Scope* scope, BinaryOp op, const Expr
         auto* rrow = right.as<Expr::Row>();
         if (lrow && rrow)
             return compare_rows(ctx, scope, op, *lrow, *rrow);
-        Value a = HV_TRY(eval(ctx, scope, left));
-        Value b = HV_TRY(eval(ctx, scope, right));
-        return from_truth(compare_op(scope, a, left, b, right, op));
+        Operand a = HV_TRY(operand(ctx, scope, left));
+        Operand b = HV_TRY(operand(ctx, scope, right));
+        return from_truth(compare_operands(a, b, op));
     }
 
     // 4. The rest propagate NULL.
@@ -511,7 +526,7 @@ static Result<Value> eval_node(const Ctx& ctx, const Scope* scope, const Expr& e
 
 std::int64_t row_bytes(const Row& row)
 {
-    std::int64_t bytes = static_cast<std::int64_t>(row.size() * sizeof(Value));
+    std::int64_t bytes = static_cast<std::int64_t>(sizeof(Row) + row.size() * sizeof(Value));
     for (const Value& v : row) {
         if (auto* t = v.if_text())
             bytes += static_cast<std::int64_t>(t->size());

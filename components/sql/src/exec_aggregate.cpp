@@ -83,13 +83,36 @@ Result<AggregateValue> aggregate(const Ctx& ctx, const Expr& call, std::span<con
 {
     const auto& f = *call.as<Expr::Function>();
 
-    // Collection, row by row.
-    std::vector<std::pair<std::size_t, std::vector<Value>>> collected;
+    // count(*) without FILTER or DISTINCT counts the rows as they are.
+    if (f.star && !f.filter && !f.distinct && f.name == "count")
+        return AggregateValue { Value::integer(static_cast<std::int64_t>(rows.size())), std::nullopt };
+
+    // An argument that names a column of the group's rows is read from its place; the
+    // place is the same for every row, so it is found once.
+    std::vector<std::optional<std::size_t>> places;
+    Scope columns_only { cols, {}, nullptr, nullptr };
+    for (const Expr& a : f.args) {
+        std::optional<std::size_t> place;
+        if (auto* ref = a.as<Expr::Column>()) {
+            auto found = eval::resolve(&columns_only, ref->table, ref->name);
+            if (found && *found)
+                place = (*found)->position;
+        }
+        places.push_back(place);
+    }
+
+    // Collection, row by row: the row positions and their argument values, flat.
+    std::size_t argc = f.args.size();
+    std::vector<std::size_t> positions;
+    std::vector<Value> values;
+    positions.reserve(rows.size());
+    values.reserve(rows.size() * argc);
     std::set<Key> distinct;
     Collation collation = Collation::Binary;
     bool collation_known = false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        Scope scope { cols, *rows[i], outer, nullptr };
+        const Row& row = *rows[i];
+        Scope scope { cols, row, outer, nullptr };
 
         // 1. FILTER.
         if (f.filter) {
@@ -100,49 +123,54 @@ Result<AggregateValue> aggregate(const Ctx& ctx, const Expr& call, std::span<con
         }
 
         // 2. The arguments.
-        std::vector<Value> args;
-        args.reserve(f.args.size());
-        for (const Expr& a : f.args)
-            args.push_back(HV_TRY(eval::eval(ctx, &scope, a)));
+        std::size_t first = values.size();
+        for (std::size_t k = 0; k < argc; ++k) {
+            if (places[k])
+                values.push_back(*places[k] < row.size() ? row[*places[k]] : Value());
+            else
+                values.push_back(HV_TRY(eval::eval(ctx, &scope, f.args[k])));
+        }
 
         // 3. The first argument's collation.
-        if (!f.args.empty() && !collation_known) {
+        if (argc > 0 && !collation_known) {
             collation = eval::collation_of(&scope, f.args[0]).first;
             collation_known = true;
         }
 
         // 4. DISTINCT.
         if (f.distinct) {
-            if (f.args.size() != 1)
+            if (argc != 1)
                 return std::unexpected(SqlError("DISTINCT aggregates must have exactly one argument"));
-            if (args[0].is_null())
+            if (values[first].is_null() || !distinct.insert(Key { { fold(values[first], collation) } }).second) {
+                values.pop_back();
                 continue;
-            if (!distinct.insert(Key { { fold(args[0], collation) } }).second)
-                continue;
+            }
         }
 
         // 5. Collected.
-        collected.emplace_back(i, std::move(args));
+        positions.push_back(i);
     }
+    auto arg = [&](std::size_t entry, std::size_t k) -> const Value& { return values[entry * argc + k]; };
+    std::size_t n = positions.size();
 
     // Computation.
     const std::string& name = f.name;
     if (name == "count") {
         if (f.star)
-            return AggregateValue { Value::integer(static_cast<std::int64_t>(collected.size())), std::nullopt };
+            return AggregateValue { Value::integer(static_cast<std::int64_t>(n)), std::nullopt };
         if (f.args.size() != 1)
             return std::unexpected(wrong_count(name));
-        std::int64_t n = 0;
-        for (const auto& [i, args] : collected)
-            n += args[0].is_null() ? 0 : 1;
-        return AggregateValue { Value::integer(n), std::nullopt };
+        std::int64_t count = 0;
+        for (std::size_t e = 0; e < n; ++e)
+            count += arg(e, 0).is_null() ? 0 : 1;
+        return AggregateValue { Value::integer(count), std::nullopt };
     }
     if (name == "sum" || name == "total" || name == "avg") {
         if (f.args.size() != 1)
             return std::unexpected(wrong_count(name));
         Sum sum;
-        for (const auto& [i, args] : collected)
-            sum.add(args[0]);
+        for (std::size_t e = 0; e < n; ++e)
+            sum.add(arg(e, 0));
         if (name == "total")
             return AggregateValue { Value::real(sum.result()), std::nullopt };
         if (sum.count == 0)
@@ -158,18 +186,19 @@ Result<AggregateValue> aggregate(const Ctx& ctx, const Expr& call, std::span<con
     if (name == "min" || name == "max") {
         const Value* best = nullptr;
         std::size_t at = 0;
-        for (const auto& [i, args] : collected) {
-            if (args[0].is_null())
+        for (std::size_t e = 0; e < n; ++e) {
+            const Value& v = arg(e, 0);
+            if (v.is_null())
                 continue;
             if (!best) {
-                best = &args[0];
-                at = i;
+                best = &v;
+                at = positions[e];
                 continue;
             }
-            auto o = compare(args[0], *best, collation);
+            auto o = compare(v, *best, collation);
             if ((name == "min" && o < 0) || (name == "max" && o > 0)) {
-                best = &args[0];
-                at = i;
+                best = &v;
+                at = positions[e];
             }
         }
         if (!best)
@@ -182,14 +211,14 @@ Result<AggregateValue> aggregate(const Ctx& ctx, const Expr& call, std::span<con
     if ((concat && (f.args.empty() || f.args.size() > 2)) || (!concat && f.args.size() != 2))
         return std::unexpected(wrong_count(name));
     std::optional<std::string> text;
-    for (const auto& [i, args] : collected) {
-        if (args[0].is_null())
+    for (std::size_t e = 0; e < n; ++e) {
+        if (arg(e, 0).is_null())
             continue;
         if (text)
-            *text += args.size() == 1 ? std::string(",") : args[1].to_text();
+            *text += argc == 1 ? std::string(",") : arg(e, 1).to_text();
         else
             text.emplace();
-        *text += args[0].to_text();
+        *text += arg(e, 0).to_text();
         if (text->size() > func::max_length)
             return std::unexpected(func::too_big());
     }

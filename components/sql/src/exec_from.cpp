@@ -3,6 +3,8 @@
 // the planner choosing which rows of each base table to visit per left row.
 #include "hv/sql/exec.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "hv/base/ascii.hpp"
@@ -73,7 +75,14 @@ std::vector<ColMeta> table_cols(const Table& table, std::string_view label)
 
 Row table_row(const Table& table, std::int64_t rowid, const Row& stored)
 {
-    Row row = table.full_row(rowid, stored);
+    // Table::full_row's layout, built in place with room for the rowid.
+    std::size_t width = table.columns.size();
+    Row row;
+    row.reserve(width + 1);
+    row.insert(row.end(), stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(std::min(stored.size(), width)));
+    row.resize(width);
+    if (table.ipk && *table.ipk < width)
+        row[*table.ipk] = Value::integer(rowid);
     row.push_back(Value::integer(rowid));
     return row;
 }
@@ -343,9 +352,9 @@ Result<Relation> from_relation(const Ctx& ctx, const FromItem& from, const Expr*
         bool track = entry.kind == JoinKind::Right || entry.kind == JoinKind::Full;
         std::vector<Row> table_rows; // a base table's rows in scan order, read once when needed
         bool table_read = false;
-        auto read_all = [&]() -> Result<void> {
+        auto read_all = [&] {
             if (table_read)
-                return {};
+                return;
             table_read = true;
             table_rows.reserve(table->rows.size());
             if (!table->without_rowid) {
@@ -354,25 +363,25 @@ Result<Relation> from_relation(const Ctx& ctx, const FromItem& from, const Expr*
                 for (std::int64_t id : table->scan_ids())
                     table_rows.push_back(table_row(*table, id, *table->rows.find(id)));
             }
-            return {};
         };
         std::vector<bool> matched;
         if (track) {
             if (table)
-                HV_TRY(read_all());
+                read_all();
             matched.assign(table ? table_rows.size() : right.rows.size(), false);
         }
+        std::optional<plan::Planner> planner;
+        if (table && !outer_right)
+            planner.emplace(ctx, *table, right.label, terms, rel.cols, outer, later);
 
         // 3.8. Each left row against its candidates.
         std::vector<Row> out;
+        out.reserve(std::min<std::size_t>(std::max(rel.rows.size(), rel.rows.size() == 1 && table ? table->rows.size() : right.rows.size()), 1 << 17));
         bool noted = false;
-        Row combined;
+        bool single_left = rel.rows.size() == 1;
         for (const Row& left : rel.rows) {
             bool any = false;
-            auto test = [&](const Row& r, std::size_t position) -> Result<void> {
-                HV_TRY(ctx.env ? ctx.env->charge(1, 0) : Result<void> {});
-                combined.assign(left.begin(), left.end());
-                combined.insert(combined.end(), r.begin(), r.end());
+            auto test = [&](Row combined, std::size_t position) -> Result<void> {
                 for (const auto& [l, ri] : pairs) {
                     const Value& a = combined[l];
                     const Value& b = combined[left_width + ri];
@@ -390,37 +399,59 @@ Result<Relation> from_relation(const Ctx& ctx, const FromItem& from, const Expr*
                 }
                 if (ctx.env)
                     HV_TRY(ctx.env->charge(1, eval::row_bytes(combined)));
-                out.push_back(combined);
+                out.push_back(std::move(combined));
                 any = true;
                 if (track)
                     matched[position] = true;
                 return {};
             };
+            // The left row followed by a right row; reading it is one step.
+            auto joined = [&](Row r) -> Result<Row> {
+                if (ctx.env)
+                    HV_TRY(ctx.env->charge(1, 0));
+                if (left.empty())
+                    return r;
+                Row combined;
+                combined.reserve(left.size() + r.size());
+                combined.insert(combined.end(), left.begin(), left.end());
+                combined.insert(combined.end(), r.begin(), r.end());
+                return combined;
+            };
 
             if (!table) {
                 for (std::size_t i = 0; i < right.rows.size(); ++i)
-                    HV_TRY(test(right.rows[i], i));
+                    HV_TRY(test(HV_TRY(joined(right.rows[i])), i));
             } else if (outer_right) {
-                HV_TRY(read_all());
+                read_all();
                 if (!noted)
                     ctx.note("SCAN " + right.label);
                 noted = true;
                 for (std::size_t i = 0; i < table_rows.size(); ++i)
-                    HV_TRY(test(table_rows[i], i));
+                    HV_TRY(test(HV_TRY(joined(table_rows[i])), i));
             } else {
                 Scope scope { rel.cols, left, outer, nullptr };
-                plan::Candidates found = plan::candidates(ctx, *table, right.label, terms, rel.cols, &scope, !noted, later);
+                if (!noted)
+                    planner->record();
                 noted = true;
-                if (found.all) {
-                    HV_TRY(read_all());
+                plan::Candidates found = planner->run(&scope);
+                if (found.all && single_left && !table->without_rowid) {
+                    // One left row: the table's rows are read as they are joined.
+                    Result<void> done;
+                    table->rows.for_each([&](std::int64_t id, const Row& stored) {
+                        if (done)
+                            done = [&]() -> Result<void> { return test(HV_TRY(joined(table_row(*table, id, stored))), 0); }();
+                    });
+                    HV_TRY(std::move(done));
+                } else if (found.all) {
+                    read_all();
                     for (std::size_t i = 0; i < table_rows.size(); ++i)
-                        HV_TRY(test(table_rows[i], i));
+                        HV_TRY(test(HV_TRY(joined(table_rows[i])), i));
                 } else {
                     for (std::int64_t id : found.ids) {
                         const Row* stored = table->rows.find(id);
                         if (!stored)
                             continue;
-                        HV_TRY(test(table_row(*table, id, *stored), 0));
+                        HV_TRY(test(HV_TRY(joined(table_row(*table, id, *stored))), 0));
                     }
                 }
             }

@@ -893,14 +893,17 @@ bool in_groups(const Delivered& order, std::size_t fixed, const std::vector<Targ
 
 namespace plan {
 
-Candidates candidates(const Ctx& ctx, const Table& table, std::string_view label, std::span<const Expr* const> terms,
-    std::span<const ColMeta> earlier, const Scope* scope, bool note, std::span<const LaterItem> later)
-{
-    Planning p { ctx, table, label, earlier, Scope { earlier, {}, nullptr, nullptr }, later, table_cols(table, label) };
-    if (scope)
-        p.meta = *scope;
+struct Choice {
+    Planning planning;
+    Path path;
+};
 
+Planner::Planner(const Ctx& ctx, const Table& table, std::string_view label, std::span<const Expr* const> terms,
+    std::span<const ColMeta> earlier, const Scope* outer, std::span<const LaterItem> later)
+    : m_choice(new Choice { Planning { ctx, table, label, earlier, Scope { earlier, {}, outer, nullptr }, later, table_cols(table, label) }, {} })
+{
     // What the query needs, the usable terms, and the path: rowid, index search, scan.
+    const Planning& p = m_choice->planning;
     Needs n = needs(ctx, table, label);
     std::vector<WhereTerm> wheres;
     std::vector<InTerm> ins;
@@ -910,23 +913,40 @@ Candidates candidates(const Ctx& ctx, const Table& table, std::string_view label
         path = index_search(p, n, wheres, ins);
     if (!path)
         path = scan(p, n);
+    m_choice->path = std::move(*path);
+}
 
-    // Recording.
-    if (note) {
-        ctx.note(path->note);
-        if (ctx.shape) {
-            ctx.shape->order_satisfied = path->ordered;
-            ctx.shape->group_satisfied = path->grouped;
-        }
+Planner::~Planner() = default;
+
+void Planner::record() const
+{
+    const Ctx& ctx = m_choice->planning.ctx;
+    const Path& path = m_choice->path;
+    ctx.note(path.note);
+    if (ctx.shape) {
+        ctx.shape->order_satisfied = path.ordered;
+        ctx.shape->group_satisfied = path.grouped;
     }
+}
 
-    // The rows.
-    if (!path->index && path->constraints.empty())
+Candidates Planner::run(const Scope* scope) const
+{
+    const Path& path = m_choice->path;
+    if (!path.index && path.constraints.empty())
         return Candidates { true, {} };
-    auto ids = run_path(p, scope, *path);
+    auto ids = run_path(m_choice->planning, scope, path);
     if (!ids)
         return Candidates { true, {} };
     return Candidates { false, std::move(*ids) };
+}
+
+Candidates candidates(const Ctx& ctx, const Table& table, std::string_view label, std::span<const Expr* const> terms,
+    std::span<const ColMeta> earlier, const Scope* scope, bool note, std::span<const LaterItem> later)
+{
+    Planner planner(ctx, table, label, terms, earlier, scope ? scope->outer : nullptr, later);
+    if (note)
+        planner.record();
+    return planner.run(scope);
 }
 
 } // namespace plan

@@ -219,6 +219,15 @@ std::pair<Value, Value> coerce_pair(Value left, std::optional<Affinity> left_aff
     std::optional<Affinity> right_affinity);
 
 
+// A comparison operand: its value with the affinity and collation of its node.
+struct Operand {
+    Value value;
+    std::optional<Affinity> affinity;
+    std::pair<Collation, Strength> collation;
+};
+// An SQL comparison (=, <>, <, <=, >, >=) of two operands; unknown when either is NULL.
+std::optional<bool> compare_operands(const Operand& left, const Operand& right, BinaryOp op);
+
 // An SQL comparison (=, <>, <, <=, >, >=) of two evaluated values with the nodes
 // they came from; unknown when either is NULL.
 std::optional<bool> compare_op(const Scope* scope, const Value& left, const Expr& left_expr, const Value& right,
