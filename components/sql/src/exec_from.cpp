@@ -73,17 +73,27 @@ std::vector<ColMeta> table_cols(const Table& table, std::string_view label)
     return cols;
 }
 
+namespace {
+
+// Appends Table::full_row's values and the rowid to `row`.
+void append_table_row(Row& row, const Table& table, std::int64_t rowid, const Row& stored)
+{
+    std::size_t start = row.size();
+    std::size_t width = table.columns.size();
+    row.insert(row.end(), stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(std::min(stored.size(), width)));
+    row.resize(start + width);
+    if (table.ipk && *table.ipk < width)
+        row[start + *table.ipk] = Value::integer(rowid);
+    row.push_back(Value::integer(rowid));
+}
+
+} // namespace
+
 Row table_row(const Table& table, std::int64_t rowid, const Row& stored)
 {
-    // Table::full_row's layout, built in place with room for the rowid.
-    std::size_t width = table.columns.size();
     Row row;
-    row.reserve(width + 1);
-    row.insert(row.end(), stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(std::min(stored.size(), width)));
-    row.resize(width);
-    if (table.ipk && *table.ipk < width)
-        row[*table.ipk] = Value::integer(rowid);
-    row.push_back(Value::integer(rowid));
+    row.reserve(table.columns.size() + 1);
+    append_table_row(row, table, rowid, stored);
     return row;
 }
 
@@ -418,6 +428,17 @@ Result<Relation> from_relation(const Ctx& ctx, const FromItem& from, const Expr*
                 return combined;
             };
 
+            // The left row followed by a stored row of the table, built in one piece.
+            auto joined_stored = [&](std::int64_t id, const Row& stored) -> Result<Row> {
+                if (ctx.env)
+                    HV_TRY(ctx.env->charge(1, 0));
+                Row combined;
+                combined.reserve(left.size() + table->columns.size() + 1);
+                combined.insert(combined.end(), left.begin(), left.end());
+                append_table_row(combined, *table, id, stored);
+                return combined;
+            };
+
             if (!table) {
                 for (std::size_t i = 0; i < right.rows.size(); ++i)
                     HV_TRY(test(HV_TRY(joined(right.rows[i])), i));
@@ -439,7 +460,7 @@ Result<Relation> from_relation(const Ctx& ctx, const FromItem& from, const Expr*
                     Result<void> done;
                     table->rows.for_each([&](std::int64_t id, const Row& stored) {
                         if (done)
-                            done = [&]() -> Result<void> { return test(HV_TRY(joined(table_row(*table, id, stored))), 0); }();
+                            done = [&]() -> Result<void> { return test(HV_TRY(joined_stored(id, stored)), 0); }();
                     });
                     HV_TRY(std::move(done));
                 } else if (found.all) {
@@ -451,7 +472,7 @@ Result<Relation> from_relation(const Ctx& ctx, const FromItem& from, const Expr*
                         const Row* stored = table->rows.find(id);
                         if (!stored)
                             continue;
-                        HV_TRY(test(HV_TRY(joined(table_row(*table, id, *stored))), 0));
+                        HV_TRY(test(HV_TRY(joined_stored(id, *stored)), 0));
                     }
                 }
             }

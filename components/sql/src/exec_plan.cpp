@@ -623,7 +623,7 @@ std::optional<std::vector<std::int64_t>> run_path(const Planning& p, const Scope
             auto v = probe(p, scope, *c.eq, c.target);
             if (!v)
                 return std::nullopt;
-            if (auto id = rowid_of(*v); id && table.rows.contains(*id))
+            if (auto id = rowid_of(*v))
                 ids.push_back(*id);
             return ids;
         }
@@ -633,7 +633,7 @@ std::optional<std::vector<std::int64_t>> run_path(const Planning& p, const Scope
                 if (!v)
                     return std::nullopt;
                 auto id = rowid_of(*v);
-                if (id && table.rows.contains(*id) && std::find(ids.begin(), ids.end(), *id) == ids.end())
+                if (id && std::find(ids.begin(), ids.end(), *id) == ids.end())
                     ids.push_back(*id);
             }
             std::sort(ids.begin(), ids.end());
@@ -958,6 +958,7 @@ std::vector<std::int64_t> table_candidates(const Ctx& ctx, const Table& table, s
     plan::Candidates found = plan::candidates(ctx, table, label, terms, earlier, scope, note, later);
     if (found.all)
         return table.scan_ids();
+    std::erase_if(found.ids, [&](std::int64_t id) { return !table.rows.contains(id); });
     return std::move(found.ids);
 }
 

@@ -15,7 +15,7 @@ namespace hv::sql::exec::plan {
 
 struct Candidates {
     bool all = false; // every row, in scan order
-    std::vector<std::int64_t> ids;
+    std::vector<std::int64_t> ids; // rowid lookups may name rows the table does not hold
 };
 
 struct Choice;
