@@ -463,6 +463,9 @@ Result<Relation> from_relation(const Ctx& ctx, const FromItem& from, const Expr*
                             done = [&]() -> Result<void> { return test(HV_TRY(joined_stored(id, stored)), 0); }();
                     });
                     HV_TRY(std::move(done));
+                } else if (found.from_index) {
+                    for (Row& r : found.rows)
+                        HV_TRY(test(HV_TRY(joined(std::move(r))), 0));
                 } else if (found.all) {
                     read_all();
                     for (std::size_t i = 0; i < table_rows.size(); ++i)

@@ -249,6 +249,7 @@ struct Path {
     const Index* index = nullptr;
     bool ordered = false;
     bool grouped = false;
+    bool covering = false;
 };
 
 std::optional<Op> op_of(BinaryOp op)
@@ -527,6 +528,7 @@ Path scan(const Planning& p, const Needs& n)
     }
     auto index_scan = [&](const Choice& c) {
         path.index = c.index;
+        path.covering = c.covers;
         path.note = fmt::format("SCAN {} USING {}INDEX {}", p.label, c.covers ? "COVERING " : "", c.index->name);
     };
     if (!choices.empty()) {
@@ -896,6 +898,7 @@ namespace plan {
 struct Choice {
     Planning planning;
     Path path;
+    std::optional<std::vector<Target>> needed;
 };
 
 Planner::Planner(const Ctx& ctx, const Table& table, std::string_view label, std::span<const Expr* const> terms,
@@ -914,6 +917,7 @@ Planner::Planner(const Ctx& ctx, const Table& table, std::string_view label, std
     if (!path)
         path = scan(p, n);
     m_choice->path = std::move(*path);
+    m_choice->needed = std::move(n.needed);
 }
 
 Planner::~Planner() = default;
@@ -929,11 +933,54 @@ void Planner::record() const
     }
 }
 
+// A covering scan of a rowid table whose needed columns the index holds unfolded
+// (BINARY) gives the rows straight from its entries: the needed values, the rowid, and
+// NULL for every column the query never reads.
+std::optional<std::vector<Row>> rows_from_entries(const Table& table, const Path& path,
+    const std::optional<std::vector<Target>>& needed)
+{
+    if (!path.index || !path.constraints.empty() || !path.covering || !needed || table.without_rowid)
+        return std::nullopt;
+    const Index& index = *path.index;
+    for (const Target& t : *needed) {
+        if (!t.column)
+            continue;
+        bool held = std::any_of(index.columns.begin(), index.columns.end(),
+            [&](const IndexColumn& c) { return c.column == *t.column && c.collation == Collation::Binary; });
+        if (!held)
+            return std::nullopt;
+    }
+    std::size_t width = table.columns.size();
+    std::vector<Row> rows;
+    rows.reserve(index.entries.size());
+    index.entries.for_each([&](const Key& k, NoValue) {
+        auto* id = k.values.back().if_integer();
+        if (!id)
+            return;
+        Row row(width + 1);
+        for (std::size_t i = 0; i < index.columns.size() && i + 1 < k.values.size(); ++i) {
+            if (index.columns[i].collation == Collation::Binary && index.columns[i].column < width)
+                row[index.columns[i].column] = k.values[i];
+        }
+        if (table.ipk && *table.ipk < width)
+            row[*table.ipk] = Value::integer(*id);
+        row[width] = Value::integer(*id);
+        rows.push_back(std::move(row));
+    });
+    return rows;
+}
+
 Candidates Planner::run(const Scope* scope) const
 {
     const Path& path = m_choice->path;
     if (!path.index && path.constraints.empty())
         return Candidates { true, {} };
+    if (auto rows = rows_from_entries(m_choice->planning.table, path, m_choice->needed)) {
+        Candidates out;
+        out.from_index = true;
+        out.rows = std::move(*rows);
+        return out;
+    }
     auto ids = run_path(m_choice->planning, scope, path);
     if (!ids)
         return Candidates { true, {} };
@@ -958,6 +1005,11 @@ std::vector<std::int64_t> table_candidates(const Ctx& ctx, const Table& table, s
     plan::Candidates found = plan::candidates(ctx, table, label, terms, earlier, scope, note, later);
     if (found.all)
         return table.scan_ids();
+    if (found.from_index) {
+        for (const Row& row : found.rows)
+            found.ids.push_back(*row.back().if_integer());
+        return std::move(found.ids);
+    }
     std::erase_if(found.ids, [&](std::int64_t id) { return !table.rows.contains(id); });
     return std::move(found.ids);
 }

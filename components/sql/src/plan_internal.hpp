@@ -16,6 +16,10 @@ namespace hv::sql::exec::plan {
 struct Candidates {
     bool all = false; // every row, in scan order
     std::vector<std::int64_t> ids; // rowid lookups may name rows the table does not hold
+    // A covering index scan may give the relation rows themselves (the columns the query
+    // reads and the rowid; NULL elsewhere), in index order, instead of rowids.
+    bool from_index = false;
+    std::vector<Row> rows;
 };
 
 struct Choice;
