@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "exec_support.hpp"
+#include "hv/sql/parser.hpp"
 
 namespace {
 
@@ -183,6 +184,40 @@ TEST(Exec, SchemaTablesAndViews)
         { "SELECT count(*) FROM sqlite_temp_master", "0" },
         { "WITH t AS (SELECT 9 AS a) SELECT x FROM v", "2\n4" },
     });
+}
+
+} // namespace
+
+namespace {
+
+TEST(Exec, StatementLevelCommonTableExpressions)
+{
+    using namespace hv::sql;
+    Db db("CREATE TABLE t(a INTEGER)");
+    db.insert("t", "(1), (2)");
+    auto bind = [&](const char* sql) {
+        auto parsed = parse(sql);
+        EXPECT_TRUE(parsed.has_value());
+        eval::Env env;
+        return exec::with_ctes(db.state, env, {}, parsed->at(0).as<Delete>()->with);
+    };
+    auto none = bind("DELETE FROM t");
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE((*none)->empty());
+
+    auto two = bind("WITH A AS (SELECT 1 AS x), b AS (SELECT x + 1 AS y FROM a) DELETE FROM t");
+    ASSERT_TRUE(two.has_value());
+    ASSERT_EQ((*two)->size(), 2u);
+    EXPECT_EQ((**two)[0].first, "a");
+    EXPECT_EQ((**two)[1].first, "b");
+    EXPECT_EQ(sqltest::show_rows((**two)[1].second->rows), "2");
+
+    auto recursive = bind("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 3) DELETE FROM t");
+    ASSERT_TRUE(recursive.has_value());
+    EXPECT_EQ(sqltest::show_rows((**recursive)[0].second->rows), "1\n2\n3");
+
+    EXPECT_EQ(bind("WITH b AS (SELECT * FROM a), a AS (SELECT 1) DELETE FROM t").error().message, "no such table: a");
+    EXPECT_EQ(bind("WITH u AS (SELECT 1 / 0, nosuch) DELETE FROM t").error().message, "no such column: nosuch");
 }
 
 } // namespace
