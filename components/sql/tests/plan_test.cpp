@@ -155,3 +155,32 @@ TEST(Plan, ExplainSequences)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Plan, OrderAndGroupFlags)
+{
+    using exec::Target;
+    Target a { 0 };
+    Target b { 1 };
+    Target rowid {};
+    exec::Delivered ab_rowid = { { a, false }, { b, false }, { rowid, false } };
+    EXPECT_TRUE(exec::in_order(ab_rowid, 0, { { a, false }, { b, false } }));
+    EXPECT_TRUE(exec::in_order(ab_rowid, 0, { { a, true }, { b, true } }));   // read backwards
+    EXPECT_FALSE(exec::in_order(ab_rowid, 0, { { a, false }, { b, true } })); // mixed directions
+    EXPECT_TRUE(exec::in_order(ab_rowid, 1, { { b, true } }));                // a fixed by equality
+    EXPECT_TRUE(exec::in_order(ab_rowid, 1, { { a, false }, { b, false }, { rowid, false } }));
+    EXPECT_FALSE(exec::in_order(ab_rowid, 0, { { b, false } }));
+    EXPECT_TRUE(exec::in_groups(ab_rowid, 0, { b, a }));
+    EXPECT_TRUE(exec::in_groups(ab_rowid, 1, { b, a }));
+    EXPECT_FALSE(exec::in_groups(ab_rowid, 0, { b }));
+    EXPECT_FALSE(exec::in_groups(ab_rowid, 3, { rowid, b, Target { 2 } }));
+
+    // The shape flags the planner sets, read through the select core's plan lines.
+    Db db("CREATE TABLE t(a INTEGER, b TEXT); CREATE INDEX iab ON t(a, b DESC)");
+    EXPECT_EQ(db.plan("SELECT a, b FROM t ORDER BY a DESC, b"), "0:SCAN t USING COVERING INDEX iab");
+    EXPECT_EQ(db.plan("SELECT b, count(*) FROM t WHERE a = 3 GROUP BY b"), "0:SEARCH t USING COVERING INDEX iab (a=?)");
+    EXPECT_EQ(db.plan("SELECT b FROM t WHERE a > 3 ORDER BY b"), "0:SEARCH t USING COVERING INDEX iab (a>?)\n0:USE TEMP B-TREE FOR ORDER BY");
+}
+
+} // namespace
