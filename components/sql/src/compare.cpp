@@ -91,7 +91,29 @@ std::optional<bool> compare_operands(const Operand& left, const Operand& right, 
 {
     if (left.value.is_null() || right.value.is_null())
         return std::nullopt;
-    auto [a, b] = coerce_pair(left.value, left.affinity, right.value, right.affinity);
+
+    // The comparison affinity, applied to a copy only when it changes a value: numeric
+    // affinity reads text as a number, TEXT affinity writes a number as text.
+    const Value* a = &left.value;
+    const Value* b = &right.value;
+    Value converted;
+    auto is_text = [](const Value& v) { return v.if_text() != nullptr; };
+    auto is_number = [](const Value& v) { return v.if_integer() || v.if_real(); };
+    bool na = is_numeric(left.affinity);
+    bool nb = is_numeric(right.affinity);
+    if (na && !nb && is_text(*b)) {
+        converted = Affinity(Affinity::Numeric).apply(*b);
+        b = &converted;
+    } else if (!na && nb && is_text(*a)) {
+        converted = Affinity(Affinity::Numeric).apply(*a);
+        a = &converted;
+    } else if (left.affinity == Affinity::Text && !right.affinity && is_number(*b)) {
+        converted = Value::text(b->to_text());
+        b = &converted;
+    } else if (!left.affinity && right.affinity == Affinity::Text && is_number(*a)) {
+        converted = Value::text(a->to_text());
+        a = &converted;
+    }
     auto [c1, s1] = left.collation;
     auto [c2, s2] = right.collation;
     Collation collation = Collation::Binary;
@@ -103,7 +125,7 @@ std::optional<bool> compare_operands(const Operand& left, const Operand& right, 
         collation = c1;
     else if (s2 == Strength::Column)
         collation = c2;
-    auto order = compare(a, b, collation);
+    auto order = compare(*a, *b, collation);
     switch (op) {
     case BinaryOp::Eq:
         return order == 0;
