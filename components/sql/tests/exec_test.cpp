@@ -221,3 +221,37 @@ TEST(Exec, StatementLevelCommonTableExpressions)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Exec, ColumnNames)
+{
+    Db db("CREATE TABLE t(a INTEGER, b TEXT); CREATE VIEW v(x, y) AS SELECT a, b FROM t");
+    struct NameCase {
+        const char* sql;
+        const char* names;
+    };
+    for (const NameCase& c : std::initializer_list<NameCase> {
+             { "SELECT A, ROWID, rowid, a+1, a  +  1 AS s, t.b FROM t", "a|ROWID|rowid|a+1|s|b" },
+             { "SELECT * FROM t JOIN t AS u USING (a)", "a|b|b" },
+             { "SELECT u.* FROM t JOIN t AS u USING (a)", "a|b" },
+             { "VALUES (1, 2)", "column1|column2" },
+             { "SELECT * FROM v", "x|y" },
+             { "SELECT 1 AS p UNION SELECT 2 AS q", "p" },
+             { "WITH c(n) AS (SELECT 1) SELECT * FROM c", "n" },
+             { "SELECT count(*), max( a ) FROM t", "count(*)|max( a )" },
+         }) {
+        SCOPED_TRACE(c.sql);
+        auto rel = db.query(c.sql);
+        ASSERT_TRUE(rel.has_value()) << rel.error().message;
+        std::string names;
+        for (const auto& col : rel->cols)
+            names += (names.empty() ? "" : "|") + col.name;
+        EXPECT_EQ(names, c.names);
+    }
+    auto sub = db.query("SELECT * FROM (SELECT 1)");
+    ASSERT_TRUE(sub.has_value());
+    EXPECT_EQ(sub->cols.at(0).table, "(subquery)");
+}
+
+} // namespace
