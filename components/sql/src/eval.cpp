@@ -141,20 +141,7 @@ Value bitwise(BinaryOp op, const Value& a, const Value& b)
 }
 
 
-// A comparison operand; a column is resolved once for its value, affinity and collation.
-Result<Operand> operand(const Ctx& ctx, const Scope* scope, const Expr& e)
-{
-    if (auto* c = e.as<Expr::Column>()) {
-        auto found = HV_TRY(resolve(scope, c->table, c->name));
-        if (!found)
-            return std::unexpected(no_such_column(c->table, c->name));
-        const ColMeta& meta = found->scope->cols[found->position];
-        Value v = found->position < found->scope->row.size() ? found->scope->row[found->position] : Value();
-        return Operand { std::move(v), meta.affinity, { meta.collation, Strength::Column } };
-    }
-    Value v = HV_TRY(eval(ctx, scope, e));
-    return Operand { std::move(v), affinity_of(scope, e), collation_of(scope, e) };
-}
+
 
 Result<Value> compare_rows(const Ctx& ctx, const Scope* scope, BinaryOp op, const Expr::Row& left,
     const Expr::Row& right)
@@ -523,6 +510,20 @@ Result<Value> binary(const Ctx& ctx, const Scope* scope, BinaryOp op, const Expr
 }
 
 static Result<Value> eval_node(const Ctx& ctx, const Scope* scope, const Expr& expr);
+
+Result<Operand> operand(const Ctx& ctx, const Scope* scope, const Expr& e)
+{
+    if (auto* c = e.as<Expr::Column>()) {
+        auto found = HV_TRY(resolve(scope, c->table, c->name));
+        if (!found)
+            return std::unexpected(no_such_column(c->table, c->name));
+        const ColMeta& meta = found->scope->cols[found->position];
+        Value v = found->position < found->scope->row.size() ? found->scope->row[found->position] : Value();
+        return Operand { std::move(v), meta.affinity, { meta.collation, Strength::Column } };
+    }
+    Value v = HV_TRY(eval(ctx, scope, e));
+    return Operand { std::move(v), affinity_of(scope, e), collation_of(scope, e) };
+}
 
 std::int64_t row_bytes(const Row& row)
 {

@@ -566,11 +566,11 @@ Path scan(const Planning& p, const Needs& n)
 // The probe value of an expression for a target; none when evaluation fails.
 std::optional<Value> probe(const Planning& p, const Scope* scope, const Expr& expr, const Target& target)
 {
-    auto v = eval::eval(p.ctx, scope, expr);
+    auto v = eval::operand(p.ctx, scope, expr);
     if (!v)
         return std::nullopt;
     Affinity affinity = target_affinity(p.table, target);
-    Value value = eval::coerce_pair(Value(), affinity, std::move(*v), eval::affinity_of(scope, expr)).second;
+    Value value = eval::coerce_pair(Value(), affinity, std::move(v->value), v->affinity).second;
     if (affinity == Affinity::Text && (value.if_integer() || value.if_real()))
         value = Value::text(value.to_text());
     if (target.column)

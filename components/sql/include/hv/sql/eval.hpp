@@ -225,6 +225,9 @@ struct Operand {
     std::optional<Affinity> affinity;
     std::pair<Collation, Strength> collation;
 };
+// An expression's value with its node's affinity and collation; a column is resolved
+// once for all three.
+Result<Operand> operand(const Ctx& ctx, const Scope* scope, const Expr& expr);
 // An SQL comparison (=, <>, <, <=, >, >=) of two operands; unknown when either is NULL.
 std::optional<bool> compare_operands(const Operand& left, const Operand& right, BinaryOp op);
 
