@@ -279,6 +279,7 @@ Result<Relation> from_relation(const Ctx& ctx, const FromItem& from, const Expr*
     // 3. No columns and one empty row, then each entry in turn.
     Relation rel;
     rel.rows.emplace_back();
+    const Table* streamed = nullptr;
     for (std::size_t e = 0; e < entries.size(); ++e) {
         const JoinEntry& entry = entries[e];
 
@@ -384,12 +385,26 @@ Result<Relation> from_relation(const Ctx& ctx, const FromItem& from, const Expr*
         if (table && !outer_right)
             planner.emplace(ctx, *table, right.label, terms, rel.cols, outer, later);
 
+        // The first table of a longer FROM list read in full is not materialised: its
+        // rows are read again as the left rows of the next step (they pass no test).
+        if (e == 0 && entries.size() > 1 && planner && !table->without_rowid) {
+            Scope none { rel.cols, rel.rows.front(), outer, nullptr };
+            if (planner->run(&none).all) {
+                planner->record();
+                streamed = table;
+                rel.cols = std::move(cols);
+                rel.rows.clear();
+                continue;
+            }
+        }
+
         // 3.8. Each left row against its candidates.
+        std::size_t left_count = streamed ? streamed->rows.size() : rel.rows.size();
         std::vector<Row> out;
-        out.reserve(std::min<std::size_t>(std::max(rel.rows.size(), rel.rows.size() == 1 && table ? table->rows.size() : right.rows.size()), 1 << 17));
+        out.reserve(std::min<std::size_t>(std::max(left_count, left_count == 1 && table ? table->rows.size() : right.rows.size()), 1 << 17));
         bool noted = false;
-        bool single_left = rel.rows.size() == 1;
-        for (const Row& left : rel.rows) {
+        bool single_left = left_count == 1;
+        auto each_left = [&](const Row& left) -> Result<void> {
             bool any = false;
             auto test = [&](Row combined, std::size_t position) -> Result<void> {
                 for (const auto& [l, ri] : pairs) {
@@ -487,6 +502,26 @@ Result<Relation> from_relation(const Ctx& ctx, const FromItem& from, const Expr*
                     HV_TRY(ctx.env->charge(1, eval::row_bytes(padded)));
                 out.push_back(std::move(padded));
             }
+            return {};
+        };
+        if (streamed) {
+            // The first step's rows, counted as that step would have counted them.
+            Result<void> done;
+            streamed->rows.for_each([&](std::int64_t id, const Row& stored) {
+                if (!done)
+                    return;
+                done = [&]() -> Result<void> {
+                    Row left = table_row(*streamed, id, stored);
+                    if (ctx.env)
+                        HV_TRY(ctx.env->charge(2, eval::row_bytes(left)));
+                    return each_left(left);
+                }();
+            });
+            HV_TRY(std::move(done));
+            streamed = nullptr;
+        } else {
+            for (const Row& left : rel.rows)
+                HV_TRY(each_left(left));
         }
 
         // 3.9. A base table's plan line even when no left row asked for it.
