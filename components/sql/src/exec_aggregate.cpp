@@ -101,12 +101,17 @@ Result<AggregateValue> aggregate(const Ctx& ctx, const Expr& call, std::span<con
         places.push_back(place);
     }
 
-    // Collection, row by row: the row positions and their argument values, flat.
+    // Collection, row by row: the row positions and their argument values, flat. A
+    // column argument is referred to where it lies in the group's row; a computed one is
+    // kept in `computed`, reserved up front so that references to it stay valid.
+    static const Value null;
     std::size_t argc = f.args.size();
     std::vector<std::size_t> positions;
-    std::vector<Value> values;
+    std::vector<const Value*> values;
+    std::vector<Value> computed;
     positions.reserve(rows.size());
     values.reserve(rows.size() * argc);
+    computed.reserve(rows.size() * argc);
     std::set<Key> distinct;
     Collation collation = Collation::Binary;
     bool collation_known = false;
@@ -125,10 +130,12 @@ Result<AggregateValue> aggregate(const Ctx& ctx, const Expr& call, std::span<con
         // 2. The arguments.
         std::size_t first = values.size();
         for (std::size_t k = 0; k < argc; ++k) {
-            if (places[k])
-                values.push_back(*places[k] < row.size() ? row[*places[k]] : Value());
-            else
-                values.push_back(HV_TRY(eval::eval(ctx, &scope, f.args[k])));
+            if (places[k]) {
+                values.push_back(*places[k] < row.size() ? &row[*places[k]] : &null);
+            } else {
+                computed.push_back(HV_TRY(eval::eval(ctx, &scope, f.args[k])));
+                values.push_back(&computed.back());
+            }
         }
 
         // 3. The first argument's collation.
@@ -141,7 +148,7 @@ Result<AggregateValue> aggregate(const Ctx& ctx, const Expr& call, std::span<con
         if (f.distinct) {
             if (argc != 1)
                 return std::unexpected(SqlError("DISTINCT aggregates must have exactly one argument"));
-            if (values[first].is_null() || !distinct.insert(Key { { fold(values[first], collation) } }).second) {
+            if (values[first]->is_null() || !distinct.insert(Key { { fold(*values[first], collation) } }).second) {
                 values.pop_back();
                 continue;
             }
@@ -150,7 +157,7 @@ Result<AggregateValue> aggregate(const Ctx& ctx, const Expr& call, std::span<con
         // 5. Collected.
         positions.push_back(i);
     }
-    auto arg = [&](std::size_t entry, std::size_t k) -> const Value& { return values[entry * argc + k]; };
+    auto arg = [&](std::size_t entry, std::size_t k) -> const Value& { return *values[entry * argc + k]; };
     std::size_t n = positions.size();
 
     // Computation.

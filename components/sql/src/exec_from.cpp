@@ -507,11 +507,14 @@ Result<Relation> from_relation(const Ctx& ctx, const FromItem& from, const Expr*
         if (streamed) {
             // The first step's rows, counted as that step would have counted them.
             Result<void> done;
+            Row left; // one buffer for every left row
+            left.reserve(streamed->columns.size() + 1);
             streamed->rows.for_each([&](std::int64_t id, const Row& stored) {
                 if (!done)
                     return;
                 done = [&]() -> Result<void> {
-                    Row left = table_row(*streamed, id, stored);
+                    left.clear();
+                    append_table_row(left, *streamed, id, stored);
                     if (ctx.env)
                         HV_TRY(ctx.env->charge(2, eval::row_bytes(left)));
                     return each_left(left);
