@@ -255,3 +255,36 @@ TEST(Exec, ColumnNames)
 }
 
 } // namespace
+
+namespace {
+
+// Odd but valid shapes and hostile inputs: each gives its rows or a clean error.
+TEST(Exec, OddShapes)
+{
+    Db db("CREATE TABLE t(a INTEGER, b TEXT); CREATE TABLE kv(k TEXT PRIMARY KEY, v) WITHOUT ROWID; "
+          "CREATE INDEX ia ON t(a); CREATE VIEW v AS SELECT * FROM t");
+    db.insert("t", "(1, 'x'), (2, 'y')");
+    db.insert("kv", "('a', 1)");
+    expect_rows(db, {
+        { "SELECT * FROM t, t WHERE a = 1", "error: ambiguous column name: a" },
+        { "SELECT a FROM t GROUP BY 9223372036854775807", "2" },
+        { "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT (SELECT n FROM c)) SELECT * FROM c", "error: no such table: c" },
+        { "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT c.n + 1 FROM c, c AS d WHERE c.n < 3) SELECT * FROM c", "1\n2\n3" },
+        { "SELECT rowid FROM kv", "error: no such column: rowid" },
+        { "SELECT a FROM t ORDER BY (SELECT 1, 2)", "error: sub-select returns 2 columns - expected 1" },
+        { "SELECT a, count(*) FROM t GROUP BY a ORDER BY count(*) DESC, 1 LIMIT 1 OFFSET 9223372036854775807", "" },
+        { "SELECT * FROM t LEFT JOIN kv ON k = b RIGHT JOIN t AS u ON u.a = t.a FULL JOIN v USING (a)",
+            "1|'x'|NULL|NULL|1|'x'|'x'\n2|'y'|NULL|NULL|2|'y'|'y'" },
+        { "SELECT max(a) OVER () FROM t", "error: window functions are not supported: max()" },
+        { "SELECT (a, b) IN (SELECT a, b FROM t) FROM t", "1\n1" },
+        { "SELECT a FROM t WHERE rowid = 1e400", "" },
+        { "SELECT a FROM t WHERE a BETWEEN -1e400 AND 1e400", "1\n2" },
+        { "SELECT t.a FROM t JOIN t AS u ON u.a = t.a AND u.rowid IN (t.rowid, NULL, 99999999999999999999)", "1\n2" },
+        { "SELECT * FROM v JOIN v USING (a, a, b)", "1|'x'\n2|'y'" },
+        { "VALUES (1), (2) UNION VALUES (3) ORDER BY 1 DESC", "3\n2\n1" },
+        { "SELECT 1 LIMIT 1 OFFSET -9223372036854775808", "1" },
+        { "SELECT type, name FROM sqlite_master AS m JOIN t ON m.rootpage = t.a", "'table'|'t'" },
+    });
+}
+
+} // namespace
