@@ -404,6 +404,7 @@ Result<Relation> from_relation(const Ctx& ctx, const FromItem& from, const Expr*
         out.reserve(std::min<std::size_t>(std::max(left_count, left_count == 1 && table ? table->rows.size() : right.rows.size()), 1 << 17));
         bool noted = false;
         bool single_left = left_count == 1;
+        plan::Candidates found; // reused for every left row
         auto each_left = [&](const Row& left) -> Result<void> {
             bool any = false;
             auto test = [&](Row combined, std::size_t position) -> Result<void> {
@@ -469,7 +470,7 @@ Result<Relation> from_relation(const Ctx& ctx, const FromItem& from, const Expr*
                 if (!noted)
                     planner->record();
                 noted = true;
-                plan::Candidates found = planner->run(&scope);
+                planner->run_into(&scope, found);
                 if (found.all && single_left && !table->without_rowid) {
                     // One left row: the table's rows are read as they are joined.
                     Result<void> done;

@@ -603,9 +603,10 @@ bool passes_upper(const Value& v, const Value& bound, bool inclusive)
 }
 
 // The rowids of a path; none when a probe fails (the caller then visits every row).
-std::optional<std::vector<std::int64_t>> run_path(const Planning& p, const Scope* scope, const Path& path)
+// Appends the rowids of a path to `ids`; false when a probe fails (the caller then
+// visits every row).
+bool run_path(const Planning& p, const Scope* scope, const Path& path, std::vector<std::int64_t>& ids)
 {
-    std::vector<std::int64_t> ids;
     const Table& table = p.table;
 
     // Index scan: every entry in key order.
@@ -615,7 +616,7 @@ std::optional<std::vector<std::int64_t>> run_path(const Planning& p, const Scope
             if (auto* id = k.values.back().if_integer())
                 ids.push_back(*id);
         });
-        return ids;
+        return true;
     }
 
     // Rowid paths.
@@ -624,37 +625,37 @@ std::optional<std::vector<std::int64_t>> run_path(const Planning& p, const Scope
         if (c.kind == Constraint::Kind::Eq) {
             auto v = probe(p, scope, *c.eq, c.target);
             if (!v)
-                return std::nullopt;
+                return false;
             if (auto id = rowid_of(*v))
                 ids.push_back(*id);
-            return ids;
+            return true;
         }
         if (c.kind == Constraint::Kind::In) {
             for (const Expr& e : *c.in) {
                 auto v = probe(p, scope, e, c.target);
                 if (!v)
-                    return std::nullopt;
+                    return false;
                 auto id = rowid_of(*v);
                 if (id && std::find(ids.begin(), ids.end(), *id) == ids.end())
                     ids.push_back(*id);
             }
             std::sort(ids.begin(), ids.end());
-            return ids;
+            return true;
         }
         std::optional<Value> lo;
         std::optional<Value> hi;
         if (c.lower && !(lo = probe(p, scope, *c.lower->value, c.target)))
-            return std::nullopt;
+            return false;
         if (c.upper && !(hi = probe(p, scope, *c.upper->value, c.target)))
-            return std::nullopt;
+            return false;
         if ((lo && lo->is_null()) || (hi && hi->is_null()))
-            return ids;
+            return true;
         table.rows.for_each([&](std::int64_t id, const Row&) {
             Value v = Value::integer(id);
             if ((!lo || passes_lower(v, *lo, c.lower->inclusive)) && (!hi || passes_upper(v, *hi, c.upper->inclusive)))
                 ids.push_back(id);
         });
-        return ids;
+        return true;
     }
 
     // Index search: 1. the prefixes.
@@ -664,9 +665,9 @@ std::optional<std::vector<std::int64_t>> run_path(const Planning& p, const Scope
         if (c.kind == Constraint::Kind::Eq) {
             auto v = probe(p, scope, *c.eq, c.target);
             if (!v)
-                return std::nullopt;
+                return false;
             if (v->is_null())
-                return ids;
+                return true;
             for (auto& prefix : prefixes)
                 prefix.push_back(*v);
         } else if (c.kind == Constraint::Kind::In) {
@@ -674,7 +675,7 @@ std::optional<std::vector<std::int64_t>> run_path(const Planning& p, const Scope
             for (const Expr& e : *c.in) {
                 auto v = probe(p, scope, e, c.target);
                 if (!v)
-                    return std::nullopt;
+                    return false;
                 if (v->is_null())
                     continue;
                 bool seen = std::any_of(kept.begin(), kept.end(), [&](const Value& k) { return compare(k, *v) == 0; });
@@ -701,18 +702,18 @@ std::optional<std::vector<std::int64_t>> run_path(const Planning& p, const Scope
             auto found = path.index->lookup_prefix(prefix);
             ids.insert(ids.end(), found.begin(), found.end());
         }
-        return ids;
+        return true;
     }
 
     // 3. A range after the prefix.
     std::optional<Value> lo;
     std::optional<Value> hi;
     if (range->lower && !(lo = probe(p, scope, *range->lower->value, range->target)))
-        return std::nullopt;
+        return false;
     if (range->upper && !(hi = probe(p, scope, *range->upper->value, range->target)))
-        return std::nullopt;
+        return false;
     if ((lo && lo->is_null()) || (hi && hi->is_null()))
-        return ids;
+        return true;
     for (const auto& prefix : prefixes) {
         // Entries below the lower bound sort before it: start the walk there.
         Key start { prefix };
@@ -736,7 +737,7 @@ std::optional<std::vector<std::int64_t>> run_path(const Planning& p, const Scope
             return true;
         });
     }
-    return ids;
+    return true;
 }
 
 } // namespace
@@ -972,19 +973,31 @@ std::optional<std::vector<Row>> rows_from_entries(const Table& table, const Path
 
 Candidates Planner::run(const Scope* scope) const
 {
+    Candidates out;
+    run_into(scope, out);
+    return out;
+}
+
+void Planner::run_into(const Scope* scope, Candidates& out) const
+{
     const Path& path = m_choice->path;
-    if (!path.index && path.constraints.empty())
-        return Candidates { true, {} };
+    out.all = false;
+    out.from_index = false;
+    out.ids.clear();
+    out.rows.clear();
+    if (!path.index && path.constraints.empty()) {
+        out.all = true;
+        return;
+    }
     if (auto rows = rows_from_entries(m_choice->planning.table, path, m_choice->needed)) {
-        Candidates out;
         out.from_index = true;
         out.rows = std::move(*rows);
-        return out;
+        return;
     }
-    auto ids = run_path(m_choice->planning, scope, path);
-    if (!ids)
-        return Candidates { true, {} };
-    return Candidates { false, std::move(*ids) };
+    if (!run_path(m_choice->planning, scope, path, out.ids)) {
+        out.ids.clear();
+        out.all = true;
+    }
 }
 
 Candidates candidates(const Ctx& ctx, const Table& table, std::string_view label, std::span<const Expr* const> terms,

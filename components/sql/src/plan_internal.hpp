@@ -40,6 +40,8 @@ public:
     void record() const;
     // The rows to visit with the probes evaluated in `scope` (none: no row).
     Candidates run(const Scope* scope) const;
+    // The same into `out`, whose storage is reused.
+    void run_into(const Scope* scope, Candidates& out) const;
 
 private:
     std::unique_ptr<Choice> m_choice;
