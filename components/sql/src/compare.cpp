@@ -87,13 +87,45 @@ std::pair<Value, Value> coerce_pair(Value left, std::optional<Affinity> a, Value
     return { std::move(left), std::move(right) };
 }
 
-std::optional<bool> compare_op(const Scope* scope, const Value& left, const Expr& left_expr, const Value& right,
-    const Expr& right_expr, BinaryOp op)
+std::optional<bool> compare_operands(const Operand& left, const Operand& right, BinaryOp op)
 {
-    if (left.is_null() || right.is_null())
+    if (left.value.is_null() || right.value.is_null())
         return std::nullopt;
-    auto [a, b] = coerce_pair(left, affinity_of(scope, left_expr), right, affinity_of(scope, right_expr));
-    auto order = compare(a, b, comparison_collation(scope, left_expr, right_expr));
+
+    // The comparison affinity, applied to a copy only when it changes a value: numeric
+    // affinity reads text as a number, TEXT affinity writes a number as text.
+    const Value* a = &left.value;
+    const Value* b = &right.value;
+    Value converted;
+    auto is_text = [](const Value& v) { return v.if_text() != nullptr; };
+    auto is_number = [](const Value& v) { return v.if_integer() || v.if_real(); };
+    bool na = is_numeric(left.affinity);
+    bool nb = is_numeric(right.affinity);
+    if (na && !nb && is_text(*b)) {
+        converted = Affinity(Affinity::Numeric).apply(*b);
+        b = &converted;
+    } else if (!na && nb && is_text(*a)) {
+        converted = Affinity(Affinity::Numeric).apply(*a);
+        a = &converted;
+    } else if (left.affinity == Affinity::Text && !right.affinity && is_number(*b)) {
+        converted = Value::text(b->to_text());
+        b = &converted;
+    } else if (!left.affinity && right.affinity == Affinity::Text && is_number(*a)) {
+        converted = Value::text(a->to_text());
+        a = &converted;
+    }
+    auto [c1, s1] = left.collation;
+    auto [c2, s2] = right.collation;
+    Collation collation = Collation::Binary;
+    if (s1 == Strength::Explicit)
+        collation = c1;
+    else if (s2 == Strength::Explicit)
+        collation = c2;
+    else if (s1 == Strength::Column)
+        collation = c1;
+    else if (s2 == Strength::Column)
+        collation = c2;
+    auto order = compare(*a, *b, collation);
     switch (op) {
     case BinaryOp::Eq:
         return order == 0;
@@ -110,6 +142,15 @@ std::optional<bool> compare_op(const Scope* scope, const Value& left, const Expr
     default:
         HV_UNREACHABLE("not a comparison operator");
     }
+}
+
+std::optional<bool> compare_op(const Scope* scope, const Value& left, const Expr& left_expr, const Value& right,
+    const Expr& right_expr, BinaryOp op)
+{
+    if (left.is_null() || right.is_null())
+        return std::nullopt;
+    return compare_operands(Operand { left, affinity_of(scope, left_expr), collation_of(scope, left_expr) },
+        Operand { right, affinity_of(scope, right_expr), collation_of(scope, right_expr) }, op);
 }
 
 bool like(std::string_view pattern_text, std::string_view subject_text, std::optional<char32_t> escape)

@@ -9,7 +9,9 @@
 #include "hv/base/assert.hpp"
 #include "hv/base/utf8.hpp"
 #include "hv/base/try.hpp"
+#include "hv/sql/exec.hpp"
 #include "hv/sql/func.hpp"
+#include "hv/sql/parser.hpp"
 
 namespace hv::sql::eval {
 
@@ -27,9 +29,9 @@ Value real_or_null(double r) { return std::isnan(r) ? Value::null() : Value::rea
 
 SqlError row_misused() { return SqlError("row value misused"); }
 
-SqlError no_executor()
+SqlError column_count(std::size_t got, std::size_t expected)
 {
-    return SqlError("internal error: subqueries need the query executor, which is not built yet");
+    return SqlError(fmt::format("sub-select returns {} columns - expected {}", got, expected));
 }
 
 Value from_bool(bool b) { return Value::integer(b ? 1 : 0); }
@@ -137,6 +139,8 @@ Value bitwise(BinaryOp op, const Value& a, const Value& b)
         HV_UNREACHABLE("not a bitwise operator");
     }
 }
+
+
 
 
 Result<Value> compare_rows(const Ctx& ctx, const Scope* scope, BinaryOp op, const Expr::Row& left,
@@ -256,6 +260,75 @@ Result<Value> eval_in_list(const Ctx& ctx, const Scope* scope, const Expr::InLis
     if (saw_null)
         return Value::null();
     return from_bool(node.negated);
+}
+
+// x IN (SELECT ...): the subquery runs first, with the current row as its outer scope.
+Result<Value> eval_in_select(const Ctx& ctx, const Scope* scope, const Expr& left, const Select& select, bool negated)
+{
+    Relation rel = HV_TRY(exec::select(ctx, select, scope));
+
+    // A row value on the left compares position by position, BINARY and no affinity.
+    if (auto* row = left.as<Expr::Row>()) {
+        if (rel.cols.size() != row->items.size())
+            return std::unexpected(column_count(rel.cols.size(), row->items.size()));
+        std::vector<Value> values;
+        for (const Expr& item : row->items)
+            values.push_back(HV_TRY(eval(ctx, scope, item)));
+        for (const Row& r : rel.rows) {
+            bool equal = true;
+            for (std::size_t i = 0; i < values.size() && equal; ++i) {
+                const Value& v = i < r.size() ? r[i] : Value();
+                equal = !v.is_null() && !values[i].is_null() && compare(values[i], v) == 0;
+            }
+            if (equal)
+                return from_bool(!negated);
+        }
+        return from_bool(negated);
+    }
+
+    if (rel.cols.size() != 1)
+        return std::unexpected(column_count(rel.cols.size(), 1));
+    Value operand = HV_TRY(eval(ctx, scope, left));
+    if (rel.rows.empty())
+        return from_bool(negated);
+    if (operand.is_null())
+        return Value::null();
+    const ColMeta& col = rel.cols[0];
+    std::optional<Affinity> left_affinity = affinity_of(scope, left);
+    if (!left_affinity)
+        left_affinity = col.affinity;
+    auto [collation, strength] = collation_of(scope, left);
+    if (strength == Strength::None)
+        collation = col.collation;
+    bool saw_null = false;
+    for (const Row& r : rel.rows) {
+        if (r.empty() || r[0].is_null()) {
+            saw_null = true;
+            continue;
+        }
+        auto [a, b] = coerce_pair(operand, left_affinity, r[0], col.affinity);
+        if (compare(a, b, collation) == 0)
+            return from_bool(!negated);
+    }
+    if (saw_null)
+        return Value::null();
+    return from_bool(negated);
+}
+
+// x IN t reads as x IN (SELECT * FROM "t").
+Result<Value> eval_in_table(const Ctx& ctx, const Scope* scope, const Expr::InTable& node)
+{
+    std::string quoted = "\"";
+    for (char c : node.table) {
+        quoted += c;
+        if (c == '"')
+            quoted += c;
+    }
+    std::string text = "SELECT * FROM " + quoted + "\"";
+    auto tokens = HV_TRY(tokenize(text));
+    Parser parser(text, std::move(tokens));
+    Select select = HV_TRY(parser.select());
+    return eval_in_select(ctx, scope, *node.expr, select, node.negated);
 }
 
 Result<Value> eval_case(const Ctx& ctx, const Scope* scope, const Expr::Case& node)
@@ -399,7 +472,7 @@ Result<Value> binary(const Ctx& ctx, const Scope* scope, BinaryOp op, const Expr
             return from_bool(is_or);
         if (!l || !r)
             return Value::null();
-        return from_bool(is_or);
+        return from_bool(!is_or);
     }
 
     // 2. and 3. Comparisons, of single values or of row values.
@@ -408,9 +481,9 @@ Result<Value> binary(const Ctx& ctx, const Scope* scope, BinaryOp op, const Expr
         auto* rrow = right.as<Expr::Row>();
         if (lrow && rrow)
             return compare_rows(ctx, scope, op, *lrow, *rrow);
-        Value a = HV_TRY(eval(ctx, scope, left));
-        Value b = HV_TRY(eval(ctx, scope, right));
-        return from_truth(compare_op(scope, a, left, b, right, op));
+        Operand a = HV_TRY(operand(ctx, scope, left));
+        Operand b = HV_TRY(operand(ctx, scope, right));
+        return from_truth(compare_operands(a, b, op));
     }
 
     // 4. The rest propagate NULL.
@@ -436,6 +509,34 @@ Result<Value> binary(const Ctx& ctx, const Scope* scope, BinaryOp op, const Expr
     }
 }
 
+static Result<Value> eval_node(const Ctx& ctx, const Scope* scope, const Expr& expr);
+
+Result<Operand> operand(const Ctx& ctx, const Scope* scope, const Expr& e)
+{
+    if (auto* c = e.as<Expr::Column>()) {
+        auto found = HV_TRY(resolve(scope, c->table, c->name));
+        if (!found)
+            return std::unexpected(no_such_column(c->table, c->name));
+        const ColMeta& meta = found->scope->cols[found->position];
+        Value v = found->position < found->scope->row.size() ? found->scope->row[found->position] : Value();
+        return Operand { std::move(v), meta.affinity, { meta.collation, Strength::Column } };
+    }
+    Value v = HV_TRY(eval(ctx, scope, e));
+    return Operand { std::move(v), affinity_of(scope, e), collation_of(scope, e) };
+}
+
+std::int64_t row_bytes(const Row& row)
+{
+    std::int64_t bytes = static_cast<std::int64_t>(sizeof(Row) + row.size() * sizeof(Value));
+    for (const Value& v : row) {
+        if (auto* t = v.if_text())
+            bytes += static_cast<std::int64_t>(t->size());
+        else if (auto* b = v.if_blob())
+            bytes += static_cast<std::int64_t>(b->size());
+    }
+    return bytes;
+}
+
 Result<Value> eval(const Ctx& ctx, const Scope* scope, const Expr& expr)
 {
     if (auto* n = expr.as<Expr::Literal>())
@@ -448,6 +549,14 @@ Result<Value> eval(const Ctx& ctx, const Scope* scope, const Expr& expr)
             return found->scope->row[found->position];
         return Value::null();
     }
+    Nesting nesting(ctx.env);
+    HV_TRY(nesting.check());
+    return eval_node(ctx, scope, expr);
+}
+
+// Every node but literals and columns: one level of nesting each.
+static Result<Value> eval_node(const Ctx& ctx, const Scope* scope, const Expr& expr)
+{
     if (auto* n = expr.as<Expr::Bound>())
         return n->value;
     if (auto* n = expr.as<Expr::Param>()) {
@@ -510,9 +619,22 @@ Result<Value> eval(const Ctx& ctx, const Scope* scope, const Expr& expr)
     }
     if (auto* n = expr.as<Expr::InList>())
         return eval_in_list(ctx, scope, *n);
-    if (expr.as<Expr::InSelect>() || expr.as<Expr::InTable>() || expr.as<Expr::Exists>()
-        || expr.as<Expr::Subquery>())
-        return std::unexpected(no_executor());
+    if (auto* n = expr.as<Expr::InSelect>())
+        return eval_in_select(ctx, scope, *n->expr, *n->select, n->negated);
+    if (auto* n = expr.as<Expr::InTable>())
+        return eval_in_table(ctx, scope, *n);
+    if (auto* n = expr.as<Expr::Exists>()) {
+        Relation rel = HV_TRY(exec::select(ctx, *n->select, scope));
+        return from_bool(!rel.rows.empty());
+    }
+    if (auto* n = expr.as<Expr::Subquery>()) {
+        Relation rel = HV_TRY(exec::select(ctx, *n->select, scope));
+        if (rel.cols.size() != 1)
+            return std::unexpected(column_count(rel.cols.size(), 1));
+        if (rel.rows.empty() || rel.rows[0].empty())
+            return Value::null();
+        return std::move(rel.rows[0][0]);
+    }
     if (auto* n = expr.as<Expr::Case>())
         return eval_case(ctx, scope, *n);
     if (auto* n = expr.as<Expr::Cast>())

@@ -54,6 +54,8 @@ TEST(Eval, LogicComparisonAndMembership)
         { "NULL OR 0", null },
         { "NULL AND 0", I(0) },
         { "NULL AND 1", null },
+        { "1 AND 2", I(1) },
+        { "0 OR 0", I(0) },
         { "0 AND (SELECT 1)", I(0) },
         { "1 OR (SELECT 1)", I(1) },
         { "NULL IS NULL", I(1) },
@@ -155,10 +157,10 @@ TEST(Eval, Errors)
         { "x", "no such column: x" },
         { "t.x", "no such column: t.x" },
     });
+    // Subqueries run through the query executor; a context without a schema has no tables.
     Harness h;
-    auto sub = h.run("(SELECT 1)");
-    ASSERT_FALSE(sub);
-    EXPECT_TRUE(sub.error().message.starts_with("internal error"));
+    EXPECT_EQ(*h.run("(SELECT 1) + 1"), I(2));
+    EXPECT_EQ(h.run("(SELECT x FROM t)").error().message, "no such table: t");
 }
 
 TEST(Eval, RaiseInsideTrigger)

@@ -22,15 +22,7 @@ using sqltest::R;
 using sqltest::T;
 
 // Values in one text form on both sides: N, I:<n>, R:<64 bits in hex>, T:<hex>, B:<hex>.
-const char* python_values = R"py(
-import os, sqlite3, struct, sys, tempfile
-
-def enc(v):
-    if v is None: return 'N'
-    if isinstance(v, int): return 'I:%d' % v
-    if isinstance(v, float): return 'R:' + struct.pack('>d', v).hex()
-    if isinstance(v, str): return 'T:' + v.encode('utf-8', 'surrogatepass').hex()
-    return 'B:' + bytes(v).hex()
+const std::string python_values = std::string(peer::python_encode) + R"py(
 
 def describe(db):
     out = []
@@ -47,34 +39,8 @@ def describe(db):
     return out
 )py";
 
-std::string hex_of(std::string_view bytes)
-{
-    std::string out;
-    for (unsigned char c : bytes) {
-        char buffer[3];
-        std::snprintf(buffer, sizeof buffer, "%02x", c);
-        out += buffer;
-    }
-    return out;
-}
-
-std::string encode(const Value& v)
-{
-    switch (v.kind()) {
-    case Value::Kind::Null: return "N";
-    case Value::Kind::Integer: return "I:" + std::to_string(*v.if_integer());
-    case Value::Kind::Real: {
-        std::uint64_t bits = std::bit_cast<std::uint64_t>(*v.if_real());
-        std::string raw;
-        for (int i = 7; i >= 0; --i)
-            raw.push_back(static_cast<char>(bits >> (8 * i)));
-        return "R:" + hex_of(raw);
-    }
-    case Value::Kind::Text: return "T:" + hex_of(*v.if_text());
-    case Value::Kind::Blob: return "B:" + hex_of(std::string(v.if_blob()->begin(), v.if_blob()->end()));
-    }
-    return "";
-}
+using peer::encode;
+using peer::hex_of;
 
 // The same description of a state: its schema listing, then every table's rows, by
 // table name, each in rowid order (the rows of a WITHOUT ROWID table sorted as text).

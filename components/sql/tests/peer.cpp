@@ -1,5 +1,6 @@
 #include "peer.hpp"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,6 +35,36 @@ std::string python(std::string_view script, std::string_view input)
     std::remove(input_path);
     std::remove(script_path);
     return output;
+}
+
+std::string hex_of(std::string_view bytes)
+{
+    std::string out;
+    for (unsigned char c : bytes) {
+        char buffer[3];
+        std::snprintf(buffer, sizeof buffer, "%02x", c);
+        out += buffer;
+    }
+    return out;
+}
+
+std::string encode(const hv::sql::Value& v)
+{
+    using Kind = hv::sql::Value::Kind;
+    switch (v.kind()) {
+    case Kind::Null: return "N";
+    case Kind::Integer: return "I:" + std::to_string(*v.if_integer());
+    case Kind::Real: {
+        std::uint64_t bits = std::bit_cast<std::uint64_t>(*v.if_real());
+        std::string raw;
+        for (int i = 7; i >= 0; --i)
+            raw.push_back(static_cast<char>(bits >> (8 * i)));
+        return "R:" + hex_of(raw);
+    }
+    case Kind::Text: return "T:" + hex_of(*v.if_text());
+    case Kind::Blob: return "B:" + hex_of(std::string(v.if_blob()->begin(), v.if_blob()->end()));
+    }
+    return "";
 }
 
 std::vector<std::string> lines(const std::string& output)

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+
+#include "hv/sql/value.hpp"
 #include <string_view>
 #include <vector>
 
@@ -10,6 +12,21 @@ namespace peer {
 
 // The standard output of `python3 -c script` with `input` on its standard input.
 std::string python(std::string_view script, std::string_view input);
+
+// Values in one text form on both sides: N, I:<n>, R:<64 bits in hex>, T:<hex>,
+// B:<hex>. The Python side is the function enc(v) with its imports.
+inline constexpr const char* python_encode = R"py(
+import os, sqlite3, struct, sys, tempfile
+
+def enc(v):
+    if v is None: return 'N'
+    if isinstance(v, int): return 'I:%d' % v
+    if isinstance(v, float): return 'R:' + struct.pack('>d', v).hex()
+    if isinstance(v, str): return 'T:' + v.encode('utf-8', 'surrogatepass').hex()
+    return 'B:' + bytes(v).hex()
+)py";
+std::string encode(const hv::sql::Value& v);
+std::string hex_of(std::string_view bytes);
 
 // The output split at line feeds (no empty last line).
 std::vector<std::string> lines(const std::string& output);

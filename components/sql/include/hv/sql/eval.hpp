@@ -58,6 +58,9 @@ struct Shape {
     std::optional<std::vector<GroupCol>> group_by;
     std::map<std::string, std::optional<std::set<std::string>>> columns_used;
     bool single_table = false;
+    // The result columns' aliases, lower-cased: a name the WHERE clause may mean as an
+    // alias, which the planner therefore never reads from an outer query.
+    std::set<std::string> aliases;
     mutable bool order_satisfied = false;
     mutable bool group_satisfied = false;
 };
@@ -72,12 +75,65 @@ struct Env {
     std::int64_t total_changes = 0;
     std::int64_t statement_changes = 0;
 
+    // Work bounds of one statement, shared by everything it runs (subqueries, views,
+    // data changes and trigger programs): rows read from tables and indexes or added to
+    // intermediate relations, bytes of the values in those relations, and the nesting
+    // of expressions, subqueries and view and CTE bodies on the current path.
+    static constexpr std::int64_t max_row_steps = 10'000'000;
+    static constexpr std::int64_t max_value_bytes = 268'435'456;
+    static constexpr std::int32_t max_depth = 2000;
+    std::int64_t row_steps = 0;
+    std::int64_t value_bytes = 0;
+    std::int32_t depth = 0;
+
     // Counts a row changed by the statement itself (not by a trigger program).
     void count_direct()
     {
         if (triggers.empty())
             ++statement_changes;
     }
+
+    // Adds work; "statement too large for this world" once past either bound.
+    Result<void> charge(std::int64_t steps, std::int64_t bytes)
+    {
+        row_steps += steps;
+        value_bytes += bytes;
+        if (row_steps > max_row_steps || value_bytes > max_value_bytes)
+            return std::unexpected(SqlError("statement too large for this world"));
+        return {};
+    }
+};
+
+// The bytes a row's values hold (each value's own size and its text or blob).
+std::int64_t row_bytes(const Row& row);
+
+// One level of nesting on the current path, for as long as it lives; `check` fails
+// with "statement nests too deeply for this world" past the bound. A context without
+// an environment is not counted.
+class Nesting {
+public:
+    explicit Nesting(Env* env) : m_env(env)
+    {
+        if (m_env)
+            ++m_env->depth;
+    }
+    ~Nesting()
+    {
+        if (m_env)
+            --m_env->depth;
+    }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+    Result<void> check() const
+    {
+        if (m_env && m_env->depth > Env::max_depth)
+            return std::unexpected(SqlError("statement nests too deeply for this world"));
+        return {};
+    }
+
+private:
+    Env* m_env;
 };
 
 // The row context of one evaluation; borrows everything.
@@ -90,6 +146,13 @@ struct Scope {
 };
 
 using PlanNotes = std::vector<std::pair<std::int64_t, std::string>>;
+
+// The views whose bodies are being expanded on the current path, innermost first, so
+// that a view reached again is refused instead of expanded without end.
+struct ViewFrame {
+    std::string_view key;
+    const ViewFrame* up = nullptr;
+};
 using Ctes = std::vector<std::pair<std::string, std::shared_ptr<const Relation>>>;
 
 // The per-statement evaluation context.
@@ -101,6 +164,7 @@ struct Ctx {
     PlanNotes* plan = nullptr;
     std::int64_t plan_parent = 0;
     std::shared_ptr<const Shape> shape;
+    const ViewFrame* views = nullptr;
 
     // Files a query-plan note under `plan_parent` when a sink is present.
     void note(std::string text) const
@@ -154,6 +218,18 @@ Collation comparison_collation(const Scope* scope, const Expr& left, const Expr&
 std::pair<Value, Value> coerce_pair(Value left, std::optional<Affinity> left_affinity, Value right,
     std::optional<Affinity> right_affinity);
 
+
+// A comparison operand: its value with the affinity and collation of its node.
+struct Operand {
+    Value value;
+    std::optional<Affinity> affinity;
+    std::pair<Collation, Strength> collation;
+};
+// An expression's value with its node's affinity and collation; a column is resolved
+// once for all three.
+Result<Operand> operand(const Ctx& ctx, const Scope* scope, const Expr& expr);
+// An SQL comparison (=, <>, <, <=, >, >=) of two operands; unknown when either is NULL.
+std::optional<bool> compare_operands(const Operand& left, const Operand& right, BinaryOp op);
 
 // An SQL comparison (=, <>, <, <=, >, >=) of two evaluated values with the nodes
 // they came from; unknown when either is NULL.

@@ -29,6 +29,16 @@ public:
     };
 
     Value() = default;
+    // Copies of numbers and NULL skip the variant's general copy (they are most copies).
+    Value(const Value& other) : m_data(copy_of(other.m_data)) { }
+    Value(Value&&) noexcept = default;
+    Value& operator=(const Value& other)
+    {
+        if (this != &other)
+            m_data = copy_of(other.m_data);
+        return *this;
+    }
+    Value& operator=(Value&&) noexcept = default;
     static Value null() { return Value(); }
     static Value integer(std::int64_t v) { return Value(Data(std::in_place_index<1>, v)); }
     static Value real(double v) { return Value(Data(std::in_place_index<2>, v)); }
@@ -70,6 +80,19 @@ public:
 private:
     using Data = std::variant<std::monostate, std::int64_t, double, std::string, Bytes>;
     explicit Value(Data data) : m_data(std::move(data)) { }
+    static Data copy_of(const Data& d)
+    {
+        switch (d.index()) {
+        case 0:
+            return Data();
+        case 1:
+            return Data(std::in_place_index<1>, *std::get_if<1>(&d));
+        case 2:
+            return Data(std::in_place_index<2>, *std::get_if<2>(&d));
+        default:
+            return d;
+        }
+    }
     Data m_data;
 };
 
