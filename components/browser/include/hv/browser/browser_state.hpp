@@ -229,4 +229,12 @@ struct WindowFingerprint {
 };
 WindowFingerprint window_fingerprint(const BrowserState& state);
 
+// The same pair for callers that only tell changes apart: each image of an entry enters
+// as the digest of its own JSON text (ImageAsset::json_digest, kept by the shared asset)
+// instead of its pixels, so a window holding megabytes of images is fingerprinted in
+// microseconds once its assets know their digests. Equal states give equal values, and a
+// change of any image, key or other member changes them; the values differ from
+// window_fingerprint's.
+WindowFingerprint window_change_fingerprint(const BrowserState& state);
+
 } // namespace hv::browser
