@@ -182,7 +182,9 @@ void Writer::put_escaped(std::string_view text)
 
 void Writer::grow(std::size_t count)
 {
-    m_out.resize(std::max(m_length + count, m_out.size() * 2 + 256));
+    // The room is not filled in first: every byte of it is written before it is read,
+    // and zeroing megabytes of text only to overwrite them costs as much as the writing.
+    m_out.resize_and_overwrite(std::max(m_length + count, m_out.size() * 2 + 256), [](char*, std::size_t size) { return size; });
 }
 
 void Writer::null()

@@ -295,6 +295,8 @@ struct Codec<std::vector<T>> {
         v.clear();
         r.enter();
         bool first = true;
+        if constexpr (std::same_as<T, std::uint8_t>)
+            r.read_plain_bytes(v, first);
         while (r.next_element(first))
             Codec<T>::read(r, v.emplace_back());
         r.leave();
