@@ -39,7 +39,7 @@ inline HttpResponse redirect_to(std::string location, std::uint16_t status = 302
 // An RGBA JSON answer of a width x height picture of one shade.
 inline HttpResponse rgba_answer(std::uint32_t width, std::uint32_t height, std::uint8_t shade = 7)
 {
-    protocol::ImageAsset image(width, height, Bytes(std::size_t { width } * height * 4, shade));
+    protocol::ImageAsset image { width, height, Bytes(std::size_t { width } * height * 4, shade) };
     return answer(200, "application/vnd.halvane.rgba+json", json::to_text(image));
 }
 

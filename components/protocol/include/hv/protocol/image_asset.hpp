@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <utility>
 
 #include "hv/base/bytes.hpp"
 #include "hv/json/forward.hpp"
@@ -36,9 +35,6 @@ private:
 };
 
 struct ImageAsset {
-    ImageAsset() = default;
-    ImageAsset(std::uint32_t width, std::uint32_t height, Bytes rgba) : width(width), height(height), rgba(std::move(rgba)) { }
-
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     Bytes rgba;
@@ -49,7 +45,7 @@ struct ImageAsset {
     std::uint64_t json_digest() const;
     void forget_digest() const { digest_memo.clear(); }
 
-    DigestMemo digest_memo;
+    DigestMemo digest_memo {};
 };
 HV_JSON_DECLARE(ImageAsset);
 
