@@ -250,6 +250,8 @@ TEST_F(Loader, PicturesShowAndEnterTheCacheOnlyFromA200)
     auto* image = std::get_if<PageElement::Image>(&page().elements.at(0).value);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->id, "response");
+    EXPECT_TRUE(page().validate());
+    EXPECT_TRUE(state.validate_assets());
 
     png.status = 404;
     web.on("http://a.example/lost.png", png);
@@ -335,6 +337,30 @@ TEST_F(Loader, TheAddressBarGuessesHostsAndFallsBackToSearch)
     ASSERT_FALSE(reloaded);
     EXPECT_EQ(entries(), 2u);
     EXPECT_EQ(state.active_tab().position, 1u);
+}
+
+TEST_F(Loader, AddressBarTextThatIsNoHost)
+{
+    // Without a page, a reference has nothing to resolve against.
+    for (const char* typed : { "/docs", "", "  " }) {
+        auto loaded = state.navigate(typed, web.fetch());
+        ASSERT_FALSE(loaded) << typed;
+        EXPECT_EQ(loaded.error().code, "invalid");
+    }
+    EXPECT_TRUE(web.requests.empty());
+
+    web.on("http://a.example/x?q=1", page_answer(titled("X")));
+    web.on("http://a.example/docs", page_answer(titled("Docs")));
+    web.on("https://search.test/search?q=a+b", page_answer(titled("Results")));
+    ASSERT_TRUE(load("http://a.example/x?q=1#f"));
+    ASSERT_TRUE(state.navigate("/docs", web.fetch()));
+    ASSERT_TRUE(state.back(web.fetch()));
+    ASSERT_TRUE(state.navigate(" ", web.fetch())); // the empty reference: the page again
+    ASSERT_TRUE(state.navigate("a b", web.fetch()));
+    EXPECT_EQ(web.urls(), (std::vector<std::string> { "http://a.example/x?q=1", "http://a.example/docs", "http://a.example/x?q=1",
+                              "https://search.test/search?q=a+b" }));
+    EXPECT_EQ(entries(), 3u);
+    EXPECT_EQ(state.title(), "Results");
 }
 
 TEST_F(Loader, ReloadReplacesTheCurrentEntry)
