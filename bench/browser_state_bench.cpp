@@ -1,7 +1,8 @@
 // A browser window's JSON form: every snapshot writes each window's state and every
 // restore reads it back, image bytes in decimal. A state with 16 MiB of cached images
 // (four 1024 x 1024 pictures), two of them also held by two history entries.
-// Goals: writing at 400 MB/s or more, reading at 150 MB/s or more.
+// Goals: writing at 400 MB/s or more, reading at 150 MB/s or more, and the change
+// fingerprint through the assets' kept digests within 1 ms.
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -73,6 +74,30 @@ void FingerprintWindow(benchmark::State& state)
         benchmark::DoNotOptimize(window_fingerprint(browser));
 }
 BENCHMARK(FingerprintWindow)->Unit(benchmark::kMillisecond);
+
+// Change detection through the assets' own digests: the first call of a fresh state
+// computes them (one pass over each asset's text), later calls only read them.
+void ChangeFingerprintWindow(benchmark::State& state)
+{
+    const BrowserState browser = window();
+    benchmark::DoNotOptimize(window_change_fingerprint(browser));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(window_change_fingerprint(browser));
+}
+BENCHMARK(ChangeFingerprintWindow)->Unit(benchmark::kMicrosecond);
+
+void ChangeFingerprintFreshAssets(benchmark::State& state)
+{
+    BrowserState browser = window();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& [key, asset] : browser.image_cache)
+            asset->forget_digest();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(window_change_fingerprint(browser));
+    }
+}
+BENCHMARK(ChangeFingerprintFreshAssets)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -64,7 +64,24 @@ constexpr std::string_view no_content = "no variant of enum Content found in fla
 
 } // namespace
 
-void json_write(json::Writer& w, const HistoryEntry& v)
+namespace {
+
+// How an entry's images are written: in full, or each as its asset's digest.
+enum class ImageForm : bool { Full, Digests };
+
+void write_images(json::Writer& w, const ImageMap& images, ImageForm form)
+{
+    if (form == ImageForm::Full)
+        return json::Codec<ImageMap>::write(w, images);
+    w.begin_object();
+    for (const auto& [key, asset] : images) {
+        w.key(key);
+        w.number(asset->json_digest());
+    }
+    w.end_object();
+}
+
+void write_entry(json::Writer& w, const HistoryEntry& v, ImageForm form)
 {
     w.begin_object();
     w.key("url");
@@ -79,7 +96,7 @@ void json_write(json::Writer& w, const HistoryEntry& v)
     w.key("status");
     w.number(std::uint64_t { v.status });
     w.key("images");
-    json::Codec<ImageMap>::write(w, v.images);
+    write_images(w, v.images, form);
     w.key("image_errors");
     json::Codec<StringMap>::write(w, v.image_errors);
     if (v.refresh) {
@@ -88,6 +105,10 @@ void json_write(json::Writer& w, const HistoryEntry& v)
     }
     w.end_object();
 }
+
+} // namespace
+
+void json_write(json::Writer& w, const HistoryEntry& v) { write_entry(w, v, ImageForm::Full); }
 
 // Read in one pass. The first "page" or "document" member is the content: a page is read
 // where it stands (so a page nested as deep as pages may go still reads), a document is
@@ -237,19 +258,20 @@ void write_fingerprint(Digest& digest, const ImageMap& images) { protocol::write
 
 namespace {
 
-void write_tab_view(json::Writer& w, const Tab& tab)
+void write_tab_view(json::Writer& w, const Tab& tab, ImageForm form)
 {
     w.begin_array();
-    json::Codec<std::vector<HistoryEntry>>::write(w, tab.history);
+    w.begin_array();
+    for (const HistoryEntry& entry : tab.history)
+        write_entry(w, entry, form);
+    w.end_array();
     w.number(std::uint64_t { tab.position });
     json::Codec<std::optional<std::string>>::write(w, tab.focused);
     json::Codec<StringMap>::write(w, tab.fields);
     w.end_array();
 }
 
-} // namespace
-
-WindowFingerprint window_fingerprint(const BrowserState& state)
+WindowFingerprint fingerprint_window(const BrowserState& state, ImageForm form)
 {
     WindowFingerprint out;
     {
@@ -259,7 +281,7 @@ WindowFingerprint window_fingerprint(const BrowserState& state)
         w.begin_array();
         w.begin_array();
         for (const Tab& tab : state.tabs)
-            write_tab_view(w, tab);
+            write_tab_view(w, tab, form);
         w.end_array();
         w.number(std::uint64_t { state.active });
         json::Codec<std::map<std::string, std::uint16_t>>::write(w, state.zoom);
@@ -281,5 +303,11 @@ WindowFingerprint window_fingerprint(const BrowserState& state)
     }
     return out;
 }
+
+} // namespace
+
+WindowFingerprint window_fingerprint(const BrowserState& state) { return fingerprint_window(state, ImageForm::Full); }
+
+WindowFingerprint window_change_fingerprint(const BrowserState& state) { return fingerprint_window(state, ImageForm::Digests); }
 
 } // namespace hv::browser

@@ -1,5 +1,7 @@
 #include "hv/browser/cookie.hpp"
 
+#include <algorithm>
+
 #include "hv/base/ascii.hpp"
 #include "hv/base/utf8.hpp"
 #include "hv/json/record.hpp"
@@ -67,6 +69,37 @@ std::optional<Cookie> parse_cookie(std::string_view header, std::string_view req
             cookie.path = std::string(value);
     }
     return cookie;
+}
+
+bool max_age_deletes(std::string_view header)
+{
+    // 1. The attributes follow the first ";"; the name=value pair never counts.
+    auto semicolon = header.find(';');
+    if (semicolon == std::string_view::npos)
+        return false;
+    std::string_view attributes = header.substr(semicolon + 1);
+
+    // 2. Each well-formed Max-Age decides in turn; the last one stands.
+    bool deletes = false;
+    bool more = true;
+    while (more) {
+        auto end = attributes.find(';');
+        more = end != std::string_view::npos;
+        std::string_view attribute = attributes.substr(0, end);
+        attributes = more ? attributes.substr(end + 1) : std::string_view();
+
+        auto equals = attribute.find('=');
+        if (equals == std::string_view::npos || !ascii::equal_ignoring_case(utf8::trim_white_space(attribute.substr(0, equals)), "max-age"))
+            continue;
+        std::string_view value = utf8::trim_white_space(attribute.substr(equals + 1));
+        bool negative = value.starts_with('-');
+        std::string_view digits = negative ? value.substr(1) : value;
+        if (digits.empty() || !std::ranges::all_of(digits, ascii::is_digit))
+            continue;
+        // A negative number, or one of zeros only, is 0 or less.
+        deletes = negative || digits.find_first_not_of('0') == std::string_view::npos;
+    }
+    return deletes;
 }
 
 bool cookie_path_matches(std::string_view cookie_path, std::string_view request_path)

@@ -231,6 +231,45 @@ TEST(BrowserState, WindowFingerprintTakesInOnlyTheView)
     EXPECT_NE(window_fingerprint(scrolled).scroll, base.scroll);
 }
 
+// An asset keeps the digest of its own text; copies keep it with the value.
+TEST(BrowserState, AssetsKeepTheDigestOfTheirText)
+{
+    auto shared = asset(9);
+    EXPECT_EQ(shared->json_digest(), protocol::json_digest(*shared));
+    ImageAsset copy = *shared;
+    EXPECT_EQ(copy.json_digest(), shared->json_digest());
+    EXPECT_NE(asset(10)->json_digest(), shared->json_digest());
+}
+
+// The change fingerprint tells the same states apart as the view fingerprint does,
+// images entering by their digests.
+TEST(BrowserState, ChangeFingerprintFollowsTheView)
+{
+    BrowserState state = busy_state();
+    WindowFingerprint base = window_change_fingerprint(state);
+    EXPECT_NE(base.view, window_fingerprint(state).view);
+    EXPECT_EQ(base.scroll, window_fingerprint(state).scroll);
+
+    BrowserState same = state.clone();
+    same.tabs[0].console.push_back(ConsoleEntry { "log", "x" });
+    same.image_cache.clear();
+    EXPECT_EQ(window_change_fingerprint(same), base);
+    auto read = json::from_text<BrowserState>(text_of(state));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(window_change_fingerprint(*read), base); // separate assets, same text
+
+    BrowserState repainted = state.clone();
+    repainted.tabs[0].history[0].images["logo"] = asset(10);
+    BrowserState renamed = state.clone();
+    auto moved = renamed.tabs[0].history[0].images.extract("logo");
+    moved.key() = "logo2";
+    renamed.tabs[0].history[0].images.insert(std::move(moved));
+    BrowserState fields = state.clone();
+    fields.tabs[0].fields["name"] = "Bob";
+    for (const BrowserState* changed : { &repainted, &renamed, &fields })
+        EXPECT_NE(window_change_fingerprint(*changed).view, base.view);
+}
+
 } // namespace
 
 namespace {

@@ -450,6 +450,40 @@ bool TextReader::next_element(bool& first)
     fail_peek("expected `,` or `]`");
 }
 
+void TextReader::read_plain_bytes(std::vector<std::uint8_t>& out, bool& first)
+{
+    const char* text = m_text.data();
+    const std::size_t size = m_text.size();
+    auto digit = [&](std::size_t at) { return at < size && text[at] >= '0' && text[at] <= '9'; };
+    for (;;) {
+        // 1. After the first element, a comma right after the last one.
+        std::size_t at = m_pos;
+        if (!first) {
+            if (at >= size || text[at] != ',')
+                return;
+            ++at;
+        }
+
+        // 2. One to three digits, without a leading zero, at most 255.
+        if (!digit(at))
+            return;
+        unsigned value = static_cast<unsigned>(text[at++] - '0');
+        if (value != 0) {
+            for (int more = 0; more < 2 && digit(at); ++more)
+                value = value * 10 + static_cast<unsigned>(text[at++] - '0');
+        }
+        if (value > 255 || digit(at))
+            return;
+
+        // 3. The element must end right there.
+        if (at >= size || (text[at] != ',' && text[at] != ']'))
+            return;
+        out.push_back(static_cast<std::uint8_t>(value));
+        m_pos = at;
+        first = false;
+    }
+}
+
 void TextReader::end_fixed_array()
 {
     int c = peek();

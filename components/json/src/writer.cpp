@@ -182,7 +182,9 @@ void Writer::put_escaped(std::string_view text)
 
 void Writer::grow(std::size_t count)
 {
-    m_out.resize(std::max(m_length + count, m_out.size() * 2 + 256));
+    // The room is not filled in first: every byte of it is written before it is read,
+    // and zeroing megabytes of text only to overwrite them costs as much as the writing.
+    m_out.resize_and_overwrite(std::max(m_length + count, m_out.size() * 2 + 256), [](char*, std::size_t size) { return size; });
 }
 
 void Writer::null()
@@ -230,6 +232,59 @@ void Writer::string(std::string_view s)
     separate();
     put_escaped(s);
     wrote_value();
+}
+
+namespace {
+
+// Each byte's decimal spelling after a comma, and its length with the comma.
+struct ByteSpelling {
+    char text[4];
+    std::uint8_t length;
+};
+
+constexpr std::array<ByteSpelling, 256> byte_spellings = [] {
+    std::array<ByteSpelling, 256> table {};
+    for (int b = 0; b < 256; ++b) {
+        ByteSpelling& s = table[b];
+        int n = 0;
+        s.text[n++] = ',';
+        if (b >= 100)
+            s.text[n++] = static_cast<char>('0' + b / 100);
+        if (b >= 10)
+            s.text[n++] = static_cast<char>('0' + b / 10 % 10);
+        s.text[n++] = static_cast<char>('0' + b % 10);
+        s.length = static_cast<std::uint8_t>(n);
+    }
+    return table;
+}();
+
+} // namespace
+
+void Writer::byte_array(std::span<const std::uint8_t> bytes)
+{
+    begin_array();
+    if (!bytes.empty()) {
+        // The first byte without its comma.
+        const ByteSpelling& first = byte_spellings[bytes[0]];
+        put(std::string_view(first.text + 1, first.length - 1u));
+    }
+    // Chunks of the rest, each written into room claimed for its longest spellings (four
+    // characters a byte) and handed to the sink between chunks, so the buffer stays small.
+    constexpr std::size_t chunk = flush_threshold / 4;
+    for (std::size_t start = 1; start < bytes.size(); start += chunk) {
+        std::size_t count = std::min(chunk, bytes.size() - start);
+        char* begin = claim(count * 4);
+        char* out = begin;
+        for (std::uint8_t b : bytes.subspan(start, count)) {
+            // Four characters are always copied; the length says how many count.
+            std::memcpy(out, byte_spellings[b].text, 4);
+            out += byte_spellings[b].length;
+        }
+        m_length -= count * 4 - static_cast<std::size_t>(out - begin);
+        if (m_sink && m_length >= flush_threshold)
+            flush();
+    }
+    end_array();
 }
 
 void Writer::begin_object()

@@ -46,6 +46,13 @@ struct Size {
 };
 HV_JSON_DECLARE(Size);
 
+// One byte read through the record layer: its messages are the plain u8 ones, and an
+// array of them never takes the byte arrays' fast path.
+struct Octet {
+    std::uint8_t value = 0;
+};
+HV_JSON_DECLARE(Octet);
+
 struct Blob {
     std::shared_ptr<const std::vector<std::uint8_t>> bytes = std::make_shared<const std::vector<std::uint8_t>>();
 };
@@ -139,6 +146,7 @@ HV_JSON_RECORD(Tight, "Tight", HV_FIELD(body))
 HV_JSON_RECORD(Both, "Both", HV_FIELD(roomy), HV_FIELD(after))
 HV_JSON_NEWTYPE(Size, HV_FIELD(value).number_named("usize"))
 HV_JSON_NEWTYPE(Blob, HV_FIELD(bytes))
+HV_JSON_NEWTYPE(Octet, HV_FIELD(value))
 HV_JSON_ENUM(Side, identifier_wording, { Side::Left, "left" }, { Side::Right, "right" })
 HV_JSON_MAP(Sparse, std::uint32_t, std::string, hv::json::MapForm {})
 
@@ -415,6 +423,28 @@ TEST(MapForm, DeclaredContainersReadThroughTheSameReader)
     EXPECT_EQ(hv::json::to_text(*sparse), R"({"9":"a","10":"b"})");
     // The value form sorts keys as text.
     EXPECT_EQ(hv::json::to_text(hv::json::to_value(*sparse)), R"({"10":"b","9":"a"})");
+}
+
+// Byte arrays read through a fast path for plain elements; every text reads, or fails
+// with the same message at the same place, as an array of single bytes read one by one.
+TEST(RecordOptions, ByteArraysReadAsElementsDo)
+{
+    const char* texts[] = { "[]", "[0]", "[0,255,7,10,99,100]", "[ 1 , 2 ]", "[1, 2]", "[1,]", "[,1]", "[01]", "[1.0]",
+        "[-1]", "[1e2]", "[256]", "[1000]", "[25 5]", "[1 2]", "[1,2", "[1", "[", "[null]", "[\"1\"]", "[1,2]x", "[3]\n " };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        auto fast = hv::json::from_text<std::vector<std::uint8_t>>(text);
+        auto plain = hv::json::from_text<std::vector<options::Octet>>(text);
+        ASSERT_EQ(fast.has_value(), plain.has_value());
+        if (!fast) {
+            EXPECT_EQ(fast.error().display(), plain.error().display());
+            continue;
+        }
+        std::vector<std::uint8_t> expected;
+        for (const options::Octet& octet : *plain)
+            expected.push_back(octet.value);
+        EXPECT_EQ(*fast, expected);
+    }
 }
 
 } // namespace

@@ -195,3 +195,43 @@ TEST(Strings, EscapesAndUnicode)
 }
 
 } // namespace
+
+// Byte arrays come from a spelling table in chunks: every byte value, lengths around the
+// chunk size, inside other values, into a string and through a sink that takes the text
+// in pieces, all as the element-by-element form writes them.
+TEST(Writer, ByteArraysMatchTheElementForm)
+{
+    struct Collect final : hv::json::Sink {
+        std::string text;
+        void write(std::string_view bytes) override { text += bytes; }
+    };
+    for (std::size_t length : { 0u, 1u, 2u, 255u, 256u, 4096u, 4097u, 4098u, 40000u }) {
+        SCOPED_TRACE(length);
+        std::vector<std::uint8_t> bytes(length);
+        hv::json::Array elements;
+        for (std::size_t i = 0; i < length; ++i) {
+            bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+            elements.push_back(Value(std::uint64_t { bytes[i] }));
+        }
+        std::string expected = "[1," + hv::json::to_text(Value(std::move(elements))) + ",2]";
+
+        hv::json::Writer text;
+        text.begin_array();
+        text.number(std::uint64_t { 1 });
+        text.byte_array(bytes);
+        text.number(std::uint64_t { 2 });
+        text.end_array();
+        EXPECT_EQ(text.take(), expected);
+
+        Collect sink;
+        {
+            hv::json::Writer streamed(sink);
+            streamed.begin_array();
+            streamed.number(std::uint64_t { 1 });
+            hv::json::Codec<std::vector<std::uint8_t>>::write(streamed, bytes);
+            streamed.number(std::uint64_t { 2 });
+            streamed.end_array();
+        }
+        EXPECT_EQ(sink.text, expected);
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -96,6 +97,30 @@ struct ConsoleEntry {
 HV_JSON_DECLARE(ConsoleEntry);
 
 using StringMap = std::map<std::string, std::string>;
+
+// The caller's fetch function: sends one request (a copy of it) and returns the answer,
+// or the SimError that ended the exchange. Called synchronously, once per request; the
+// browser never reaches the network any other way.
+using Fetch = std::function<protocol::Result<protocol::HttpResponse>(protocol::HttpRequest)>;
+
+// How a page load commits and fetches. `replace`: the new entry takes the current one's
+// place. `refetch_images`: a native page's images are fetched again rather than taken
+// from the cache. `dns_error_page`: when false, a fetch failing with "dns" is returned
+// without committing the error page.
+struct LoadOptions {
+    bool replace = false;
+    bool refetch_images = false;
+    bool dns_error_page = true;
+};
+
+// Whether an image may come from the window's cache or must be fetched anew.
+enum class ImageSource : bool { cache_first, refetch };
+
+// The images of a native page by element id, and the error codes of those that failed.
+struct LoadedImages {
+    ImageMap images;
+    StringMap errors;
+};
 
 struct Tab {
     std::vector<HistoryEntry> history;
@@ -205,6 +230,83 @@ struct BrowserState {
     // The "cookie" header for a request to `url`: the matching cookies stored for its
     // origin, as name=value joined by "; "; empty when none matches.
     std::string cookie_header(const network::Url& url) const;
+
+    // ---- Loading through the caller's fetch function ----
+
+    // Loads `request` into the active tab: resolved against the current page (only
+    // credential-free http and https URLs pass), sent without its fragment and with the
+    // cookies of its origin, every answer's cookie stored, up to 16 redirects followed
+    // (303, and 301/302 after a POST, become a GET without body or content-type; an
+    // "authorization" header stays within one origin). The final answer becomes a new
+    // history entry by its media type. Fails with resolve's errors, "redirect_limit"
+    // ("more than 16 redirects"), "invalid" for a location that is no URL, the errors of
+    // a native page record, or the fetch function's error, after committing the error page
+    // (but for "dns" without `dns_error_page`). `pending` holds the request only while
+    // the fetch function runs.
+    protocol::Result<void> request_with(protocol::HttpRequest request, const Fetch& fetch, LoadOptions options);
+
+    // The text of a style sheet or another subresource at the absolute `url`: a GET with
+    // the cookies of each hop, up to 8 redirects, a 2xx answer of at most 2 MiB whose media
+    // type is not HTML, an image or a native page, decoded as UTF-8 with repairs. Nothing
+    // in every other case; only `pending` changes, and ends empty.
+    std::optional<std::string> fetch_text(std::string_view url, const Fetch& fetch);
+
+    // The images of a native page's image elements, each source resolved against
+    // `page_url` and loaded under the page's origin; failures are kept as error codes.
+    LoadedImages load_images(const protocol::Elements& elements, const network::Url& page_url, const Fetch& fetch,
+        ImageSource source);
+
+    // One image, from the cache (keyed by the URL without its fragment) or fetched with
+    // up to 8 redirects, decoded and cached within 16 MiB of pixels (the smallest keys
+    // leave first). With a `page_url` (a native page's image) the image must be of the
+    // page's origin and in the RGBA JSON form. Fails with "denied", "invalid",
+    // "redirect_limit", "image_http", "image_format", the decoder's or the fetch
+    // function's error.
+    protocol::Result<Shared<ImageAsset>> load_image_from(network::Url url, const Fetch& fetch, ImageSource source,
+        const network::Url* page_url);
+
+    // Address-bar text: an address, a search, or a host guess over https whose "dns"
+    // failure falls back to the search.
+    protocol::Result<void> navigate(std::string_view input, const Fetch& fetch);
+    // An address, absolute or relative to the current page, pushed as a new entry.
+    protocol::Result<void> navigate_url(std::string_view address, const Fetch& fetch);
+    // The current entry's address loaded again in its place, images fetched anew. Fails
+    // with "invalid" / "empty tab" without a current entry.
+    protocol::Result<void> reload(const Fetch& fetch);
+
+    // ---- Actions on the active tab's page ----
+
+    // Clicks the element `id`: a link loads its address against the page, a button,
+    // form or element with an action performs it, an input takes the focus. Fails with
+    // "not_found" / "element <id>" or "invalid" / "element is not interactive".
+    protocol::Result<void> click(const std::string& id, const Fetch& fetch);
+    // Presses a key: "Tab" moves the focus through the inputs, "Enter" submits the
+    // focused input's form, "Backspace" removes the focused value's last character.
+    // Fails with "invalid": "no focused input", "input has no form" or "unsupported
+    // browser key <key>".
+    protocol::Result<void> key(std::string_view key, const Fetch& fetch);
+    // Sends a native element's action: its fields with the values of the inputs of the
+    // form that holds `id` (or is it), "$name" values replaced by the input "name"'s
+    // value, as a GET query or a form-encoded body.
+    protocol::Result<void> perform(protocol::PageAction action, std::string_view id, const Fetch& fetch);
+    // Filling and typing: on native pages (and empty tabs) as fill and text.
+    protocol::Result<void> fill_with(const std::string& id, std::string value, const Fetch& fetch);
+    protocol::Result<void> text_with(std::string_view typed, const Fetch& fetch);
+    // Submits the form `id` (a native form by its own id only). Fails with "not_found" /
+    // "form".
+    protocol::Result<void> submit(const std::string& id, const Fetch& fetch);
+    // Steps the active tab's history, fields reset for the entry arrived at. Fail with
+    // "not_found" / "previous history entry" or "next history entry".
+    protocol::Result<void> back(const Fetch& fetch);
+    protocol::Result<void> forward(const Fetch& fetch);
+    // Scrolls as scroll_pane does; scripted pages will take it as a scroll event.
+    bool scroll_pane_with(std::string_view target, std::int32_t offset, bool horizontal, const Fetch& fetch);
+
+private:
+    // The final answer of a load at `page_url` (fragment included) made into the entry
+    // that is committed.
+    protocol::Result<void> show_response(protocol::HttpResponse response, network::Url page_url, const Fetch& fetch,
+        LoadOptions options);
 };
 HV_JSON_DECLARE(BrowserState);
 
@@ -228,5 +330,13 @@ struct WindowFingerprint {
     friend bool operator==(const WindowFingerprint&, const WindowFingerprint&) = default;
 };
 WindowFingerprint window_fingerprint(const BrowserState& state);
+
+// The same pair for callers that only tell changes apart: each image of an entry enters
+// as the digest of its own JSON text (ImageAsset::json_digest, kept by the shared asset)
+// instead of its pixels, so a window holding megabytes of images is fingerprinted in
+// microseconds once its assets know their digests. Equal states give equal values, and a
+// change of any image, key or other member changes them; the values differ from
+// window_fingerprint's.
+WindowFingerprint window_change_fingerprint(const BrowserState& state);
 
 } // namespace hv::browser

@@ -30,6 +30,11 @@ HV_JSON_DECLARE(Cookie);
 // empty). Names and values keep the blanks beside their "=".
 std::optional<Cookie> parse_cookie(std::string_view header, std::string_view request_path);
 
+// Whether a "set-cookie" value deletes its cookie rather than storing it: its last
+// well-formed Max-Age attribute (name without regard to case, name and value trimmed, the
+// value an optional "-" and one or more digits, of any length) is 0 or less.
+bool max_age_deletes(std::string_view header);
+
 // Whether a cookie scoped to `cookie_path` goes with a request for `request_path`: the
 // same path, or a path below it ("/docs" covers "/docs", "/docs/" and "/docs/a", not
 // "/docsx").

@@ -278,10 +278,15 @@ template <typename T>
 struct Codec<std::vector<T>> {
     static void write(Writer& w, const std::vector<T>& v)
     {
-        w.begin_array();
-        for (auto& element : v)
-            Codec<T>::write(w, element);
-        w.end_array();
+        // Byte strings (bodies, pixels) are written from the writer's spelling table.
+        if constexpr (std::same_as<T, std::uint8_t>) {
+            w.byte_array(v);
+        } else {
+            w.begin_array();
+            for (auto& element : v)
+                Codec<T>::write(w, element);
+            w.end_array();
+        }
     }
     static void read(TextReader& r, std::vector<T>& v)
     {
@@ -290,6 +295,8 @@ struct Codec<std::vector<T>> {
         v.clear();
         r.enter();
         bool first = true;
+        if constexpr (std::same_as<T, std::uint8_t>)
+            r.read_plain_bytes(v, first);
         while (r.next_element(first))
             Codec<T>::read(r, v.emplace_back());
         r.leave();

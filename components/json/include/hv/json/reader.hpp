@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hv/json/error.hpp"
 
@@ -81,6 +82,12 @@ public:
     void colon();
     // Steps to the next element of an array; false once the closing bracket is consumed.
     bool next_element(bool& first);
+    // Inside a byte array (after enter()): takes the elements that are plain decimal
+    // numbers from 0 to 255 (no sign, fraction, exponent, leading zero or blank), each
+    // directly followed by "," or "]", appending them to `out`, and stops before the
+    // first it cannot take so, where next_element() goes on with the same `first`. A
+    // fast path only: whatever it leaves is read, and refused, as the plain way would.
+    void read_plain_bytes(std::vector<std::uint8_t>& out, bool& first);
     // After the last element a fixed-size form can take: the closing bracket must follow.
     void end_fixed_array();
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ public:
     void number(std::int64_t n);
     void number(double d); // non-finite numbers have no JSON form and are written as null
     void string(std::string_view s);
+    // An array of the bytes as decimal numbers: the same text as begin_array(), number()
+    // for each byte and end_array(), written from a table of the 256 spellings.
+    void byte_array(std::span<const std::uint8_t> bytes);
 
     // Objects and arrays. Commas are placed by the writer.
     void begin_object();
