@@ -4,8 +4,12 @@
 
 #include <fmt/format.h>
 
+#include <limits>
+#include <map>
+
 #include "app_content_support.hpp"
 #include "desktop_scene_support.hpp"
+#include "hv/json/codec.hpp"
 
 namespace {
 
@@ -434,6 +438,85 @@ TEST(FilesView, MacosPathBarAndTabStrip)
     // The action bar: Move to Trash needs a selection.
     EXPECT_TRUE(is_disabled(scene, "Move to Trash"));
     EXPECT_TRUE(is_disabled(scene, "Put Back"));
+}
+
+// A large folder of every kind of row: folders, links, files with and without dates,
+// one being renamed.
+FileTab large_folder()
+{
+    auto tab = FileTab::at("/home/ada/big");
+    std::vector<FileRow> rows;
+    for (int i = 0; i < 1000; ++i) {
+        auto name = fmt::format("e{:04}", i);
+        if (i % 7 == 0)
+            rows.push_back(FileRow { name + "/", EntryKind::directory, {}, {}, {}, {} });
+        else if (i % 11 == 0)
+            rows.push_back(FileRow { name, EntryKind::symlink, {}, {}, {}, {} });
+        else
+            rows.push_back(FileRow { name + ".txt", EntryKind::file, std::uint64_t(i) * 100,
+                {}, i % 3 == 0 ? std::optional<std::uint64_t>(std::uint64_t(i) * 60'000'000) : std::nullopt, {} });
+    }
+    tab.set_rows(std::move(rows));
+    tab.rename = Rename { "e0500.txt", "renamed" };
+    tab.selected = 501;
+    return tab;
+}
+
+TEST(FilesView, RowsOutOfViewKeepTheirIds)
+{
+    // Drawn in a short window scrolled to the middle, where only the rows in view
+    // become nodes, every node is the one a window tall enough for all rows draws with
+    // the same id; the nodes after the pane follow the same count (plus the short
+    // window's scroll bar on the desktop looks).
+    for (auto look : { DesktopTheme::macos, DesktopTheme::windows, DesktopTheme::ubuntu, DesktopTheme::ios, DesktopTheme::android }) {
+        for (auto view : { FileView::list, FileView::grid }) {
+            for (auto scope : { FileScope::folder, FileScope::recents }) {
+                SCOPED_TRACE(fmt::format("{} {} {}", platform_word(look), int(view), int(scope)));
+                auto tab = large_folder();
+                tab.view = view;
+                tab.scope = scope;
+                Content tall(look, 900, 200'000);
+                auto all = tall.draw(files_state(tab)).scene;
+
+                Content short_window(look, 900, 600);
+                hv::applications::desktop_scene::scroll::Scroll scroll;
+                std::string pane;
+                for (const auto& area : all.scrolls)
+                    if (area.target.starts_with("pane:files-"))
+                        pane = area.target.substr(5);
+                ASSERT_FALSE(pane.empty());
+                scroll.offsets[pane] = 12'000;
+                auto part = short_window.draw(files_state(tab), scroll).scene;
+
+                std::map<std::uint64_t, const hv::scene::Node*> by_id;
+                for (const auto& node : all.nodes)
+                    by_id[node.id] = &node;
+                std::uint64_t bar = std::numeric_limits<std::uint64_t>::max();
+                for (const auto& node : part.nodes)
+                    if (node.interaction && node.interaction->starts_with("pane:"))
+                        bar = node.id - 1; // the thumb comes first
+                std::size_t rows = 0;
+                for (const auto& node : part.nodes) {
+                    if (node.id >= bar || node.bounds.y >= 600 - 50)
+                        continue;
+                    auto found = by_id.find(node.id);
+                    ASSERT_NE(found, by_id.end()) << node.id;
+                    const auto& twin = *found->second;
+                    EXPECT_EQ(node.interaction, twin.interaction);
+                    EXPECT_EQ(hv::json::to_text(node.primitive), hv::json::to_text(twin.primitive));
+                    EXPECT_EQ(node.bounds.x, twin.bounds.x);
+                    EXPECT_EQ(node.bounds.width, twin.bounds.width);
+                    rows += node.interaction && node.interaction->starts_with("open:");
+                }
+                EXPECT_GE(rows, 4u);
+                // Android draws nothing after its pane.
+                if (look != DesktopTheme::android) {
+                    bool bar_drawn = !is_touch(look);
+                    EXPECT_EQ(part.nodes.back().id, all.nodes.back().id + (bar_drawn ? 2 : 0));
+                }
+            }
+        }
+    }
 }
 
 } // namespace

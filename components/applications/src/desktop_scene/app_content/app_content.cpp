@@ -3,6 +3,7 @@
 #include "hv/applications/desktop_scene/app_content/app_content.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include <fmt/format.h>
@@ -10,7 +11,6 @@
 #include "desktop_scene/app_content/content.hpp"
 #include "hv/applications/native_app.hpp"
 #include "hv/text/metrics/measure.hpp"
-#include "hv/text/reflow.hpp"
 
 namespace hv::applications::desktop_scene::app_content {
 
@@ -78,17 +78,52 @@ shared::Painter app_content_scrolled(const AppState& state, const FilesEnv& env,
 
 void wrap_into(std::vector<TerminalLine>& lines, std::string_view text, scene::Color color, std::size_t columns)
 {
-    while (!text.empty()) {
-        auto feed = text.find('\n');
-        auto line = text.substr(0, feed);
-        if (feed != std::string_view::npos && line.ends_with('\r'))
-            line.remove_suffix(1);
-        for (auto& piece : hv::text::wrap_text(line, columns))
-            lines.emplace_back(std::move(piece), color);
-        if (feed == std::string_view::npos)
-            break;
-        text.remove_prefix(feed + 1);
+    for_each_wrapped(text, columns, [&](std::string_view piece) { lines.emplace_back(std::string(piece), color); });
+}
+
+bool is_ascii(std::string_view text)
+{
+    // Eight bytes at a time, then the rest.
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
     }
+    for (; at < text.size(); ++at)
+        if (static_cast<unsigned char>(text[at]) >= 0x80)
+            return false;
+    return true;
+}
+
+RowSpan rows_in_view(const scroll::Pane& pane, std::int64_t lead, std::int64_t pitch, std::int64_t height, std::size_t rows)
+{
+    if (rows == 0)
+        return {};
+    using I = std::int64_t;
+    constexpr I max_edge = scene::max_coordinate;
+
+    // The extent end_pane would measure: the last row's far edge, with trailing room
+    // when it overflows.
+    I length = pane.rect.height;
+    I top = I(pane.rect.y) - pane.offset;
+    I far = std::min(top + lead + (I(rows) - 1) * pitch + height, max_edge);
+    I extent = std::max<I>(far - pane.rect.y + pane.offset, 0);
+    if (extent > length)
+        extent += 12;
+    extent = std::min<I>(extent, std::numeric_limits<std::uint32_t>::max());
+
+    // The offset applied, and the rows within a viewport's length of the view either
+    // way (a stretch moves the content by at most that much).
+    I applied = std::clamp<I>(pane.offset, 0, std::max<I>(extent - length, 0));
+    I from = (applied - length - lead - height) / pitch;
+    I to = (applied + 2 * length - lead) / pitch + 1;
+    RowSpan span;
+    span.first = std::size_t(std::clamp<I>(from, 0, I(rows)));
+    span.last = std::size_t(std::clamp<I>(to, I(span.first), I(rows)));
+    span.extent = std::uint32_t(extent);
+    return span;
 }
 
 void files(Painter& painter, const FilesEnv& env, std::span<const FileTab> tabs, std::size_t active)

@@ -3,6 +3,7 @@
 // file manager's rows pane, and the drawing of each content kind.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,6 +13,7 @@
 #include "desktop_scene/draw.hpp"
 #include "hv/applications/app_state.hpp"
 #include "hv/applications/files_env.hpp"
+#include "hv/text/terminal.hpp"
 
 namespace hv::applications::desktop_scene::app_content {
 
@@ -66,6 +68,51 @@ inline bool is_folder_entry(std::string_view entry) { return !entry.empty() && e
 
 // Whether a row of the tab is selected.
 inline bool has_selection(const FileTab& tab) { return tab.selected && *tab.selected < tab.entries.size(); }
+
+// Whether every byte is below 0x80.
+bool is_ascii(std::string_view text);
+
+// Calls visit(piece) for every row of the text's lines at `columns` terminal columns (0
+// counts as 1): the text splits at "\n" (a "\r" before it dropped, a final "\n"
+// starting no empty line, an empty text giving nothing) and each line is cut as
+// text::terminal::wrap cuts it. Pure ASCII lines are cut by bytes without decoding.
+template <typename Visit>
+void for_each_wrapped(std::string_view text, std::size_t columns, Visit&& visit)
+{
+    const std::size_t width = columns == 0 ? 1 : columns;
+    while (!text.empty()) {
+        auto feed = text.find('\n');
+        auto line = text.substr(0, feed);
+        if (feed != std::string_view::npos && line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (is_ascii(line)) {
+            // An ASCII character is one column.
+            std::size_t at = 0;
+            do {
+                visit(line.substr(at, width));
+                at += width;
+            } while (at < line.size());
+        } else {
+            for (const auto& range : text::terminal::wrap(line, width))
+                visit(line.substr(range.start, range.end - range.start));
+        }
+        if (feed == std::string_view::npos)
+            break;
+        text.remove_prefix(feed + 1);
+    }
+}
+
+// The items of a pane's uniform list worth drawing, and the pane's extent, for a pane
+// whose only nodes below `lead` (content pixels from the pane's top) are `rows` rows
+// `pitch` apart, each reaching `height` below its top. Rows that end_pane would drop
+// at any stretch lie outside [first, last); drawing only the others, with the extent
+// given, yields the same nodes as drawing them all.
+struct RowSpan {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::uint32_t extent = 0;
+};
+RowSpan rows_in_view(const scroll::Pane& pane, std::int64_t lead, std::int64_t pitch, std::int64_t height, std::size_t rows);
 
 // The drawing of each content kind, into a painter set up by app_content_scrolled.
 void terminal(Painter& painter, const AppState::Terminal& state, const FilesEnv& env);

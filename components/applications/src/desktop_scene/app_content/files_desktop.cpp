@@ -499,6 +499,18 @@ void list_row(View& view, const Columns& c, std::size_t k, std::size_t index, I 
         star(view, index, x0 + V - 40, y + (rh - 28) / 2);
 }
 
+// How many nodes list_row draws for the row, without drawing it.
+std::uint64_t list_row_nodes(const View& view, const Columns& c, std::size_t index)
+{
+    const auto& tab = view.tab;
+    const auto& entry = tab.entries[index];
+    bool renaming = tab.rename && entry_name(entry) == tab.rename->from;
+    bool path_scope = tab.scope == FileScope::recents || tab.scope == FileScope::starred;
+    bool dated = index < tab.rows.size() && tab.rows[index].entry == entry && tab.rows[index].modified;
+    return 2 + (view.look == DesktopTheme::macos && is_folder_entry(entry)) + (renaming ? 3 : 1 + path_scope) + c.has_kind
+        + c.has_size + (c.has_date && dated) + (view.look == DesktopTheme::ubuntu ? 2 : 0);
+}
+
 // 8. One cell of the grid at (x, y).
 void grid_cell(View& view, std::size_t index, I x, I y)
 {
@@ -513,6 +525,9 @@ void grid_cell(View& view, std::size_t index, I x, I y)
     if (view.look == DesktopTheme::ubuntu)
         star(view, index, x + 62, y + 6);
 }
+
+// How many nodes grid_cell draws.
+std::uint64_t grid_cell_nodes(const View& view) { return view.look == DesktopTheme::ubuntu ? 5 : 3; }
 
 // 9. The message of a view without rows.
 std::string_view empty_message(const View& view)
@@ -546,18 +561,32 @@ void rows_pane(View& view, const Columns& c, I header_y, const std::vector<std::
         std::max<I>(view.H - pane_top - (ubuntu ? 0 : 26), 1)));
     I origin = pane_top - pane.offset;
 
-    if (view.tab.view == FileView::grid) {
-        I per_row = std::max<I>(1, view.V / 96);
-        for (std::size_t k = 0; k < shown.size(); ++k)
-            grid_cell(view, shown[k], view.x0 + I(k) % per_row * 96, origin + I(k) / per_row * 96);
-    } else {
-        for (std::size_t k = 0; k < shown.size(); ++k)
-            list_row(view, c, k, shown[k], origin + I(k) * view.style.row_height);
-    }
-    if (shown.empty())
+    if (shown.empty()) {
         label(view, view.x0, header_y + 60 - pane.offset, view.V, empty_message(view), 15, light_grey, draw::regular,
             draw::Align::Center);
-    p.end_pane(std::move(pane), std::nullopt);
+        p.end_pane(std::move(pane), std::nullopt);
+        return;
+    }
+
+    // Only the rows the pane can show are drawn; the others still take their node ids,
+    // so every node keeps the id it has when all rows are drawn.
+    bool grid = view.tab.view == FileView::grid;
+    std::size_t per_row = grid ? std::size_t(std::max<I>(1, view.V / 96)) : 1;
+    I pitch = grid ? 96 : view.style.row_height;
+    auto span = rows_in_view(pane, 0, pitch, grid ? 92 : pitch, (shown.size() + per_row - 1) / per_row);
+    std::size_t first = span.first * per_row;
+    std::size_t last = std::min(shown.size(), span.last * per_row);
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        if (k < first || k >= last) {
+            p.next_id += grid ? grid_cell_nodes(view) : list_row_nodes(view, c, shown[k]);
+            continue;
+        }
+        if (grid)
+            grid_cell(view, shown[k], view.x0 + I(k % per_row) * 96, origin + I(k / per_row) * 96);
+        else
+            list_row(view, c, k, shown[k], origin + I(k) * pitch);
+    }
+    p.end_pane(std::move(pane), span.extent);
 }
 
 // 11. The macOS path bar: the root, then the folders, separated by chevrons.

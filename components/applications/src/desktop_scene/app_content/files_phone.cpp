@@ -217,7 +217,8 @@ void files_phone(Painter& painter, const FilesEnv& env, const FileTab& tab)
     // 1. The pane: the whole height but the tab bar on iOS, below the breadcrumb on Android.
     auto rect = view.ios ? draw::rect(0, 0, W, std::max<I>(H - 50, 1)) : draw::rect(0, 43, W, std::max<I>(H - 43, 1));
     auto pane = painter.pane(files_pane_name(tab), rect);
-    I y = I(rect.y) - pane.offset;
+    const I y_top = I(rect.y) - pane.offset;
+    I y = y_top;
 
     // 2. The iOS header scrolls with the list.
     if (view.ios)
@@ -227,9 +228,16 @@ void files_phone(Painter& painter, const FilesEnv& env, const FileTab& tab)
     I list_top = action_row(view, y + 7);
 
     // 5. The rows, or 6. the message of an empty view.
+    // Only the rows the pane can show are drawn; the others still take their node ids.
     auto displayed = tab.display();
-    for (std::size_t k = 0; k < displayed.size(); ++k)
-        row(view, displayed[k], list_top + I(k) * style.pitch);
+    auto span = rows_in_view(pane, list_top - y_top, style.pitch, style.pitch, displayed.size());
+    const std::uint64_t row_nodes = view.ios ? 6 : 5;
+    for (std::size_t k = 0; k < displayed.size(); ++k) {
+        if (k < span.first || k >= span.last)
+            painter.next_id += row_nodes;
+        else
+            row(view, displayed[k], list_top + I(k) * style.pitch);
+    }
     if (displayed.empty()) {
         auto message = !tab.query.empty() ? "No items match your search."
             : tab.scope == FileScope::recents ? "No recent documents"
@@ -239,7 +247,7 @@ void files_phone(Painter& painter, const FilesEnv& env, const FileTab& tab)
     }
 
     // 7. The pane's extent is that of its rows.
-    painter.end_pane(std::move(pane), std::nullopt);
+    painter.end_pane(std::move(pane), displayed.empty() ? std::nullopt : std::optional(span.extent));
 
     // 8. The iOS tab bar.
     if (view.ios)

@@ -2,6 +2,7 @@
 // palette, the prompt line with its input and caret, and the scroll bar of the
 // transcript with its "Scroll back" and "Scroll forward" regions.
 #include <algorithm>
+#include <deque>
 
 #include <fmt/format.h>
 
@@ -64,16 +65,21 @@ void terminal(Painter& painter, const AppState::Terminal& state, const FilesEnv&
     painter.scene.background = look.background;
     std::size_t cols = std::size_t(std::max<std::int64_t>(1, std::max<std::int64_t>(W - 2 * m, 0) / cell_width));
 
-    // 2. The wrapped transcript.
-    std::vector<TerminalLine> lines;
+    // 2. The wrapped transcript, as pieces of the entries' texts: only the lines shown
+    // become texts of their own.
+    std::deque<std::string> made; // the echo and exit lines the pieces point into
+    std::vector<std::pair<std::string_view, scene::Color>> lines;
+    auto add = [&](std::string_view text, scene::Color color) {
+        for_each_wrapped(text, cols, [&](std::string_view piece) { lines.emplace_back(piece, color); });
+    };
     for (const auto& entry : state.transcript) {
-        wrap_into(lines, fmt::format("{} {}", entry.prompt, entry.command), look.echo, cols);
+        add(made.emplace_back(fmt::format("{} {}", entry.prompt, entry.command)), look.echo);
         if (!entry.stdout_text.empty())
-            wrap_into(lines, entry.stdout_text, look.output, cols);
+            add(entry.stdout_text, look.output);
         if (!entry.stderr_text.empty())
-            wrap_into(lines, entry.stderr_text, look.error, cols);
+            add(entry.stderr_text, look.error);
         if (entry.exit_code != 0)
-            wrap_into(lines, fmt::format("[exit {}]", entry.exit_code), look.error, cols);
+            add(made.emplace_back(fmt::format("[exit {}]", entry.exit_code)), look.error);
     }
 
     // 3. The rows shown: the last ones, moved back by the scroll.
@@ -88,7 +94,7 @@ void terminal(Painter& painter, const AppState::Terminal& state, const FilesEnv&
     const std::int64_t text_w = W - 2 * m;
     std::int64_t y = m;
     for (auto i = start; i < end; ++i) {
-        text_line(painter, m, y, text_w, std::move(lines[std::size_t(i)].first), lines[std::size_t(i)].second);
+        text_line(painter, m, y, text_w, std::string(lines[std::size_t(i)].first), lines[std::size_t(i)].second);
         y += line_height;
     }
 
