@@ -2,6 +2,7 @@
 // 200 entries a terminal keeps, each with 4 KB of output in lines as a listing prints
 // them, and a file manager showing a folder of 1,000 rows with all columns, in the
 // desktop looks and on a phone. Goal: each drawn within 2 ms.
+// Also a text editor holding a note of 1 MB in one line on a phone.
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -77,6 +78,20 @@ void FileManager(benchmark::State& state)
     draw(state, content, DesktopTheme(state.range(0)), phone ? 390 : 900, phone ? 800 : 600);
 }
 BENCHMARK(FileManager)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// A note of 1 MB in one line on a phone, where the editor always wraps: the rows are cut
+// in time linear in the line.
+void EditorLongLine(benchmark::State& state)
+{
+    static const AppState content = [] {
+        std::string text;
+        for (int i = 0; text.size() < (1 << 20); ++i)
+            text += fmt::format("word{} ", i);
+        return AppState { AppState::Editor { "/notes/long.txt", std::move(text), 0, false } };
+    }();
+    draw(state, content, DesktopTheme::ios, 390, 800);
+}
+BENCHMARK(EditorLongLine)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
