@@ -250,11 +250,11 @@ void windows_toolbar(View& view)
     bool folder = view.folder_scope;
     if (folder) {
         button(p, draw::rect(x0 + 10, 50, 74, 28), "files-new-folder", "New folder");
-        p.symbol("plus", draw::coordinate(x0 + 16), 58, 14, ink);
     } else {
-        p.symbol("plus", draw::coordinate(x0 + 16), 58, 14, light_grey);
+        draw::rounded(p, draw::rect(x0 + 10, 50, 74, 28), draw::transparent, 4);
         p.disabled("New folder");
     }
+    p.symbol("plus", draw::coordinate(x0 + 16), 58, 14, folder ? ink : light_grey);
     label(view, x0 + 36, 56, 44, "New", 12, folder ? ink : light_grey);
 
     struct Command {
