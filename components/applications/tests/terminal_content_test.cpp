@@ -172,6 +172,27 @@ TEST(TerminalContent, ScrollMovesTheViewBackAndStopsAtTheTop)
     }
 }
 
+TEST(TerminalContent, ViewStartsAndEndsInsideLongOutputs)
+{
+    // One output of 30 lines, wrapped ones among them, between two commands: the view
+    // of 10 rows cuts it on both sides.
+    std::string out;
+    for (int i = 0; i < 28; ++i)
+        out += fmt::format("o{}\n", i);
+    out += std::string(60, 'w') + "\n"; // two rows at 48 columns
+    Content content(DesktopTheme::windows, 400, 225);
+    auto scene = content.draw(terminal({ entry("first"), entry("cat", out, "é\r\n"), entry("last") }, "", 0, 12)).scene;
+    // 34 lines: "$ first", "$ cat", o0..o27, two rows of w, "é", "$ last"; rows 12 to 21.
+    std::vector<std::string> expected;
+    for (int i = 10; i < 20; ++i)
+        expected.push_back(fmt::format("o{}", i));
+    expected.insert(expected.end(), { "$ ", "" });
+    EXPECT_EQ(lines(scene), expected);
+    auto bottom = lines(content.draw(terminal({ entry("first"), entry("cat", out, "é\r\n"), entry("last") })).scene);
+    EXPECT_EQ(std::vector<std::string>(bottom.begin(), bottom.begin() + 10),
+        (std::vector<std::string> { "o22", "o23", "o24", "o25", "o26", "o27", std::string(48, 'w'), std::string(12, 'w'), "é", "$ last" }));
+}
+
 TEST(TerminalContent, ScrollBarGeometry)
 {
     // 30 lines, 10 rows, track 217: thumb 72, free 145; at the top pos is 0.

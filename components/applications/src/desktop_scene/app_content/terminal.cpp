@@ -65,12 +65,22 @@ void terminal(Painter& painter, const AppState::Terminal& state, const FilesEnv&
     painter.scene.background = look.background;
     std::size_t cols = std::size_t(std::max<std::int64_t>(1, std::max<std::int64_t>(W - 2 * m, 0) / cell_width));
 
-    // 2. The wrapped transcript, as pieces of the entries' texts: only the lines shown
-    // become texts of their own.
-    std::deque<std::string> made; // the echo and exit lines the pieces point into
-    std::vector<std::pair<std::string_view, scene::Color>> lines;
+    // 2. The wrapped transcript, counted per text: the texts in order with their
+    // colours and how many lines each wraps to. Only the lines shown are cut out of
+    // them below, so a long transcript costs a pass over its bytes and no more.
+    struct Chunk {
+        std::string_view text;
+        scene::Color color;
+        std::int64_t lines = 0;
+    };
+    std::deque<std::string> made; // the echo and exit lines the chunks point into
+    std::vector<Chunk> chunks;
+    std::int64_t n = 0;
     auto add = [&](std::string_view text, scene::Color color) {
-        for_each_wrapped(text, cols, [&](std::string_view piece) { lines.emplace_back(piece, color); });
+        std::int64_t count = 0;
+        for_each_wrapped(text, cols, [&](std::string_view) { ++count; });
+        chunks.push_back({ text, color, count });
+        n += count;
     };
     for (const auto& entry : state.transcript) {
         add(made.emplace_back(fmt::format("{} {}", entry.prompt, entry.command)), look.echo);
@@ -84,18 +94,29 @@ void terminal(Painter& painter, const AppState::Terminal& state, const FilesEnv&
 
     // 3. The rows shown: the last ones, moved back by the scroll.
     std::int64_t rows = std::max<std::int64_t>(1, (H - 2 * m - line_height) / line_height);
-    std::int64_t n = std::int64_t(lines.size());
     std::int64_t first = std::max<std::int64_t>(n - rows, 0);
     std::int64_t back = std::int64_t(std::min<std::uint64_t>(state.scroll, std::uint64_t(first)));
     std::int64_t start = first - back;
     std::int64_t end = std::min(start + rows, n);
 
-    // 4. The visible lines.
+    // 4. The visible lines, cut out of the texts that hold them.
     const std::int64_t text_w = W - 2 * m;
     std::int64_t y = m;
-    for (auto i = start; i < end; ++i) {
-        text_line(painter, m, y, text_w, std::string(lines[std::size_t(i)].first), lines[std::size_t(i)].second);
-        y += line_height;
+    std::int64_t index = 0; // of the chunk's first line
+    for (const auto& chunk : chunks) {
+        if (index >= end)
+            break;
+        if (index + chunk.lines > start) {
+            std::int64_t line = index;
+            for_each_wrapped(chunk.text, cols, [&](std::string_view piece) {
+                if (line >= start && line < end) {
+                    text_line(painter, m, y, text_w, std::string(piece), chunk.color);
+                    y += line_height;
+                }
+                ++line;
+            });
+        }
+        index += chunk.lines;
     }
 
     // 5. The input region over the whole content.
