@@ -81,6 +81,23 @@ void label(View& view, I x, I y, I max, std::string_view text, std::uint16_t siz
     view.painter.label(draw::coordinate(x), draw::coordinate(y), width_of(max), text, size, color, style, align);
 }
 
+// The id of a side-bar place and whether the tab shows it.
+std::pair<std::string, bool> place_control(const FileTab& tab, const Place& place)
+{
+    auto path = place.path.value_or("");
+    switch (place.kind) {
+    case PlaceKind::recents: return { "files-recents", tab.scope == FileScope::recents };
+    case PlaceKind::starred: return { "files-starred", tab.scope == FileScope::starred };
+    case PlaceKind::home: return { "files-quick-access", tab.scope == FileScope::quick_access };
+    case PlaceKind::gallery: return { "files-gallery", tab.scope == FileScope::gallery };
+    case PlaceKind::home_path: return { "files-home", places(tab, path) };
+    case PlaceKind::folder: return { fmt::format("files-location:{}", path), places(tab, path) };
+    case PlaceKind::trash: return { "files-trash", places(tab, path) };
+    case PlaceKind::root: return { "files-root", places(tab, "/") };
+    }
+    return { "files-root", false };
+}
+
 // 1. The side bar of standard places, down to the last place that fits.
 void side_bar(View& view)
 {
@@ -108,23 +125,7 @@ void side_bar(View& view)
             break;
 
         // The place's id and whether it is the one shown.
-        auto path_shown = [&](std::string_view path) { return places(view.tab, path); };
-        std::string id;
-        bool active = false;
-        switch (place.kind) {
-        case PlaceKind::recents: id = "files-recents", active = view.tab.scope == FileScope::recents; break;
-        case PlaceKind::starred: id = "files-starred", active = view.tab.scope == FileScope::starred; break;
-        case PlaceKind::home: id = "files-quick-access", active = view.tab.scope == FileScope::quick_access; break;
-        case PlaceKind::gallery: id = "files-gallery", active = view.tab.scope == FileScope::gallery; break;
-        case PlaceKind::home_path: id = "files-home", active = path_shown(place.path.value_or("")); break;
-        case PlaceKind::folder:
-            id = fmt::format("files-location:{}", place.path.value_or(""));
-            active = path_shown(place.path.value_or(""));
-            break;
-        case PlaceKind::trash: id = "files-trash", active = path_shown(place.path.value_or("")); break;
-        case PlaceKind::root: id = "files-root", active = path_shown("/"); break;
-        }
-
+        auto [id, active] = place_control(view.tab, place);
         draw::rounded(p, draw::rect(8, y, sw - 16, s.side_row - 2), active ? s.selection : draw::transparent,
             s.highlight_radius, shared::Target { std::move(id), place.label });
         auto icon_color = place.tint ? *place.tint : view.look == DesktopTheme::ubuntu ? ink : s.accent;
