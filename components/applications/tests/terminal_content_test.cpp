@@ -3,6 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <limits>
+#include <set>
+
 #include "app_content_support.hpp"
 #include "desktop_scene_support.hpp"
 
@@ -292,6 +295,44 @@ TEST(ContentFinishing, BrowserDrawsNothingAndTinyAreasStillDraw)
     EXPECT_EQ(painter.scene.typeface, hv::text::Typeface::inter);
     auto tiny = content.draw(terminal({ entry("ls", std::string(5000, 'z')) }, "abc", 1)).scene;
     EXPECT_FALSE(tiny.nodes.empty());
+}
+
+TEST(ContentFinishing, ExtremeSizesAndValuesDraw)
+{
+    // Every kind in every look at sizes from one pixel to past the signed range, with
+    // cursors, scrolls, selections and history positions at their limits.
+    constexpr auto most = std::numeric_limits<std::size_t>::max();
+    AppState editor;
+    editor.value = AppState::Editor { "/x/y", "ab\ncé", most, true };
+    auto tab = FileTab::at("/a/b");
+    tab.set_names({ "c/", "d", ".e" });
+    tab.selected = most;
+    tab.position = most;
+    tab.rename = Rename { "d", std::string(300, 'n') };
+    AppState files;
+    files.value = AppState::Files { { tab, tab }, most };
+    std::vector<TerminalEntry> transcript { entry("ls", "out\n", "err", std::numeric_limits<std::int32_t>::min()) };
+    const AppState states[] = { terminal(transcript, "héllo", most, most), editor, files };
+    for (std::uint32_t width : { 0u, 1u, 7u, 100'000u, 3'000'000'000u }) {
+        for (std::uint32_t height : { 0u, 1u, 9u, 3'000'000'000u }) {
+            for (std::size_t look = 0; look < 5; ++look) {
+                for (const auto& state : states) {
+                    SCOPED_TRACE(fmt::format("{}x{} {} {}", width, height, look, state.value.index()));
+                    Content content(DesktopTheme(look), width, height);
+                    auto scene = content.draw(state).scene;
+                    ASSERT_FALSE(scene.nodes.empty());
+                    std::set<std::uint64_t> ids;
+                    for (const auto& node : scene.nodes) {
+                        EXPECT_TRUE(ids.insert(node.id).second);
+                        EXPECT_LE(std::int64_t(node.clip->x) + node.clip->width, std::int64_t(content.env.width));
+                        EXPECT_LE(std::int64_t(node.clip->y) + node.clip->height, std::int64_t(content.env.height));
+                    }
+                }
+            }
+        }
+    }
+    Content windows(DesktopTheme::windows, 900, 500);
+    EXPECT_TRUE(is_disabled(windows.draw(files).scene, "Forward"));
 }
 
 } // namespace

@@ -207,7 +207,7 @@ void windows_toolbar(View& view)
     };
     bool has_parent = !components(tab.path).empty() && view.folder_scope;
     for (const auto& nav : { Nav { 8, "files-back", "Back", "arrow-left", tab.position > 0 },
-             Nav { 42, "files-forward", "Forward", "arrow-right", tab.position + 1 < tab.history.size() },
+             Nav { 42, "files-forward", "Forward", "arrow-right", tab.position < tab.history.size() && tab.history.size() - tab.position > 1 },
              Nav { 76, "files-up", "Up one level", "arrow-up", has_parent },
              Nav { 110, "files-reload", "Refresh", "reload", true } }) {
         I x = x0 + nav.dx;
