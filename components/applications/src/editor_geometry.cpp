@@ -21,6 +21,27 @@ std::size_t character_start(std::string_view text, std::size_t offset)
     return offset;
 }
 
+// The wrapped rows of `rest` as far as its first row goes: the wrap of a growing prefix,
+// which ends the first row where the wrap of the whole rest does once a second row
+// starts inside it. A long line is thus cut in time linear in its length, not in the
+// square of it.
+std::vector<ByteRange> first_wrapped_rows(std::string_view rest, std::size_t columns)
+{
+    // A row holds at most `columns` units; a unit is a character and what joins it.
+    std::size_t length = 32 + 4 * columns;
+    while (true) {
+        if (length >= rest.size())
+            return text::terminal::wrap(rest, columns);
+        auto end = length;
+        while (end < rest.size() && (static_cast<unsigned char>(rest[end]) & 0xC0) == 0x80)
+            ++end;
+        auto wrapped = text::terminal::wrap(rest.substr(0, end), columns);
+        if (wrapped.size() >= 2)
+            return wrapped;
+        length *= 2;
+    }
+}
+
 } // namespace
 
 std::vector<ByteRange> editor_rows(std::string_view text, std::size_t columns)
@@ -36,7 +57,7 @@ std::vector<ByteRange> editor_rows(std::string_view text, std::size_t columns)
         auto start = line_start;
         while (true) {
             auto rest = text.substr(start, line_end - start);
-            auto wrapped = columns == 0 ? std::vector<ByteRange> {} : text::terminal::wrap(rest, columns);
+            auto wrapped = columns == 0 ? std::vector<ByteRange> {} : first_wrapped_rows(rest, columns);
             if (wrapped.size() <= 1) {
                 rows.push_back({ start, line_end });
                 break;

@@ -4,16 +4,11 @@
 // change, and look at them before keeping them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include <png.h>
-
 #include "desktop_scene_support.hpp"
-#include "hv/render/renderer.hpp"
+#include "golden_png.hpp"
 
 namespace {
 
@@ -22,26 +17,6 @@ using namespace hv::applications::desktop_scene::testing;
 using hv::scene::Color;
 using hv::scene::Node;
 using hv::scene::Rect;
-
-bool write_png(const std::string& path, const std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t height)
-{
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-}
-
-// The stored picture's pixels, decoded as the renderer decodes its embedded images.
-std::optional<hv::render::Frame> read_png(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
-        return std::nullopt;
-    return hv::render::assets::decode_encoded(bytes);
-}
 
 Node drawn(std::uint64_t id, Rect bounds, hv::scene::Primitive primitive, std::optional<std::string> target = std::nullopt)
 {
@@ -131,18 +106,7 @@ void expect_golden(const Look& look)
     auto again = render_desktop_with_options(look.look, look.width, look.height, 0, false, desktop_windows(look), options);
     EXPECT_EQ(hv::scene::to_json(scene), hv::scene::to_json(again));
 
-    hv::render::Renderer renderer;
-    renderer.render_full(scene);
-    const std::string path = std::string(HV_DESKTOP_GOLDEN_DIR) + "/desktop_" + look.name + ".png";
-    if (const char* update = std::getenv("HV_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-        ASSERT_TRUE(write_png(path, renderer.frame(), scene.width, scene.height));
-        GTEST_SKIP() << "wrote " << path;
-    }
-    auto golden = read_png(path);
-    ASSERT_TRUE(golden) << path;
-    EXPECT_EQ(golden->width, scene.width);
-    EXPECT_EQ(golden->height, scene.height);
-    EXPECT_TRUE(golden->pixels == renderer.frame()) << "the frame differs from " << path;
+    expect_golden_picture(scene, std::string(HV_DESKTOP_GOLDEN_DIR) + "/desktop_" + look.name + ".png");
 }
 
 TEST(DesktopGolden, EveryLook)

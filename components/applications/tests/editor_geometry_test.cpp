@@ -30,6 +30,51 @@ TEST(EditorGeometry, Rows)
     }
 }
 
+// Rows the plain way: the whole rest of the line wrapped for every row.
+std::vector<ByteRange> naive_rows(std::string_view text, std::size_t columns)
+{
+    std::vector<ByteRange> rows;
+    std::size_t line_start = 0;
+    while (true) {
+        auto line_end = std::min(text.find('\n', line_start), text.size());
+        auto start = line_start;
+        while (true) {
+            auto rest = text.substr(start, line_end - start);
+            auto wrapped = hv::text::terminal::wrap(rest, columns);
+            if (wrapped.size() <= 1) {
+                rows.push_back({ start, line_end });
+                break;
+            }
+            auto first = wrapped.front().end;
+            auto blank = first == 0 ? std::string_view::npos : rest.find_last_of(' ', first - 1);
+            auto cut = blank == std::string_view::npos ? first : blank + 1;
+            rows.push_back({ start, start + cut });
+            start += cut;
+        }
+        if (line_end == text.size())
+            return rows;
+        line_start = line_end + 1;
+    }
+}
+
+TEST(EditorGeometry, LongLinesWrapAsTheWholeRestWould)
+{
+    // Long lines of words, wide characters, combining marks, a long run of marks and a
+    // line without blanks, against the plain way of cutting them.
+    std::string text;
+    for (int i = 0; i < 250; ++i)
+        text += (i % 5 == 0 ? "日本語の" : i % 7 == 0 ? "e\u0301te\u0301 " : "word ") + std::to_string(i);
+    text += "\n" + std::string(1200, 'x') + "\na";
+    for (int i = 0; i < 600; ++i)
+        text += "\u0301";
+    text += "b\n";
+    text += std::string(500, ' ') + "tail";
+    for (std::size_t columns : { 2u, 7u, 45u, 120u }) {
+        SCOPED_TRACE(columns);
+        EXPECT_EQ(apps::editor_rows(text, columns), naive_rows(text, columns));
+    }
+}
+
 TEST(EditorGeometry, CaretCells)
 {
     struct Case {

@@ -30,18 +30,6 @@ using shared::WindowView;
 // Screens narrower or lower than this show one window's content alone.
 constexpr std::uint32_t small_screen = 240;
 
-text::Typeface look_typeface(DesktopTheme look)
-{
-    switch (look) {
-    case DesktopTheme::macos:
-    case DesktopTheme::ios: return text::Typeface::inter;
-    case DesktopTheme::windows: return text::Typeface::open_sans;
-    case DesktopTheme::ubuntu: return text::Typeface::ubuntu;
-    case DesktopTheme::android: return text::Typeface::roboto;
-    }
-    return text::Typeface::inter;
-}
-
 // A small screen: the top visible window's content as it is, every node clipped to
 // the screen; an empty white scene when there is none.
 scene::Scene small_screen_scene(std::uint32_t width, std::uint32_t height, std::uint64_t clock,

@@ -13,6 +13,7 @@
 #include "hv/applications/desktop_scene/shared/forward.hpp"
 #include "hv/json/forward.hpp"
 #include "hv/scene/geometry.hpp"
+#include "hv/text/typeface.hpp"
 
 namespace hv::applications::desktop_scene {
 
@@ -28,6 +29,20 @@ enum class DesktopTheme : std::uint8_t {
 HV_JSON_DECLARE_ENUM(DesktopTheme);
 
 constexpr bool is_touch(DesktopTheme theme) { return static_cast<std::uint8_t>(theme) >= 3; }
+
+// The typeface the look's texts are set in: "inter" on macOS and iOS, "open_sans" on
+// Windows, "ubuntu" on Ubuntu, "roboto" on Android.
+constexpr text::Typeface look_typeface(DesktopTheme theme)
+{
+    switch (theme) {
+    case DesktopTheme::macos:
+    case DesktopTheme::ios: return text::Typeface::inter;
+    case DesktopTheme::windows: return text::Typeface::open_sans;
+    case DesktopTheme::ubuntu: return text::Typeface::ubuntu;
+    case DesktopTheme::android: return text::Typeface::roboto;
+    }
+    return text::Typeface::inter;
+}
 
 // The look's word in asset names ("icon/<word>/mail", "wallpaper/<word>"): "macos",
 // "windows", "ubuntu", "ios" or "android".
