@@ -2,31 +2,37 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "desktop_scene/draw.hpp"
+#include "desktop_scene/look_names.hpp"
 #include "hv/applications/desktop_scene/shared/shell_context.hpp"
 #include "hv/applications/desktop_scene/shared/window_view.hpp"
 
 namespace hv::applications::desktop_scene::macos {
 
-std::optional<std::string_view> app_name(std::string_view app)
-{
-    auto row = std::ranges::find(app_table, app, &std::pair<std::string_view, std::string_view>::first);
-    if (row == app_table.end())
-        return std::nullopt;
-    return row->second;
-}
+std::optional<std::string_view> app_name(std::string_view app) { return names::lookup(app_table, app); }
 
-// FIXME: the look's own title rules; until then the stored title.
-std::string window_title(const shared::WindowView& view) { return view.title; }
+std::string window_title(const shared::WindowView& view)
+{
+    static constexpr names::TitleRules rules {
+        app_name,
+        basename,
+        [](const shared::WindowView& v) { return basename(v.path); },
+        [](const shared::WindowView& v) {
+            auto identity = v.shell_identity();
+            return identity ? fmt::format("{} — -zsh", identity->user) : std::string("Terminal");
+        },
+        "Untitled",
+        "New Tab",
+    };
+    return names::desktop_title(view, rules);
+}
 
 std::string basename(std::string_view path)
 {
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    if (path == "/")
-        return "Macintosh HD";
-    auto slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    auto name = names::last_component(path);
+    return std::string(name.empty() ? "Macintosh HD" : name);
 }
 
 void tool(shared::Painter& painter, const shared::ShellContext& context, const scene::Rect& rect,
