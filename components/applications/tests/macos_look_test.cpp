@@ -9,6 +9,7 @@
 
 #include "desktop_scene_support.hpp"
 #include "hv/applications/desktop_scene/macos.hpp"
+#include "hv/applications/desktop_scene/shell_screens.hpp"
 #include "hv/render/assets.hpp"
 #include "hv/text/metrics/measure.hpp"
 
@@ -439,6 +440,16 @@ TEST(MacosPanels, MissionControl)
     EXPECT_TRUE(disabled->semantic->disabled);
     context.workspaces = 1;
     EXPECT_TRUE(with_target(panel(context, "overview"), "shell:workspace:close").empty());
+
+    // A hostile count draws only the slots on the screen.
+    context.workspaces = 4'000'000'000u;
+    context.workspace = 1'999'999'999u;
+    auto many = panel(context, "overview");
+    auto slots = std::ranges::count_if(many.nodes, [](const auto& n) { return n.interaction && n.interaction->starts_with("shell:workspace:"); });
+    EXPECT_GT(slots, 8);
+    EXPECT_LT(slots, 20);
+    EXPECT_EQ(with_target(many, "shell:workspace:1999999999").size(), 1u);
+    context.workspace = 0;
     context.height = 419;
     EXPECT_TRUE(with_target(panel(context, "overview"), "shell:workspace:0").empty());
 }
@@ -556,9 +567,7 @@ TEST(MacosLook, Sweep)
                             context.panel = std::string(name);
                         auto render = [&] {
                             auto painter = painter_for(DesktopTheme::macos, screen.width, screen.height);
-                            macos::dock(painter, context);
-                            if (context.panel)
-                                macos::panel_surface(painter, context, *context.panel);
+                            macos::shell(painter, context);
                             for (const auto& view : context.windows)
                                 macos::traffic_lights(painter, context, view, 4);
                             return std::move(painter.scene);

@@ -854,8 +854,14 @@ void spaces_bar(Painter& painter, const ShellContext& context)
     I half = (132 * slots - 12) / 2, x0 = W / 2 - half;
     I v = std::ranges::count_if(context.windows, [](const WindowView& view) { return !view.minimized; });
 
-    // 2. The desktops.
-    for (I i = 0; i < n; ++i) {
+    // 2. The desktops. A desktop holds at most eight; a larger count from a hostile state
+    // draws only the slots that reach into the screen, so the work stays bounded.
+    I first = 0, last = n;
+    if (n > 8) {
+        first = std::clamp<I>((-x0 - 120) / 132, 0, n);
+        last = std::clamp<I>((W - x0) / 132 + 1, first, n);
+    }
+    for (I i = first; i < last; ++i) {
         I x = x0 + 132 * i;
         auto slot = rect(x, H - 74, 120, 54);
         bool current = i == I(context.workspace);
