@@ -3,6 +3,8 @@
 // size and a date, and a clickable region), in every look: the scene alone, and the
 // scene followed by painting the whole frame with a warm renderer.
 // Goals: the scene under 2 ms; scene and painting together under 15 ms.
+// The macOS chrome alone (menu bar, Dock and one open panel) with each panel: goal
+// 0.5 ms; and the whole macOS frame with that panel open, painted: goal 15 ms.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,6 +13,9 @@
 #include <fmt/format.h>
 
 #include "hv/applications/desktop_scene/render_desktop.hpp"
+#include "hv/applications/desktop_scene/shared/painter.hpp"
+#include "hv/applications/desktop_scene/shared/shell_context.hpp"
+#include "hv/applications/desktop_scene/shell_screens.hpp"
 #include "hv/render/renderer.hpp"
 
 namespace {
@@ -120,6 +125,62 @@ void BM_DesktopSceneAndPaint(benchmark::State& state)
 }
 // Second argument: 1 with the pointer (and its cursor) on the screen, 0 without.
 BENCHMARK(BM_DesktopSceneAndPaint)->ArgsProduct({ { 0, 1, 2, 3, 4 }, { 1, 0 } })->Unit(benchmark::kMillisecond);
+
+constexpr const char* mac_panels[] = { "control", "spotlight", "notifications", "overview", "view", "settings" };
+
+shared::ShellOptions panel_options(int panel)
+{
+    auto shell = options();
+    shell.panel = mac_panels[panel];
+    shell.home = "/home/ada";
+    shell.search = "e";
+    shell.bookmarks = { { "Example", "https://example.com/" }, { "News", "https://news.test/" } };
+    shell.notices = { { "mail", "Lunch", "Noon at the usual place?", 0, std::nullopt, false } };
+    return shell;
+}
+
+void BM_MacosChrome(benchmark::State& state)
+{
+    shared::ShellContext context;
+    static_cast<shared::ShellOptions&>(context) = panel_options(int(state.range(0)));
+    context.theme = DesktopTheme::macos;
+    context.width = 1024;
+    context.height = 768;
+    context.windows = five_windows();
+    for (auto& view : context.windows)
+        view.content.reset();
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        shared::Painter painter;
+        painter.scene.width = 1024;
+        painter.scene.height = 768;
+        painter.scene.typeface = hv::text::Typeface::inter;
+        macos::shell(painter, context);
+        nodes = painter.scene.nodes.size();
+        benchmark::DoNotOptimize(painter.scene);
+    }
+    state.SetLabel(mac_panels[state.range(0)]);
+    state.counters["nodes"] = double(nodes);
+}
+BENCHMARK(BM_MacosChrome)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+void BM_MacosFrameWithPanel(benchmark::State& state)
+{
+    auto views = five_windows();
+    auto shell = panel_options(int(state.range(0)));
+    hv::render::Renderer renderer;
+    renderer.render_full(render_desktop_with_options(DesktopTheme::macos, 1024, 768, 0, false, views, shell));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto handed = views;
+        state.ResumeTiming();
+        auto scene = render_desktop_with_options(DesktopTheme::macos, 1024, 768, 60'000'000, false, std::move(handed), shell);
+        renderer.render_full(scene);
+        benchmark::DoNotOptimize(renderer.frame().data());
+    }
+    state.SetLabel(mac_panels[state.range(0)]);
+}
+BENCHMARK(BM_MacosFrameWithPanel)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -92,21 +92,31 @@ std::vector<shared::WindowView> desktop_windows(const Look& look)
     return { terminal, browser };
 }
 
-// Renders the desktop of the look and compares the frame with the stored picture.
-void expect_golden(const Look& look)
+// Paints the scene and compares the frame with the stored picture of that name.
+void compare_golden(const hv::scene::Scene& scene, const std::string& name)
 {
-    shared::ShellOptions options;
-    options.pointer = std::pair(std::int32_t(look.width) - 40, std::int32_t(look.height) / 2);
-    options.user = "ada";
-    options.laptop = true;
+    expect_golden_picture(scene, std::string(HV_DESKTOP_GOLDEN_DIR) + "/" + name + ".png");
+}
+
+// Renders the desktop of the look and compares the frame with the stored picture.
+void expect_golden(const Look& look, shared::ShellOptions options, const std::string& name)
+{
     auto scene = render_desktop_with_options(look.look, look.width, look.height, 0, false, desktop_windows(look), options);
     ASSERT_TRUE(scene.validate());
 
     // The same inputs draw the same scene.
     auto again = render_desktop_with_options(look.look, look.width, look.height, 0, false, desktop_windows(look), options);
     EXPECT_EQ(hv::scene::to_json(scene), hv::scene::to_json(again));
+    compare_golden(scene, name);
+}
 
-    expect_golden_picture(scene, std::string(HV_DESKTOP_GOLDEN_DIR) + "/desktop_" + look.name + ".png");
+void expect_golden(const Look& look)
+{
+    shared::ShellOptions options;
+    options.pointer = std::pair(std::int32_t(look.width) - 40, std::int32_t(look.height) / 2);
+    options.user = "ada";
+    options.laptop = true;
+    expect_golden(look, options, std::string("desktop_") + look.name);
 }
 
 TEST(DesktopGolden, EveryLook)
@@ -120,6 +130,42 @@ TEST(DesktopGolden, EveryLook)
          }) {
         SCOPED_TRACE(look.name);
         expect_golden(look);
+    }
+}
+
+// The macOS look's menus and panels over the same two windows.
+TEST(DesktopGolden, MacosPanels)
+{
+    const Look look { "macos", DesktopTheme::macos, 800, 500, { 30, 60, 420, 260 }, { 250, 130, 520, 340 } };
+    struct Panel {
+        const char* name;
+        const char* panel;
+        std::optional<std::pair<std::int32_t, std::int32_t>> pointer;
+        const char* search;
+    };
+    for (const auto& c : {
+             Panel { "file_menu", "file", std::pair(150, 60), "" },
+             Panel { "control_center", "control", std::nullopt, "" },
+             Panel { "spotlight", "spotlight", std::nullopt, "ma" },
+             Panel { "notification_center", "notifications", std::nullopt, "" },
+             Panel { "mission_control", "overview", std::nullopt, "" },
+             Panel { "context_menu", "context", std::pair(320, 380), "" },
+         }) {
+        SCOPED_TRACE(c.name);
+        shared::ShellOptions options;
+        options.user = "ada";
+        options.home = "/home/ada";
+        options.laptop = true;
+        options.panel = c.panel;
+        options.pointer = c.pointer;
+        options.search = c.search;
+        options.settings.wifi = true;
+        options.settings.volume = 60;
+        options.workspaces = 2;
+        if (std::string_view(c.panel) == "context")
+            options.panel_at = std::pair(300, 360);
+        options.notices = { hv::applications::Notice { "mail", "Lunch", "Noon at the usual place?", 0, std::nullopt, false } };
+        expect_golden(look, options, std::string("macos_") + c.name);
     }
 }
 

@@ -139,7 +139,7 @@ TEST(MacosFrame, FinderToolbar)
 
 TEST(MacosFrame, EditedTitle)
 {
-    auto view = window(3, { 0, 0, 600, 400 }, "notes", "Shopping list");
+    auto view = window(3, { 0, 0, 600, 400 }, "gimp", "Shopping list");
     view.modified = true;
     auto scene = framed(view, DesktopTheme::macos);
     auto title = with_text(scene, "Shopping list");

@@ -85,13 +85,17 @@ TEST(MacosShell, LaunchpadGrid)
         auto scene = mac_shell(context);
         const auto& first = target(scene, "shell:launch:files");
         EXPECT_EQ(box_of(first.bounds), Box(c.left, 118, c.cell, c.icon + 44));
-        // Each application: the cell's region, then the icon's region.
+        // Each application: the cell's region, then the icon's region (the Dock's
+        // launchers lie below the grid).
+        auto in_grid = [&](const hv::scene::Node* n) { return n->bounds.y < std::int32_t(c.height) - 80; };
         auto second_row = with_target(scene, fmt::format("shell:launch:{}", macos::app_table[std::size_t(c.columns)].first));
+        std::erase_if(second_row, [&](const auto* n) { return !in_grid(n); });
         ASSERT_EQ(second_row.size(), 2u);
         EXPECT_EQ(second_row[0]->bounds.x, c.left);
         EXPECT_EQ(second_row[0]->bounds.y, 118 + c.icon + 62);
-        auto launchers = std::ranges::count_if(scene.nodes, [](const auto& n) {
-            return n.interaction && n.interaction->starts_with("shell:launch:") && std::holds_alternative<hv::scene::Region>(n.primitive.value);
+        auto launchers = std::ranges::count_if(scene.nodes, [&](const auto& n) {
+            return n.interaction && n.interaction->starts_with("shell:launch:") && std::holds_alternative<hv::scene::Region>(n.primitive.value)
+                && in_grid(&n);
         });
         EXPECT_EQ(std::size_t(launchers), 2 * c.drawn);
     }

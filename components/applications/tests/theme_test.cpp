@@ -126,8 +126,7 @@ TEST(Theme, PhoneTitles)
         { "editor file", "editor", "/home/u/todo.txt", "todo.txt" },
         { "relative path", "editor", "todo.txt", "todo.txt" },
         { "slashes only", "editor", "///", "///" },
-        { "new note", "editor", "", "Stored" },
-        { "other application", "notes", "/home/u/a.txt", "Stored" },
+        { "other application", "gimp", "/home/u/a.txt", "Stored" },
     };
     for (auto theme : { DesktopTheme::ios, DesktopTheme::android }) {
         for (const auto& c : cases) {
@@ -144,7 +143,7 @@ TEST(Theme, PhoneTitles)
     view.path = "/home/u/todo.txt";
     view.title = "Stored";
     for (auto theme : { DesktopTheme::macos, DesktopTheme::windows, DesktopTheme::ubuntu })
-        EXPECT_EQ(hv::applications::desktop_scene::window_title(theme, view), "Stored");
+        EXPECT_EQ(hv::applications::desktop_scene::window_title(theme, view), "todo.txt");
 }
 
 TEST(Theme, HomePageCount)

@@ -1,14 +1,27 @@
 #include "hv/applications/desktop_scene/android.hpp"
 
+#include "desktop_scene/look_names.hpp"
 #include "hv/applications/desktop_scene/shared/window_view.hpp"
 
 namespace hv::applications::desktop_scene::android {
 
-// FIXME: the look's app-bar titles.
-std::optional<std::string> app_bar_title(const shared::WindowView&) { return std::nullopt; }
+std::optional<std::string> app_bar_title(const shared::WindowView& view)
+{
+    if (view.app == "editor")
+        return std::nullopt;
+    if (view.app == "files") {
+        auto name = names::last_component(view.path);
+        return std::string(name.empty() ? "Internal storage" : name);
+    }
+    return app_name(view.app).value_or(view.title);
+}
 
-// FIXME: the look's display names.
-std::optional<std::string> app_name(std::string_view) { return std::nullopt; }
+std::optional<std::string> app_name(std::string_view app)
+{
+    if (auto name = names::lookup(app_table, app))
+        return std::string(*name);
+    return std::nullopt;
+}
 
 // FIXME: the launcher's pages.
 std::uint32_t home_pages(std::span<const std::string>, std::uint32_t, std::uint32_t) { return 1; }

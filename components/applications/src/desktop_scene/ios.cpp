@@ -1,17 +1,49 @@
 #include "hv/applications/desktop_scene/ios.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "desktop_scene/draw.hpp"
+#include "desktop_scene/look_names.hpp"
 #include "hv/applications/desktop_scene/shared/window_view.hpp"
 
 namespace hv::applications::desktop_scene::ios {
 
-// FIXME: the look's navigation titles.
-std::optional<std::string> navigation_title(const shared::WindowView&) { return std::nullopt; }
+namespace {
 
-// FIXME: the look's display names.
-std::optional<std::string> app_name(std::string_view) { return std::nullopt; }
+const App* row_of(std::string_view app)
+{
+    auto row = std::ranges::find(app_table, app, &App::id);
+    return row == app_table.end() ? nullptr : &*row;
+}
+
+} // namespace
+
+std::optional<std::string> navigation_title(const shared::WindowView& view)
+{
+    if (view.app == "editor")
+        return std::nullopt;
+    if (view.app == "files") {
+        auto name = names::last_component(view.path);
+        return std::string(name.empty() ? "Browse" : name);
+    }
+    return app_name(view.app).value_or(view.title);
+}
+
+std::optional<std::string> app_name(std::string_view app)
+{
+    if (const auto* row = row_of(app))
+        return std::string(row->name);
+    return std::nullopt;
+}
+
+std::optional<std::string_view> icon_id(std::string_view app)
+{
+    if (const auto* row = row_of(app))
+        return row->icon;
+    return std::nullopt;
+}
 
 void app(shared::Painter& painter, std::int32_t x, std::int32_t y, std::uint32_t size, std::string_view id,
     std::string_view name, bool caption)

@@ -27,25 +27,11 @@ using shared::Target;
 
 using I = std::int64_t;
 
-constexpr auto weekday_names = std::to_array<std::string_view>(
-    { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday" });
-constexpr auto month_names = std::to_array<std::string_view>({ "January", "February", "March", "April", "May", "June",
-    "July", "August", "September", "October", "November", "December" });
-
-std::string_view weekday_name(const CalendarDate& date) { return weekday_names[date.weekday % 7]; }
-std::string_view month_name(const CalendarDate& date) { return month_names[(date.month + 11) % 12]; }
+using shared::month_name;
+using shared::weekday_name;
 
 // Minutes of the world clock's day: the world starts at 09:00.
 std::uint64_t minutes_of(std::uint64_t clock) { return clock / 60'000'000 + 540; }
-
-// The desktop's time of day, "9:05 AM".
-std::string time_text(std::uint64_t clock)
-{
-    auto minutes = minutes_of(clock);
-    auto hour = minutes / 60 % 24;
-    auto twelve = hour % 12 == 0 ? 12 : hour % 12;
-    return fmt::format("{}:{:02} {}", twelve, minutes % 60, hour < 12 ? "AM" : "PM");
-}
 
 // Whether the pointer lies in the menu bar's band of rows 2 to 25 between x0 and x1
 // (both inclusive).
@@ -91,7 +77,7 @@ void lock_screen(Painter& painter, const ShellContext& context)
     painter.label(0, draw::coordinate(top), width,
         fmt::format("{} {} {}", weekday_name(date), month_name(date), date.day), 15, rgba(0xFFFFFFCD), draw::regular,
         draw::Align::Center);
-    painter.label(0, draw::coordinate(top + 26), width, time_text(context.clock), 54, draw::white, draw::bold,
+    painter.label(0, draw::coordinate(top + 26), width, shared::time_of_day(context.clock), 54, draw::white, draw::bold,
         draw::Align::Center);
 
     // The avatar.
@@ -242,7 +228,7 @@ void menu_bar(Painter& painter, const ShellContext& context)
     // 5. The clock.
     auto date = CalendarDate::from_clock(context.clock);
     auto clock = fmt::format("{} {} {}  {}", weekday_name(date).substr(0, 3), month_name(date).substr(0, 3), date.day,
-        time_text(context.clock));
+        shared::time_of_day(context.clock));
     I ct = text::metrics::text_width(typeface, draw::regular, clock, 13);
     I r = W - ct;
     if (in_bar(context, r - 22, W - 7) || context.panel == "notifications")

@@ -1,6 +1,9 @@
 #include "hv/applications/desktop_scene/shared/calendar_date.hpp"
 
 #include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
 
 #include "hv/command/ticks.hpp"
 
@@ -107,6 +110,28 @@ CalendarDate CalendarDate::shifted_months(std::uint64_t clock, std::int32_t mont
     shifted.first_weekday = std::uint64_t(first_weekday);
     shifted.weekday = (shifted.day + shifted.first_weekday - 1) % 7;
     return shifted;
+}
+
+std::string_view weekday_name(const CalendarDate& date)
+{
+    static constexpr auto names = std::to_array<std::string_view>(
+        { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday" });
+    return names[date.weekday % 7];
+}
+
+std::string_view month_name(const CalendarDate& date)
+{
+    static constexpr auto names = std::to_array<std::string_view>({ "January", "February", "March", "April", "May",
+        "June", "July", "August", "September", "October", "November", "December" });
+    return names[(date.month + 11) % 12];
+}
+
+std::string time_of_day(std::uint64_t clock)
+{
+    auto minutes = clock / 60'000'000 + first_minute;
+    auto hour = minutes / 60 % 24;
+    auto twelve = hour % 12 == 0 ? 12 : hour % 12;
+    return fmt::format("{}:{:02} {}", twelve, minutes % 60, hour < 12 ? "AM" : "PM");
 }
 
 } // namespace hv::applications::desktop_scene::shared

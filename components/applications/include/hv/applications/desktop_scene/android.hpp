@@ -1,23 +1,38 @@
-// The Android look of the desktop: what the rest of the desktop asks of it.
-// FIXME: the app-bar titles, display names, short date, launcher pages and chrome are
-// not built yet; every window is without a bar title, every id without a name, the
-// launcher has one page, and the date line, the pages and the chrome draw nothing.
+// The Android look of the desktop: its application names and app-bar titles, and what
+// the rest of the desktop asks of it.
+// FIXME: the short date, launcher pages and chrome are not built yet; the launcher has
+// one page, and the date line, the pages and the chrome draw nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "hv/applications/desktop_scene/shared/forward.hpp"
 
 namespace hv::applications::desktop_scene::android {
 
-// The app-bar title of a window; nothing when the look has none for it.
+// The look's applications, (id, display name), in the order of its app drawer.
+inline constexpr auto app_table = std::to_array<std::pair<std::string_view, std::string_view>>({
+    { "browser", "Chrome" }, { "calculator", "Calculator" }, { "calendar", "Calendar" }, { "messages", "Messages" },
+    { "clock", "Clock" }, { "contacts", "Contacts" }, { "docs", "Docs" }, { "editor", "Text Editor" },
+    { "files", "Files" }, { "mail", "Gmail" }, { "maps", "Maps" }, { "music", "YouTube Music" },
+    { "notes", "Keep Notes" }, { "photos", "Google Photos" }, { "sketchbook", "Sketchbook" },
+    { "spreadsheet", "Sheets" }, { "terminal", "Terminal" }, { "videoeditor", "Video Editor" },
+    { "weather", "Weather" },
+});
+
+// The app-bar title of a window: a files window's folder name ("Internal storage" at
+// the root), else the application's name, else the window's own title. Nothing for the
+// text editor, whose title the caller chooses.
 std::optional<std::string> app_bar_title(const shared::WindowView& view);
 
-// The display name of an application id; nothing for an unknown id.
+// The display name of an application id (compared exactly); nothing for an id not in
+// the table.
 std::optional<std::string> app_name(std::string_view app);
 
 // The number of home-screen pages for the installed ids (empty: every application) on

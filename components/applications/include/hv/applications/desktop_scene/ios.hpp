@@ -1,7 +1,7 @@
 // The iOS look of the desktop: its application table and dock, the cutting of the home
-// screen into pages, and what the rest of the desktop asks of it.
-// FIXME: the navigation-bar titles, display names and the chrome are not built yet;
-// every window is without a bar title, every id without a name, the chrome draws nothing.
+// screen into pages, its navigation-bar titles, and what the rest of the desktop asks
+// of it.
+// FIXME: the chrome draws nothing yet.
 #pragma once
 
 #include <array>
@@ -17,20 +17,46 @@
 
 namespace hv::applications::desktop_scene::ios {
 
-// The application ids of the look's table, in the order of its home-screen icons.
-inline constexpr auto table_ids = std::to_array<std::string_view>({
-    "calendar", "notes", "docs", "spreadsheet", "files", "photos", "music", "imovie", "maps", "weather",
-    "clock", "calculator", "contacts", "settings", "terminal", "editor", "mail", "browser", "messages",
+// One application of the look: its id, the id of the icon drawn for it, its name.
+struct App {
+    std::string_view id;
+    std::string_view icon;
+    std::string_view name;
+};
+
+// The look's applications, in the order of its home-screen icons.
+inline constexpr auto app_table = std::to_array<App>({
+    { "calendar", "calendar", "Calendar" }, { "notes", "notes", "Notes" }, { "docs", "docs", "Pages" },
+    { "spreadsheet", "spreadsheet", "Numbers" }, { "files", "files", "Files" }, { "photos", "photos", "Photos" },
+    { "music", "music", "Music" }, { "imovie", "imovie", "iMovie" }, { "maps", "maps", "Maps" },
+    { "weather", "weather", "Weather" }, { "clock", "clock", "Clock" }, { "calculator", "calculator", "Calculator" },
+    { "contacts", "contacts", "Contacts" }, { "settings", "settings", "Settings" },
+    { "terminal", "terminal", "Terminal" }, { "editor", "docs", "TextEdit" }, { "mail", "mail", "Mail" },
+    { "browser", "browser", "Safari" }, { "messages", "messages", "Messages" },
 });
+
+// The application ids of the look's table, in table order.
+inline constexpr auto table_ids = [] {
+    std::array<std::string_view, app_table.size()> ids {};
+    for (std::size_t k = 0; k < app_table.size(); ++k)
+        ids[k] = app_table[k].id;
+    return ids;
+}();
 
 // The dock's applications, in dock order; they are never on the home pages.
 inline constexpr auto dock_ids = std::to_array<std::string_view>({ "mail", "browser", "messages", "music" });
 
-// The navigation-bar title of a window; nothing when the look has none for it.
+// The navigation-bar title of a window: a files window's folder name ("Browse" at the
+// root), else the application's name, else the window's own title. Nothing for the
+// text editor, whose title the caller chooses.
 std::optional<std::string> navigation_title(const shared::WindowView& view);
 
-// The display name of an application id; nothing for an unknown id.
+// The display name of an application id (compared exactly); nothing for an id not in
+// the table.
 std::optional<std::string> app_name(std::string_view app);
+
+// The icon id drawn for an application id; nothing for an id not in the table.
+std::optional<std::string_view> icon_id(std::string_view app);
 
 // One application icon: the look's icon at (x, y, size, size) as a button that
 // launches the application, with its name below when `caption` is set.

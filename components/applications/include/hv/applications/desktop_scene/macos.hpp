@@ -1,6 +1,8 @@
-// The macOS look of the desktop: what the rest of the desktop asks of it.
-// FIXME: the window titles are the windows' stored titles, and the Dock, the panel
-// surfaces, the menu titles and the traffic lights draw nothing yet.
+// The macOS look of the desktop: its application names and window titles, the menu
+// bar's titles and menus, the Dock, the panels (Control Center, Spotlight, the System
+// Settings card, Notification Center, Mission Control) and the title-bar controls.
+// Every function is a pure drawing of the frame's shell context: controls only carry
+// target ids, which the desktop handles.
 #pragma once
 
 #include <array>
@@ -29,14 +31,18 @@ inline constexpr auto app_table = std::to_array<std::pair<std::string_view, std:
     { "weather", "Weather" }, { "calculator", "Calculator" }, { "clock", "Clock" }, { "settings", "System Settings" },
 });
 
-// The display name of an application id; nothing for an id not in the table.
+// The display name of an application id (compared exactly); nothing for an id not in
+// the table.
 std::optional<std::string_view> app_name(std::string_view app);
 
-// The whole title of a window in this look.
+// The whole title of a window in this look: files windows by place, editors by
+// document ("Untitled"), browsers by page ("New Tab"), terminals as "user — -zsh"
+// ("Terminal" without a user), other windows by the application's name, else their
+// own title.
 std::string window_title(const shared::WindowView& view);
 
-// The last component of a path for titles; the root shows as the disk's name
-// ("Macintosh HD").
+// The last component of a path for titles; the root and the empty path show as the
+// disk's name ("Macintosh HD").
 std::string basename(std::string_view path);
 
 // A title-bar tool: a light highlight over the rectangle while the pointer is inside
@@ -52,17 +58,45 @@ struct MenuTitle {
     std::uint32_t width = 0;
 };
 
-// The menu-bar titles of the focused application, left to right.
+// The menu-bar titles of the focused application, left to right: "File", "Edit",
+// "View", ("Go" for the Finder), "Window", "Help", after the application's name; titles
+// that would reach into the bar's right 300 pixels are left out.
 std::vector<MenuTitle> menu_layout(text::Typeface typeface, const shared::ShellContext& context);
 
-// The Dock.
+// The open menu of that name under its bar title: the code editor's or the CAD
+// application's own menus when one of them is focused and has it, else the desktop's
+// menus ("apple", "file", "edit", "view", "go", "window", "help"; any other name, the
+// context menu included, draws the short fallback menu).
+void menu(shared::Painter& painter, const shared::ShellContext& context, std::string_view name);
+
+// The translucent rounded surface of menus and panels; it absorbs clicks ("shell:noop").
+void popover(shared::Painter& painter, const scene::Rect& rect, std::uint32_t radius);
+
+// The Dock: Finder, Launchpad, the pinned applications that are installed, System
+// Settings and, on screens at least 700 pixels wide, the Trash; applications are left
+// out from the right until it fits the screen.
 void dock(shared::Painter& painter, const shared::ShellContext& context);
 
-// The open panel of that name (Control Center, notifications, Spotlight and the others).
+// A label bubble whose arrow points down at (cx, bottom + 6).
+void tooltip(shared::Painter& painter, std::int32_t cx, std::int32_t bottom, std::string_view text);
+
+// The open panel of that name: Control Center ("quick", "control"), Spotlight
+// ("search", "spotlight"), the System Settings card ("settings"), Notification Center
+// ("calendar", "notifications"), Mission Control ("overview"), else the menu of that
+// name.
 void panel_surface(shared::Painter& painter, const shared::ShellContext& context, std::string_view panel);
 
-// The close, minimize and zoom buttons of a title bar, shifted right by `offset`.
+// A round 28-pixel toggle icon, blue when on.
+void badge(shared::Painter& painter, std::int32_t x, std::int32_t y, std::string_view symbol, bool on);
+
+// The row of desktops at the bottom of Mission Control, with their close button and a
+// new-desktop slot; nothing on screens below 420 pixels.
+void spaces_bar(shared::Painter& painter, const shared::ShellContext& context);
+
+// The close, minimize and zoom buttons at a window's top-left corner, moved up by
+// `lift` pixels: grey on an inactive window, coloured when it is focused or the pointer
+// is over them, with their glyphs while the pointer is.
 void traffic_lights(shared::Painter& painter, const shared::ShellContext& context, const shared::WindowView& view,
-    std::int32_t offset);
+    std::int32_t lift);
 
 } // namespace hv::applications::desktop_scene::macos

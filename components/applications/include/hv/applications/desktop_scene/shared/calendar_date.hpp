@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace hv::applications::desktop_scene::shared {
 
@@ -25,5 +27,12 @@ struct CalendarDate {
 
     friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
 };
+
+// The English names of a date's weekday ("Thursday") and month ("September").
+std::string_view weekday_name(const CalendarDate& date);
+std::string_view month_name(const CalendarDate& date);
+
+// The time of day of a world clock on a 12-hour dial, "9:05 AM" (hour 0 shows as 12).
+std::string time_of_day(std::uint64_t clock);
 
 } // namespace hv::applications::desktop_scene::shared
