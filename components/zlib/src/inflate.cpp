@@ -136,43 +136,91 @@ std::uint8_t Inflater::history_at(const Bytes& out, std::size_t out_start, std::
 
 ZResult<InflateStatus> Inflater::inflate(std::span<const std::uint8_t> input, Bytes& out, std::uint64_t limit)
 {
-    // 1. Drop the consumed prefix and append the new input.
-    m_input.erase(m_input.begin(), m_input.begin() + static_cast<std::ptrdiff_t>(m_pos));
-    m_pos = 0;
-    m_input.insert(m_input.end(), input.begin(), input.end());
+    if (m_spent)
+        return std::unexpected(ZError::stream());
+
+    // 1. The input of this call: the bytes held from earlier calls (from the first
+    //    whole byte the bit reader still holds) followed by the new ones, or the new
+    //    ones in place when nothing is held.
+    const std::size_t keep_from = m_pos - m_bit_count / 8;
+    const bool holding = keep_from < m_held.size();
+    if (holding) {
+        m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(keep_from));
+        m_held.insert(m_held.end(), input.begin(), input.end());
+        m_pos -= keep_from;
+        m_in = m_held;
+    } else {
+        m_held.clear();
+        m_in = input;
+        m_pos = 0;
+    }
     const std::size_t out_start = out.size();
+
+    // 2. The steps, then the closing work.
+    ZResult<InflateStatus> result = run(out, out_start, limit);
+    close_call(out, out_start, true);
+
+    // 3. What is left of the caller's bytes is kept for the next call, with the
+    //    whole bytes the bit reader holds, so take_unconsumed can give them back.
+    if (!holding) {
+        std::size_t from = m_pos - m_bit_count / 8;
+        m_held.assign(input.begin() + static_cast<std::ptrdiff_t>(from), input.end());
+        m_pos -= from;
+    }
+    m_in = m_held;
+    return result;
+}
+
+ZResult<Inflater::WholeStatus> Inflater::inflate_whole(std::span<const std::uint8_t> input, Bytes& out, std::uint64_t limit)
+{
+    if (m_spent || m_pos < m_held.size())
+        return std::unexpected(ZError::stream());
+    m_spent = true;
+    m_in = input;
+    m_pos = 0;
+    const std::size_t out_start = out.size();
+    ZResult<InflateStatus> result = run(out, out_start, limit);
+    close_call(out, out_start, false);
+    std::size_t consumed = m_pos - m_bit_count / 8;
+    m_in = {};
+    if (!result)
+        return std::unexpected(std::move(result.error()));
+    return WholeStatus { *result, consumed };
+}
+
+ZResult<InflateStatus> Inflater::run(Bytes& out, std::size_t out_start, std::uint64_t limit)
+{
     m_check_through_call.reset();
+    for (;;) {
+        std::uint64_t produced = out.size() - out_start;
+        if (m_mode != InflateMode::Check && m_mode != InflateMode::Done && produced >= limit)
+            return InflateStatus { InflateStatus::Kind::OutputFull, 0 };
+        StepResult step = [&]() -> StepResult {
+            switch (m_mode) {
+            case InflateMode::Header:
+                return header_step();
+            case InflateMode::BlockHeader:
+                return block_header_step();
+            case InflateMode::Stored:
+                return stored_step(out, out_start, limit);
+            case InflateMode::Codes:
+                return codes_step(out, out_start, limit);
+            case InflateMode::Check:
+                return check_step(out, out_start);
+            case InflateMode::Done:
+                return stop(InflateStatus::Kind::StreamEnd);
+            }
+            HV_UNREACHABLE("unknown inflate mode");
+        }();
+        auto finished = HV_TRY(std::move(step));
+        if (finished)
+            return *finished;
+    }
+}
 
-    // 2. Run the steps of the state machine until one ends the call.
-    ZResult<InflateStatus> result = [&]() -> ZResult<InflateStatus> {
-        for (;;) {
-            std::uint64_t produced = out.size() - out_start;
-            if (m_mode != InflateMode::Check && m_mode != InflateMode::Done && produced >= limit)
-                return InflateStatus { InflateStatus::Kind::OutputFull, 0 };
-            StepResult step = [&]() -> StepResult {
-                switch (m_mode) {
-                case InflateMode::Header:
-                    return header_step();
-                case InflateMode::BlockHeader:
-                    return block_header_step();
-                case InflateMode::Stored:
-                    return stored_step(out, out_start, limit);
-                case InflateMode::Codes:
-                    return codes_step(out, out_start, limit);
-                case InflateMode::Check:
-                    return check_step(out, out_start);
-                case InflateMode::Done:
-                    return stop(InflateStatus::Kind::StreamEnd);
-                }
-                HV_UNREACHABLE("unknown inflate mode");
-            }();
-            auto finished = HV_TRY(std::move(step));
-            if (finished)
-                return *finished;
-        }
-    }();
-
-    // 3. Closing work, errors included: check value, byte count, window trim.
+void Inflater::close_call(const Bytes& out, std::size_t out_start, bool keep_window)
+{
+    // 1. Check value and byte count.
     std::span<const std::uint8_t> produced(out.data() + out_start, out.size() - out_start);
     if (m_check_through_call)
         m_check = *m_check_through_call; // the trailer step has just computed it
@@ -181,9 +229,11 @@ ZResult<InflateStatus> Inflater::inflate(std::span<const std::uint8_t> input, By
     else if (m_wrap == InflateWrapper::Zlib || m_wrap == InflateWrapper::Auto)
         m_check = adler32_update(m_check, produced);
     m_total_out += produced.size();
+    if (!keep_window)
+        return;
 
-    // The window takes this call's output; past 128 KiB only its last 32 KiB
-    // are kept (taken straight from the tail, without growing it first).
+    // 2. The window takes this call's output; past 128 KiB only its last 32 KiB
+    //    are kept (taken straight from the tail, without growing it first).
     std::size_t window_size = m_window.size() + produced.size();
     if (window_size <= window_trim_above) {
         m_window.insert(m_window.end(), produced.begin(), produced.end());
@@ -193,7 +243,6 @@ ZResult<InflateStatus> Inflater::inflate(std::span<const std::uint8_t> input, By
         m_window.erase(m_window.begin(), m_window.end() - static_cast<std::ptrdiff_t>(window_keep - produced.size()));
         m_window.insert(m_window.end(), produced.begin(), produced.end());
     }
-    return result;
 }
 
 Bytes Inflater::take_unconsumed()
@@ -204,8 +253,9 @@ Bytes Inflater::take_unconsumed()
     m_bit_buf &= (std::uint64_t { 1 } << m_bit_count) - 1;
 
     // 2. The rest of the input; the partial byte's bits stay in the reader.
-    Bytes rest(m_input.begin() + static_cast<std::ptrdiff_t>(m_pos), m_input.end());
-    m_input.clear();
+    Bytes rest(m_held.begin() + static_cast<std::ptrdiff_t>(m_pos), m_held.end());
+    m_held.clear();
+    m_in = m_held;
     m_pos = 0;
     return rest;
 }
@@ -245,17 +295,22 @@ ZResult<std::optional<InflateStatus>> Inflater::block_header_step()
         return go_on();
     }
     case 1: {
-        // 4. Fixed codes.
-        std::uint8_t lengths[288];
-        std::fill(lengths, lengths + 144, 8);
-        std::fill(lengths + 144, lengths + 256, 9);
-        std::fill(lengths + 256, lengths + 280, 7);
-        std::fill(lengths + 280, lengths + 288, 8);
-        std::uint8_t distances[32];
-        std::fill(distances, distances + 32, 5);
-        m_lit_table = Huffman::build(lengths, false);
-        m_dist_table = Huffman::build(distances, false);
-        HV_ASSERT(m_lit_table && m_dist_table, "the fixed codes always build");
+        // 4. Fixed codes: the same two tables for every block, built once.
+        static const std::pair<Huffman, Huffman> fixed = [] {
+            std::uint8_t lengths[288];
+            std::fill(lengths, lengths + 144, 8);
+            std::fill(lengths + 144, lengths + 256, 9);
+            std::fill(lengths + 256, lengths + 280, 7);
+            std::fill(lengths + 280, lengths + 288, 8);
+            std::uint8_t distances[32];
+            std::fill(distances, distances + 32, 5);
+            auto literals = Huffman::build(lengths, false);
+            auto distance_codes = Huffman::build(distances, false);
+            HV_ASSERT(literals && distance_codes, "the fixed codes always build");
+            return std::pair { std::move(*literals), std::move(*distance_codes) };
+        }();
+        m_lit_table = fixed.first;
+        m_dist_table = fixed.second;
         m_last_block = final_block;
         m_mode = InflateMode::Codes;
         return go_on();
@@ -368,11 +423,11 @@ ZResult<std::optional<InflateStatus>> Inflater::stored_step(Bytes& out, std::siz
             m_stored_left -= 1;
             continue;
         }
-        if (m_pos >= m_input.size())
+        if (m_pos >= m_in.size())
             return stop(InflateStatus::Kind::NeedsInput);
         // The reader is byte-aligned and empty: copy straight from the input.
-        std::uint64_t n = std::min<std::uint64_t>({ m_stored_left, limit - produced, m_input.size() - m_pos });
-        const std::uint8_t* from = m_input.data() + m_pos;
+        std::uint64_t n = std::min<std::uint64_t>({ m_stored_left, limit - produced, m_in.size() - m_pos });
+        const std::uint8_t* from = m_in.data() + m_pos;
         out.insert(out.end(), from, from + n);
         m_pos += n;
         m_stored_left -= n;
@@ -408,7 +463,7 @@ ZResult<std::optional<InflateStatus>> Inflater::codes_step(Bytes& out, std::size
 
         // With ample input and output room, whole items cannot be cut short:
         // decode them in the fast loop, which needs no savepoints.
-        if (m_input.size() - m_pos >= fast_input && limit - (out.size() - out_start) >= fast_output) {
+        if (m_in.size() - m_pos >= fast_input && limit - (out.size() - out_start) >= fast_output) {
             auto fast = fast_codes(out, out_start, limit);
             if (!fast || fast->has_value() || m_mode != InflateMode::Codes)
                 return fast;
@@ -493,7 +548,7 @@ ZResult<std::optional<InflateStatus>> Inflater::fast_codes(Bytes& out, std::size
 
     for (;;) {
         std::uint64_t produced = end - out_start;
-        if (m_input.size() - m_pos < fast_input || limit - produced < fast_output)
+        if (m_in.size() - m_pos < fast_input || limit - produced < fast_output)
             return go_on();
         if (out.size() < end + fast_output + 8)
             out.resize(end + fast_room);
@@ -502,7 +557,7 @@ ZResult<std::optional<InflateStatus>> Inflater::fast_codes(Bytes& out, std::size
         // Refill to at least 56 bits with one 8-byte load.
         if (m_bit_count < 48) {
             std::uint64_t word;
-            std::memcpy(&word, m_input.data() + m_pos, 8);
+            std::memcpy(&word, m_in.data() + m_pos, 8);
             std::uint32_t bytes = (63 - m_bit_count) >> 3;
             m_bit_buf |= word << m_bit_count;
             m_pos += bytes;

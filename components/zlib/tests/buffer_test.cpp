@@ -132,4 +132,31 @@ TEST(GunzipMembers, MembersAndWhatFollows)
     }
 }
 
+// Each member is read where it lies: 160,000 members of 20 bytes (4 MB of empty
+// members with one real member among them) decode in time linear in the input,
+// where copying the rest of the input for every member took seconds.
+TEST(GunzipMembers, ManyMembersInPlace)
+{
+    const Bytes empty = compress({}, 31);
+    ASSERT_EQ(empty.size(), 20u);
+    const Bytes text = corpus::text(1000, 15);
+    const Bytes real = compress(text, 31);
+    Bytes data;
+    data.reserve(160'000 * empty.size() + real.size());
+    for (int i = 0; i < 160'000; ++i) {
+        if (i == 80'000)
+            data.insert(data.end(), real.begin(), real.end());
+        data.insert(data.end(), empty.begin(), empty.end());
+    }
+    auto result = hv::zlib::gunzip_members(data);
+    ASSERT_TRUE(result.has_value()) << result.error().debug();
+    EXPECT_EQ(*result, text);
+
+    // The same with the last member cut short: its error, every output dropped.
+    data.pop_back();
+    auto cut = hv::zlib::gunzip_members(data);
+    ASSERT_FALSE(cut.has_value());
+    EXPECT_EQ(cut.error(), ZError::buf());
+}
+
 } // namespace

@@ -242,7 +242,39 @@ TEST(Gunzip, ListTestAndText)
     EXPECT_TRUE(exists(computer, "/home/ana/odd.gz"));
     EXPECT_FALSE(exists(computer, "/home/ana/odd"));
     EXPECT_EQ(run_line(computer, "zcat odd.gz"), (Outcome { "ok \xEF\xBF\xBD\xEF\xBF\xBD end", "", 0 }));
-    EXPECT_EQ(run_line(computer, "gunzip -c odd.gz").code, 0);
+    // -c writes the text to standard output and leaves the member as it was.
+    EXPECT_EQ(run_line(computer, "gunzip -c odd.gz"), (Outcome { "ok \xEF\xBF\xBD\xEF\xBF\xBD end", "", 0 }));
+    EXPECT_EQ(file_bytes(computer, "/home/ana/odd.gz"), odd);
+    EXPECT_FALSE(exists(computer, "/home/ana/odd"));
+}
+
+// A file of very many members: every command that decodes it reads each member
+// where it lies (tar -z takes the same path as gunzip).
+TEST(Gunzip, ManyMembers)
+{
+    auto computer = machine();
+    const Bytes empty = member_of("");
+    const Bytes word = member_of("word\n");
+    Bytes many;
+    for (int i = 0; i < 100'000; ++i) {
+        const Bytes& member = i % 25'000 == 0 ? word : empty;
+        many.insert(many.end(), member.begin(), member.end());
+    }
+    put_bytes(computer, "/home/ana/many.gz", many);
+    EXPECT_EQ(run_line(computer, "gunzip -t -v many.gz"), (Outcome { "", "many.gz:\t OK\n", 0 }));
+    EXPECT_EQ(run_line(computer, "zcat many.gz"), (Outcome { "word\nword\nword\nword\n", "", 0 }));
+
+    // A tar archive in the first member, followed by the empty ones.
+    put_file(computer, "/home/ana/a", "alpha");
+    ASSERT_EQ(run_line(computer, "tar -cf a.tar a").code, 0);
+    Bytes archive = file_bytes(computer, "/home/ana/a.tar");
+    auto state = HV_MUST(zlib::deflate::State::create(6, 31, 8, zlib::deflate::Z_DEFAULT_STRATEGY, false));
+    std::uint64_t cursor = 0;
+    Bytes tgz = HV_MUST(zlib::deflate_all(state, archive, zlib::deflate::Z_FINISH, {}, cursor));
+    for (int i = 0; i < 100'000; ++i)
+        tgz.insert(tgz.end(), empty.begin(), empty.end());
+    put_bytes(computer, "/home/ana/a.tgz", tgz);
+    EXPECT_EQ(run_line(computer, "tar -tzf a.tgz"), (Outcome { "a\n", "", 0 }));
 }
 
 TEST(Gzip, VerboseRatios)

@@ -79,6 +79,18 @@ public:
     // the buffered input is emptied.
     Bytes take_unconsumed();
 
+    // For a caller that holds all the input there is and keeps it: decodes from
+    // `input` in place, appending at most limit bytes to out, and answers the
+    // status with how many bytes of `input` the decoding took (whole bytes left in
+    // the bit reader given back, as take_unconsumed does). Nothing is copied or
+    // kept, so the decoder is spent afterwards: a later inflate or inflate_whole is
+    // a Stream error. Only for a decoder that has been given no input before.
+    struct WholeStatus {
+        InflateStatus status;
+        std::size_t consumed = 0;
+    };
+    ZResult<WholeStatus> inflate_whole(std::span<const std::uint8_t> input, Bytes& out, std::uint64_t limit);
+
     // Gives a preset dictionary: after NeedDictionary (its Adler-32 must match
     // the id, else Data "invalid dictionary"), or at any time for raw deflate;
     // otherwise a Stream error.
@@ -109,9 +121,9 @@ private:
 
     bool load_byte()
     {
-        if (m_pos >= m_input.size())
+        if (m_pos >= m_in.size())
             return false;
-        m_bit_buf |= static_cast<std::uint64_t>(m_input[m_pos++]) << m_bit_count;
+        m_bit_buf |= static_cast<std::uint64_t>(m_in[m_pos++]) << m_bit_count;
         m_bit_count += 8;
         return true;
     }
@@ -141,11 +153,17 @@ private:
     ZResult<std::optional<InflateStatus>> codes_step(Bytes& out, std::size_t out_start, std::uint64_t limit);
     ZResult<std::optional<InflateStatus>> fast_codes(Bytes& out, std::size_t out_start, std::uint64_t limit);
     ZResult<std::optional<InflateStatus>> check_step(const Bytes& out, std::size_t out_start);
+    // Runs the steps over m_in until one ends the call.
+    ZResult<InflateStatus> run(Bytes& out, std::size_t out_start, std::uint64_t limit);
+    // The closing work of a call, errors included: check value and byte count, and,
+    // when the decoder goes on, the window.
+    void close_call(const Bytes& out, std::size_t out_start, bool keep_window);
 
     std::optional<std::pair<std::uint64_t, std::uint64_t>> m_pending_copy; // (length, distance)
     InflateMode m_mode = InflateMode::BlockHeader;
     std::uint64_t m_stored_left = 0;
-    Bytes m_input;
+    Bytes m_held;                      // input kept between calls, from m_pos on
+    std::span<const std::uint8_t> m_in; // the input of the running call (m_held or the caller's)
     Bytes m_window; // history of earlier calls; this call's output is appended when it ends
     std::optional<Huffman> m_lit_table;
     std::optional<Huffman> m_dist_table;
@@ -161,6 +179,7 @@ private:
     bool m_last_block = false;
     bool m_gzip = false;
     bool m_have_dict = false;
+    bool m_spent = false; // inflate_whole ran
     InflateWrapper m_wrap = InflateWrapper::Raw;
 };
 
