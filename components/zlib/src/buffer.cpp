@@ -68,16 +68,17 @@ ZResult<Decompressed> decompress(std::span<const std::uint8_t> data, int window_
     return result;
 }
 
-ZResult<Bytes> gunzip_members(std::span<const std::uint8_t> data, std::uint64_t max_output)
+ZResult<Bytes> gunzip_members(std::span<const std::uint8_t> data, std::uint64_t max_output, std::uint64_t spent)
 {
+    const std::uint64_t allowed = max_output - std::min(spent, max_output);
     // Every member is read in place and appends to one output, so the cost is
     // linear in the input however many members it holds.
     Bytes result;
-    reserve_output(result, data.size(), max_output);
+    reserve_output(result, data.size(), allowed);
     std::size_t at = 0;
     for (;;) {
         // 1-2. One member, bounded by what the earlier members left of the limit.
-        at += HV_TRY(decode_stream(data.subspan(at), 31, result, max_output - result.size(), max_output));
+        at += HV_TRY(decode_stream(data.subspan(at), 31, result, allowed - result.size(), max_output));
 
         // 3. Another member only when the gzip magic follows; anything else
         //    (padding, garbage) is ignored.

@@ -95,6 +95,13 @@ TEST(Decompress, OutputIsBounded)
     ASSERT_FALSE(two.has_value());
     EXPECT_EQ(two.error().message(), "decompressed data exceeds the limit of 1000000 bytes");
     EXPECT_TRUE(hv::zlib::gunzip_members(concat({ member, member }), 1'200'000).has_value());
+
+    // Output the caller made before takes its share of the bound.
+    EXPECT_TRUE(hv::zlib::gunzip_members(member, 1'000'000, 400'000).has_value());
+    auto spent = hv::zlib::gunzip_members(member, 1'000'000, 400'001);
+    ASSERT_FALSE(spent.has_value());
+    EXPECT_EQ(spent.error().message(), "decompressed data exceeds the limit of 1000000 bytes");
+    EXPECT_EQ(hv::zlib::gunzip_members(compress({}, 31), 1'000'000, 2'000'000).value(), Bytes {});
 }
 
 TEST(GunzipMembers, MembersAndWhatFollows)

@@ -313,6 +313,40 @@ TEST(Gunzip, OutputIsBounded)
     EXPECT_FALSE(exists(computer, "/home/ana/bomb"));
 }
 
+// A valid member of `mib` MiB of zeros, made from one flushed piece repeated.
+Bytes zeros_member(std::uint32_t mib)
+{
+    auto state = HV_MUST(zlib::deflate::State::create(9, -15, 8, zlib::deflate::Z_DEFAULT_STRATEGY, false));
+    Bytes zeros(1 << 20, 0);
+    auto piece = HV_MUST(state.deflate(zeros, 1 << 20, zlib::deflate::Z_SYNC_FLUSH));
+    Bytes member = { 0x1F, 0x8B, 0x08, 0x00, 0, 0, 0, 0, 0x00, 0x03 };
+    std::uint32_t crc = 0;
+    for (std::uint32_t i = 0; i < mib; ++i) {
+        member.insert(member.end(), piece.output.begin(), piece.output.end());
+        crc = zlib::crc32(crc, zeros);
+    }
+    std::uint32_t size = mib << 20;
+    Bytes end = { 0x03, 0x00 };
+    for (std::uint32_t value : { crc, size }) {
+        for (int shift = 0; shift < 32; shift += 8)
+            end.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+    member.insert(member.end(), end.begin(), end.end());
+    return member;
+}
+
+// The bound holds for what one command writes to standard output over all its
+// operands: a member of 129 MiB given twice passes it in the second operand, which
+// fails with the bound's message while the first one's text stays.
+TEST(Gunzip, OutputIsBoundedAcrossOperands)
+{
+    auto computer = machine();
+    put_bytes(computer, "/home/ana/b.gz", zeros_member(129));
+    std::string expected = "zcat: b.gz: " + zlib::output_limit_message(zlib::default_max_output) + "\n";
+    EXPECT_EQ(run_line(computer, "zcat b.gz b.gz > big"), (Outcome { "", expected, 1 }));
+    EXPECT_EQ(HV_MUST(computer.vfs.metadata("/home/ana/big", false)).size, 129u << 20);
+}
+
 TEST(GzipPeer, TheMachinesGunzipReadsOursAndOursReadsItsGzip)
 {
     if (!testing::have_tool("gzip"))
