@@ -50,6 +50,48 @@ private:
     std::array<FastEntry, 512> m_fast {};
 };
 
+// The multi-level table the fast decoding loop reads one item from: a root table
+// indexed by the next root bits of input, linking to second-level tables for
+// longer codes. An entry holds everything the loop needs: the bits its code takes,
+// and either one literal, two literals (two short codes in a row, taken in one
+// lookup), a length or distance base with its count of extra bits, the end of the
+// block, a link, or an invalid code.
+class DecodeTable {
+public:
+    enum class Alphabet : std::uint8_t { LiteralLength, Distance };
+
+    // Entry layout: bits 0-7 the code bits to take, bits 8-15 the operation,
+    // bits 16-31 the value.
+    static constexpr std::uint32_t op_literal = 0x00;     // value: the byte
+    static constexpr std::uint32_t op_two_literals = 0x01; // value: first | second << 8
+    static constexpr std::uint32_t op_base = 0x10;         // | extra bits; value: length or distance base
+    static constexpr std::uint32_t op_end = 0x20;          // the end of the block
+    static constexpr std::uint32_t op_link = 0x40;         // | index bits; value: where the table starts
+    static constexpr std::uint32_t op_invalid = 0x80;
+
+    // The table of a code the Huffman builder accepted.
+    static DecodeTable build(const Huffman& code, Alphabet alphabet);
+
+    const std::uint32_t* entries() const { return m_entries.data(); }
+    unsigned root_bits() const { return m_root_bits; }
+
+private:
+    std::vector<std::uint32_t> m_entries;
+    unsigned m_root_bits = 0;
+};
+
+// The codes of one block: the canonical decoders of the careful path and the
+// tables of the fast loop.
+struct BlockCodes {
+    Huffman literals;
+    Huffman distances;
+    DecodeTable literal_table;
+    DecodeTable distance_table;
+
+    // Both tables of a pair of codes.
+    static BlockCodes of(Huffman literals, Huffman distances);
+};
+
 enum class InflateWrapper : std::uint8_t { Raw = 0, Zlib = 1, Gzip = 2, Auto = 3 };
 
 enum class InflateMode : std::uint8_t { Header = 0, BlockHeader = 1, Stored = 2, Codes = 3, Check = 4, Done = 5 };
@@ -165,8 +207,11 @@ private:
     Bytes m_held;                      // input kept between calls, from m_pos on
     std::span<const std::uint8_t> m_in; // the input of the running call (m_held or the caller's)
     Bytes m_window; // history of earlier calls; this call's output is appended when it ends
-    std::optional<Huffman> m_lit_table;
-    std::optional<Huffman> m_dist_table;
+    // The codes of the current block: the fixed ones (shared, built once) or the
+    // block's own.
+    const BlockCodes& codes() const;
+    std::optional<BlockCodes> m_dynamic_codes;
+    bool m_fixed_codes = false;
     bool m_dict_needed = false;
     std::uint32_t m_dict_id = 0;
     std::uint64_t m_pos = 0;
