@@ -10,6 +10,30 @@
 
 namespace hv::zlib::inflate {
 
+namespace {
+
+// Each byte with its bits in reverse order.
+constexpr std::array<std::uint8_t, 256> byte_reversals = [] {
+    std::array<std::uint8_t, 256> table {};
+    for (std::uint32_t value = 0; value < 256; ++value) {
+        std::uint32_t out = 0;
+        for (std::uint32_t bit = 0; bit < 8; ++bit)
+            out |= ((value >> bit) & 1) << (7 - bit);
+        table[value] = static_cast<std::uint8_t>(out);
+    }
+    return table;
+}();
+
+// A code of `length` bits (at most 16) sent most significant bit first, as read
+// from the least significant end of the bit buffer.
+std::uint32_t reversed(std::uint32_t code, std::uint32_t length)
+{
+    std::uint32_t both = static_cast<std::uint32_t>(byte_reversals[code & 0xFF]) << 8 | byte_reversals[(code >> 8) & 0xFF];
+    return both >> (16 - length);
+}
+
+} // namespace
+
 std::optional<Huffman> Huffman::build(std::span<const std::uint8_t> lengths, bool strict)
 {
     Huffman table;
@@ -53,10 +77,7 @@ std::optional<Huffman> Huffman::build(std::span<const std::uint8_t> lengths, boo
     for (std::uint32_t length = 1; length <= 15; ++length) {
         for (std::uint32_t i = 0; i < table.m_counts[length]; ++i) {
             if (length <= 9) {
-                std::uint32_t reversed = 0;
-                for (std::uint32_t bit = 0; bit < length; ++bit)
-                    reversed |= ((code >> bit) & 1) << (length - 1 - bit);
-                for (std::uint32_t index = reversed; index < 512; index += 1u << length)
+                for (std::uint32_t index = reversed(code, length); index < 512; index += 1u << length)
                     table.m_fast[index] = FastEntry { table.m_symbols[k], static_cast<std::uint8_t>(length) };
             }
             code += 1;
@@ -118,19 +139,9 @@ constexpr Meanings distance_meanings()
 constexpr Meanings literal_table_meanings = literal_meanings();
 constexpr Meanings distance_table_meanings = distance_meanings();
 
-// A code of `length` bits sent most significant bit first, as read from the
-// least significant end of the bit buffer.
-std::uint32_t reversed(std::uint32_t code, std::uint32_t length)
-{
-    std::uint32_t out = 0;
-    for (std::uint32_t bit = 0; bit < length; ++bit)
-        out |= ((code >> bit) & 1) << (length - 1 - bit);
-    return out;
-}
-
 } // namespace
 
-DecodeTable DecodeTable::build(const Huffman& code, Alphabet alphabet)
+DecodeTable DecodeTable::build(const Huffman& code, Alphabet alphabet, Pairs pairs)
 {
     DecodeTable table;
     const unsigned root = alphabet == Alphabet::Distance ? distance_root : literal_root;
@@ -170,7 +181,7 @@ DecodeTable DecodeTable::build(const Huffman& code, Alphabet alphabet)
     // 3. Two literals in one root entry, where the first literal's code leaves room
     //    for the whole code of the second. The second lies at a lower index (the
     //    bits after the first code), so going down reads it before it changes.
-    if (alphabet == Alphabet::LiteralLength) {
+    if (alphabet == Alphabet::LiteralLength && pairs == Pairs::Yes) {
         for (std::uint32_t index = root_size; index-- > 0;) {
             std::uint32_t first = table.m_entries[index];
             std::uint32_t first_bits = first & 0xFF;
@@ -208,9 +219,9 @@ DecodeTable DecodeTable::build(const Huffman& code, Alphabet alphabet)
     return table;
 }
 
-BlockCodes BlockCodes::of(Huffman literals, Huffman distances)
+BlockCodes BlockCodes::of(Huffman literals, Huffman distances, DecodeTable::Pairs pairs)
 {
-    DecodeTable literal_table = DecodeTable::build(literals, DecodeTable::Alphabet::LiteralLength);
+    DecodeTable literal_table = DecodeTable::build(literals, DecodeTable::Alphabet::LiteralLength, pairs);
     DecodeTable distance_table = DecodeTable::build(distances, DecodeTable::Alphabet::Distance);
     return BlockCodes { std::move(literals), std::move(distances), std::move(literal_table), std::move(distance_table) };
 }

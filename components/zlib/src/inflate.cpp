@@ -387,7 +387,11 @@ ZResult<std::optional<InflateStatus>> Inflater::dynamic_header()
     auto dist_table = Huffman::build(std::span<const std::uint8_t>(lengths + hlit + 257, hdist + 1), false);
     if (!dist_table)
         return std::unexpected(data("invalid distances set"));
-    m_dynamic_codes = BlockCodes::of(std::move(*lit_table), std::move(*dist_table));
+    // Pairs of literals repay their table only over a block of some length; the
+    // input at hand tells (a short one ends soon).
+    constexpr std::size_t pairs_worth_input = 4096;
+    auto pairs = m_in.size() - m_pos >= pairs_worth_input ? DecodeTable::Pairs::Yes : DecodeTable::Pairs::No;
+    m_dynamic_codes = BlockCodes::of(std::move(*lit_table), std::move(*dist_table), pairs);
     m_fixed_codes = false;
     return go_on();
 }

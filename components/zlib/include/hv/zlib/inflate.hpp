@@ -69,8 +69,12 @@ public:
     static constexpr std::uint32_t op_link = 0x40;         // | index bits; value: where the table starts
     static constexpr std::uint32_t op_invalid = 0x80;
 
+    // Whether literal/length entries may hold two literals: worth building for a
+    // block long enough to repay it, the same decoding either way.
+    enum class Pairs : std::uint8_t { No, Yes };
+
     // The table of a code the Huffman builder accepted.
-    static DecodeTable build(const Huffman& code, Alphabet alphabet);
+    static DecodeTable build(const Huffman& code, Alphabet alphabet, Pairs pairs = Pairs::Yes);
 
     const std::uint32_t* entries() const { return m_entries.data(); }
     unsigned root_bits() const { return m_root_bits; }
@@ -89,7 +93,7 @@ struct BlockCodes {
     DecodeTable distance_table;
 
     // Both tables of a pair of codes.
-    static BlockCodes of(Huffman literals, Huffman distances);
+    static BlockCodes of(Huffman literals, Huffman distances, DecodeTable::Pairs pairs = DecodeTable::Pairs::Yes);
 };
 
 enum class InflateWrapper : std::uint8_t { Raw = 0, Zlib = 1, Gzip = 2, Auto = 3 };
