@@ -648,18 +648,29 @@ ZResult<std::optional<InflateStatus>> Inflater::fast_codes(Bytes& out, std::size
         std::uint32_t found = follow(literal_table, literal_table[bit_buf & literal_mask], bit_buf, literal_root);
         std::uint32_t op = (found >> 8) & 0xFF;
         if (op <= DecodeTable::op_two_literals) {
-            do {
+            for (;;) {
                 std::uint32_t bits = found & 0xFF;
                 bit_buf >>= bits;
                 bit_count -= bits;
-                o[end] = static_cast<std::uint8_t>(found >> 16);
-                o[end + 1] = static_cast<std::uint8_t>(found >> 24);
-                end += 1 + op;
+                if (op == DecodeTable::op_literal) {
+                    o[end++] = static_cast<std::uint8_t>(found >> 16);
+                } else {
+                    o[end] = static_cast<std::uint8_t>(found >> 16);
+                    o[end + 1] = static_cast<std::uint8_t>(found >> 24);
+                    end += 2;
+                }
                 if (bit_count < 15)
                     break;
-                found = follow(literal_table, literal_table[bit_buf & literal_mask], bit_buf, literal_root);
+                // The common case first: a literal in the root table.
+                found = literal_table[bit_buf & literal_mask];
                 op = (found >> 8) & 0xFF;
-            } while (op <= DecodeTable::op_two_literals);
+                if (op > DecodeTable::op_two_literals) {
+                    found = follow(literal_table, found, bit_buf, literal_root);
+                    op = (found >> 8) & 0xFF;
+                    if (op > DecodeTable::op_two_literals)
+                        break;
+                }
+            }
             if (op <= DecodeTable::op_two_literals || bit_count < 48)
                 continue;
             produced = end - out_start;
