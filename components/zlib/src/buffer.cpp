@@ -54,7 +54,7 @@ ZResult<std::size_t> decode_stream(std::span<const std::uint8_t> data, int windo
 // Room for a typical ratio up front saves most regrowth of the output.
 void reserve_output(Bytes& out, std::size_t input_size, std::uint64_t allowed)
 {
-    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(allowed, 4 * std::uint64_t { input_size })));
+    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(allowed, 8 * std::uint64_t { input_size })));
 }
 
 } // namespace
