@@ -99,6 +99,7 @@ namespace {
 // them (and many pairs of literals) in one lookup; distance codes are fewer.
 constexpr unsigned literal_root = 10;
 constexpr unsigned distance_root = 8;
+constexpr unsigned short_literal_root = 9;
 
 constexpr std::uint32_t entry(std::uint32_t bits, std::uint32_t op, std::uint32_t value)
 {
@@ -144,7 +145,8 @@ constexpr Meanings distance_table_meanings = distance_meanings();
 DecodeTable DecodeTable::build(const Huffman& code, Alphabet alphabet, Pairs pairs)
 {
     DecodeTable table;
-    const unsigned root = alphabet == Alphabet::Distance ? distance_root : literal_root;
+    // A block too short to repay pairs takes a narrower root, quicker to fill.
+    const unsigned root = alphabet == Alphabet::Distance ? distance_root : pairs == Pairs::Yes ? literal_root : short_literal_root;
     const std::uint32_t root_size = 1u << root;
     table.m_root_bits = root;
     table.m_entries.assign(root_size, invalid_entry);
