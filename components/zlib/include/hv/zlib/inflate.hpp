@@ -69,8 +69,9 @@ public:
     static constexpr std::uint32_t op_link = 0x40;         // | index bits; value: where the table starts
     static constexpr std::uint32_t op_invalid = 0x80;
 
-    // Whether literal/length entries may hold two literals: worth building for a
-    // block long enough to repay it, the same decoding either way.
+    // Whether literal/length entries may hold two literals (with a 10-bit root):
+    // worth building for a block long enough to repay it; without them the root
+    // is 9 bits, quicker to fill. The same decoding either way.
     enum class Pairs : std::uint8_t { No, Yes };
 
     // The table of a code the Huffman builder accepted.
