@@ -29,6 +29,8 @@ std::string_view reason_text(VfsError::Kind kind)
         return "Invalid argument";
     case VfsError::Kind::FileTooLarge:
         return computer::file_too_large_reason;
+    case VfsError::Kind::NoSpace:
+        return "No space left on device";
     }
     return "Invalid argument";
 }

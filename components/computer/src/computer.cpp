@@ -42,6 +42,7 @@ protocol::Result<Computer> Computer::from_definition(const protocol::ComputerDef
 
     // 2.-4. The file system with its system directories; /tmp world-writable and sticky.
     computer.vfs = Vfs::create(profile.case_sensitive);
+    computer.vfs.disk_bytes = computer.hardware.disk_bytes;
     for (std::string_view directory : { std::string_view("/tmp"), std::string_view("/bin"), std::string_view("/usr/bin"),
              std::string_view("/etc"), std::string_view("/home"), std::string_view(home) })
         (void)computer.vfs.mkdir_all(directory, computer.user, 0);
@@ -112,5 +113,15 @@ bool Computer::application_available(std::string_view name) const
 {
     return installed_apps.contains(std::string(name)) || packages.installed.contains(std::string(name));
 }
+
+void Computer::set_disk_bytes(std::uint64_t bytes)
+{
+    hardware.disk_bytes = bytes;
+    vfs.disk_bytes = bytes;
+}
+
+void json_after_read(Computer& computer) { computer.vfs.disk_bytes = computer.hardware.disk_bytes; }
+
+static_assert(Hardware {}.disk_bytes == default_disk_bytes, "a default computer's disk is the file system's default");
 
 } // namespace hv::computer

@@ -4,6 +4,15 @@
 
 namespace hv::computer {
 
+std::uint64_t disk_size(const NodeKind& kind)
+{
+    if (auto* file = kind.if_file())
+        return disk_blocks(file->contents->size());
+    if (auto* link = kind.if_symlink())
+        return disk_blocks(link->target.size());
+    return disk_block;
+}
+
 HV_JSON_NEWTYPE(FileNode, HV_FIELD(contents))
 HV_JSON_NEWTYPE(DirectoryNode, HV_FIELD(entries))
 HV_JSON_NEWTYPE(SymlinkNode, HV_FIELD(target))

@@ -63,9 +63,50 @@ Inode* InodeTable::find_mut(std::uint64_t id)
     std::shared_ptr<const void> root = std::move(m_root);
     Node* node = &own<Node>(root);
     m_root = std::static_pointer_cast<const Node>(std::move(root));
-    for (unsigned level = m_levels; level > 0; --level)
+    node->usage_known = false;
+    for (unsigned level = m_levels; level > 0; --level) {
         node = &own<Node>(node->slots[slot_of(id, level)]);
+        node->usage_known = false;
+    }
+    m_latest_mut = id;
     return &own<Inode>(node->slots[slot_of(id, 0)]);
+}
+
+void InodeTable::forget_usage(std::uint64_t id) const
+{
+    if (!m_root || !fits(id))
+        return;
+    const Node* node = m_root.get();
+    node->usage_known = false;
+    for (unsigned level = m_levels; level > 0 && node; --level) {
+        node = static_cast<const Node*>(node->slots[slot_of(id, level)].get());
+        if (node)
+            node->usage_known = false;
+    }
+}
+
+std::uint64_t InodeTable::usage_of(const Node& node, unsigned level)
+{
+    if (node.usage_known)
+        return node.usage;
+    std::uint64_t total = 0;
+    for (const auto& slot : node.slots) {
+        if (!slot)
+            continue;
+        total += level == 0 ? disk_usage(*static_cast<const Inode*>(slot.get()))
+                            : usage_of(*static_cast<const Node*>(slot.get()), level - 1);
+    }
+    node.usage = total;
+    node.usage_known = true;
+    return total;
+}
+
+std::uint64_t InodeTable::usage() const
+{
+    // The inode the latest find_mut gave out may have changed since it was asked.
+    if (m_latest_mut)
+        forget_usage(*m_latest_mut);
+    return m_root ? usage_of(*m_root, m_levels) : 0;
 }
 
 void InodeTable::insert(std::uint64_t id, Inode inode)
@@ -84,11 +125,13 @@ void InodeTable::insert(std::uint64_t id, Inode inode)
     std::shared_ptr<const void> root = m_root ? std::shared_ptr<const void>(std::move(m_root)) : std::make_shared<Node>();
     Node* node = &own<Node>(root);
     m_root = std::static_pointer_cast<const Node>(std::move(root));
+    node->usage_known = false;
     for (unsigned level = m_levels; level > 0; --level) {
         auto& slot = node->slots[slot_of(id, level)];
         if (!slot)
             slot = std::make_shared<Node>();
         node = &own<Node>(slot);
+        node->usage_known = false;
     }
 
     // 3. Store the inode.
@@ -105,8 +148,11 @@ bool InodeTable::erase(std::uint64_t id)
     std::shared_ptr<const void> root = std::move(m_root);
     Node* node = &own<Node>(root);
     m_root = std::static_pointer_cast<const Node>(std::move(root));
-    for (unsigned level = m_levels; level > 0; --level)
+    node->usage_known = false;
+    for (unsigned level = m_levels; level > 0; --level) {
         node = &own<Node>(node->slots[slot_of(id, level)]);
+        node->usage_known = false;
+    }
     node->slots[slot_of(id, 0)].reset();
     --m_size;
     return true;

@@ -59,9 +59,10 @@ VfsResult<std::uint64_t> Vfs::insert_entry(std::uint64_t directory, std::string_
     if (!holder.kind.is_directory())
         return std::unexpected(VfsError::not_a_directory(std::string(path)));
 
-    // A file's contents stay within the world's bound.
+    // A file's contents stay within the world's bound, and the node within the disk.
     if (auto* file = kind.if_file(); file && file->contents->size() > max_file_size)
         return std::unexpected(VfsError::file_too_large(std::string(path)));
+    HV_TRY(check_space(path, 0, disk_size(kind)));
 
     // 4. The next number.
     std::uint64_t id = next_inode++;
@@ -106,8 +107,10 @@ VfsResult<void> Vfs::write_inner(std::string_view path, const Bytes& data, std::
         HV_TRY(insert_with_mode(path, NodeKind::file(data), owner, now));
         return {};
     }
-    if (!inode(*found).kind.is_file())
+    const Inode& old = inode(*found);
+    if (!old.kind.is_file())
         return std::unexpected(VfsError::is_a_directory(std::string(path)));
+    HV_TRY(check_space(path, disk_usage(old), disk_blocks(data.size()) * old.links));
     Inode& file = inode_mut(*found);
     file.kind = NodeKind::file(data);
     file.modified = now;
@@ -344,8 +347,20 @@ VfsResult<void> Vfs::hard_link(std::string_view existing, std::string_view new_p
         return std::unexpected(VfsError::already_exists(std::string(new_path)));
     if (!inode(directory).kind.is_directory())
         return std::unexpected(VfsError::not_a_directory(std::string(new_path)));
+    HV_TRY(check_space(new_path, 0, disk_size(inode(target).kind)));
     entries_of(*this, directory).insert_or_assign(name, target);
     ++inode_mut(target).links;
+    return {};
+}
+
+VfsResult<void> Vfs::check_space(std::string_view path, std::uint64_t old_usage, std::uint64_t new_usage) const
+{
+    if (new_usage <= old_usage)
+        return {};
+    std::uint64_t used = used_bytes();
+    std::uint64_t growth = new_usage - old_usage;
+    if (used > disk_bytes || growth > disk_bytes - used)
+        return std::unexpected(VfsError::no_space(std::string(path)));
     return {};
 }
 
@@ -365,12 +380,20 @@ VfsResult<void> Vfs::append_as(std::string_view path, const Bytes& data, std::st
 
 VfsResult<void> Vfs::truncate_as(std::string_view path, std::uint64_t length, std::string_view user, std::uint64_t now)
 {
-    // Never more than the world's bound, asked before any bytes are made.
+    // Never more than the world's bound or what the disk holds, asked before any
+    // bytes are made.
     if (length > max_file_size)
         return std::unexpected(VfsError::file_too_large(std::string(path)));
-    if (!lookup(path, true))
+    auto found = lookup(path, true);
+    if (!found) {
+        HV_TRY(check_write_target(path, user));
+        HV_TRY(check_space(path, 0, disk_blocks(length)));
         return write_as(path, Bytes(length, 0), user, now);
+    }
     HV_TRY(check_access(path, user, true, false, false));
+    HV_TRY(check_write_target(path, user));
+    if (const Inode& node = inode(*found); node.kind.is_file())
+        HV_TRY(check_space(path, disk_usage(node), disk_blocks(length) * node.links));
     auto contents = HV_TRY(read(path));
     contents.resize(length, 0);
     return write_as(path, contents, user, now);

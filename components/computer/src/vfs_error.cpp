@@ -18,6 +18,7 @@ std::string VfsError::display() const
     case Kind::PermissionDenied: return "permission denied: " + text;
     case Kind::InvalidPath: return "invalid path: " + text;
     case Kind::FileTooLarge: return fmt::format("file too large: {} (this world holds files of at most {} bytes)", text, max_file_size);
+    case Kind::NoSpace: return "no space left on device: " + text;
     }
     return text;
 }

@@ -114,6 +114,24 @@ TEST(Snapshot, ReadBack)
     read = read_computers("{\"m\":" + json::to_text(json::Value(nine)) + "}");
     ASSERT_TRUE(read) << read.error().message;
     EXPECT_EQ(read->at("m")->hardware, Hardware {});
+    EXPECT_EQ(read->at("m")->vfs.disk_bytes, default_disk_bytes);
+}
+
+// A computer read back bounds its file system by the disk its hardware names, from
+// text and from a value alike.
+TEST(ComputerSnapshot, FileSystemTakesTheHardwaresDiskSize)
+{
+    Computer computer = fresh();
+    computer.set_disk_bytes(1'000'000);
+    EXPECT_EQ(computer.vfs.disk_bytes, 1'000'000u);
+    auto text = json::to_text(computer);
+    EXPECT_EQ(json::to_text(computer.vfs), json::to_text(fresh().vfs)); // not part of the file system's form
+    auto from_text = json::from_text<Computer>(text);
+    ASSERT_TRUE(from_text);
+    EXPECT_EQ(from_text->vfs.disk_bytes, 1'000'000u);
+    auto from_value = json::from_value<Computer>(json::to_value(computer));
+    ASSERT_TRUE(from_value);
+    EXPECT_EQ(from_value->vfs.disk_bytes, 1'000'000u);
 }
 
 std::string without(std::string text, const std::string& key_and_value)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "hv/computer/vfs.hpp"
 #include "hv/json/codec.hpp"
@@ -328,6 +329,102 @@ TEST(VfsChanges, EveryWriteStopsAtTheFileSizeBound)
     // Up to the bound itself is fine.
     ASSERT_TRUE(vfs.truncate_as("/small", max_file_size, "ana", 3));
     EXPECT_EQ(vfs.metadata("/small", true)->size, max_file_size);
+}
+
+// What a walk of the tree from "/" adds up: every entry's node in whole blocks.
+std::uint64_t walked_usage(const Vfs& vfs)
+{
+    std::uint64_t total = 0;
+    std::vector<std::uint64_t> pending { 1 };
+    while (!pending.empty()) {
+        const Inode& node = vfs.inode(pending.back());
+        pending.pop_back();
+        total += disk_size(node.kind);
+        if (auto* directory = node.kind.if_directory()) {
+            for (auto& entry : directory->entries)
+                pending.push_back(entry.second);
+        }
+    }
+    return total;
+}
+
+// A change that would take the bytes in use past the disk fails with NoSpace and
+// changes nothing, whichever operation makes it; one that frees space never fails.
+TEST(VfsChanges, EveryWriteStopsAtTheDiskSize)
+{
+    auto vfs = Vfs::create(true);
+    ASSERT_TRUE(vfs.chmod_as("/", 0777, "root"));
+    ASSERT_TRUE(vfs.write_inner("/small", to_bytes("abc"), "ana", 1));
+    ASSERT_TRUE(vfs.write_inner("/two", Bytes(8000, 't'), "ana", 1));
+    ASSERT_TRUE(vfs.mkdir_all("/d", "ana", 1));
+    EXPECT_EQ(vfs.used_bytes(), 5 * disk_block); // the root, /small, /two (two blocks), /d
+    // Room for one block more.
+    vfs.disk_bytes = vfs.used_bytes() + disk_block;
+    auto before = json::to_text(vfs);
+    struct Case {
+        const char* name;
+        std::function<VfsResult<void>(Vfs&)> write;
+        const char* path;
+    };
+    const Case cases[] = {
+        { "a new file of two blocks", [](Vfs& v) { return v.write_as("/new", Bytes(disk_block + 1, 'n'), "ana", 2); }, "/new" },
+        { "a file grown by two blocks", [](Vfs& v) { return v.write_as("/small", Bytes(3 * disk_block, 's'), "ana", 2); }, "/small" },
+        { "append", [](Vfs& v) { return v.append_as("/small", Bytes(2 * disk_block, 'a'), "ana", 2); }, "/small" },
+        { "truncate an existing file", [](Vfs& v) { return v.truncate_as("/small", max_file_size, "ana", 2); }, "/small" },
+        { "truncate a new file", [](Vfs& v) { return v.truncate_as("/t", max_file_size, "ana", 2); }, "/t" },
+        { "a second link to two blocks", [](Vfs& v) { return v.hard_link("/two", "/d/again"); }, "/d/again" },
+        { "a copy of two blocks", [](Vfs& v) { return v.copy_as("/two", "/d/copy", "ana", 2); }, "/d/copy" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.write(vfs), std::unexpected(VfsError::no_space(c.path)));
+        EXPECT_EQ(json::to_text(vfs), before);
+    }
+    EXPECT_EQ(VfsError::no_space("/new").display(), "no space left on device: /new");
+
+    // The last block: one directory fits, the next node does not (an empty file
+    // takes no block).
+    ASSERT_TRUE(vfs.mkdir_all_as("/d/e", "ana", 3));
+    EXPECT_EQ(vfs.used_bytes(), vfs.disk_bytes);
+    EXPECT_EQ(vfs.mkdir_all_as("/d/f", "ana", 3), std::unexpected(VfsError::no_space("/d/f")));
+    EXPECT_EQ(vfs.symlink_as("/two", "/d/l", "ana", 3), std::unexpected(VfsError::no_space("/d/l")));
+    EXPECT_TRUE(vfs.write_as("/d/empty", {}, "ana", 3));
+
+    // Past the disk already (a smaller disk given later): freeing space still works.
+    vfs.disk_bytes = 0;
+    EXPECT_TRUE(vfs.write_as("/two", to_bytes("short"), "ana", 4));
+    EXPECT_TRUE(vfs.remove_as("/small", false, "ana"));
+    EXPECT_EQ(vfs.write_as("/two", Bytes(disk_block + 1, 'x'), "ana", 4), std::unexpected(VfsError::no_space("/two")));
+}
+
+// The bytes in use the table keeps agree with a walk of the tree after every
+// change, in a copy and in the original it shares its nodes with.
+TEST(VfsChanges, UsedBytesFollowEveryChange)
+{
+    auto vfs = Vfs::create(true);
+    std::mt19937 random(24);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const char* paths[] = { "/a", "/b", "/d/c", "/d/e/f", "/g" };
+    std::vector<Vfs> copies;
+    for (int step = 0; step < 600; ++step) {
+        const char* path = paths[pick(std::size(paths))];
+        const char* other = paths[pick(std::size(paths))];
+        switch (pick(8)) {
+        case 0: (void)vfs.write_inner(path, Bytes(pick(3 * disk_block), 'w'), "root", 1); break;
+        case 1: (void)vfs.append(path, Bytes(pick(disk_block), 'a'), "root", 1); break;
+        case 2: (void)vfs.truncate_as(path, pick(2 * disk_block), "root", 1); break;
+        case 3: (void)vfs.mkdir_all(path, "root", 1); break;
+        case 4: (void)vfs.hard_link(path, other); break;
+        case 5: (void)vfs.remove(path, true); break;
+        case 6: (void)vfs.rename(path, other); break;
+        default: (void)vfs.symlink_as(std::string(pick(5000), 'x'), path, "root", 1); break;
+        }
+        ASSERT_EQ(vfs.used_bytes(), walked_usage(vfs)) << "step " << step;
+        if (step % 50 == 0)
+            copies.push_back(vfs);
+    }
+    for (const auto& copy : copies)
+        EXPECT_EQ(copy.used_bytes(), walked_usage(copy));
 }
 
 } // namespace

@@ -106,39 +106,39 @@ ZResult<std::optional<InflateStatus>> Inflater::gzip_header()
     // start of a stream), so the header CRC covers input[start, pos).
     HV_ASSERT(m_bit_count == 0, "a gzip header starts on an empty bit reader");
     const std::uint64_t start = m_pos;
-    const std::uint64_t available = m_input.size() - m_pos;
+    const std::uint64_t available = m_in.size() - m_pos;
     auto needs_input = [] { return stop(InflateStatus::Kind::NeedsInput); };
 
     // 1. Magic, method and flags, each tested as soon as it is read.
     if (available < 2)
         return needs_input();
-    std::uint8_t id1 = m_input[m_pos];
-    std::uint8_t id2 = m_input[m_pos + 1];
+    std::uint8_t id1 = m_in[m_pos];
+    std::uint8_t id2 = m_in[m_pos + 1];
     m_pos += 2;
     if (id1 != 0x1F || id2 != 0x8B)
         return std::unexpected(data("incorrect header check"));
-    if (m_pos >= m_input.size())
+    if (m_pos >= m_in.size())
         return needs_input();
-    if (m_input[m_pos++] != 8)
+    if (m_in[m_pos++] != 8)
         return std::unexpected(data("unknown compression method"));
-    if (m_pos >= m_input.size())
+    if (m_pos >= m_in.size())
         return needs_input();
-    std::uint8_t flags = m_input[m_pos++];
+    std::uint8_t flags = m_in[m_pos++];
     if (flags > 31)
         return std::unexpected(data("unknown header flags set"));
 
     // 2. MTIME, XFL and OS: read and dropped.
-    if (m_input.size() - m_pos < 6)
+    if (m_in.size() - m_pos < 6)
         return needs_input();
     m_pos += 6;
 
     // 3. The extra field.
     if (flags & 0x04) {
-        if (m_input.size() - m_pos < 2)
+        if (m_in.size() - m_pos < 2)
             return needs_input();
-        std::uint64_t xlen = m_input[m_pos] | (std::uint64_t { m_input[m_pos + 1] } << 8);
+        std::uint64_t xlen = m_in[m_pos] | (std::uint64_t { m_in[m_pos + 1] } << 8);
         m_pos += 2;
-        if (m_input.size() - m_pos < xlen)
+        if (m_in.size() - m_pos < xlen)
             return needs_input();
         m_pos += xlen;
     }
@@ -147,19 +147,19 @@ ZResult<std::optional<InflateStatus>> Inflater::gzip_header()
     for (std::uint8_t flag : { std::uint8_t { 0x08 }, std::uint8_t { 0x10 } }) {
         if (!(flags & flag))
             continue;
-        auto from = m_input.begin() + static_cast<std::ptrdiff_t>(m_pos);
-        auto zero = std::find(from, m_input.end(), std::uint8_t { 0 });
-        if (zero == m_input.end())
+        auto from = m_in.begin() + static_cast<std::ptrdiff_t>(m_pos);
+        auto zero = std::find(from, m_in.end(), std::uint8_t { 0 });
+        if (zero == m_in.end())
             return needs_input();
         m_pos += static_cast<std::uint64_t>(zero - from) + 1;
     }
 
     // 5. The header CRC: the low 16 bits of the CRC-32 of every byte before it.
     if (flags & 0x02) {
-        if (m_input.size() - m_pos < 2)
+        if (m_in.size() - m_pos < 2)
             return needs_input();
-        std::uint32_t stored = m_input[m_pos] | (std::uint32_t { m_input[m_pos + 1] } << 8);
-        std::uint32_t actual = crc32(0, std::span<const std::uint8_t>(m_input.data() + start, m_pos - start)) & 0xFFFF;
+        std::uint32_t stored = m_in[m_pos] | (std::uint32_t { m_in[m_pos + 1] } << 8);
+        std::uint32_t actual = crc32(0, std::span<const std::uint8_t>(m_in.data() + start, m_pos - start)) & 0xFFFF;
         m_pos += 2;
         if (stored != actual)
             return std::unexpected(data("header crc mismatch"));

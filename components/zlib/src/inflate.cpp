@@ -10,19 +10,12 @@
 #include "hv/zlib/checksum.hpp"
 
 #include "adler32.hpp"
+#include "inflate_tables.hpp"
 
 namespace hv::zlib::inflate {
 
 namespace {
 
-constexpr std::uint16_t length_base[29] = { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
-    35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
-constexpr std::uint8_t length_extra[29] = { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
-    3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
-constexpr std::uint16_t distance_base[30] = { 1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193,
-    257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577 };
-constexpr std::uint8_t distance_extra[30] = { 0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6,
-    7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13 };
 
 constexpr std::uint8_t code_length_order[19] = { 16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15 };
 
@@ -34,10 +27,11 @@ constexpr std::size_t window_keep = 32768;
 using StepResult = ZResult<std::optional<InflateStatus>>;
 
 // The fast loop runs while this much input is left (a whole item of at most
-// 48 bits always fits, with a full 8-byte load) and this much output room (the
-// longest copy).
+// 48 bits always fits, with a full 8-byte load) and this much output room (what
+// one turn writes at most: the literals of one refill, two bytes per bit at most,
+// and the longest copy, with 8 bytes of a wide copy's overrun).
 constexpr std::size_t fast_input = 8;
-constexpr std::uint64_t fast_output = 258;
+constexpr std::uint64_t fast_output = 2 * 64 + 258 + 8;
 // Spare room added to the output at a time: zero-filled once and usually
 // written before the loop leaves (the list keeps its capacity when cut back).
 constexpr std::size_t fast_room = 32768;
@@ -136,43 +130,91 @@ std::uint8_t Inflater::history_at(const Bytes& out, std::size_t out_start, std::
 
 ZResult<InflateStatus> Inflater::inflate(std::span<const std::uint8_t> input, Bytes& out, std::uint64_t limit)
 {
-    // 1. Drop the consumed prefix and append the new input.
-    m_input.erase(m_input.begin(), m_input.begin() + static_cast<std::ptrdiff_t>(m_pos));
-    m_pos = 0;
-    m_input.insert(m_input.end(), input.begin(), input.end());
+    if (m_spent)
+        return std::unexpected(ZError::stream());
+
+    // 1. The input of this call: the bytes held from earlier calls (from the first
+    //    whole byte the bit reader still holds) followed by the new ones, or the new
+    //    ones in place when nothing is held.
+    const std::size_t keep_from = m_pos - m_bit_count / 8;
+    const bool holding = keep_from < m_held.size();
+    if (holding) {
+        m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(keep_from));
+        m_held.insert(m_held.end(), input.begin(), input.end());
+        m_pos -= keep_from;
+        m_in = m_held;
+    } else {
+        m_held.clear();
+        m_in = input;
+        m_pos = 0;
+    }
     const std::size_t out_start = out.size();
+
+    // 2. The steps, then the closing work.
+    ZResult<InflateStatus> result = run(out, out_start, limit);
+    close_call(out, out_start, true);
+
+    // 3. What is left of the caller's bytes is kept for the next call, with the
+    //    whole bytes the bit reader holds, so take_unconsumed can give them back.
+    if (!holding) {
+        std::size_t from = m_pos - m_bit_count / 8;
+        m_held.assign(input.begin() + static_cast<std::ptrdiff_t>(from), input.end());
+        m_pos -= from;
+    }
+    m_in = m_held;
+    return result;
+}
+
+ZResult<Inflater::WholeStatus> Inflater::inflate_whole(std::span<const std::uint8_t> input, Bytes& out, std::uint64_t limit)
+{
+    if (m_spent || m_pos < m_held.size())
+        return std::unexpected(ZError::stream());
+    m_spent = true;
+    m_in = input;
+    m_pos = 0;
+    const std::size_t out_start = out.size();
+    ZResult<InflateStatus> result = run(out, out_start, limit);
+    close_call(out, out_start, false);
+    std::size_t consumed = m_pos - m_bit_count / 8;
+    m_in = {};
+    if (!result)
+        return std::unexpected(std::move(result.error()));
+    return WholeStatus { *result, consumed };
+}
+
+ZResult<InflateStatus> Inflater::run(Bytes& out, std::size_t out_start, std::uint64_t limit)
+{
     m_check_through_call.reset();
+    for (;;) {
+        std::uint64_t produced = out.size() - out_start;
+        if (m_mode != InflateMode::Check && m_mode != InflateMode::Done && produced >= limit)
+            return InflateStatus { InflateStatus::Kind::OutputFull, 0 };
+        StepResult step = [&]() -> StepResult {
+            switch (m_mode) {
+            case InflateMode::Header:
+                return header_step();
+            case InflateMode::BlockHeader:
+                return block_header_step();
+            case InflateMode::Stored:
+                return stored_step(out, out_start, limit);
+            case InflateMode::Codes:
+                return codes_step(out, out_start, limit);
+            case InflateMode::Check:
+                return check_step(out, out_start);
+            case InflateMode::Done:
+                return stop(InflateStatus::Kind::StreamEnd);
+            }
+            HV_UNREACHABLE("unknown inflate mode");
+        }();
+        auto finished = HV_TRY(std::move(step));
+        if (finished)
+            return *finished;
+    }
+}
 
-    // 2. Run the steps of the state machine until one ends the call.
-    ZResult<InflateStatus> result = [&]() -> ZResult<InflateStatus> {
-        for (;;) {
-            std::uint64_t produced = out.size() - out_start;
-            if (m_mode != InflateMode::Check && m_mode != InflateMode::Done && produced >= limit)
-                return InflateStatus { InflateStatus::Kind::OutputFull, 0 };
-            StepResult step = [&]() -> StepResult {
-                switch (m_mode) {
-                case InflateMode::Header:
-                    return header_step();
-                case InflateMode::BlockHeader:
-                    return block_header_step();
-                case InflateMode::Stored:
-                    return stored_step(out, out_start, limit);
-                case InflateMode::Codes:
-                    return codes_step(out, out_start, limit);
-                case InflateMode::Check:
-                    return check_step(out, out_start);
-                case InflateMode::Done:
-                    return stop(InflateStatus::Kind::StreamEnd);
-                }
-                HV_UNREACHABLE("unknown inflate mode");
-            }();
-            auto finished = HV_TRY(std::move(step));
-            if (finished)
-                return *finished;
-        }
-    }();
-
-    // 3. Closing work, errors included: check value, byte count, window trim.
+void Inflater::close_call(const Bytes& out, std::size_t out_start, bool keep_window)
+{
+    // 1. Check value and byte count.
     std::span<const std::uint8_t> produced(out.data() + out_start, out.size() - out_start);
     if (m_check_through_call)
         m_check = *m_check_through_call; // the trailer step has just computed it
@@ -181,9 +223,11 @@ ZResult<InflateStatus> Inflater::inflate(std::span<const std::uint8_t> input, By
     else if (m_wrap == InflateWrapper::Zlib || m_wrap == InflateWrapper::Auto)
         m_check = adler32_update(m_check, produced);
     m_total_out += produced.size();
+    if (!keep_window)
+        return;
 
-    // The window takes this call's output; past 128 KiB only its last 32 KiB
-    // are kept (taken straight from the tail, without growing it first).
+    // 2. The window takes this call's output; past 128 KiB only its last 32 KiB
+    //    are kept (taken straight from the tail, without growing it first).
     std::size_t window_size = m_window.size() + produced.size();
     if (window_size <= window_trim_above) {
         m_window.insert(m_window.end(), produced.begin(), produced.end());
@@ -193,7 +237,6 @@ ZResult<InflateStatus> Inflater::inflate(std::span<const std::uint8_t> input, By
         m_window.erase(m_window.begin(), m_window.end() - static_cast<std::ptrdiff_t>(window_keep - produced.size()));
         m_window.insert(m_window.end(), produced.begin(), produced.end());
     }
-    return result;
 }
 
 Bytes Inflater::take_unconsumed()
@@ -204,8 +247,9 @@ Bytes Inflater::take_unconsumed()
     m_bit_buf &= (std::uint64_t { 1 } << m_bit_count) - 1;
 
     // 2. The rest of the input; the partial byte's bits stay in the reader.
-    Bytes rest(m_input.begin() + static_cast<std::ptrdiff_t>(m_pos), m_input.end());
-    m_input.clear();
+    Bytes rest(m_held.begin() + static_cast<std::ptrdiff_t>(m_pos), m_held.end());
+    m_held.clear();
+    m_in = m_held;
     m_pos = 0;
     return rest;
 }
@@ -245,17 +289,8 @@ ZResult<std::optional<InflateStatus>> Inflater::block_header_step()
         return go_on();
     }
     case 1: {
-        // 4. Fixed codes.
-        std::uint8_t lengths[288];
-        std::fill(lengths, lengths + 144, 8);
-        std::fill(lengths + 144, lengths + 256, 9);
-        std::fill(lengths + 256, lengths + 280, 7);
-        std::fill(lengths + 280, lengths + 288, 8);
-        std::uint8_t distances[32];
-        std::fill(distances, distances + 32, 5);
-        m_lit_table = Huffman::build(lengths, false);
-        m_dist_table = Huffman::build(distances, false);
-        HV_ASSERT(m_lit_table && m_dist_table, "the fixed codes always build");
+        // 4. Fixed codes: the same tables for every block, built once.
+        m_fixed_codes = true;
         m_last_block = final_block;
         m_mode = InflateMode::Codes;
         return go_on();
@@ -352,8 +387,12 @@ ZResult<std::optional<InflateStatus>> Inflater::dynamic_header()
     auto dist_table = Huffman::build(std::span<const std::uint8_t>(lengths + hlit + 257, hdist + 1), false);
     if (!dist_table)
         return std::unexpected(data("invalid distances set"));
-    m_lit_table = std::move(lit_table);
-    m_dist_table = std::move(dist_table);
+    // Pairs of literals repay their table only over a block of some length; the
+    // input at hand tells (a short one ends soon).
+    constexpr std::size_t pairs_worth_input = 4096;
+    auto pairs = m_in.size() - m_pos >= pairs_worth_input ? DecodeTable::Pairs::Yes : DecodeTable::Pairs::No;
+    m_dynamic_codes = BlockCodes::of(std::move(*lit_table), std::move(*dist_table), pairs);
+    m_fixed_codes = false;
     return go_on();
 }
 
@@ -368,11 +407,11 @@ ZResult<std::optional<InflateStatus>> Inflater::stored_step(Bytes& out, std::siz
             m_stored_left -= 1;
             continue;
         }
-        if (m_pos >= m_input.size())
+        if (m_pos >= m_in.size())
             return stop(InflateStatus::Kind::NeedsInput);
         // The reader is byte-aligned and empty: copy straight from the input.
-        std::uint64_t n = std::min<std::uint64_t>({ m_stored_left, limit - produced, m_input.size() - m_pos });
-        const std::uint8_t* from = m_input.data() + m_pos;
+        std::uint64_t n = std::min<std::uint64_t>({ m_stored_left, limit - produced, m_in.size() - m_pos });
+        const std::uint8_t* from = m_in.data() + m_pos;
         out.insert(out.end(), from, from + n);
         m_pos += n;
         m_stored_left -= n;
@@ -381,10 +420,31 @@ ZResult<std::optional<InflateStatus>> Inflater::stored_step(Bytes& out, std::siz
     return go_on();
 }
 
+const BlockCodes& Inflater::codes() const
+{
+    static const BlockCodes fixed = [] {
+        std::uint8_t lengths[288];
+        std::fill(lengths, lengths + 144, 8);
+        std::fill(lengths + 144, lengths + 256, 9);
+        std::fill(lengths + 256, lengths + 280, 7);
+        std::fill(lengths + 280, lengths + 288, 8);
+        std::uint8_t distances[32];
+        std::fill(distances, distances + 32, 5);
+        auto literals = Huffman::build(lengths, false);
+        auto distance_codes = Huffman::build(distances, false);
+        HV_ASSERT(literals && distance_codes, "the fixed codes always build");
+        return BlockCodes::of(std::move(*literals), std::move(*distance_codes));
+    }();
+    if (m_fixed_codes)
+        return fixed;
+    HV_ASSERT(m_dynamic_codes, "a block of dynamic codes has its codes");
+    return *m_dynamic_codes;
+}
+
 ZResult<std::optional<InflateStatus>> Inflater::codes_step(Bytes& out, std::size_t out_start, std::uint64_t limit)
 {
-    const Huffman& lit_table = *m_lit_table;
-    const Huffman& dist_table = *m_dist_table;
+    const Huffman& lit_table = codes().literals;
+    const Huffman& dist_table = codes().distances;
     for (;;) {
         // 1. Finish a copy that stopped at the output limit.
         if (m_pending_copy) {
@@ -408,7 +468,7 @@ ZResult<std::optional<InflateStatus>> Inflater::codes_step(Bytes& out, std::size
 
         // With ample input and output room, whole items cannot be cut short:
         // decode them in the fast loop, which needs no savepoints.
-        if (m_input.size() - m_pos >= fast_input && limit - (out.size() - out_start) >= fast_output) {
+        if (m_in.size() - m_pos >= fast_input && limit - (out.size() - out_start) >= fast_output) {
             auto fast = fast_codes(out, out_start, limit);
             if (!fast || fast->has_value() || m_mode != InflateMode::Codes)
                 return fast;
@@ -476,98 +536,187 @@ ZResult<std::optional<InflateStatus>> Inflater::codes_step(Bytes& out, std::size
 }
 
 
+namespace {
+
+// Copies `length` bytes from `distance` bytes back, where the source lies wholly
+// in the output written so far; may write up to 7 bytes past the end (spare room,
+// overwritten later). A distance below 8 repeats its pattern 8 bytes at a time.
+inline void copy_match(std::uint8_t* to, std::uint64_t distance, std::uint64_t length)
+{
+    const std::uint8_t* from = to - distance;
+    std::uint8_t* end = to + length;
+    if (distance >= 8) {
+        do {
+            std::uint64_t word;
+            std::memcpy(&word, from, 8);
+            std::memcpy(to, &word, 8);
+            from += 8;
+            to += 8;
+        } while (to < end);
+        return;
+    }
+    if (distance == 1) {
+        std::memset(to, *from, length);
+        return;
+    }
+    // The pattern spread over 8 bytes, stored at steps that are whole periods.
+    std::uint8_t pattern[8];
+    for (std::size_t i = 0; i < 8; ++i)
+        pattern[i] = from[i % distance];
+    const std::uint64_t step = 8 - 8 % distance;
+    do {
+        std::memcpy(to, pattern, 8);
+        to += step;
+    } while (to < end);
+}
+
+} // namespace
+
 ZResult<std::optional<InflateStatus>> Inflater::fast_codes(Bytes& out, std::size_t out_start, std::uint64_t limit)
 {
-    const Huffman& lit_table = *m_lit_table;
-    const Huffman& dist_table = *m_dist_table;
+    const BlockCodes& block = codes();
+    const std::uint32_t* literal_table = block.literal_table.entries();
+    const std::uint32_t* distance_table = block.distance_table.entries();
+    const std::uint64_t literal_mask = (std::uint64_t { 1 } << block.literal_table.root_bits()) - 1;
+    const std::uint64_t distance_mask = (std::uint64_t { 1 } << block.distance_table.root_bits()) - 1;
+    const unsigned literal_root = block.literal_table.root_bits();
+    const unsigned distance_root = block.distance_table.root_bits();
     const std::uint64_t window_limit = std::uint64_t { 1 } << m_wbits;
+
+    // The bit reader in locals for the loop; written back on every way out.
+    const std::uint8_t* input = m_in.data();
+    const std::size_t input_end = m_in.size();
+    std::size_t pos = m_pos;
+    std::uint64_t bit_buf = m_bit_buf;
+    std::uint32_t bit_count = m_bit_count;
 
     // Output is written through a pointer into spare room; the list is cut back
     // to what was written on every way out.
     std::size_t end = out.size();
-    struct Trim {
+    struct Writeback {
+        Inflater& self;
         Bytes& out;
         std::size_t& end;
-        ~Trim() { out.resize(end); }
-    } trim { out, end };
+        std::size_t& pos;
+        std::uint64_t& bit_buf;
+        std::uint32_t& bit_count;
+        ~Writeback()
+        {
+            out.resize(end);
+            self.m_pos = pos;
+            self.m_bit_buf = bit_buf & ((std::uint64_t { 1 } << bit_count) - 1);
+            self.m_bit_count = bit_count;
+        }
+    } writeback { *this, out, end, pos, bit_buf, bit_count };
 
+    // An entry's link followed: the second-level entry under the bits past the root.
+    auto follow = [](const std::uint32_t* table, std::uint32_t found, std::uint64_t bits, unsigned root) {
+        std::uint32_t op = (found >> 8) & 0xFF;
+        if (!(op & DecodeTable::op_link))
+            return found;
+        std::uint64_t index = (bits >> root) & ((std::uint64_t { 1 } << (op & 0x0F)) - 1);
+        return table[(found >> 16) + index];
+    };
+
+    std::uint8_t* o = out.data();
+    std::size_t room_end = out.size(); // where the spare room ends
     for (;;) {
+        // 1. Enough input for a whole item with one 8-byte load, and output room
+        //    for one turn.
         std::uint64_t produced = end - out_start;
-        if (m_input.size() - m_pos < fast_input || limit - produced < fast_output)
+        if (input_end - pos < fast_input || limit - produced < fast_output)
             return go_on();
-        if (out.size() < end + fast_output + 8)
-            out.resize(end + fast_room);
-        std::uint8_t* o = out.data();
-
-        // Refill to at least 56 bits with one 8-byte load.
-        if (m_bit_count < 48) {
-            std::uint64_t word;
-            std::memcpy(&word, m_input.data() + m_pos, 8);
-            std::uint32_t bytes = (63 - m_bit_count) >> 3;
-            m_bit_buf |= word << m_bit_count;
-            m_pos += bytes;
-            m_bit_count += bytes * 8;
-            m_bit_buf &= (std::uint64_t { 1 } << m_bit_count) - 1;
+        if (room_end < end + fast_output) {
+            // Room up to the list's capacity when that is enough (nothing moves),
+            // else a larger block of it.
+            out.resize(std::max<std::size_t>(end + fast_output, std::min(out.capacity(), end + fast_room)));
+            o = out.data();
+            room_end = out.size();
         }
 
-        // A literal/length symbol.
-        std::int32_t symbol;
-        const Huffman::FastEntry& entry = lit_table.fast()[m_bit_buf & 511];
-        if (entry.length != 0) {
-            take_bits(entry.length);
-            symbol = entry.symbol;
-        } else {
-            symbol = decode(lit_table);
-            if (symbol == invalid)
-                return std::unexpected(data("invalid literal/length code"));
+        // 2. Refill to 56 bits or more with one 8-byte load; the bits above the
+        //    count are the next input bits, loaded again by the next refill.
+        std::uint64_t word;
+        std::memcpy(&word, input + pos, 8);
+        bit_buf |= word << bit_count;
+        pos += (63 - bit_count) >> 3;
+        bit_count |= 56;
+
+        // 3. Literals, one or two per lookup, while the buffer holds a whole code;
+        //    the item after them is handled here only when all of it is in the
+        //    buffer, else after the next refill.
+        std::uint32_t found = follow(literal_table, literal_table[bit_buf & literal_mask], bit_buf, literal_root);
+        std::uint32_t op = (found >> 8) & 0xFF;
+        if (op <= DecodeTable::op_two_literals) {
+            for (;;) {
+                std::uint32_t bits = found & 0xFF;
+                bit_buf >>= bits;
+                bit_count -= bits;
+                if (op == DecodeTable::op_literal) {
+                    o[end++] = static_cast<std::uint8_t>(found >> 16);
+                } else {
+                    o[end] = static_cast<std::uint8_t>(found >> 16);
+                    o[end + 1] = static_cast<std::uint8_t>(found >> 24);
+                    end += 2;
+                }
+                if (bit_count < 15)
+                    break;
+                // The common case first: a literal in the root table.
+                found = literal_table[bit_buf & literal_mask];
+                op = (found >> 8) & 0xFF;
+                if (op > DecodeTable::op_two_literals) {
+                    found = follow(literal_table, found, bit_buf, literal_root);
+                    op = (found >> 8) & 0xFF;
+                    if (op > DecodeTable::op_two_literals)
+                        break;
+                }
+            }
+            if (op <= DecodeTable::op_two_literals || bit_count < 48)
+                continue;
+            produced = end - out_start;
         }
-        if (symbol < 256) {
-            o[end++] = static_cast<std::uint8_t>(symbol);
-            continue;
-        }
-        if (symbol == 256) {
+
+        // 4. The end of the block, or a length.
+        std::uint32_t bits = found & 0xFF;
+        if (op == DecodeTable::op_end) {
+            bit_buf >>= bits;
+            bit_count -= bits;
             m_mode = InflateMode::BlockHeader;
             return go_on();
         }
-        if (symbol > 285)
+        if (!(op & DecodeTable::op_base))
             return std::unexpected(data("invalid literal/length code"));
-        std::uint32_t code = static_cast<std::uint32_t>(symbol - 257);
-        std::uint64_t length = length_base[code] + take_bits(length_extra[code]);
+        bit_buf >>= bits;
+        bit_count -= bits;
+        std::uint32_t extra = op & 0x0F;
+        std::uint64_t length = (found >> 16) + (bit_buf & ((std::uint64_t { 1 } << extra) - 1));
+        bit_buf >>= extra;
+        bit_count -= extra;
 
-        // Its distance.
-        std::int32_t dist_symbol;
-        const Huffman::FastEntry& dist_entry = dist_table.fast()[m_bit_buf & 511];
-        if (dist_entry.length != 0) {
-            take_bits(dist_entry.length);
-            dist_symbol = dist_entry.symbol;
-        } else {
-            dist_symbol = decode(dist_table);
-        }
-        if (dist_symbol == invalid || dist_symbol > 29)
+        // 5. Its distance (a code of at most 15 bits and 13 extra bits: the 48
+        //    bits an item takes at most were in the buffer).
+        found = follow(distance_table, distance_table[bit_buf & distance_mask], bit_buf, distance_root);
+        op = (found >> 8) & 0xFF;
+        if (!(op & DecodeTable::op_base))
             return std::unexpected(data("invalid distance code"));
-        std::uint64_t distance = distance_base[dist_symbol] + take_bits(distance_extra[dist_symbol]);
+        bits = found & 0xFF;
+        bit_buf >>= bits;
+        bit_count -= bits;
+        extra = op & 0x0F;
+        std::uint64_t distance = (found >> 16) + (bit_buf & ((std::uint64_t { 1 } << extra) - 1));
+        bit_buf >>= extra;
+        bit_count -= extra;
         if (distance > m_window.size() + produced || distance > window_limit)
             return std::unexpected(data("invalid distance too far back"));
 
-        // The copy, byte by byte where it overlaps itself or reaches back into
-        // the window of earlier calls.
+        // 6. The copy: wide where it lies in this call's output, byte by byte where
+        //    it reaches back into the window of earlier calls.
         if (distance <= produced) {
-            const std::uint8_t* from = o + end - distance;
-            std::uint8_t* to = o + end;
-            if (distance >= 8) {
-                // Eight bytes at a time; the copy may run up to 7 bytes past its
-                // end into the spare room, which later writes overwrite.
-                for (std::uint64_t i = 0; i < length; i += 8)
-                    std::memcpy(to + i, from + i, 8);
-            } else {
-                for (std::uint64_t i = 0; i < length; ++i)
-                    to[i] = from[i];
-            }
+            copy_match(o + end, distance, length);
         } else {
             for (std::uint64_t i = 0; i < length; ++i) {
-                std::uint64_t back = distance;
                 std::uint64_t done = end + i - out_start;
-                o[end + i] = back <= done ? o[end + i - back] : m_window[m_window.size() - (back - done)];
+                o[end + i] = distance <= done ? o[end + i - distance] : m_window[m_window.size() - (distance - done)];
             }
         }
         end += length;

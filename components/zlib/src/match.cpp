@@ -1,6 +1,7 @@
 // The LZ77 half of the compressor: the sliding window, the hash chains, the
 // longest-match search and the compression routines of each level.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "hv/zlib/checksum.hpp"
@@ -128,6 +129,36 @@ void State::fill_window()
     }
 }
 
+namespace {
+
+// How far two strings of the window agree from their fourth byte on, up to
+// max_match: the first unequal position, found eight bytes at a time (the lowest
+// differing byte of a little-endian word). Reads reach strend, as a byte loop
+// comparing in groups of eight would.
+inline std::uint64_t match_length(const std::uint8_t* scan, const std::uint8_t* match, const std::uint8_t* strend)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint64_t at = 3; at < max_match; at += 8) {
+            std::uint64_t a;
+            std::uint64_t b;
+            std::memcpy(&a, scan + at, 8);
+            std::memcpy(&b, match + at, 8);
+            if (std::uint64_t differ = a ^ b)
+                return std::min<std::uint64_t>(max_match, at + static_cast<std::uint64_t>(std::countr_zero(differ)) / 8);
+        }
+        return max_match;
+    } else {
+        const std::uint8_t* s = scan + 2;
+        const std::uint8_t* m = match + 2;
+        do {
+        } while (*++s == *++m && *++s == *++m && *++s == *++m && *++s == *++m && *++s == *++m && *++s == *++m
+            && *++s == *++m && *++s == *++m && s < strend);
+        return max_match - static_cast<std::uint64_t>(strend - s);
+    }
+}
+
+} // namespace
+
 std::uint64_t State::longest_match(std::uint64_t cur_match)
 {
     // 1. Search bounds.
@@ -143,25 +174,26 @@ std::uint64_t State::longest_match(std::uint64_t cur_match)
     const std::size_t wmask = m_w_mask;
     const std::uint8_t* scan = window + m_strstart;
     const std::uint8_t* strend = scan + max_match;
-    std::uint8_t scan_end1 = scan[best_len - 1];
-    std::uint8_t scan_end = scan[best_len];
+    // Two bytes at a time: the first two, and the last of the best match with the
+    // one that would lengthen it.
+    auto pair_at = [](const std::uint8_t* at) {
+        std::uint16_t value;
+        std::memcpy(&value, at, 2);
+        return value;
+    };
+    const std::uint16_t scan_start = pair_at(scan);
+    std::uint16_t scan_end = pair_at(scan + best_len - 1);
 
     do {
-        // 2. Cheap tests first: the byte that would lengthen the best match, the
-        //    one before it, then the first two bytes.
+        // 2. Cheap tests first: the byte that would lengthen the best match with
+        //    the one before it, then the first two bytes.
         const std::uint8_t* match = window + cur_match;
-        if (match[best_len] != scan_end || match[best_len - 1] != scan_end1 || match[0] != scan[0]
-            || match[1] != scan[1])
+        if (pair_at(match + best_len - 1) != scan_end || pair_at(match) != scan_start)
             continue;
 
         // The third byte is equal whenever the first two are and the hashes
         // agree; compare on from the fourth, capped at max_match.
-        const std::uint8_t* s = scan + 2;
-        const std::uint8_t* m = match + 2;
-        do {
-        } while (*++s == *++m && *++s == *++m && *++s == *++m && *++s == *++m && *++s == *++m && *++s == *++m
-            && *++s == *++m && *++s == *++m && s < strend);
-        std::uint64_t len = max_match - static_cast<std::uint64_t>(strend - s);
+        std::uint64_t len = match_length(scan, match, strend);
 
         // 3. A longer match.
         if (len > best_len) {
@@ -169,8 +201,7 @@ std::uint64_t State::longest_match(std::uint64_t cur_match)
             best_len = len;
             if (len >= nice_match)
                 break;
-            scan_end1 = scan[best_len - 1];
-            scan_end = scan[best_len];
+            scan_end = pair_at(scan + best_len - 1);
         }
 
         // 4. The next candidate.

@@ -95,6 +95,13 @@ TEST(Decompress, OutputIsBounded)
     ASSERT_FALSE(two.has_value());
     EXPECT_EQ(two.error().message(), "decompressed data exceeds the limit of 1000000 bytes");
     EXPECT_TRUE(hv::zlib::gunzip_members(concat({ member, member }), 1'200'000).has_value());
+
+    // Output the caller made before takes its share of the bound.
+    EXPECT_TRUE(hv::zlib::gunzip_members(member, 1'000'000, 400'000).has_value());
+    auto spent = hv::zlib::gunzip_members(member, 1'000'000, 400'001);
+    ASSERT_FALSE(spent.has_value());
+    EXPECT_EQ(spent.error().message(), "decompressed data exceeds the limit of 1000000 bytes");
+    EXPECT_EQ(hv::zlib::gunzip_members(compress({}, 31), 1'000'000, 2'000'000).value(), Bytes {});
 }
 
 TEST(GunzipMembers, MembersAndWhatFollows)
@@ -130,6 +137,33 @@ TEST(GunzipMembers, MembersAndWhatFollows)
             EXPECT_EQ(result.error().message(), c.error);
         }
     }
+}
+
+// Each member is read where it lies: 160,000 members of 20 bytes (4 MB of empty
+// members with one real member among them) decode in time linear in the input,
+// where copying the rest of the input for every member took seconds.
+TEST(GunzipMembers, ManyMembersInPlace)
+{
+    const Bytes empty = compress({}, 31);
+    ASSERT_EQ(empty.size(), 20u);
+    const Bytes text = corpus::text(1000, 15);
+    const Bytes real = compress(text, 31);
+    Bytes data;
+    data.reserve(160'000 * empty.size() + real.size());
+    for (int i = 0; i < 160'000; ++i) {
+        if (i == 80'000)
+            data.insert(data.end(), real.begin(), real.end());
+        data.insert(data.end(), empty.begin(), empty.end());
+    }
+    auto result = hv::zlib::gunzip_members(data);
+    ASSERT_TRUE(result.has_value()) << result.error().debug();
+    EXPECT_EQ(*result, text);
+
+    // The same with the last member cut short: its error, every output dropped.
+    data.pop_back();
+    auto cut = hv::zlib::gunzip_members(data);
+    ASSERT_FALSE(cut.has_value());
+    EXPECT_EQ(cut.error(), ZError::buf());
 }
 
 } // namespace

@@ -304,6 +304,25 @@ TEST(Inflate, UnconsumedInputAfterTheEnd)
     // Later input is kept, not decoded.
     EXPECT_EQ(inflater->inflate(tail, out, unlimited)->kind, Kind::StreamEnd);
     EXPECT_EQ(inflater->take_unconsumed(), tail);
+
+    // Given a byte at a time, the bytes the bit reader loaded past the end come back.
+    auto piecewise = Inflater::create(-15);
+    Bytes pieces;
+    for (std::uint8_t byte : raw)
+        ASSERT_TRUE(piecewise->inflate(std::span<const std::uint8_t>(&byte, 1), pieces, unlimited).has_value());
+    EXPECT_EQ(piecewise->take_unconsumed(), tail);
+    EXPECT_EQ(pieces, text);
+
+    // In place: the count of bytes the stream took, and a decoder spent afterwards.
+    auto whole = Inflater::create(-15);
+    Bytes in_place;
+    auto status = whole->inflate_whole(raw, in_place, unlimited);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->status.kind, Kind::StreamEnd);
+    EXPECT_EQ(status->consumed, raw.size() - tail.size());
+    EXPECT_EQ(in_place, text);
+    EXPECT_EQ(whole->inflate(tail, in_place, unlimited).error(), hv::zlib::ZError::stream());
+    EXPECT_EQ(whole->inflate_whole(tail, in_place, unlimited).error(), hv::zlib::ZError::stream());
 }
 
 TEST(Inflate, WindowIsTrimmedBetweenCalls)

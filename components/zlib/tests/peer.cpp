@@ -139,6 +139,8 @@ Step inflate(std::span<const std::uint8_t> data, int window_bits, std::optional<
         if (ret == Z_OK && (s.avail_in > 0 || s.avail_out == 0))
             continue;
         step.code = code_of(ret);
+        if (s.msg)
+            step.message = s.msg;
         break;
     }
     step.consumed = data.size() - s.avail_in;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "hv/base/bytes.hpp"
 
@@ -19,6 +20,7 @@ struct Step {
     Code code = Code::Ok;
     hv::Bytes output;
     std::size_t consumed = 0;
+    std::string message; // the peer's message of a failed call, when it gave one
 };
 
 struct Header {

@@ -336,6 +336,41 @@ TEST(PeerInterop, TheirStreamsDecodeWithOurs)
     }
 }
 
+// Damaged streams: bits flipped and tails cut off their streams of every
+// strategy. Ours decode to the same bytes or fail with the same message.
+TEST(PeerInterop, DamagedStreamsFailAsTheirs)
+{
+    std::mt19937 random(24);
+    const Bytes text = corpus::text(20000, 16);
+    std::vector<Bytes> streams;
+    for (int level : { 1, 6, 9 }) {
+        for (int strategy = 0; strategy <= 3; ++strategy) {
+            peer::Deflater theirs(level, -15, 8, strategy);
+            streams.push_back(theirs.deflate(text, 1 << 20, Z_FINISH).output);
+        }
+    }
+    for (int round = 0; round < 4000; ++round) {
+        Bytes stream = streams[random() % streams.size()];
+        for (unsigned flips = 1 + random() % 4; flips > 0; --flips)
+            stream[random() % stream.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+        if (random() % 4 == 0)
+            stream.resize(random() % stream.size());
+        SCOPED_TRACE(round);
+        auto theirs = peer::inflate(stream, -15);
+        auto ours = hv::zlib::decompress(stream, -15);
+        if (theirs.code == peer::Code::StreamEnd) {
+            ASSERT_TRUE(ours.has_value()) << ours.error().debug();
+            EXPECT_EQ(ours->output, theirs.output);
+        } else if (theirs.code == peer::Code::DataError) {
+            ASSERT_FALSE(ours.has_value());
+            EXPECT_EQ(ours.error().message(), theirs.message);
+        } else {
+            ASSERT_FALSE(ours.has_value());
+            EXPECT_EQ(ours.error(), hv::zlib::ZError::buf());
+        }
+    }
+}
+
 TEST(PeerInterop, OurStreamsDecodeWithTheirs)
 {
     for (const auto& input : corpus::inputs()) {

@@ -317,8 +317,10 @@ private:
             return;
         }
 
-        // 2. Every member, bounded.
-        auto output = zlib::gunzip_members(data);
+        // 2. Every member, bounded: output to a file by the largest file, output to
+        //    standard output by what all operands of the command write there together.
+        std::uint64_t spent = m_settings.to_stdout && !m_settings.list && !m_settings.test ? m_result.stdout_text.size() : 0;
+        auto output = zlib::gunzip_members(data, zlib::default_max_output, spent);
         if (!output) {
             fail(1, fmt::format("{}: {}: {}\n", m_program, operand, gunzip_reason(output.error())));
             return;
@@ -342,10 +344,16 @@ private:
             return;
         }
 
-        // 5. Standard output takes text.
+        // 5. Standard output takes text, within the same bound (each invalid byte
+        //    takes three bytes as U+FFFD).
         if (m_settings.to_stdout) {
-            m_result.stdout_text
-                += utf8::lossy(std::string_view(reinterpret_cast<const char*>(output->data()), output->size()), utf8::Replace::each_byte);
+            std::string text
+                = utf8::lossy(std::string_view(reinterpret_cast<const char*>(output->data()), output->size()), utf8::Replace::each_byte);
+            if (text.size() > zlib::default_max_output - spent) {
+                fail(1, fmt::format("{}: {}: {}\n", m_program, operand, zlib::output_limit_message(zlib::default_max_output)));
+                return;
+            }
+            m_result.stdout_text += text;
             return;
         }
 

@@ -48,6 +48,9 @@ CommandOutcome run_zip(Computer& computer, std::span<const std::string> words, s
     std::string out;
     std::vector<ZipEntry> entries;
     std::vector<std::string> refused;
+    // What the archive will take, so that an archive past the largest file is
+    // refused while its entries are gathered, before they fill memory.
+    std::uint64_t archive_size = zip_archive_base();
     for (std::size_t i = 1; i < parsed.operands.size(); ++i) {
         const std::string& operand = parsed.operands[i];
         std::string name = member_name(operand);
@@ -95,6 +98,17 @@ CommandOutcome run_zip(Computer& computer, std::span<const std::string> words, s
                     return std::unexpected(Fail::from(fmt::format("zip: {}: {}", entry.name, data.error().display())));
                 entry.data = std::move(*data);
             }
+            // The format's 16-bit fields: refused rather than written wrapped.
+            if (entries.size() == max_zip_entries)
+                return std::unexpected(Fail::from(fmt::format(
+                    "zip: {}: too many entries (a zip archive holds at most {})", archive_name, max_zip_entries)));
+            if (entry.name.size() > max_zip_name)
+                return std::unexpected(Fail::from(fmt::format(
+                    "zip: {}: name too long (a zip archive holds names of at most {} bytes)", operand, max_zip_name)));
+            archive_size += zip_entry_bytes(entry);
+            if (archive_size > max_file_size)
+                return std::unexpected(Fail::from(
+                    fmt::format("zip: {}: {}", archive_name, VfsError::file_too_large(archive).display())));
             if (!quiet)
                 out += fmt::format("  adding: {} (stored 0%)\n", entry.name);
             entry.mtime = metadata->modified;

@@ -90,6 +90,13 @@ void put_header(Bytes& out, const ZipEntry& entry, PackedStamp stamp, std::uint3
 
 } // namespace
 
+std::uint64_t zip_archive_base() { return end_fixed; }
+
+std::uint64_t zip_entry_bytes(const ZipEntry& entry)
+{
+    return local_fixed + central_fixed + 2 * std::uint64_t { entry.name.size() } + entry.data.size();
+}
+
 Bytes write_zip(std::span<const ZipEntry> entries)
 {
     Bytes out;

@@ -242,7 +242,39 @@ TEST(Gunzip, ListTestAndText)
     EXPECT_TRUE(exists(computer, "/home/ana/odd.gz"));
     EXPECT_FALSE(exists(computer, "/home/ana/odd"));
     EXPECT_EQ(run_line(computer, "zcat odd.gz"), (Outcome { "ok \xEF\xBF\xBD\xEF\xBF\xBD end", "", 0 }));
-    EXPECT_EQ(run_line(computer, "gunzip -c odd.gz").code, 0);
+    // -c writes the text to standard output and leaves the member as it was.
+    EXPECT_EQ(run_line(computer, "gunzip -c odd.gz"), (Outcome { "ok \xEF\xBF\xBD\xEF\xBF\xBD end", "", 0 }));
+    EXPECT_EQ(file_bytes(computer, "/home/ana/odd.gz"), odd);
+    EXPECT_FALSE(exists(computer, "/home/ana/odd"));
+}
+
+// A file of very many members: every command that decodes it reads each member
+// where it lies (tar -z takes the same path as gunzip).
+TEST(Gunzip, ManyMembers)
+{
+    auto computer = machine();
+    const Bytes empty = member_of("");
+    const Bytes word = member_of("word\n");
+    Bytes many;
+    for (int i = 0; i < 100'000; ++i) {
+        const Bytes& member = i % 25'000 == 0 ? word : empty;
+        many.insert(many.end(), member.begin(), member.end());
+    }
+    put_bytes(computer, "/home/ana/many.gz", many);
+    EXPECT_EQ(run_line(computer, "gunzip -t -v many.gz"), (Outcome { "", "many.gz:\t OK\n", 0 }));
+    EXPECT_EQ(run_line(computer, "zcat many.gz"), (Outcome { "word\nword\nword\nword\n", "", 0 }));
+
+    // A tar archive in the first member, followed by the empty ones.
+    put_file(computer, "/home/ana/a", "alpha");
+    ASSERT_EQ(run_line(computer, "tar -cf a.tar a").code, 0);
+    Bytes archive = file_bytes(computer, "/home/ana/a.tar");
+    auto state = HV_MUST(zlib::deflate::State::create(6, 31, 8, zlib::deflate::Z_DEFAULT_STRATEGY, false));
+    std::uint64_t cursor = 0;
+    Bytes tgz = HV_MUST(zlib::deflate_all(state, archive, zlib::deflate::Z_FINISH, {}, cursor));
+    for (int i = 0; i < 100'000; ++i)
+        tgz.insert(tgz.end(), empty.begin(), empty.end());
+    put_bytes(computer, "/home/ana/a.tgz", tgz);
+    EXPECT_EQ(run_line(computer, "tar -tzf a.tgz"), (Outcome { "a\n", "", 0 }));
 }
 
 TEST(Gzip, VerboseRatios)
@@ -279,6 +311,40 @@ TEST(Gunzip, OutputIsBounded)
     std::string expected = "gunzip: bomb.gz: " + zlib::output_limit_message(zlib::default_max_output) + "\n";
     EXPECT_EQ(run_line(computer, "gunzip bomb.gz"), (Outcome { "", expected, 1 }));
     EXPECT_FALSE(exists(computer, "/home/ana/bomb"));
+}
+
+// A valid member of `mib` MiB of zeros, made from one flushed piece repeated.
+Bytes zeros_member(std::uint32_t mib)
+{
+    auto state = HV_MUST(zlib::deflate::State::create(9, -15, 8, zlib::deflate::Z_DEFAULT_STRATEGY, false));
+    Bytes zeros(1 << 20, 0);
+    auto piece = HV_MUST(state.deflate(zeros, 1 << 20, zlib::deflate::Z_SYNC_FLUSH));
+    Bytes member = { 0x1F, 0x8B, 0x08, 0x00, 0, 0, 0, 0, 0x00, 0x03 };
+    std::uint32_t crc = 0;
+    for (std::uint32_t i = 0; i < mib; ++i) {
+        member.insert(member.end(), piece.output.begin(), piece.output.end());
+        crc = zlib::crc32(crc, zeros);
+    }
+    std::uint32_t size = mib << 20;
+    Bytes end = { 0x03, 0x00 };
+    for (std::uint32_t value : { crc, size }) {
+        for (int shift = 0; shift < 32; shift += 8)
+            end.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+    member.insert(member.end(), end.begin(), end.end());
+    return member;
+}
+
+// The bound holds for what one command writes to standard output over all its
+// operands: a member of 129 MiB given twice passes it in the second operand, which
+// fails with the bound's message while the first one's text stays.
+TEST(Gunzip, OutputIsBoundedAcrossOperands)
+{
+    auto computer = machine();
+    put_bytes(computer, "/home/ana/b.gz", zeros_member(129));
+    std::string expected = "zcat: b.gz: " + zlib::output_limit_message(zlib::default_max_output) + "\n";
+    EXPECT_EQ(run_line(computer, "zcat b.gz b.gz > big"), (Outcome { "", expected, 1 }));
+    EXPECT_EQ(HV_MUST(computer.vfs.metadata("/home/ana/big", false)).size, 129u << 20);
 }
 
 TEST(GzipPeer, TheMachinesGunzipReadsOursAndOursReadsItsGzip)

@@ -296,6 +296,39 @@ TEST(Unzip, ExpansionIsBoundedPerArchive)
     EXPECT_EQ(run_line(computer, "unzip -l a.zip").code, 0);
 }
 
+// The end record counts entries in 16 bits: one entry more than it holds is
+// refused, with nothing written, instead of an archive whose count has wrapped.
+TEST(Zip, EntryCountWithinTheFormat)
+{
+    auto computer = machine();
+    ASSERT_TRUE(computer.vfs.mkdir_all("/home/ana/d", "ana", 0));
+    for (std::size_t i = 1; i < max_zip_entries; ++i)
+        put_file(computer, "/home/ana/d/" + std::to_string(i), "");
+    // The directory and 65,534 files: as many entries as the format holds.
+    ASSERT_EQ(run_line(computer, "zip -q -r full.zip d"), (Outcome { "", "", 0 }));
+    Bytes archive = HV_MUST(computer.vfs.read("/home/ana/full.zip"));
+    EXPECT_EQ(u16_at(archive, archive.size() - 12), max_zip_entries);
+    EXPECT_EQ(HV_MUST(read_zip(archive, ZipRead::ListOnly, zlib::default_max_output)).size(), max_zip_entries);
+
+    put_file(computer, "/home/ana/d/one-more", "");
+    EXPECT_EQ(run_line(computer, "zip -q -r over.zip d"),
+        (Outcome { "", "zip: over.zip: too many entries (a zip archive holds at most 65535)\n", 1 }));
+    EXPECT_FALSE(exists(computer, "/home/ana/over.zip"));
+}
+
+// An archive past the largest file is refused while its entries are gathered.
+TEST(Zip, ArchiveSizeWithinTheLargestFile)
+{
+    auto computer = machine();
+    ASSERT_TRUE(computer.vfs.write_inner("/home/ana/big", Bytes(computer::max_file_size / 2, 'x'), "ana", 0));
+    EXPECT_EQ(run_line(computer, "zip -q two.zip big big"),
+        (Outcome { "",
+            "zip: two.zip: file too large: /home/ana/two.zip (this world holds files of at most 268435456 bytes)\n",
+            1 }));
+    EXPECT_FALSE(exists(computer, "/home/ana/two.zip"));
+    EXPECT_EQ(run_line(computer, "zip -q one.zip big").code, 0);
+}
+
 TEST(ZipPeer, TheMachinesUnzipReadsOursAndOursReadsItsZip)
 {
     if (!testing::have_tool("zip") || !testing::have_tool("unzip"))

@@ -140,10 +140,8 @@ struct FileSystemFigures {
 
 FileSystemFigures figures(const Computer& computer)
 {
-    std::uint64_t used = 0;
+    std::uint64_t used = computer.vfs.used_bytes();
     auto tree = walk_tree(computer, "/");
-    for (const auto& entry : tree)
-        used += 4096 * ((entry.size + 4095) / 4096);
     std::uint64_t capacity = computer.hardware.disk_bytes;
     return { capacity / 4096, used > capacity ? 0 : (capacity - used) / 4096, tree.size() };
 }

@@ -206,8 +206,12 @@ CommandOutcome truncate(Computer& computer, std::span<const std::string> words, 
             return std::unexpected(Fail::from(fmt::format(
                 "cannot resize '{}' to {} bytes: File too large (this world holds files of at most {} bytes)", operand,
                 size, max_file_size)));
-        if (auto cut = computer.vfs.truncate_as(path, size, computer.user, now); !cut)
+        if (auto cut = computer.vfs.truncate_as(path, size, computer.user, now); !cut) {
+            if (cut.error().kind == VfsError::Kind::NoSpace)
+                return std::unexpected(Fail::from(fmt::format("cannot resize '{}' to {} bytes: {}", operand, size,
+                    reason_text(VfsError::Kind::NoSpace))));
             return std::unexpected(Fail::from(cut.error()));
+        }
     }
     return std::string();
 }

@@ -45,6 +45,14 @@ std::string base_name(std::string_view path)
     return last.empty() ? "trashed" : std::string(last);
 }
 
+// Whether a trashed name names one entry of the files directory: not empty, not "."
+// or "..", no "/". Any other name would make the item's path the files directory
+// itself, the trash root or a path elsewhere.
+bool usable_name(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
 std::string decode(std::string_view text)
 {
     std::string bytes;
@@ -165,9 +173,9 @@ std::vector<TrashEntry> list(const Vfs& vfs, std::string_view home)
             else if (line.starts_with("DeletionDate="))
                 deleted = std::string(ascii::trim(line.substr(13)));
         }
-        if (original.empty())
-            continue;
         std::string name = file.substr(0, file.size() - suffix.size());
+        if (original.empty() || !usable_name(name))
+            continue;
         std::string path = files_dir(home) + "/" + name;
         entries.push_back({ std::move(name), std::move(original), std::move(deleted), std::move(path) });
     }
@@ -200,11 +208,12 @@ std::uint64_t empty(Vfs& vfs, std::string_view user, std::string_view home)
 std::expected<std::string, std::string> restore(Vfs& vfs, std::string_view user, std::string_view home,
     const TrashEntry& entry, bool force, std::uint64_t now)
 {
-    // 0. A record can name anything: only a canonical absolute path outside the
-    //    trash, other than "/", is restored to (and replaced with `force`).
+    // 0. A record can name anything: only an item of the files directory is moved,
+    //    and only to a canonical absolute path outside the trash, other than "/"
+    //    (replaced there with `force`).
     const std::string& original = entry.original;
     std::string root = trash_root(home);
-    if (!original.starts_with('/') || normalize_path("/", original) != original || original == "/"
+    if (!usable_name(entry.name) || !original.starts_with('/') || normalize_path("/", original) != original || original == "/"
         || original == root || original.starts_with(root + "/"))
         return std::unexpected("cannot restore '" + original + "': the trash record names an unusable path");
 

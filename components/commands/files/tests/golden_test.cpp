@@ -58,6 +58,12 @@ constexpr shell::testing::GoldenFixture<FakeHost> fixtures[] = {
             put_file(computer, "/tmp/g/docs/readme", "other", 0600);
             (void)vfs.chown_as("/tmp/g/docs/readme", "bob", "bob", "root", 0, true);
         } },
+    // The tree on a disk with 3 MiB left.
+    { "tree-3m-free",
+        [](Computer& computer, FakeHost&) {
+            computer = file_tree();
+            computer.set_disk_bytes(computer.vfs.used_bytes() + (3 << 20));
+        } },
     // ana's home holding a.txt, b.txt and c.txt, for the trash.
     { "home",
         [](Computer& computer, FakeHost&) {

@@ -20,7 +20,11 @@ TEST(Ls, TabInAName)
     computer.cwd = "/home/ana/e";
     put_file(computer, "/home/ana/e/t\tb", "");
     Outcome got = run_line(computer, "ls --json");
-    EXPECT_TRUE(got.out.starts_with("[{\"name\":\"t\\tb\",\"path\":\"/home/ana/e/t\\tb\""));
+    EXPECT_EQ(got,
+        (Outcome { "[{\"name\":\"t\\tb\",\"path\":\"/home/ana/e/t\\tb\",\"kind\":\"file\",\"size\":0,"
+                   "\"mode\":\"0644\",\"owner\":\"ana\",\"group\":\"ana\",\"links\":1,\"inode\":9,"
+                   "\"atime\":\"2026-09-17 09:00:00\",\"mtime\":\"2026-09-17 09:00:00\",\"ctime\":\"2026-09-17 09:00:00\"}]\n",
+            "", 0 }));
 }
 
 } // namespace

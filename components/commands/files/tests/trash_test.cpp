@@ -34,9 +34,8 @@ TEST(TrashStore, RecordsAndNames)
     (void)vfs.write_inner(std::string(info) + "/.trashinfo", bytes_of("Path=/e\nDeletionDate=  d  \nPath=/f\n"), "ana", 0);
     (void)vfs.write_inner(std::string(info) + "/other", bytes_of("Path=/o\n"), "ana", 0);
     auto entries = trash::list(vfs, "/home/ana/");
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0], (trash::TrashEntry { "", "/f", "d", std::string(files) + "/" }));
-    EXPECT_EQ(entries[1], (trash::TrashEntry { "a.txt", "/a/b%zz%4", "", std::string(files) + "/a.txt" }));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0], (trash::TrashEntry { "a.txt", "/a/b%zz%4", "", std::string(files) + "/a.txt" }));
 
     // A stray record takes its name; records without a path survive emptying.
     auto name = trash::put(vfs, "ana", "/home/ana", "/home/ana/a.txt", 0);
@@ -44,7 +43,7 @@ TEST(TrashStore, RecordsAndNames)
     EXPECT_EQ(*name, "a.txt.2");
     EXPECT_EQ(trash::matching(vfs, "/home/ana", "a.txt").size(), 1u);
     EXPECT_EQ(trash::matching(vfs, "/home/ana", "*.txt").size(), 1u);
-    EXPECT_EQ(trash::empty(vfs, "ana", "/home/ana"), 3u);
+    EXPECT_EQ(trash::empty(vfs, "ana", "/home/ana"), 2u);
     EXPECT_TRUE(exists(computer, std::string(info) + "/nopath.trashinfo"));
     EXPECT_FALSE(exists(computer, std::string(files) + "/a.txt.2"));
 }
@@ -67,6 +66,36 @@ TEST(TrashStore, RestoreRefusesUnusableRecordedPaths)
         EXPECT_TRUE(exists(computer, "/home/ana/b.txt"));
         EXPECT_TRUE(exists(computer, record));
     }
+}
+
+// A record's file name decides where its item lies: names that are no single entry of
+// the files directory would make the files directory, the trash root or a place
+// outside the trash the item.
+TEST(TrashStore, RecordNamesThatNameNoSingleItemAreSkippedAndRefused)
+{
+    Computer computer = home_machine();
+    auto& vfs = computer.vfs;
+    ASSERT_TRUE(trash::put(vfs, "ana", "/home/ana", "/home/ana/a.txt", 0));
+    for (std::string_view record : { ".trashinfo", "..trashinfo", "...trashinfo" })
+        (void)vfs.write_inner(std::string(info) + "/" + std::string(record), bytes_of("Path=/home/ana/moved\n"), "ana", 0);
+    auto entries = trash::list(vfs, "/home/ana");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "a.txt");
+    EXPECT_TRUE(trash::matching(vfs, "/home/ana", "..").empty());
+
+    for (std::string_view name : { "", ".", "..", "a/b", "../files" }) {
+        SCOPED_TRACE(std::string(name));
+        trash::TrashEntry entry { std::string(name), "/home/ana/moved", "", std::string(files) + "/" + std::string(name) };
+        auto restored = trash::restore(vfs, "ana", "/home/ana", entry, false, 0);
+        ASSERT_FALSE(restored);
+        EXPECT_EQ(restored.error(), "cannot restore '/home/ana/moved': the trash record names an unusable path");
+        EXPECT_FALSE(exists(computer, "/home/ana/moved"));
+    }
+
+    // Emptying takes the one real item and leaves the store's folders in place.
+    EXPECT_EQ(trash::empty(vfs, "ana", "/home/ana"), 1u);
+    EXPECT_TRUE(exists(computer, std::string(files)));
+    EXPECT_TRUE(exists(computer, std::string(info) + "/...trashinfo"));
 }
 
 TEST(TrashStore, EmptyCountsOnlyWhatItRemoved)

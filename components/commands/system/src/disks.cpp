@@ -33,7 +33,7 @@ std::size_t depth_below(std::string_view root, std::string_view path)
 
 } // namespace
 
-std::uint64_t allocated_size(std::uint64_t size) { return (size + block - 1) / block * block; }
+std::uint64_t allocated_size(std::uint64_t size) { return disk_blocks(size); }
 
 CommandOutcome cmd_df(const Computer& computer, std::span<const std::string> words)
 {
@@ -52,9 +52,9 @@ CommandOutcome cmd_df(const Computer& computer, std::span<const std::string> wor
 
     // 3. Capacity, use and percentage.
     std::uint64_t capacity = computer.hardware.disk_bytes;
-    std::uint64_t used = 0;
-    for (const auto& entry : walk_tree(computer, "/"))
-        used += allocated_size(entry.size);
+    // The sizes of every node from "/" down in whole blocks: the file system keeps
+    // that total, the one its writes are bounded by.
+    std::uint64_t used = computer.vfs.used_bytes();
     std::uint64_t available = capacity > used ? capacity - used : 0;
     std::uint64_t percent = 0;
     if (capacity > 0) {

@@ -60,7 +60,13 @@ struct Computer {
 
     // Whether the application is installed, or a package of that name is.
     bool application_available(std::string_view name) const;
+
+    // Gives the computer a disk of that many bytes: the hardware's description and
+    // the bound the file system keeps its bytes in use within.
+    void set_disk_bytes(std::uint64_t bytes);
 };
 HV_JSON_DECLARE(Computer);
+// After a computer is read, its file system takes the disk size of its hardware.
+void json_after_read(Computer& computer);
 
 } // namespace hv::computer

@@ -70,6 +70,20 @@ struct Inode {
 };
 HV_JSON_DECLARE(Inode);
 
+// The unit of disk space: every node takes whole blocks of this size.
+inline constexpr std::uint64_t disk_block = 4096;
+
+// A size rounded up to whole blocks.
+constexpr std::uint64_t disk_blocks(std::uint64_t size) { return (size + disk_block - 1) / disk_block * disk_block; }
+
+// The bytes one entry of a node of this kind takes on the disk: a file's or a link
+// target's bytes in whole blocks, a directory one block.
+std::uint64_t disk_size(const NodeKind& kind);
+
+// The bytes an inode takes on the disk: disk_size once for every directory entry
+// naming it (the root's one link included), as a walk of the tree meets it.
+inline std::uint64_t disk_usage(const Inode& inode) { return disk_size(inode.kind) * inode.links; }
+
 struct Metadata {
     std::uint64_t inode = 0;
     std::string owner;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "hv/computer/inode.hpp"
 #include "hv/json/forward.hpp"
@@ -43,6 +44,13 @@ public:
     // Removes the inode of that number; false when there was none.
     bool erase(std::uint64_t id);
 
+    // The bytes every inode takes on the disk together (disk_usage of each). Each
+    // radix node keeps the total of what lies below it until a change passes through
+    // it, so asking after a change costs a few nodes' slots, not the whole table. A
+    // change made through the pointer of the latest find_mut is seen whenever it is
+    // made; one made through an earlier pointer after usage() was asked is not.
+    std::uint64_t usage() const;
+
     // Calls f(number, const Inode&) for every inode in ascending number order.
     template <typename F>
     void for_each(F&& f) const
@@ -60,6 +68,10 @@ private:
     // One radix node: at the lowest level its slots hold inodes, above it nodes.
     struct Node {
         std::array<std::shared_ptr<const void>, fanout> slots;
+        // The disk usage of everything below, once asked; cleared by every change
+        // that passes through the node. Only a cache: equal nodes may differ in it.
+        mutable std::uint64_t usage = 0;
+        mutable bool usage_known = false;
     };
 
     template <typename F>
@@ -78,6 +90,9 @@ private:
     }
 
     static std::size_t slot_of(std::uint64_t id, unsigned level) { return (id >> (bits * level)) & (fanout - 1); }
+    static std::uint64_t usage_of(const Node& node, unsigned level);
+    // Clears the cached totals on the way to that number (nodes this table owns).
+    void forget_usage(std::uint64_t id) const;
     bool fits(std::uint64_t id) const;
     // The slot holding the inode of that number, or null.
     const std::shared_ptr<const void>* slot_of_inode(std::uint64_t id) const;
@@ -85,6 +100,7 @@ private:
     std::shared_ptr<const Node> m_root;
     unsigned m_levels = 0; // radix levels above the inodes' level
     std::size_t m_size = 0;
+    std::optional<std::uint64_t> m_latest_mut; // the number the latest find_mut gave out
 };
 // Written as an object from inode number (decimal text, ascending) to inode.
 HV_JSON_DECLARE(InodeTable);

@@ -34,8 +34,12 @@ inline constexpr std::uint32_t max_symlink_hops = 40;
 inline constexpr std::string_view root_user = "root";
 
 // The largest file this world holds, in bytes (256 MiB): contents live whole in
-// memory, so every write refuses more with FileTooLarge.
+// memory, so every write refuses more with FileTooLarge. Writes are bounded by the
+// disk too (disk_bytes): past it they fail with NoSpace and change nothing.
 inline constexpr std::uint64_t max_file_size = std::uint64_t { 1 } << 28;
+
+// The disk a computer has unless its hardware says otherwise (64 GiB).
+inline constexpr std::uint64_t default_disk_bytes = std::uint64_t { 64 } << 30;
 
 class Resolver;
 
@@ -44,6 +48,11 @@ struct Vfs {
     std::uint64_t next_inode = 2; // numbers are never reused
     InodeTable nodes;
     std::uint16_t umask = 0022;
+    // The disk's capacity: no change may take the bytes in use (used_bytes) past
+    // it ("no space left on device"), though a change that frees space always may.
+    // Not part of the file system's JSON form or equality: the computer keeps it
+    // equal to its hardware's disk_bytes (Computer::set_disk_bytes).
+    std::uint64_t disk_bytes = default_disk_bytes;
 
     // A file system holding only the root directory (inode 1, owner and group "root",
     // mode 0o755, times 0).
@@ -75,6 +84,11 @@ struct Vfs {
     // Every regular file by absolute path (a file with two entries under both);
     // directories reached twice and symbolic links are skipped.
     std::map<std::string, Bytes> all_files() const;
+
+    // The bytes the tree takes on the disk: every node's size in whole blocks of
+    // disk_block, a directory one block, once per directory entry naming it (what a
+    // walk of the tree from "/" adds up). Quick after a change: see InodeTable::usage.
+    std::uint64_t used_bytes() const { return nodes.usage(); }
 
     // The consistency check; the first finding as InvalidPath.
     VfsResult<void> validate() const;
@@ -138,6 +152,9 @@ struct Vfs {
     VfsResult<void> copy_attributes_as(std::string_view from, std::string_view to, std::string_view user);
 
 private:
+    // NoSpace for the path when replacing `old_usage` bytes on the disk with
+    // `new_usage` would take the bytes in use past the disk's capacity.
+    VfsResult<void> check_space(std::string_view path, std::uint64_t old_usage, std::uint64_t new_usage) const;
     VfsResult<void> check_write_target(std::string_view path, std::string_view user) const;
     VfsResult<void> check_sticky(std::string_view path, std::string_view user) const;
     VfsResult<std::uint64_t> insert_entry(std::uint64_t directory, std::string_view path, std::string_view name, NodeKind kind,

@@ -1,4 +1,4 @@
-// VfsError: the failure of every file-system operation, one of nine kinds, each
+// VfsError: the failure of every file-system operation, one of ten kinds, each
 // with a fixed display text ("not found: /etc/hosts", "too many symbolic links").
 #pragma once
 
@@ -20,6 +20,7 @@ struct VfsError {
         PermissionDenied,  // a path
         InvalidPath,       // a path, or a finding of the consistency check
         FileTooLarge,      // a path: contents past the world's bound (max_file_size)
+        NoSpace,           // a path: the change would take more than the disk holds
     };
 
     Kind kind = Kind::NotFound;
@@ -34,9 +35,11 @@ struct VfsError {
     static VfsError permission_denied(std::string text) { return { Kind::PermissionDenied, std::move(text) }; }
     static VfsError invalid_path(std::string text) { return { Kind::InvalidPath, std::move(text) }; }
     static VfsError file_too_large(std::string text) { return { Kind::FileTooLarge, std::move(text) }; }
+    static VfsError no_space(std::string text) { return { Kind::NoSpace, std::move(text) }; }
 
     // "not found: " and the text, and so on; "too many symbolic links" alone;
-    // "file too large: " and the path, then the bound (see file_too_large_reason).
+    // "file too large: " and the path, then the bound (see file_too_large_reason);
+    // "no space left on device: " and the path.
     std::string display() const;
 
     friend bool operator==(const VfsError&, const VfsError&) = default;

@@ -476,6 +476,16 @@ void read_field(Source& source, T& out, const F& field)
     }
 }
 
+// A record that keeps a value in step with its fields (one that is no field of its
+// own) declares `void json_after_read(T&)` beside it, found by argument-dependent
+// lookup: it runs after every read of the record, from text or from a value.
+template <typename T>
+void after_read(T& value)
+{
+    if constexpr (requires { json_after_read(value); })
+        json_after_read(value);
+}
+
 template <typename T, typename R>
 void read_record(TextReader& r, T& out, const R& record)
 {
@@ -1228,8 +1238,8 @@ void read_enum(ValueReader j, E& out, const EnumTable<E>& table)
 
 #define HV_JSON_RECORD_HOOKS_(Type, ...)                                                         \
     __VA_ARGS__ void json_write(::hv::json::Writer& w, const Type& v) { ::hv::json::write_record(w, v, hv_json_record_of(&v)); } \
-    __VA_ARGS__ void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_record(r, v, hv_json_record_of(&v)); } \
-    __VA_ARGS__ void json_read_value(::hv::json::ValueReader j, Type& v) { ::hv::json::read_record(j, v, hv_json_record_of(&v)); } \
+    __VA_ARGS__ void json_read(::hv::json::TextReader& r, Type& v) { ::hv::json::read_record(r, v, hv_json_record_of(&v)); ::hv::json::after_read(v); } \
+    __VA_ARGS__ void json_read_value(::hv::json::ValueReader j, Type& v) { ::hv::json::read_record(j, v, hv_json_record_of(&v)); ::hv::json::after_read(v); } \
     __VA_ARGS__ ::hv::json::Value json_value(const Type& v) { return ::hv::json::record_value(v, hv_json_record_of(&v)); }
 
 // A union tagged by a key: `alternative<Alt>(tag)` for each type of the variant

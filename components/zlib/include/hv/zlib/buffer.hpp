@@ -31,8 +31,11 @@ ZResult<Decompressed> decompress(std::span<const std::uint8_t> data, int window_
     std::uint64_t max_output = default_max_output);
 
 // Decodes concatenated gzip members; trailing bytes without the gzip magic are
-// ignored. max_output bounds the total of all members. An error of any member
+// ignored. max_output bounds the total of all members, of which `spent` bytes
+// are taken already (by a caller's earlier output that the bound also covers);
+// passing it fails with the message naming max_output. An error of any member
 // drops the output of the earlier ones.
-ZResult<Bytes> gunzip_members(std::span<const std::uint8_t> data, std::uint64_t max_output = default_max_output);
+ZResult<Bytes> gunzip_members(std::span<const std::uint8_t> data, std::uint64_t max_output = default_max_output,
+    std::uint64_t spent = 0);
 
 } // namespace hv::zlib

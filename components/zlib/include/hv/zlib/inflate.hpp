@@ -50,6 +50,53 @@ private:
     std::array<FastEntry, 512> m_fast {};
 };
 
+// The multi-level table the fast decoding loop reads one item from: a root table
+// indexed by the next root bits of input, linking to second-level tables for
+// longer codes. An entry holds everything the loop needs: the bits its code takes,
+// and either one literal, two literals (two short codes in a row, taken in one
+// lookup), a length or distance base with its count of extra bits, the end of the
+// block, a link, or an invalid code.
+class DecodeTable {
+public:
+    enum class Alphabet : std::uint8_t { LiteralLength, Distance };
+
+    // Entry layout: bits 0-7 the code bits to take, bits 8-15 the operation,
+    // bits 16-31 the value.
+    static constexpr std::uint32_t op_literal = 0x00;     // value: the byte
+    static constexpr std::uint32_t op_two_literals = 0x01; // value: first | second << 8
+    static constexpr std::uint32_t op_base = 0x10;         // | extra bits; value: length or distance base
+    static constexpr std::uint32_t op_end = 0x20;          // the end of the block
+    static constexpr std::uint32_t op_link = 0x40;         // | index bits; value: where the table starts
+    static constexpr std::uint32_t op_invalid = 0x80;
+
+    // Whether literal/length entries may hold two literals (with a 10-bit root):
+    // worth building for a block long enough to repay it; without them the root
+    // is 9 bits, quicker to fill. The same decoding either way.
+    enum class Pairs : std::uint8_t { No, Yes };
+
+    // The table of a code the Huffman builder accepted.
+    static DecodeTable build(const Huffman& code, Alphabet alphabet, Pairs pairs = Pairs::Yes);
+
+    const std::uint32_t* entries() const { return m_entries.data(); }
+    unsigned root_bits() const { return m_root_bits; }
+
+private:
+    std::vector<std::uint32_t> m_entries;
+    unsigned m_root_bits = 0;
+};
+
+// The codes of one block: the canonical decoders of the careful path and the
+// tables of the fast loop.
+struct BlockCodes {
+    Huffman literals;
+    Huffman distances;
+    DecodeTable literal_table;
+    DecodeTable distance_table;
+
+    // Both tables of a pair of codes.
+    static BlockCodes of(Huffman literals, Huffman distances, DecodeTable::Pairs pairs = DecodeTable::Pairs::Yes);
+};
+
 enum class InflateWrapper : std::uint8_t { Raw = 0, Zlib = 1, Gzip = 2, Auto = 3 };
 
 enum class InflateMode : std::uint8_t { Header = 0, BlockHeader = 1, Stored = 2, Codes = 3, Check = 4, Done = 5 };
@@ -78,6 +125,18 @@ public:
     // The input not consumed yet (whole bytes held by the bit reader included);
     // the buffered input is emptied.
     Bytes take_unconsumed();
+
+    // For a caller that holds all the input there is and keeps it: decodes from
+    // `input` in place, appending at most limit bytes to out, and answers the
+    // status with how many bytes of `input` the decoding took (whole bytes left in
+    // the bit reader given back, as take_unconsumed does). Nothing is copied or
+    // kept, so the decoder is spent afterwards: a later inflate or inflate_whole is
+    // a Stream error. Only for a decoder that has been given no input before.
+    struct WholeStatus {
+        InflateStatus status;
+        std::size_t consumed = 0;
+    };
+    ZResult<WholeStatus> inflate_whole(std::span<const std::uint8_t> input, Bytes& out, std::uint64_t limit);
 
     // Gives a preset dictionary: after NeedDictionary (its Adler-32 must match
     // the id, else Data "invalid dictionary"), or at any time for raw deflate;
@@ -109,9 +168,9 @@ private:
 
     bool load_byte()
     {
-        if (m_pos >= m_input.size())
+        if (m_pos >= m_in.size())
             return false;
-        m_bit_buf |= static_cast<std::uint64_t>(m_input[m_pos++]) << m_bit_count;
+        m_bit_buf |= static_cast<std::uint64_t>(m_in[m_pos++]) << m_bit_count;
         m_bit_count += 8;
         return true;
     }
@@ -141,14 +200,23 @@ private:
     ZResult<std::optional<InflateStatus>> codes_step(Bytes& out, std::size_t out_start, std::uint64_t limit);
     ZResult<std::optional<InflateStatus>> fast_codes(Bytes& out, std::size_t out_start, std::uint64_t limit);
     ZResult<std::optional<InflateStatus>> check_step(const Bytes& out, std::size_t out_start);
+    // Runs the steps over m_in until one ends the call.
+    ZResult<InflateStatus> run(Bytes& out, std::size_t out_start, std::uint64_t limit);
+    // The closing work of a call, errors included: check value and byte count, and,
+    // when the decoder goes on, the window.
+    void close_call(const Bytes& out, std::size_t out_start, bool keep_window);
 
     std::optional<std::pair<std::uint64_t, std::uint64_t>> m_pending_copy; // (length, distance)
     InflateMode m_mode = InflateMode::BlockHeader;
     std::uint64_t m_stored_left = 0;
-    Bytes m_input;
+    Bytes m_held;                      // input kept between calls, from m_pos on
+    std::span<const std::uint8_t> m_in; // the input of the running call (m_held or the caller's)
     Bytes m_window; // history of earlier calls; this call's output is appended when it ends
-    std::optional<Huffman> m_lit_table;
-    std::optional<Huffman> m_dist_table;
+    // The codes of the current block: the fixed ones (shared, built once) or the
+    // block's own.
+    const BlockCodes& codes() const;
+    std::optional<BlockCodes> m_dynamic_codes;
+    bool m_fixed_codes = false;
     bool m_dict_needed = false;
     std::uint32_t m_dict_id = 0;
     std::uint64_t m_pos = 0;
@@ -161,6 +229,7 @@ private:
     bool m_last_block = false;
     bool m_gzip = false;
     bool m_have_dict = false;
+    bool m_spent = false; // inflate_whole ran
     InflateWrapper m_wrap = InflateWrapper::Raw;
 };
 

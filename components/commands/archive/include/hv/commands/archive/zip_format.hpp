@@ -30,8 +30,18 @@ struct ZipEntry {
 // directory (names, sizes, times, modes) for a listing.
 enum class ZipRead : std::uint8_t { Expand, ListOnly };
 
+// The most entries and the longest entry name the archive's 16-bit fields hold.
+inline constexpr std::size_t max_zip_entries = 65535;
+inline constexpr std::size_t max_zip_name = 65535;
+
+// The bytes an archive takes before any entry (its end record), and the bytes
+// one stored entry adds (local and central headers, the name twice, the data).
+std::uint64_t zip_archive_base();
+std::uint64_t zip_entry_bytes(const ZipEntry& entry);
+
 // The archive of the entries, all stored. Counts keep their low 16 bits and
-// sizes and offsets their low 32 bits.
+// sizes and offsets their low 32 bits: callers keep within max_zip_entries and
+// max_zip_name (sizes and offsets stay below 4 GiB within the largest file).
 Bytes write_zip(std::span<const ZipEntry> entries);
 
 // The entries in central-directory order, or the reason the archive cannot be

@@ -43,13 +43,16 @@ std::string info_dir(std::string_view home);
 [[nodiscard]] std::expected<std::string, std::string> put(Vfs& vfs, std::string_view user, std::string_view home,
     std::string_view path, std::uint64_t now);
 // The entries in the byte order of their record names. Never fails: unreadable or
-// malformed records are skipped.
+// malformed records are skipped, and so are records whose trashed name is empty,
+// "." or "..", or holds "/" (their item would be no single entry of the files
+// directory).
 std::vector<TrashEntry> list(const Vfs& vfs, std::string_view home);
 // Purges the trash; answers how many listed entries were really removed.
 std::uint64_t empty(Vfs& vfs, std::string_view user, std::string_view home);
 // Moves one entry back to its original path (replacing what is there only with
 // `force`); answers that path. A record naming a path that is not absolute and
-// canonical, "/" or a place inside the trash is refused before anything changes.
+// canonical, "/" or a place inside the trash, or with a trashed name `list` skips,
+// is refused before anything changes.
 [[nodiscard]] std::expected<std::string, std::string> restore(Vfs& vfs, std::string_view user, std::string_view home,
     const TrashEntry& entry, bool force, std::uint64_t now);
 // The entries a query selects: all for an empty query; else those whose original
