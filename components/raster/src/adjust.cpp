@@ -5,6 +5,7 @@
 
 #include "hv/raster/fmath.hpp"
 #include "hv/raster/gradient.hpp"
+#include "masked.hpp"
 
 namespace hv::raster::adjust {
 
@@ -436,36 +437,15 @@ Prepared prepare(const Adjustment& adjustment, const Canvas& canvas, const IRect
 
 std::optional<IRect> apply(Canvas& canvas, const Adjustment& adjustment, const Mask* mask)
 {
-    IRect rect { 0, 0, canvas.width, canvas.height };
-    if (mask) {
-        auto bounds = mask->data.empty() ? std::nullopt : mask->bounds();
-        if (!bounds)
-            return std::nullopt;
-        rect = *bounds;
-    }
+    auto processed = processed_rect(canvas, mask);
+    if (!processed)
+        return std::nullopt;
+    const IRect rect = *processed;
     Prepared mapping = prepare(adjustment, canvas, rect);
-    std::int64_t x0 = std::max<std::int64_t>(rect.x, 0);
-    std::int64_t y0 = std::max<std::int64_t>(rect.y, 0);
-    std::int64_t x1 = std::min<std::int64_t>(std::int64_t(rect.x) + rect.w, canvas.width);
-    std::int64_t y1 = std::min<std::int64_t>(std::int64_t(rect.y) + rect.h, canvas.height);
     const auto* tables = std::get_if<Prepared::Tables>(&mapping.mapping);
-    for (std::int64_t y = y0; y < y1; ++y) {
-        for (std::int64_t x = x0; x < x1; ++x) {
-            std::uint8_t* pixel = canvas.data.data() + canvas.offset(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-            Color old { pixel[0], pixel[1], pixel[2], pixel[3] };
-            Color next = tables ? Color { tables->red[old[0]], tables->green[old[1]], tables->blue[old[2]], old[3] }
-                                : mapping(old);
-            if (!mask) {
-                std::copy(next.begin(), next.end(), pixel);
-                continue;
-            }
-            if (x >= mask->width || y >= mask->height)
-                continue;
-            unsigned m = mask->data[static_cast<std::size_t>(y) * mask->width + static_cast<std::size_t>(x)];
-            for (int c = 0; c < 4; ++c)
-                pixel[c] = static_cast<std::uint8_t>((next[c] * m + old[c] * (255 - m) + 127) / 255);
-        }
-    }
+    write_masked(canvas, rect, mask, [&](std::int64_t, std::int64_t, Color old) {
+        return tables ? Color { tables->red[old[0]], tables->green[old[1]], tables->blue[old[2]], old[3] } : mapping(old);
+    });
     return rect;
 }
 

@@ -65,7 +65,11 @@ double powf(double base, double exponent)
         p = z * p;
     }
     double ln = static_cast<double>(k) * ln2 + (acc + acc);
-    double y = exponent * ln;
+    return exp(exponent * ln);
+}
+
+double exp(double y)
+{
     if (y < -700)
         return 0;
     if (!(y < 700))

@@ -18,6 +18,10 @@ double atan(double x);
 // e^-700; the exponent's logarithm is capped at 700, so the result is always finite.
 double powf(double base, double exponent);
 
+// e to the power y as powf ends: 0 below -700, y capped at 700 (NaN counts as 700),
+// then 2^n times a 22-term series of the remainder.
+double exp(double y);
+
 // atan2 built on atan: the angle of (x, y) in [-pi, pi].
 double atan2(double y, double x);
 
