@@ -1,16 +1,20 @@
 // The raster library on a 1024 x 768 picture: drawing a half-transparent canvas over an
 // opaque one, the wire form written and read back, BMP encoded and decoded, and the
-// library's zlib codec on 4 MiB of tile data. Targets: draw <= 5 ms, wire <= 15 ms,
-// BMP <= 10 ms; zlib figures only.
+// library's zlib codec on 4 MiB of tile data, a table adjustment, the blurs and the
+// median. Targets: draw <= 5 ms, wire <= 15 ms, BMP <= 10 ms, table adjustment <= 3 ms,
+// Gaussian blur radius 5 and box blur radius 10 <= 20 ms, median radius 3 <= 60 ms; zlib
+// figures only.
 #include <cstdint>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "hv/json/codec.hpp"
+#include "hv/raster/adjust.hpp"
 #include "hv/raster/blend.hpp"
 #include "hv/raster/bmp.hpp"
 #include "hv/raster/codec.hpp"
+#include "hv/raster/filter.hpp"
 #include "hv/raster/canvas.hpp"
 #include "hv/raster/zlib.hpp"
 
@@ -157,6 +161,26 @@ void BM_ZlibDecompress(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 BENCHMARK(BM_ZlibDecompress)->Unit(benchmark::kMillisecond);
+
+void BM_TableAdjustment(benchmark::State& state)
+{
+    Canvas canvas = photo(255);
+    for (auto _ : state) {
+        hv::raster::adjust::apply(canvas, hv::raster::adjust::Levels { 150, 20, 230, 0, 255 });
+        benchmark::DoNotOptimize(canvas.data.data());
+    }
+}
+BENCHMARK(BM_TableAdjustment)->Unit(benchmark::kMillisecond);
+
+void BM_Filter(benchmark::State& state, hv::raster::filter::Filter filter)
+{
+    Canvas canvas = photo(255);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hv::raster::filter::filtered(canvas, filter));
+}
+BENCHMARK_CAPTURE(BM_Filter, gaussian_radius_5, hv::raster::filter::GaussianBlur { 5 })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, box_radius_10, hv::raster::filter::BoxBlur { 10 })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, median_radius_3, hv::raster::filter::Median { 3 })->Unit(benchmark::kMillisecond);
 
 } // namespace
 
