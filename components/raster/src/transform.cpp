@@ -55,6 +55,31 @@ Color sample(std::int64_t px, std::int64_t py, Tap&& tap)
 
 const Premultiplied transparent {};
 
+// The premultiplied source of a sampling operation; taps outside it are transparent,
+// or repeat the edge pixels with `clamp_edges`.
+struct Source {
+    Source(const Canvas& canvas, bool clamp_edges)
+        : width(canvas.width), height(canvas.height), pixels(premultiply(canvas)), clamp_edges(clamp_edges)
+    {
+    }
+
+    const Premultiplied& operator()(std::int64_t x, std::int64_t y) const
+    {
+        if (clamp_edges) {
+            x = std::clamp<std::int64_t>(x, 0, width - 1);
+            y = std::clamp<std::int64_t>(y, 0, height - 1);
+        } else if (x < 0 || y < 0 || x >= width || y >= height) {
+            return transparent;
+        }
+        return pixels[std::size_t(y * width + x)];
+    }
+
+    std::int64_t width;
+    std::int64_t height;
+    std::vector<Premultiplied> pixels;
+    bool clamp_edges;
+};
+
 } // namespace
 
 std::pair<double, double> angle(std::int32_t hundredths)
@@ -128,17 +153,8 @@ Canvas warp(const Canvas& canvas, std::uint32_t width, std::uint32_t height, con
     Canvas out = Canvas::make(clamped_side(width), clamped_side(height));
     if (width == 0 || height == 0)
         return out;
-    const std::int64_t ws = canvas.width, hs = canvas.height;
-    const std::vector<Premultiplied> source = premultiply(canvas);
-    auto tap = [&](std::int64_t x, std::int64_t y) -> const Premultiplied& {
-        if (clamp_edges) {
-            x = std::clamp<std::int64_t>(x, 0, ws - 1);
-            y = std::clamp<std::int64_t>(y, 0, hs - 1);
-        } else if (x < 0 || y < 0 || x >= ws || y >= hs) {
-            return transparent;
-        }
-        return source[std::size_t(y * ws + x)];
-    };
+    const Source tap(canvas, clamp_edges);
+    const std::int64_t ws = tap.width, hs = tap.height;
     // Only the pixels the clamped output stores are computed; their offsets stay those
     // of the requested size, so the picture stays centred on it.
     for (std::int64_t i = 0; i < std::int64_t(out.height); ++i) {
@@ -203,13 +219,8 @@ Canvas affine(const Canvas& canvas, std::uint32_t width, std::uint32_t height, c
     Canvas out = Canvas::make(clamped_side(width), clamped_side(height));
     if (width == 0 || height == 0)
         return out;
-    const std::int64_t ws = canvas.width, hs = canvas.height;
-    const std::vector<Premultiplied> source = premultiply(canvas);
-    auto tap = [&](std::int64_t x, std::int64_t y) -> const Premultiplied& {
-        if (x < 0 || y < 0 || x >= ws || y >= hs)
-            return transparent;
-        return source[std::size_t(y * ws + x)];
-    };
+    const Source tap(canvas, false);
+    const std::int64_t ws = tap.width, hs = tap.height;
     for (std::int64_t i = 0; i < std::int64_t(out.height); ++i) {
         std::int64_t oy = i * 65536 + 32768 - anchor_y;
         for (std::int64_t j = 0; j < std::int64_t(out.width); ++j) {
