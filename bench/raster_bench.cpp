@@ -1,8 +1,9 @@
 // The raster library on a 1024 x 768 picture: drawing a half-transparent canvas over an
 // opaque one, the wire form written and read back, BMP encoded and decoded, and the
 // library's zlib codec on 4 MiB of tile data, a table adjustment, the blurs and the
-// median. Targets: draw <= 5 ms, wire <= 15 ms, BMP <= 10 ms, table adjustment <= 3 ms,
-// Gaussian blur radius 5 and box blur radius 10 <= 20 ms, median radius 3 <= 60 ms; zlib
+// median, a bilinear halving and a 30 degree rotation. Targets: draw <= 5 ms, wire <= 15 ms, BMP <= 10 ms, table adjustment <= 3 ms,
+// Gaussian blur radius 5 and box blur radius 10 <= 20 ms, median radius 3 <= 60 ms, halving <= 10 ms,
+// rotation <= 20 ms; zlib
 // figures only.
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@
 #include "hv/raster/bmp.hpp"
 #include "hv/raster/codec.hpp"
 #include "hv/raster/filter.hpp"
+#include "hv/raster/transform.hpp"
 #include "hv/raster/canvas.hpp"
 #include "hv/raster/zlib.hpp"
 
@@ -181,6 +183,22 @@ void BM_Filter(benchmark::State& state, hv::raster::filter::Filter filter)
 BENCHMARK_CAPTURE(BM_Filter, gaussian_radius_5, hv::raster::filter::GaussianBlur { 5 })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Filter, box_radius_10, hv::raster::filter::BoxBlur { 10 })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Filter, median_radius_3, hv::raster::filter::Median { 3 })->Unit(benchmark::kMillisecond);
+
+void BM_BilinearHalving(benchmark::State& state)
+{
+    Canvas canvas = photo(255);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hv::raster::transform::resize(canvas, width / 2, height / 2, 1));
+}
+BENCHMARK(BM_BilinearHalving)->Unit(benchmark::kMillisecond);
+
+void BM_Rotate30(benchmark::State& state)
+{
+    Canvas canvas = photo(255);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hv::raster::transform::rotate(canvas, 3000, false));
+}
+BENCHMARK(BM_Rotate30)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "hv/raster/fmath.hpp"
 #include "hv/raster/gradient.hpp"
 #include "masked.hpp"
+#include "premultiplied.hpp"
 
 namespace hv::raster::filter {
 
@@ -100,33 +101,6 @@ void horizontal_pass(const Lane* row, Lane* target, std::uint32_t width, const s
     }
     for (std::size_t i = 0; i < lanes; ++i)
         target[i] = (target[i] + 8192) >> 14;
-}
-
-// Straight alpha from premultiplied lanes [r a, g a, b a, a 255].
-template<typename Lane>
-Color unpremultiply(const Lane* lanes)
-{
-    std::int64_t alpha = lanes[3];
-    if (alpha < 128)
-        return { 0, 0, 0, 0 };
-    std::uint64_t t = static_cast<std::uint64_t>(std::min<std::int64_t>(alpha, 65025));
-    Color color;
-    if (t == 65025) {
-        // Opaque, the common case: a division by a constant the compiler turns into a
-        // multiplication (the same quotients).
-        for (int c = 0; c < 3; ++c) {
-            std::uint64_t value = static_cast<std::uint64_t>(std::max<std::int64_t>(lanes[c], 0));
-            color[c] = static_cast<std::uint8_t>(std::min<std::uint64_t>((value * 255 + 65025 / 2) / 65025, 255));
-        }
-        color[3] = 255;
-        return color;
-    }
-    for (int c = 0; c < 3; ++c) {
-        std::uint64_t value = static_cast<std::uint64_t>(std::max<std::int64_t>(lanes[c], 0));
-        color[c] = static_cast<std::uint8_t>(std::min<std::uint64_t>((value * 255 + t / 2) / t, 255));
-    }
-    color[3] = static_cast<std::uint8_t>((t + 127) / 255);
-    return color;
 }
 
 Canvas sharpen(const Canvas& input, std::uint32_t amount)
@@ -301,7 +275,7 @@ Canvas pixelate(const Canvas& input, std::uint32_t size)
             std::array<std::int64_t, 4> lanes;
             for (int c = 0; c < 4; ++c)
                 lanes[c] = (sums[c] + n / 2) / n;
-            Color color = unpremultiply(lanes.data());
+            Color color = unpremultiplied(lanes.data());
             for (std::uint32_t y = by; y < y1; ++y)
                 for (std::uint32_t x = bx; x < x1; ++x)
                     out.set(std::int32_t(x), std::int32_t(y), color);
@@ -421,7 +395,7 @@ Canvas convolve_with(const Canvas& canvas, const std::vector<Lane>& kernel)
         }
         std::uint8_t* target = out.data.data() + std::size_t(y) * row_lanes;
         for (std::size_t i = 0; i < width; ++i) {
-            Color color = unpremultiply(&result[i * 4]);
+            Color color = unpremultiplied(&result[i * 4]);
             std::copy(color.begin(), color.end(), target + i * 4);
         }
     }

@@ -6,6 +6,22 @@
 #include <cstdint>
 #include <limits>
 
+namespace hv::raster {
+
+std::int64_t round_half_up(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    double rounded = value >= 0 ? std::floor(value + 0.5) : -std::floor(0.5 - value);
+    if (rounded >= 9.2e18)
+        return std::numeric_limits<std::int64_t>::max();
+    if (rounded <= -9.2e18)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(rounded);
+}
+
+} // namespace hv::raster
+
 namespace hv::raster::fmath {
 
 namespace {

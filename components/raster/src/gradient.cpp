@@ -39,18 +39,6 @@ std::optional<Repeat> parse_repeat(std::string_view text)
     return repeat ? std::optional(*repeat) : std::nullopt;
 }
 
-std::int64_t round_half_up(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    double rounded = value >= 0 ? std::floor(value + 0.5) : -std::floor(0.5 - value);
-    if (rounded >= 9.2e18)
-        return INT64_MAX;
-    if (rounded <= -9.2e18)
-        return INT64_MIN;
-    return static_cast<std::int64_t>(rounded);
-}
-
 std::optional<double> Gradient::position(std::int32_t x, std::int32_t y) const
 {
     double dx = static_cast<double>(end.x - start.x) * 0.0625;

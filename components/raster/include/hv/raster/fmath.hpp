@@ -6,6 +6,17 @@
 // interchangeable with the determinism component's functions.
 #pragma once
 
+#include <cstdint>
+
+namespace hv::raster {
+
+// r(v): the nearest integer with halves away from zero, as floor(v + 0.5) and
+// -floor(0.5 - v); NaN gives 0 and values past the 64-bit range the nearest end. The
+// library's one rounding of binary64 values to integers.
+std::int64_t round_half_up(double value);
+
+} // namespace hv::raster
+
 namespace hv::raster::fmath {
 
 inline constexpr double pi = 3.141592653589793;

@@ -64,8 +64,4 @@ struct Gradient {
     std::optional<IRect> apply(Canvas& canvas, const Mask* mask = nullptr) const;
 };
 
-// r(v): the nearest integer with halves away from zero as floor(v + 0.5) and
-// -floor(0.5 - v); NaN gives 0. The raster library's one rounding of binary64 values.
-std::int64_t round_half_up(double value);
-
 } // namespace hv::raster
