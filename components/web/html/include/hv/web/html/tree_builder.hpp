@@ -1,0 +1,250 @@
+// The tree construction stage of the HTML parser: the state of one parse beyond the
+// tokenizer (insertion mode, stack of open elements, list of active formatting
+// elements, template modes, element pointers, flags) with the Document it builds
+// into, the insertion modes and the dispatcher that routes each token to them or to
+// the foreign content rules. Nodes are inserted only through the primitives below.
+//
+// Work stays near-linear on any input: the stack of open elements holds at most
+// `max_open_elements` entries (opening one more first pops the current node, so the
+// new element becomes its next sibling) and the list of active formatting elements at
+// most `max_active_formatting` element entries (pushing one more drops the oldest).
+// Documents within both limits parse exactly as the standard's algorithm does.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hv/web/dom/document.hpp"
+#include "hv/web/html/tokenizer.hpp"
+
+namespace hv::web::html::tree_builder {
+
+using dom::NodeId;
+using tokenizer::Tag;
+
+inline constexpr std::size_t max_open_elements = 512;
+inline constexpr std::size_t max_active_formatting = 512;
+
+enum class CharClass : std::uint8_t { Whitespace, Null, Other };
+
+// The class of one byte of character data (every byte of a multi-byte character is
+// Other).
+constexpr CharClass char_class_of(char c)
+{
+    if (c == '\t' || c == '\n' || c == '\f' || c == ' ')
+        return CharClass::Whitespace;
+    return c == '\0' ? CharClass::Null : CharClass::Other;
+}
+
+// The token the tree builder dispatches on: a Characters token holds a run of one class.
+struct Tok : tokenizer::Token {
+    CharClass char_class = CharClass::Other;
+};
+
+enum class InsertionMode : std::uint8_t {
+    Initial,
+    BeforeHtml,
+    BeforeHead,
+    InHead,
+    InHeadNoscript,
+    AfterHead,
+    InBody,
+    Text,
+    InTable,
+    InTableText,
+    InCaption,
+    InColumnGroup,
+    InTableBody,
+    InRow,
+    InCell,
+    InTemplate,
+    AfterBody,
+    InFrameset,
+    AfterFrameset,
+    AfterAfterBody,
+    AfterAfterFrameset,
+};
+
+// One entry of the list of active formatting elements: a marker, or an element with a
+// copy of the start tag it was created for.
+struct Afe {
+    bool marker = false;
+    Tag tag;
+    NodeId node = 0;
+};
+
+struct InsertionLocation {
+    NodeId parent;
+    std::optional<NodeId> before;
+};
+
+enum class ScopeKind : std::uint8_t { Default, ListItem, Button, Table };
+
+// The Document a tree builder works on: owned (a scripted page's parser) or borrowed
+// from the caller (whole-document and fragment parses).
+class DocumentRef {
+public:
+    static DocumentRef owned(dom::Document document);
+    static DocumentRef borrowed(dom::Document& document);
+    dom::Document& get() { return m_owned ? *m_owned : *m_borrowed; }
+    const dom::Document& get() const { return m_owned ? *m_owned : *m_borrowed; }
+    bool is_owned() const { return m_owned.has_value(); }
+
+private:
+    std::optional<dom::Document> m_owned;
+    dom::Document* m_borrowed = nullptr;
+};
+
+bool is_heading(std::string_view name);
+// The adjusted SVG name of a lower-case tag name, or nothing.
+std::optional<std::string_view> svg_tag_adjust(std::string_view name);
+void adjust_svg_attrs(std::vector<dom::Attribute>& attrs);
+void adjust_mathml_attrs(std::vector<dom::Attribute>& attrs);
+// Splits character data into maximal runs of one class and calls `run(text, class)`.
+template <typename Run>
+void for_each_run(std::string_view text, Run&& run)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        CharClass cls = char_class_of(text[start]);
+        std::size_t end = start + 1;
+        while (end < text.size() && char_class_of(text[end]) == cls)
+            ++end;
+        if (!run(text.substr(start, end - start), cls))
+            return;
+        start = end;
+    }
+}
+
+class TreeBuilder {
+public:
+    TreeBuilder(tokenizer::Tokenizer tokenizer, DocumentRef doc, bool scripting);
+
+    // The driver: dispatches tokens until the input is parsed to the end (nothing) or
+    // a script element closed while `pause_on_scripts` is set (that element).
+    std::optional<NodeId> parse_step();
+    // The tree construction dispatcher: one token and everything it hands back.
+    void dispatch(Tok token);
+    // The rules of one insertion mode; a returned token is processed again.
+    std::optional<Tok> step(InsertionMode mode, Tok token);
+    void reset_insertion_mode();
+
+    dom::Document& document() { return doc.get(); }
+
+    tokenizer::Tokenizer tokenizer;
+    DocumentRef doc;
+    InsertionMode mode = InsertionMode::Initial;
+    InsertionMode original_mode = InsertionMode::Initial;
+    std::vector<InsertionMode> template_modes;
+    // Read freely; changed only through the stack operations below.
+    std::vector<NodeId> open_elements;
+    std::vector<Afe> active_formatting;
+    std::string pending_table_text;
+    std::optional<NodeId> head_element;
+    std::optional<NodeId> form_element;
+    std::optional<NodeId> context;
+    std::optional<NodeId> fragment_root;
+    std::optional<NodeId> pending_script;
+    bool frameset_ok = true;
+    bool foster_parenting = false;
+    bool table_text_nonspace = false;
+    bool skip_next_newline = false;
+    bool scripting = false;
+    bool done = false;
+    bool pause_on_scripts = false;
+
+    // Stack operations (they keep the membership index in step).
+    void push_open(NodeId node);
+    void pop_open();
+    bool is_open(NodeId node) const;
+
+    // Primitives.
+    InsertionLocation insertion_location(std::optional<NodeId> override_target = std::nullopt);
+    NodeId create_element(const Tag& tag, dom::Namespace ns);
+    void insert_node_at(const InsertionLocation& place, NodeId node);
+    NodeId insert_html_element(const Tag& tag);
+    NodeId insert_foreign_element(const Tag& tag, dom::Namespace ns);
+    NodeId insert_html_element_named(std::string_view name);
+    void insert_text(std::string_view text);
+    void insert_comment(std::string text, std::optional<NodeId> override_target = std::nullopt);
+    bool has_in_scope(std::string_view name) const;
+    bool has_in_list_scope() const;
+    bool has_in_button_scope() const;
+    bool has_in_table_scope(std::string_view name) const;
+    bool has_node_in_scope(NodeId node) const;
+    bool has_in_scope_by(bool (*test)(std::string_view)) const;
+    bool scope_boundary(ScopeKind kind, NodeId node) const;
+    bool special(NodeId node) const;
+    void generate_implied_end_tags(std::string_view keep = {});
+    void generate_implied_end_tags_thoroughly();
+    void close_p();
+    void pop_until(std::string_view name);
+    void pop_until_any();
+    void push_afe(NodeId node, const Tag& tag);
+    void reconstruct_afe();
+    void remove_from_afe(NodeId node);
+    void clear_afe_to_marker();
+    bool is_html_integration_point(NodeId node) const;
+    bool is_mathml_text_integration_point(NodeId node) const;
+    void pop_foreign_to_html();
+
+    // Element tests.
+    bool is_html(NodeId node, std::string_view name) const;
+    bool is_html_in(NodeId node) const;
+    std::optional<NodeId> current_node() const;
+    std::optional<NodeId> adjusted_current_node() const;
+
+    // Insertion modes and their helpers.
+    std::optional<Tok> in_head(Tok token);
+    void parse_rcdata(const Tag& tag);
+    void parse_rawtext(const Tag& tag);
+    std::optional<Tok> in_body(Tok token);
+    std::optional<Tok> in_body_start(Tok token);
+    std::optional<Tok> in_body_end(Tok token);
+    void adoption_agency(std::string_view subject);
+    void any_other_end_tag(std::string_view name);
+    std::optional<Tok> in_table(Tok token);
+    std::optional<Tok> in_template(Tok token);
+    void clear_stack_to_table_context();
+    void clear_stack_to_table_body_context();
+    void clear_stack_to_table_row_context();
+    void close_cell();
+    bool has_template_on_stack() const;
+    bool parsing_template_contents() const;
+    std::optional<Tok> foreign(Tok token);
+
+private:
+    void make_room();
+    // Whitespace inserted, a comment inserted, a DOCTYPE ignored: the rows several modes
+    // share. True when the token was one of them.
+    bool insert_space_or_comment(Tok& token);
+    void doctype_steps(const tokenizer::Doctype& doctype);
+    std::optional<Tok> table_modes(InsertionMode mode, Tok token);
+    void flush_table_text();
+    std::optional<std::size_t> afe_index_of(NodeId node) const;
+    void remove_open_at(std::size_t index);
+    void insert_open_at(std::size_t index, NodeId node);
+    void truncate_open(std::size_t size);
+    void replace_open_at(std::size_t index, NodeId node);
+    void count_open(NodeId node, std::uint32_t info, int delta);
+    static bool boundary_info(ScopeKind kind, std::uint32_t info);
+    std::string_view html_name(NodeId node) const;
+
+    std::uint32_t node_info(NodeId node) const;
+    bool in_scope_of(ScopeKind kind, std::string_view name) const;
+
+    // How many times each node is on the stack of open elements, by NodeId.
+    std::vector<std::uint16_t> m_open_count;
+    // What the tree builder tests of each node (tag id and categories), by NodeId,
+    // filled when first asked; 0 is not known yet.
+    mutable std::vector<std::uint32_t> m_info;
+    // The information of each entry of `open_elements`, and open elements by tag id.
+    std::vector<std::uint32_t> m_open_info;
+    std::array<std::uint32_t, 256> m_open_tag_count {};
+};
+
+} // namespace hv::web::html::tree_builder

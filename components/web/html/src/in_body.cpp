@@ -1,0 +1,591 @@
+// The in body insertion mode: start tags, end tags, the adoption agency algorithm for
+// misnested formatting elements and the any-other-end-tag rule.
+#include "hv/base/ascii.hpp"
+#include "hv/base/assert.hpp"
+#include "hv/web/html/tree_builder.hpp"
+#include "tok.hpp"
+
+namespace hv::web::html::tree_builder {
+
+using dom::Namespace;
+
+std::optional<Tok> TreeBuilder::in_body(Tok token)
+{
+    switch (token.kind) {
+    case TokenKind::Doctype:
+        return std::nullopt;
+    case TokenKind::Comment:
+        insert_comment(std::move(token.text));
+        return std::nullopt;
+    case TokenKind::Characters:
+        if (token.char_class == CharClass::Null)
+            return std::nullopt;
+        reconstruct_afe();
+        insert_text(token.text);
+        if (token.char_class == CharClass::Other)
+            frameset_ok = false;
+        return std::nullopt;
+    case TokenKind::StartTag:
+        return in_body_start(std::move(token));
+    case TokenKind::EndTag:
+        return in_body_end(std::move(token));
+    case TokenKind::Eof:
+        if (!template_modes.empty())
+            return in_template(std::move(token));
+        done = true;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<Tok> TreeBuilder::in_body_start(Tok token)
+{
+    dom::Document& document = doc.get();
+    Tag& tag = token.tag;
+    const std::string& name = tag.name;
+    auto close_p_in_button_scope = [&] {
+        if (has_in_button_scope())
+            close_p();
+    };
+
+    if (name == "html") {
+        if (has_template_on_stack())
+            return std::nullopt;
+        HV_ASSERT(!open_elements.empty(), "stack of open elements is empty");
+        NodeId root = open_elements.front();
+        for (const auto& attribute : tag.attrs) {
+            if (!document.has_attr(root, attribute.name))
+                document.set_attr(root, attribute.name, attribute.value);
+        }
+        return std::nullopt;
+    }
+    if (name_in(token, { "base", "basefont", "bgsound", "link", "meta", "noframes", "script", "style", "template", "title" }))
+        return in_head(std::move(token));
+    if (name == "body") {
+        if (open_elements.size() < 2 || !is_html(open_elements[1], "body") || has_template_on_stack())
+            return std::nullopt;
+        frameset_ok = false;
+        for (const auto& attribute : tag.attrs) {
+            if (!document.has_attr(open_elements[1], attribute.name))
+                document.set_attr(open_elements[1], attribute.name, attribute.value);
+        }
+        return std::nullopt;
+    }
+    if (name == "frameset") {
+        if (open_elements.size() < 2 || !is_html(open_elements[1], "body") || !frameset_ok)
+            return std::nullopt;
+        document.detach(open_elements[1]);
+        truncate_open(1);
+        insert_html_element(tag);
+        mode = InsertionMode::InFrameset;
+        return std::nullopt;
+    }
+    if (name_in(token,
+            { "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl",
+                "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu", "nav", "ol", "p",
+                "search", "section", "summary", "ul" })) {
+        close_p_in_button_scope();
+        insert_html_element(tag);
+        return std::nullopt;
+    }
+    if (is_heading(name)) {
+        close_p_in_button_scope();
+        if (is_heading(html_name(open_elements.back())))
+            pop_open();
+        insert_html_element(tag);
+        return std::nullopt;
+    }
+    if (name == "pre" || name == "listing") {
+        close_p_in_button_scope();
+        insert_html_element(tag);
+        skip_next_newline = true;
+        frameset_ok = false;
+        return std::nullopt;
+    }
+    if (name == "form") {
+        const bool in_template = parsing_template_contents();
+        if (form_element && !in_template)
+            return std::nullopt;
+        close_p_in_button_scope();
+        NodeId form = insert_html_element(tag);
+        if (!in_template)
+            form_element = form;
+        return std::nullopt;
+    }
+    if (name == "li" || name == "dd" || name == "dt") {
+        frameset_ok = false;
+        for (std::size_t i = open_elements.size(); i-- > 0;) {
+            NodeId node = open_elements[i];
+            std::string_view node_name = html_name(node);
+            std::string_view match;
+            if (name == "li" && node_name == "li")
+                match = "li";
+            else if (name != "li" && (node_name == "dd" || node_name == "dt"))
+                match = node_name;
+            if (!match.empty()) {
+                std::string kept(match);
+                generate_implied_end_tags(kept);
+                pop_until(kept);
+                break;
+            }
+            if (special(node) && !is_html_in(node))
+                break;
+        }
+        close_p_in_button_scope();
+        insert_html_element(tag);
+        return std::nullopt;
+    }
+    if (name == "plaintext") {
+        close_p_in_button_scope();
+        insert_html_element(tag);
+        tokenizer.state = tokenizer::TokenizerState::Plaintext;
+        return std::nullopt;
+    }
+    if (name == "button") {
+        if (has_in_scope("button")) {
+            generate_implied_end_tags();
+            pop_until("button");
+        }
+        reconstruct_afe();
+        insert_html_element(tag);
+        frameset_ok = false;
+        return std::nullopt;
+    }
+    if (name == "a") {
+        for (std::size_t i = active_formatting.size(); i-- > 0;) {
+            if (active_formatting[i].marker)
+                break;
+            if (active_formatting[i].tag.name == "a") {
+                NodeId earlier = active_formatting[i].node;
+                adoption_agency("a");
+                remove_from_afe(earlier);
+                for (std::size_t j = open_elements.size(); j-- > 0;) {
+                    if (open_elements[j] == earlier) {
+                        remove_open_at(j);
+                        break;
+                    }
+                }
+                break;
+            }
+        }
+        reconstruct_afe();
+        NodeId node = insert_html_element(tag);
+        push_afe(node, tag);
+        return std::nullopt;
+    }
+    if (name_in(token, { "b", "big", "code", "em", "font", "i", "s", "small", "strike", "strong", "tt", "u" })) {
+        reconstruct_afe();
+        NodeId node = insert_html_element(tag);
+        push_afe(node, tag);
+        return std::nullopt;
+    }
+    if (name == "nobr") {
+        reconstruct_afe();
+        if (has_in_scope("nobr")) {
+            adoption_agency("nobr");
+            reconstruct_afe();
+        }
+        NodeId node = insert_html_element(tag);
+        push_afe(node, tag);
+        return std::nullopt;
+    }
+    if (name == "applet" || name == "marquee" || name == "object") {
+        reconstruct_afe();
+        insert_html_element(tag);
+        active_formatting.push_back(Afe { .marker = true });
+        frameset_ok = false;
+        return std::nullopt;
+    }
+    if (name == "table") {
+        if (document.quirks != dom::QuirksMode::Quirks)
+            close_p_in_button_scope();
+        insert_html_element(tag);
+        frameset_ok = false;
+        mode = InsertionMode::InTable;
+        return std::nullopt;
+    }
+    if (name_in(token, { "area", "br", "embed", "img", "keygen", "wbr" })) {
+        reconstruct_afe();
+        insert_html_element(tag);
+        pop_open();
+        frameset_ok = false;
+        return std::nullopt;
+    }
+    if (name == "input") {
+        if (context && is_html(*context, "select"))
+            return std::nullopt;
+        if (has_in_scope("select"))
+            pop_until("select");
+        reconstruct_afe();
+        insert_html_element(tag);
+        pop_open();
+        if (!has_hidden_type(tag))
+            frameset_ok = false;
+        return std::nullopt;
+    }
+    if (name == "param" || name == "source" || name == "track") {
+        insert_html_element(tag);
+        pop_open();
+        return std::nullopt;
+    }
+    if (name == "hr") {
+        close_p_in_button_scope();
+        if (has_in_scope("select"))
+            generate_implied_end_tags();
+        insert_html_element(tag);
+        pop_open();
+        frameset_ok = false;
+        return std::nullopt;
+    }
+    if (name == "image") {
+        tag.name = "img";
+        return token;
+    }
+    if (name == "textarea") {
+        insert_html_element(tag);
+        skip_next_newline = true;
+        tokenizer.state = tokenizer::TokenizerState::Rcdata;
+        original_mode = mode;
+        frameset_ok = false;
+        mode = InsertionMode::Text;
+        return std::nullopt;
+    }
+    if (name == "xmp") {
+        close_p_in_button_scope();
+        reconstruct_afe();
+        frameset_ok = false;
+        parse_rawtext(tag);
+        return std::nullopt;
+    }
+    if (name == "iframe") {
+        frameset_ok = false;
+        parse_rawtext(tag);
+        return std::nullopt;
+    }
+    if (name == "noembed" || (name == "noscript" && scripting)) {
+        parse_rawtext(tag);
+        return std::nullopt;
+    }
+    if (name == "select") {
+        if (context && is_html(*context, "select"))
+            return std::nullopt;
+        if (has_in_scope("select")) {
+            pop_until("select");
+            return std::nullopt;
+        }
+        reconstruct_afe();
+        insert_html_element(tag);
+        frameset_ok = false;
+        return std::nullopt;
+    }
+    if (name == "option" || name == "optgroup") {
+        if (has_in_scope("select"))
+            generate_implied_end_tags(name == "option" ? "optgroup" : "");
+        else if (is_html(open_elements.back(), "option"))
+            pop_open();
+        reconstruct_afe();
+        insert_html_element(tag);
+        return std::nullopt;
+    }
+    if (name == "rb" || name == "rtc") {
+        if (has_in_scope("ruby"))
+            generate_implied_end_tags();
+        insert_html_element(tag);
+        return std::nullopt;
+    }
+    if (name == "rp" || name == "rt") {
+        if (has_in_scope("ruby"))
+            generate_implied_end_tags("rtc");
+        insert_html_element(tag);
+        return std::nullopt;
+    }
+    if (name == "math" || name == "svg") {
+        reconstruct_afe();
+        Namespace ns = name == "math" ? Namespace::MathMl : Namespace::Svg;
+        if (ns == Namespace::MathMl)
+            adjust_mathml_attrs(tag.attrs);
+        else
+            adjust_svg_attrs(tag.attrs);
+        insert_foreign_element(tag, ns);
+        if (tag.self_closing)
+            pop_open();
+        return std::nullopt;
+    }
+    if (name_in(token, { "caption", "col", "colgroup", "frame", "head", "tbody", "td", "tfoot", "th", "thead", "tr" }))
+        return std::nullopt;
+
+    // An ordinary element.
+    reconstruct_afe();
+    insert_html_element(tag);
+    return std::nullopt;
+}
+
+std::optional<Tok> TreeBuilder::in_body_end(Tok token)
+{
+    const std::string& name = token.tag.name;
+    if (name == "template")
+        return in_head(std::move(token));
+    if (name == "body") {
+        if (has_in_scope("body"))
+            mode = InsertionMode::AfterBody;
+        return std::nullopt;
+    }
+    if (name == "html") {
+        if (!has_in_scope("body"))
+            return std::nullopt;
+        mode = InsertionMode::AfterBody;
+        return token;
+    }
+    if (name_in(token,
+            { "address", "article", "aside", "blockquote", "button", "center", "details", "dialog", "dir", "div",
+                "dl", "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "listing", "main", "menu",
+                "nav", "ol", "pre", "search", "section", "select", "summary", "ul" })) {
+        if (!has_in_scope(name))
+            return std::nullopt;
+        generate_implied_end_tags();
+        pop_until(name);
+        return std::nullopt;
+    }
+    if (name == "form") {
+        if (!parsing_template_contents()) {
+            std::optional<NodeId> node = form_element;
+            form_element.reset();
+            if (!node || !has_node_in_scope(*node))
+                return std::nullopt;
+            generate_implied_end_tags();
+            for (std::size_t i = open_elements.size(); i-- > 0;) {
+                if (open_elements[i] == *node) {
+                    remove_open_at(i);
+                    break;
+                }
+            }
+            return std::nullopt;
+        }
+        if (!has_in_scope("form"))
+            return std::nullopt;
+        generate_implied_end_tags();
+        pop_until("form");
+        return std::nullopt;
+    }
+    if (name == "p") {
+        if (!has_in_button_scope())
+            insert_html_element_named("p");
+        close_p();
+        return std::nullopt;
+    }
+    if (name == "li") {
+        if (!has_in_list_scope())
+            return std::nullopt;
+        generate_implied_end_tags("li");
+        pop_until("li");
+        return std::nullopt;
+    }
+    if (name == "dd" || name == "dt") {
+        if (!has_in_scope(name))
+            return std::nullopt;
+        generate_implied_end_tags(name);
+        pop_until(name);
+        return std::nullopt;
+    }
+    if (is_heading(name)) {
+        if (!has_in_scope_by(is_heading))
+            return std::nullopt;
+        generate_implied_end_tags();
+        pop_until_any();
+        return std::nullopt;
+    }
+    if (name_in(token, { "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u" })) {
+        adoption_agency(name);
+        return std::nullopt;
+    }
+    if (name == "applet" || name == "marquee" || name == "object") {
+        if (!has_in_scope(name))
+            return std::nullopt;
+        generate_implied_end_tags();
+        pop_until(name);
+        clear_afe_to_marker();
+        return std::nullopt;
+    }
+    if (name == "br") {
+        Tok start = make_start("br");
+        return in_body_start(std::move(start));
+    }
+    any_other_end_tag(name);
+    return std::nullopt;
+}
+
+void TreeBuilder::any_other_end_tag(std::string_view name)
+{
+    for (std::size_t i = open_elements.size(); i-- > 0;) {
+        NodeId node = open_elements[i];
+        if (is_html(node, name)) {
+            std::string kept(name);
+            generate_implied_end_tags(kept);
+            truncate_open(std::min(i, open_elements.size()));
+            return;
+        }
+        if (special(node))
+            return;
+    }
+}
+
+void TreeBuilder::adoption_agency(std::string_view subject_view)
+{
+    dom::Document& document = doc.get();
+    const std::string subject(subject_view);
+
+    // 1. A current node of the subject's name that is not a formatting element is popped.
+    if (!open_elements.empty()) {
+        NodeId current = open_elements.back();
+        if (is_html(current, subject) && !afe_index_of(current)) {
+            pop_open();
+            return;
+        }
+    }
+
+    // 2. The outer loop, at most 8 times.
+    for (int outer = 0; outer < 8; ++outer) {
+        // 2.1 The formatting element: the last entry of the name after the last marker.
+        std::optional<std::size_t> formatting_index;
+        for (std::size_t i = active_formatting.size(); i-- > 0;) {
+            if (active_formatting[i].marker)
+                break;
+            if (active_formatting[i].tag.name == subject) {
+                formatting_index = i;
+                break;
+            }
+        }
+        if (!formatting_index) {
+            any_other_end_tag(subject);
+            return;
+        }
+        NodeId formatting = active_formatting[*formatting_index].node;
+
+        // 2.2 Not open: drop its entry.
+        std::optional<std::size_t> stack_index;
+        for (std::size_t i = open_elements.size(); i-- > 0;) {
+            if (open_elements[i] == formatting) {
+                stack_index = i;
+                break;
+            }
+        }
+        if (!stack_index) {
+            active_formatting.erase(active_formatting.begin() + static_cast<std::ptrdiff_t>(*formatting_index));
+            return;
+        }
+
+        // 2.3 Not in scope: nothing.
+        if (!has_node_in_scope(formatting))
+            return;
+
+        // 2.4 The furthest block: the first special element above it.
+        std::optional<std::size_t> furthest_index;
+        for (std::size_t i = *stack_index + 1; i < open_elements.size(); ++i) {
+            if (special(open_elements[i])) {
+                furthest_index = i;
+                break;
+            }
+        }
+        if (!furthest_index) {
+            truncate_open(*stack_index);
+            active_formatting.erase(active_formatting.begin() + static_cast<std::ptrdiff_t>(*formatting_index));
+            return;
+        }
+        NodeId furthest_block = open_elements[*furthest_index];
+
+        // 2.5 The common ancestor and the bookmark.
+        NodeId common_ancestor = open_elements[*stack_index - 1];
+        std::size_t bookmark = *formatting_index;
+
+        // 2.6 The inner loop.
+        NodeId node = furthest_block;
+        NodeId last_node = furthest_block;
+        std::size_t node_index = *furthest_index;
+        for (int inner = 1;; ++inner) {
+            // 1. Node moves one entry down the stack.
+            --node_index;
+            node = open_elements[node_index];
+
+            // 2. Reaching the formatting element ends the loop.
+            if (node == formatting)
+                break;
+
+            // 3. From the fourth round, formatting elements lose their entries.
+            std::optional<std::size_t> node_afe = afe_index_of(node);
+            if (inner > 3 && node_afe) {
+                active_formatting.erase(active_formatting.begin() + static_cast<std::ptrdiff_t>(*node_afe));
+                if (*node_afe < bookmark)
+                    --bookmark;
+                node_afe.reset();
+            }
+
+            // 4. Not a formatting element: off the stack.
+            if (!node_afe) {
+                remove_open_at(node_index);
+                continue;
+            }
+
+            // 5. A new element for node's entry takes its places.
+            NodeId replacement = create_element(active_formatting[*node_afe].tag, Namespace::Html);
+            active_formatting[*node_afe].node = replacement;
+            replace_open_at(node_index, replacement);
+            node = replacement;
+
+            // 6. The bookmark follows the furthest block's first replacement.
+            if (last_node == furthest_block)
+                bookmark = *node_afe + 1;
+
+            // 7. Last node goes into node.
+            document.insert_before(node, last_node);
+
+            // 8. Node is the new last node.
+            last_node = node;
+        }
+
+        // 2.7 Last node goes to the appropriate place for the common ancestor.
+        {
+            InsertionLocation place = insertion_location(common_ancestor);
+            bool inside = place.parent == last_node;
+            for (NodeId ancestor : document.ancestors(place.parent)) {
+                if (inside)
+                    break;
+                inside = ancestor == last_node;
+            }
+            document.detach(last_node);
+            if (!inside)
+                insert_node_at(place, last_node);
+        }
+
+        // 2.8 A new formatting element takes the furthest block's children.
+        std::size_t formatting_now = *afe_index_of(formatting);
+        Tag formatting_tag = active_formatting[formatting_now].tag;
+        NodeId fresh = create_element(formatting_tag, Namespace::Html);
+        while (auto child = document.node(furthest_block).first_child)
+            document.insert_before(fresh, *child);
+        document.insert_before(furthest_block, fresh);
+
+        // 2.9 Its entry replaces the formatting element's, at the bookmark.
+        active_formatting.erase(active_formatting.begin() + static_cast<std::ptrdiff_t>(formatting_now));
+        if (formatting_now < bookmark)
+            --bookmark;
+        bookmark = std::min(bookmark, active_formatting.size());
+        active_formatting.insert(active_formatting.begin() + static_cast<std::ptrdiff_t>(bookmark),
+            Afe { false, std::move(formatting_tag), fresh });
+
+        // 2.10 On the stack, it goes just above the furthest block.
+        for (std::size_t i = open_elements.size(); i-- > 0;) {
+            if (open_elements[i] == formatting) {
+                remove_open_at(i);
+                break;
+            }
+        }
+        for (std::size_t i = open_elements.size(); i-- > 0;) {
+            if (open_elements[i] == furthest_block) {
+                insert_open_at(i + 1, fresh);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace hv::web::html::tree_builder

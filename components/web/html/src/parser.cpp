@@ -1,0 +1,260 @@
+// The parser driver (tokens from the tokenizer to the dispatcher, character data cut
+// into runs of one class) and the parse entry points.
+#include "hv/web/html/parser.hpp"
+
+#include <charconv>
+
+#include "hv/base/ascii.hpp"
+#include "hv/base/assert.hpp"
+#include "hv/web/html/input.hpp"
+#include "tok.hpp"
+
+namespace hv::web::html {
+
+using dom::Document;
+using dom::Namespace;
+using dom::NodeId;
+using dom::NodeKind;
+using tokenizer::TokenKind;
+using tree_builder::CharClass;
+using tree_builder::Tok;
+using tree_builder::TreeBuilder;
+
+namespace tree_builder {
+
+std::optional<NodeId> TreeBuilder::parse_step()
+{
+    while (!done) {
+        // 1. CDATA sections are recognised only in foreign content.
+        auto adjusted = adjusted_current_node();
+        const auto* element = adjusted ? doc.get().node(*adjusted).kind.if_element() : nullptr;
+        tokenizer.cdata_allowed = element && element->ns != Namespace::Html;
+
+        // 2. The newline flag applies to this token only.
+        const bool skip_newline = skip_next_newline;
+        skip_next_newline = false;
+
+        // 3. The next token.
+        Tok token;
+        if (tokenizer.queued) {
+            static_cast<tokenizer::Token&>(token) = std::move(*tokenizer.queued);
+            tokenizer.queued.reset();
+        } else if (tokenizer.eof_emitted) {
+            token.kind = TokenKind::Eof;
+        } else {
+            for (;;) {
+                if (auto produced = tokenizer.step()) {
+                    static_cast<tokenizer::Token&>(token) = std::move(*produced);
+                    break;
+                }
+            }
+        }
+
+        // 4. Dispatch it; character data goes in runs of one class.
+        if (token.kind == TokenKind::Eof) {
+            dispatch(std::move(token));
+            done = true;
+        } else if (token.kind != TokenKind::Characters) {
+            dispatch(std::move(token));
+        } else {
+            std::string_view text = token.text;
+            if (skip_newline && !text.empty() && text.front() == '\n')
+                text.remove_prefix(1);
+            for_each_run(text, [&](std::string_view run, CharClass cls) {
+                dispatch(make_characters(run, cls));
+                return !done;
+            });
+        }
+
+        // 5. A script to run stops the parse here.
+        if (pending_script) {
+            auto script = pending_script;
+            pending_script.reset();
+            return script;
+        }
+    }
+
+    // The end: the stack is dropped and the selects' contents are copied.
+    while (!open_elements.empty())
+        pop_open();
+    update_selectedcontent(doc.get(), fragment_root.value_or(0));
+    return std::nullopt;
+}
+
+} // namespace tree_builder
+
+namespace {
+
+bool is_html_element(const Document& document, NodeId node, std::string_view name)
+{
+    const auto* element = document.node(node).kind.if_element();
+    return element && element->ns == Namespace::Html && element->tag == name;
+}
+
+bool drop_down(const Document& document, NodeId select)
+{
+    if (document.has_attr(select, "multiple"))
+        return false;
+    auto size = document.attr(select, "size");
+    if (!size)
+        return true;
+    std::string_view text = ascii::trim(*size, [](char c) { return ascii::is_html_space(c); });
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return true;
+    std::uint32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return true;
+    return value <= 1;
+}
+
+} // namespace
+
+void update_selectedcontent(Document& document, NodeId root)
+{
+    std::vector<NodeId> selects;
+    for (NodeId node : document.descendants(root)) {
+        if (node != root && is_html_element(document, node, "select"))
+            selects.push_back(node);
+    }
+    for (NodeId select : selects) {
+        // 1. The first selectedcontent element.
+        std::optional<NodeId> target;
+        std::vector<NodeId> options;
+        for (NodeId node : document.descendants(select)) {
+            if (node == select)
+                continue;
+            if (!target && is_html_element(document, node, "selectedcontent"))
+                target = node;
+            // 2. The options.
+            if (is_html_element(document, node, "option"))
+                options.push_back(node);
+        }
+        if (!target)
+            continue;
+
+        // 3. and 4. The chosen option.
+        std::optional<NodeId> chosen;
+        for (NodeId option : options) {
+            if (document.has_attr(option, "selected"))
+                chosen = option;
+        }
+        if (!chosen && !options.empty() && drop_down(document, select))
+            chosen = options.front();
+
+        // 5. The selectedcontent empties.
+        while (auto child = document.node(*target).first_child)
+            document.detach(*child);
+
+        // 6. Copies of the chosen option's children.
+        if (chosen) {
+            std::vector<NodeId> children;
+            for (NodeId child : document.children(*chosen))
+                children.push_back(child);
+            for (NodeId child : children)
+                document.insert_before(*target, document.clone_subtree(child));
+        }
+    }
+}
+
+Document parse_with_options(std::string_view html, const ParseOptions& options)
+{
+    // 1. A new Document.
+    Document document;
+
+    // 2. A tree builder over it.
+    TreeBuilder builder(tokenizer::Tokenizer(preprocess(html)), tree_builder::DocumentRef::borrowed(document),
+        options.scripting);
+
+    // 3. Parse to the end.
+    while (builder.parse_step()) { }
+
+    // 4. Parsing leaves no mutation records.
+    document.mutations.clear();
+    return document;
+}
+
+Document parse_with_url(std::string_view html, std::string_view url)
+{
+    Document document = parse_with_options(html, ParseOptions { .scripting = true });
+    document.url = url;
+    return document;
+}
+
+std::vector<NodeId> parse_fragment_with_options(
+    Document& document, NodeId context, std::string_view html, const ParseOptions& options)
+{
+    // 1. The log's length now.
+    const std::size_t log_length = document.mutations.size();
+
+    // 2. The fragment node.
+    NodeId root = document.create(NodeKind::fragment());
+
+    // 3. The tree builder.
+    TreeBuilder builder(tokenizer::Tokenizer(preprocess(html)), tree_builder::DocumentRef::borrowed(document),
+        options.scripting);
+    builder.fragment_root = root;
+
+    // 4. A detached html element at the bottom of the stack.
+    builder.push_open(document.create(NodeKind::html("html")));
+    builder.context = context;
+
+    // 5. The tokenizer state and template mode of the context element.
+    using State = tokenizer::TokenizerState;
+    const auto* element = document.node(context).kind.if_element();
+    if (element && element->ns == Namespace::Html) {
+        const std::string& name = element->tag;
+        if (name == "title" || name == "textarea")
+            builder.tokenizer.state = State::Rcdata;
+        else if (name == "style" || name == "xmp" || name == "iframe" || name == "noembed" || name == "noframes"
+            || (name == "noscript" && options.scripting))
+            builder.tokenizer.state = State::Rawtext;
+        else if (name == "script")
+            builder.tokenizer.state = State::ScriptData;
+        else if (name == "plaintext")
+            builder.tokenizer.state = State::Plaintext;
+        if (name == "template")
+            builder.template_modes.push_back(tree_builder::InsertionMode::InTemplate);
+    }
+
+    // 6. The insertion mode.
+    builder.reset_insertion_mode();
+
+    // 7. The form element pointer.
+    for (std::optional<NodeId> at = context; at; at = document.node(*at).parent) {
+        if (is_html_element(document, *at, "form")) {
+            builder.form_element = *at;
+            break;
+        }
+    }
+
+    // 8. Parse to the end.
+    while (builder.parse_step()) { }
+
+    // 9. The new nodes, detached.
+    std::vector<NodeId> nodes;
+    for (NodeId child : document.children(root))
+        nodes.push_back(child);
+    for (NodeId child : nodes)
+        document.detach(child);
+
+    // 10. No mutation records remain.
+    document.mutations.resize(log_length);
+    return nodes;
+}
+
+Parser::Parser(std::string_view html)
+    : builder(tokenizer::Tokenizer(preprocess(html)), tree_builder::DocumentRef::owned(Document {}), true)
+{
+    builder.pause_on_scripts = true;
+}
+
+void Parser::write(std::string_view text)
+{
+    auto& tokenizer = builder.tokenizer;
+    tokenizer.input.insert(tokenizer.pos, preprocess(text));
+}
+
+} // namespace hv::web::html

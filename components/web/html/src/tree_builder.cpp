@@ -1,0 +1,654 @@
+// The tree builder's state and the primitives every insertion mode builds on.
+#include "hv/web/html/tree_builder.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "hv/base/ascii.hpp"
+#include "hv/base/assert.hpp"
+
+namespace hv::web::html::tree_builder {
+
+using dom::Namespace;
+using dom::NodeKind;
+
+namespace {
+
+constexpr const char* empty_stack = "stack of open elements is empty";
+
+template <std::size_t N>
+bool one_of(std::string_view name, const std::array<std::string_view, N>& names)
+{
+    return std::ranges::find(names, name) != names.end();
+}
+
+constexpr std::array<std::string_view, 83> special_html = {
+    "address", "applet", "area", "article", "aside", "base", "basefont", "bgsound", "blockquote", "body",
+    "br", "button", "caption", "center", "col", "colgroup", "dd", "details", "dir", "div", "dl",
+    "dt", "embed", "fieldset", "figcaption", "figure", "footer", "form", "frame", "frameset", "h1", "h2",
+    "h3", "h4", "h5", "h6", "head", "header", "hgroup", "hr", "html", "iframe", "img", "input", "keygen",
+    "li", "link", "listing", "main", "marquee", "menu", "meta", "nav", "noembed", "noframes", "noscript",
+    "object", "ol", "p", "param", "plaintext", "pre", "script", "search", "section", "select", "source",
+    "style", "summary", "table", "tbody", "td", "template", "textarea", "tfoot", "th", "thead", "title",
+    "tr", "track", "ul", "wbr", "xmp",
+};
+
+constexpr std::array<std::string_view, 10> default_scope_html = {
+    "applet", "caption", "html", "marquee", "object", "select", "table", "td", "template", "th",
+};
+
+constexpr std::array<std::string_view, 6> mathml_boundary = { "mi", "mo", "mn", "ms", "mtext", "annotation-xml" };
+constexpr std::array<std::string_view, 3> svg_boundary = { "foreignObject", "desc", "title" };
+
+constexpr std::array<std::string_view, 10> implied = { "dd", "dt", "li", "optgroup", "option", "p", "rb", "rp", "rt", "rtc" };
+constexpr std::array<std::string_view, 18> implied_thoroughly = {
+    "caption", "colgroup", "dd", "dt", "li", "optgroup", "option", "p", "rb", "rp", "rt", "rtc",
+    "tbody", "td", "tfoot", "th", "thead", "tr",
+};
+
+bool same_attributes(const std::vector<dom::Attribute>& a, const std::vector<dom::Attribute>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const auto& attribute : a) {
+        auto found = std::ranges::find(b, attribute.name, &dom::Attribute::name);
+        if (found == b.end() || found->value != attribute.value)
+            return false;
+    }
+    return true;
+}
+
+// HTML tag names the tree builder tests, each with an id (its position plus one) kept
+// per node, so scope searches compare small numbers instead of texts.
+const std::vector<std::string_view>& known_tags()
+{
+    static const std::vector<std::string_view> tags = [] {
+        std::vector<std::string_view> all(special_html.begin(), special_html.end());
+        for (std::string_view extra : { "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike",
+                 "strong", "tt", "u", "optgroup", "option", "rb", "rp", "rt", "rtc", "ruby", "span", "dialog",
+                 "selectedcontent" })
+            all.push_back(extra);
+        std::sort(all.begin(), all.end());
+        return all;
+    }();
+    return tags;
+}
+
+std::uint32_t tag_id(std::string_view name)
+{
+    const auto& tags = known_tags();
+    auto found = std::lower_bound(tags.begin(), tags.end(), name);
+    if (found == tags.end() || *found != name)
+        return 0;
+    return static_cast<std::uint32_t>(found - tags.begin()) + 1;
+}
+
+// Node information bits above the 8-bit tag id.
+enum : std::uint32_t {
+    info_html = 1u << 8,
+    info_special = 1u << 9,
+    info_scope = 1u << 10,
+    info_list = 1u << 11,
+    info_button = 1u << 12,
+    info_table = 1u << 13,
+    info_implied = 1u << 14,
+    info_thorough = 1u << 15,
+    info_known = 1u << 31,
+};
+
+constexpr std::uint32_t id_mask = 0xFF;
+
+} // namespace
+
+DocumentRef DocumentRef::owned(dom::Document document)
+{
+    DocumentRef ref;
+    ref.m_owned.emplace(std::move(document));
+    return ref;
+}
+
+DocumentRef DocumentRef::borrowed(dom::Document& document)
+{
+    DocumentRef ref;
+    ref.m_borrowed = &document;
+    return ref;
+}
+
+bool is_heading(std::string_view name)
+{
+    return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
+}
+
+TreeBuilder::TreeBuilder(tokenizer::Tokenizer tokenizer_, DocumentRef doc_, bool scripting_)
+    : tokenizer(std::move(tokenizer_))
+    , doc(std::move(doc_))
+    , scripting(scripting_)
+{
+}
+
+// Stack operations. Beside the stack run the information of each entry (so scope
+// searches read contiguous memory) and counts of open elements by node and by tag id
+// (so a search for a tag that is not open ends at once).
+
+void TreeBuilder::count_open(NodeId node, std::uint32_t info, int delta)
+{
+    if (m_open_count.size() <= node)
+        m_open_count.resize(std::max<std::size_t>(node + 1, m_open_count.size() * 2));
+    m_open_count[node] = static_cast<std::uint16_t>(m_open_count[node] + delta);
+    m_open_tag_count[info & id_mask] = static_cast<std::uint32_t>(static_cast<int>(m_open_tag_count[info & id_mask]) + delta);
+}
+
+void TreeBuilder::push_open(NodeId node)
+{
+    std::uint32_t info = node_info(node);
+    count_open(node, info, 1);
+    open_elements.push_back(node);
+    m_open_info.push_back(info);
+}
+
+void TreeBuilder::pop_open()
+{
+    HV_ASSERT(!open_elements.empty(), empty_stack);
+    count_open(open_elements.back(), m_open_info.back(), -1);
+    open_elements.pop_back();
+    m_open_info.pop_back();
+}
+
+bool TreeBuilder::is_open(NodeId node) const { return node < m_open_count.size() && m_open_count[node] > 0; }
+
+void TreeBuilder::remove_open_at(std::size_t index)
+{
+    count_open(open_elements[index], m_open_info[index], -1);
+    open_elements.erase(open_elements.begin() + static_cast<std::ptrdiff_t>(index));
+    m_open_info.erase(m_open_info.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void TreeBuilder::insert_open_at(std::size_t index, NodeId node)
+{
+    std::uint32_t info = node_info(node);
+    count_open(node, info, 1);
+    open_elements.insert(open_elements.begin() + static_cast<std::ptrdiff_t>(index), node);
+    m_open_info.insert(m_open_info.begin() + static_cast<std::ptrdiff_t>(index), info);
+}
+
+void TreeBuilder::replace_open_at(std::size_t index, NodeId node)
+{
+    count_open(open_elements[index], m_open_info[index], -1);
+    std::uint32_t info = node_info(node);
+    count_open(node, info, 1);
+    open_elements[index] = node;
+    m_open_info[index] = info;
+}
+
+void TreeBuilder::truncate_open(std::size_t size)
+{
+    while (open_elements.size() > size)
+        pop_open();
+}
+
+void TreeBuilder::make_room()
+{
+    // The deepest level is bounded: one more element replaces the current node as the
+    // open element at that level.
+    if (open_elements.size() >= max_open_elements)
+        pop_open();
+}
+
+// Element tests.
+
+std::uint32_t TreeBuilder::node_info(NodeId node) const
+{
+    if (node < m_info.size() && m_info[node] != 0)
+        return m_info[node];
+    std::uint32_t info = info_known;
+    if (const auto* element = doc.get().node(node).kind.if_element()) {
+        const std::string& name = element->tag;
+        switch (element->ns) {
+        case Namespace::Html:
+            info |= info_html | tag_id(name);
+            if (one_of(name, special_html))
+                info |= info_special;
+            if (one_of(name, default_scope_html))
+                info |= info_scope;
+            if (name == "ol" || name == "ul")
+                info |= info_list;
+            if (name == "button")
+                info |= info_button;
+            if (name == "html" || name == "table" || name == "template")
+                info |= info_table;
+            if (one_of(name, implied))
+                info |= info_implied;
+            if (one_of(name, implied_thoroughly))
+                info |= info_thorough;
+            break;
+        case Namespace::MathMl:
+            if (one_of(name, mathml_boundary))
+                info |= info_special | info_scope;
+            break;
+        case Namespace::Svg:
+            if (one_of(name, svg_boundary))
+                info |= info_special | info_scope;
+            break;
+        }
+    }
+    if (m_info.size() <= node)
+        m_info.resize(std::max<std::size_t>(node + 1, m_info.size() * 2));
+    m_info[node] = info;
+    return info;
+}
+
+std::string_view TreeBuilder::html_name(NodeId node) const
+{
+    std::uint32_t info = node_info(node);
+    if (!(info & info_html))
+        return {};
+    if (std::uint32_t id = info & id_mask)
+        return known_tags()[id - 1];
+    return doc.get().node(node).kind.if_element()->tag;
+}
+
+bool TreeBuilder::is_html(NodeId node, std::string_view name) const
+{
+    std::uint32_t info = node_info(node);
+    if (!(info & info_html))
+        return false;
+    if (std::uint32_t id = info & id_mask)
+        return known_tags()[id - 1] == name;
+    return doc.get().node(node).kind.if_element()->tag == name;
+}
+
+bool TreeBuilder::is_html_in(NodeId node) const
+{
+    std::string_view name = html_name(node);
+    return name == "address" || name == "div" || name == "p";
+}
+
+std::optional<NodeId> TreeBuilder::current_node() const
+{
+    if (open_elements.empty())
+        return std::nullopt;
+    return open_elements.back();
+}
+
+std::optional<NodeId> TreeBuilder::adjusted_current_node() const
+{
+    if (context && open_elements.size() == 1)
+        return context;
+    return current_node();
+}
+
+// Insertion.
+
+InsertionLocation TreeBuilder::insertion_location(std::optional<NodeId> override_target)
+{
+    dom::Document& document = doc.get();
+
+    // 1. The target.
+    HV_ASSERT(override_target || !open_elements.empty(), empty_stack);
+    NodeId target = override_target ? *override_target : open_elements.back();
+
+    // 2. Foster parenting, when on and the target is a table element.
+    InsertionLocation place { target, std::nullopt };
+    std::string_view target_name = html_name(target);
+    if (foster_parenting
+        && (target_name == "table" || target_name == "tbody" || target_name == "tfoot" || target_name == "thead"
+            || target_name == "tr")) {
+        std::optional<std::size_t> found;
+        for (std::size_t i = open_elements.size(); i-- > 0;) {
+            std::string_view name = html_name(open_elements[i]);
+            if (name == "template" || name == "table") {
+                found = i;
+                break;
+            }
+        }
+        if (!found) {
+            place = { open_elements.front(), std::nullopt };
+        } else if (is_html(open_elements[*found], "template")) {
+            place = { open_elements[*found], std::nullopt };
+        } else if (auto parent = document.node(open_elements[*found]).parent) {
+            place = { *parent, open_elements[*found] };
+        } else {
+            HV_ASSERT(*found > 0, "a table at the bottom of the stack of open elements");
+            place = { open_elements[*found - 1], std::nullopt };
+        }
+    }
+
+    // 3. Into a template's contents.
+    if (is_html(place.parent, "template")) {
+        if (auto contents = document.template_contents(place.parent))
+            return { *contents, std::nullopt };
+    }
+
+    // 4. What is aimed at the html element of a fragment parse goes to its root.
+    if (fragment_root && !open_elements.empty() && place.parent == open_elements.front())
+        return { *fragment_root, std::nullopt };
+    return place;
+}
+
+NodeId TreeBuilder::create_element(const Tag& tag, Namespace ns)
+{
+    dom::Document& document = doc.get();
+    NodeId node = document.create(NodeKind::element(ns, tag.name, tag.attrs));
+    if (ns == Namespace::Html && tag.name == "template")
+        document.insert_before(node, document.create(NodeKind::fragment()));
+    return node;
+}
+
+void TreeBuilder::insert_node_at(const InsertionLocation& place, NodeId node)
+{
+    dom::Document& document = doc.get();
+
+    // 1. Never into itself, never a node that has a parent.
+    if (node == place.parent || document.node(node).parent)
+        return;
+
+    // 2. A document has at most one element child.
+    if (place.parent == 0) {
+        for (NodeId child : document.children(0)) {
+            if (document.node(child).kind.is<NodeKind::Element>())
+                return;
+        }
+    }
+
+    // 3. A reference child that moved away: append instead.
+    std::optional<NodeId> before = place.before;
+    if (before && document.node(*before).parent != place.parent)
+        before.reset();
+
+    // 4. Link it.
+    document.insert_before(place.parent, node, before);
+}
+
+NodeId TreeBuilder::insert_foreign_element(const Tag& tag, Namespace ns)
+{
+    make_room();
+    InsertionLocation place = insertion_location();
+    NodeId node = create_element(tag, ns);
+    insert_node_at(place, node);
+    push_open(node);
+    return node;
+}
+
+NodeId TreeBuilder::insert_html_element(const Tag& tag) { return insert_foreign_element(tag, Namespace::Html); }
+
+NodeId TreeBuilder::insert_html_element_named(std::string_view name)
+{
+    Tag tag;
+    tag.name = name;
+    return insert_html_element(tag);
+}
+
+void TreeBuilder::insert_text(std::string_view text)
+{
+    dom::Document& document = doc.get();
+
+    // 1. The place.
+    InsertionLocation place = insertion_location();
+
+    // 2. Nothing goes straight into the Document.
+    if (place.parent == 0)
+        return;
+
+    // 3. Extend a Text node just before the place.
+    std::optional<NodeId> previous
+        = place.before ? document.node(*place.before).prev_sibling : document.node(place.parent).last_child;
+    if (previous) {
+        if (auto* data = document.node(*previous).kind.if_text()) {
+            data->data += text;
+            return;
+        }
+    }
+
+    // 4. Otherwise a new Text node.
+    NodeId node = document.create(NodeKind::text(std::string(text)));
+    document.insert_before(place.parent, node, place.before);
+}
+
+void TreeBuilder::insert_comment(std::string text, std::optional<NodeId> override_target)
+{
+    dom::Document& document = doc.get();
+    InsertionLocation place = insertion_location(override_target);
+    NodeId node = document.create(NodeKind::comment(std::move(text)));
+    document.insert_before(place.parent, node, place.before);
+}
+
+// Scope.
+
+bool TreeBuilder::scope_boundary(ScopeKind kind, NodeId node) const { return boundary_info(kind, node_info(node)); }
+
+bool TreeBuilder::boundary_info(ScopeKind kind, std::uint32_t info)
+{
+    switch (kind) {
+    case ScopeKind::Default:
+        return info & info_scope;
+    case ScopeKind::ListItem:
+        return info & (info_scope | info_list);
+    case ScopeKind::Button:
+        return info & (info_scope | info_button);
+    case ScopeKind::Table:
+        return info & info_table;
+    }
+    return false;
+}
+
+bool TreeBuilder::in_scope_of(ScopeKind kind, std::string_view name) const
+{
+    // Known names compare by id, and a name with no open element ends at once; others
+    // compare by text.
+    const std::uint32_t id = tag_id(name);
+    if (id && m_open_tag_count[id] == 0)
+        return false;
+    for (std::size_t i = open_elements.size(); i-- > 0;) {
+        std::uint32_t info = m_open_info[i];
+        if (id ? (info & id_mask) == id : is_html(open_elements[i], name))
+            return true;
+        if (boundary_info(kind, info))
+            return false;
+    }
+    return false;
+}
+
+bool TreeBuilder::has_in_scope(std::string_view name) const { return in_scope_of(ScopeKind::Default, name); }
+
+bool TreeBuilder::has_in_list_scope() const { return in_scope_of(ScopeKind::ListItem, "li"); }
+
+bool TreeBuilder::has_in_button_scope() const { return in_scope_of(ScopeKind::Button, "p"); }
+
+bool TreeBuilder::has_in_table_scope(std::string_view name) const { return in_scope_of(ScopeKind::Table, name); }
+
+bool TreeBuilder::has_node_in_scope(NodeId target) const
+{
+    for (std::size_t i = open_elements.size(); i-- > 0;) {
+        if (open_elements[i] == target)
+            return true;
+        if (boundary_info(ScopeKind::Default, m_open_info[i]))
+            return false;
+    }
+    return false;
+}
+
+bool TreeBuilder::has_in_scope_by(bool (*test)(std::string_view)) const
+{
+    for (std::size_t i = open_elements.size(); i-- > 0;) {
+        NodeId node = open_elements[i];
+        std::string_view name = html_name(node);
+        if (!name.empty() && test(name))
+            return true;
+        if (scope_boundary(ScopeKind::Default, node))
+            return false;
+    }
+    return false;
+}
+
+bool TreeBuilder::special(NodeId node) const { return node_info(node) & info_special; }
+
+// Closing elements.
+
+void TreeBuilder::generate_implied_end_tags(std::string_view keep)
+{
+    while (!open_elements.empty()) {
+        NodeId node = open_elements.back();
+        if (!(node_info(node) & info_implied) || (!keep.empty() && html_name(node) == keep))
+            return;
+        pop_open();
+    }
+}
+
+void TreeBuilder::generate_implied_end_tags_thoroughly()
+{
+    while (!open_elements.empty() && (node_info(open_elements.back()) & info_thorough))
+        pop_open();
+}
+
+void TreeBuilder::close_p()
+{
+    generate_implied_end_tags("p");
+    pop_until("p");
+}
+
+void TreeBuilder::pop_until(std::string_view name)
+{
+    while (!open_elements.empty()) {
+        bool match = is_html(open_elements.back(), name);
+        pop_open();
+        if (match)
+            return;
+    }
+}
+
+void TreeBuilder::pop_until_any()
+{
+    while (!open_elements.empty()) {
+        bool match = is_heading(html_name(open_elements.back()));
+        pop_open();
+        if (match)
+            return;
+    }
+}
+
+// The list of active formatting elements.
+
+void TreeBuilder::push_afe(NodeId node, const Tag& tag)
+{
+    // 1. Count equal entries after the last marker, remembering the earliest.
+    std::size_t start = active_formatting.size();
+    while (start > 0 && !active_formatting[start - 1].marker)
+        --start;
+    std::size_t equal = 0;
+    std::optional<std::size_t> earliest;
+    for (std::size_t i = start; i < active_formatting.size(); ++i) {
+        const Afe& entry = active_formatting[i];
+        if (entry.tag.name == tag.name && same_attributes(entry.tag.attrs, tag.attrs)) {
+            if (!earliest)
+                earliest = i;
+            ++equal;
+        }
+    }
+
+    // 2. Three equal ones already: the earliest goes.
+    if (equal >= 3)
+        active_formatting.erase(active_formatting.begin() + static_cast<std::ptrdiff_t>(*earliest));
+
+    // 3. The list is bounded: a full list drops its oldest element entry.
+    std::size_t elements = 0;
+    for (const Afe& entry : active_formatting)
+        elements += entry.marker ? 0 : 1;
+    if (elements >= max_active_formatting) {
+        auto oldest = std::ranges::find_if(active_formatting, [](const Afe& entry) { return !entry.marker; });
+        active_formatting.erase(oldest);
+    }
+
+    // 4. Append the new entry.
+    active_formatting.push_back(Afe { false, tag, node });
+}
+
+void TreeBuilder::reconstruct_afe()
+{
+    // 1. Nothing to do for an empty list, a marker or an open element at its end.
+    if (active_formatting.empty())
+        return;
+    const Afe& last = active_formatting.back();
+    if (last.marker || is_open(last.node))
+        return;
+
+    // 2. Rewind to the entry after the last marker or open element.
+    std::size_t index = active_formatting.size() - 1;
+    while (index > 0 && !active_formatting[index - 1].marker && !is_open(active_formatting[index - 1].node))
+        --index;
+
+    // 3. Create, insert and open an element for each entry from there on.
+    for (; index < active_formatting.size(); ++index) {
+        make_room();
+        InsertionLocation place = insertion_location();
+        NodeId node = create_element(active_formatting[index].tag, Namespace::Html);
+        insert_node_at(place, node);
+        push_open(node);
+        active_formatting[index].node = node;
+    }
+}
+
+std::optional<std::size_t> TreeBuilder::afe_index_of(NodeId node) const
+{
+    for (std::size_t i = active_formatting.size(); i-- > 0;) {
+        if (!active_formatting[i].marker && active_formatting[i].node == node)
+            return i;
+    }
+    return std::nullopt;
+}
+
+void TreeBuilder::remove_from_afe(NodeId node)
+{
+    if (auto index = afe_index_of(node))
+        active_formatting.erase(active_formatting.begin() + static_cast<std::ptrdiff_t>(*index));
+}
+
+void TreeBuilder::clear_afe_to_marker()
+{
+    while (!active_formatting.empty()) {
+        bool marker = active_formatting.back().marker;
+        active_formatting.pop_back();
+        if (marker)
+            return;
+    }
+}
+
+// Foreign content.
+
+bool TreeBuilder::is_mathml_text_integration_point(NodeId node) const
+{
+    const auto* element = doc.get().node(node).kind.if_element();
+    if (!element || element->ns != Namespace::MathMl)
+        return false;
+    const std::string& name = element->tag;
+    return name == "mi" || name == "mo" || name == "mn" || name == "ms" || name == "mtext";
+}
+
+bool TreeBuilder::is_html_integration_point(NodeId node) const
+{
+    const auto* element = doc.get().node(node).kind.if_element();
+    if (!element)
+        return false;
+    if (element->ns == Namespace::Svg)
+        return one_of(element->tag, svg_boundary);
+    if (element->ns != Namespace::MathMl || element->tag != "annotation-xml")
+        return false;
+    auto encoding = std::ranges::find(element->attrs, std::string_view("encoding"), &dom::Attribute::name);
+    if (encoding == element->attrs.end())
+        return false;
+    return ascii::equal_ignoring_case(encoding->value, "text/html")
+        || ascii::equal_ignoring_case(encoding->value, "application/xhtml+xml");
+}
+
+void TreeBuilder::pop_foreign_to_html()
+{
+    while (!open_elements.empty()) {
+        NodeId node = open_elements.back();
+        const auto* element = doc.get().node(node).kind.if_element();
+        if (!element || element->ns == Namespace::Html || is_mathml_text_integration_point(node)
+            || is_html_integration_point(node))
+            return;
+        pop_open();
+    }
+}
+
+} // namespace hv::web::html::tree_builder

@@ -1,0 +1,131 @@
+// Input built to make a parser recurse, loop or go quadratic: deep nesting, misnested
+// formatting elements, huge attribute counts, tables of unclosed links, and every
+// prefix of a document. Each must parse, serialize and copy without a crash; the
+// limits on the stack of open elements and the formatting list must leave documents
+// within them exactly as the standard builds them.
+#include <gtest/gtest.h>
+
+#include "hv/web/dom/json_form.hpp"
+#include "hv/web/html/parser.hpp"
+#include "hv/web/html/serializer.hpp"
+#include "tree_dump.hpp"
+
+namespace {
+
+using namespace hv::web;
+using dom::NodeId;
+
+std::string repeat(std::string_view text, std::size_t count)
+{
+    std::string out;
+    out.reserve(text.size() * count);
+    for (std::size_t i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+// The number of ancestors of the deepest node (tree order visits parents first).
+std::size_t depth_of(const dom::Document& document)
+{
+    std::vector<std::size_t> depth(document.size(), 0);
+    std::size_t deepest = 0;
+    for (NodeId node : document.descendants(0)) {
+        if (auto parent = document.node(node).parent)
+            depth[node] = depth[*parent] + 1;
+        deepest = std::max(deepest, depth[node]);
+    }
+    return deepest;
+}
+
+// Parses, serializes, copies and writes the JSON form; returns the document.
+dom::Document round_trip(const std::string& text)
+{
+    auto document = html::parse_with_options(text, {});
+    std::string markup;
+    html::serialize_one(document, 0, markup);
+    EXPECT_FALSE(markup.empty());
+    auto copy = document.clone();
+    copy.clone_subtree(0);
+    EXPECT_FALSE(dom::to_json(document).empty());
+    return document;
+}
+
+TEST(HtmlHostileInput, DeepNestingIsCapped)
+{
+    auto document = round_trip(repeat("<div>", 200000) + repeat("</p>", 200000));
+    std::size_t divs = 0;
+    for (NodeId node : document.descendants(0)) {
+        const auto* element = document.node(node).kind.if_element();
+        divs += element && element->tag == "div";
+    }
+    EXPECT_EQ(divs, 200000u);
+    // html, body and 510 divs fill the stack; deeper divs become siblings at the last level.
+    EXPECT_EQ(depth_of(document), 512u);
+}
+
+TEST(HtmlHostileInput, NestingWithinTheCapIsExact)
+{
+    auto document = html::parse_with_options(repeat("<div>", 510) + "x", {});
+    EXPECT_EQ(depth_of(document), 513u); // the text under the 510th div
+    std::string markup;
+    html::serialize_children(document, *document.body(), markup);
+    EXPECT_EQ(markup, repeat("<div>", 510) + "x" + repeat("</div>", 510));
+}
+
+TEST(HtmlHostileInput, ManyDistinctFormattingElements)
+{
+    std::string text;
+    for (int i = 0; i < 80000; ++i)
+        text += "<b id=" + std::to_string(i) + ">";
+    text += "x</b></b><p>y";
+    auto document = round_trip(text);
+    EXPECT_LE(depth_of(document), 520u);
+    EXPECT_EQ(document.text_content(0).find('x') != std::string::npos, true);
+}
+
+TEST(HtmlHostileInput, TableCellsHoldingUnclosedLinks)
+{
+    auto document = round_trip("<table><tr>" + repeat("<td><a href=#>x", 50000) + "</table>after");
+    std::size_t links = 0;
+    for (NodeId node : document.descendants(0)) {
+        const auto* element = document.node(node).kind.if_element();
+        links += element && element->tag == "a";
+    }
+    EXPECT_GE(links, 50000u);
+}
+
+TEST(HtmlHostileInput, MisnestedFormattingAndHugeAttributeCounts)
+{
+    round_trip(repeat("<a><b><i><p>", 20000) + repeat("</a></i><table>x", 2000));
+    std::string tag = "<div";
+    for (int i = 0; i < 100000; ++i)
+        tag += " a" + std::to_string(i % 50000) + "=v";
+    auto document = round_trip(tag + ">");
+    NodeId div = *document.node(*document.body()).first_child;
+    EXPECT_EQ(document.node(div).kind.if_element()->attrs.size(), 50000u);
+    round_trip(repeat("<svg><math><mi>", 5000) + repeat("<template><tr>", 3000) + repeat("<select><option>", 3000));
+}
+
+TEST(HtmlHostileInput, EveryCutOfADocument)
+{
+    const std::string text
+        = "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><html><head><title>T &amp; t</title>"
+          "<script>if (a < b) { document.write('<!--x'); }</script><style>p{}</style></head>"
+          "<body a=1><p class='c' id=p>one&nbsp;two&#x41;&#65<b><i>bi</b>i</i><!-- c -->"
+          "<table><caption>c</caption><colgroup><col></colgroup><tbody><tr><td>1<td>2</table>"
+          "<svg viewbox='0 0 1 1'><foreignObject><div>f</div></foreignObject><![CDATA[cd]]></svg>"
+          "<math><mi>m</mi><annotation-xml encoding=text/html><p>a</annotation-xml></math>"
+          "<select><option selected>o<selectedcontent></selectedcontent></select>"
+          "<template><td>t</template><frameset><pre>\n\nx</pre><textarea>\nq</textarea><plaintext>p";
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        auto document = html::parse_with_options(std::string_view(text).substr(0, cut), {});
+        std::string markup;
+        html::serialize_one(document, 0, markup);
+        dom::Document fragment_host;
+        NodeId context = fragment_host.create(dom::NodeKind::html("td"));
+        html::parse_fragment_with_options(fragment_host, context, std::string_view(text).substr(cut), {});
+    }
+}
+
+} // namespace
