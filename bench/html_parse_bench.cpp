@@ -1,9 +1,10 @@
 // The HTML parser on what pages hold and on what an attacker sends. A 1 MB page of
 // typical markup built here deterministically (nested blocks, tables, lists,
 // attributes, character references, inline script and style), to parse at 50 MB/s or
-// more; and three hostile inputs, each to parse in well under a second: 200,000
+// more (its counters give the tags per kilobyte); and three hostile inputs, each to parse in well under a second: 200,000
 // nested divs followed by 200,000 p end tags, 80,000 b start tags with distinct
 // attributes, and 50,000 table cells holding unclosed links.
+#include <algorithm>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -12,22 +13,44 @@
 
 namespace {
 
+// A page shaped like common sites: a head with a style sheet, then sections of
+// prose with inline markup and character references, lists, a small table, an image
+// and a form field, and every few sections an inline script. About one tag per 40
+// bytes; text, scripts and styles make up roughly half of the bytes.
 std::string typical_page(std::size_t size)
 {
-    std::string page = "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8><title>Catalogue &amp; prices</title>"
-                       "<style>body { margin: 0 } .card > p { color: #333 }</style>"
-                       "<script>var items = []; function add(a, b) { return a < b ? a : b; }</script></head>\n<body>\n";
+    std::string page = "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8><title>Catalogue &amp; prices</title>\n"
+                       "<link rel=stylesheet href=\"/css/site.css\"><style>\n";
+    for (int rule = 0; rule < 60; ++rule) {
+        std::string n = std::to_string(rule);
+        page += ".card-" + n + " > p, .card-" + n + " li { margin: 0 0 " + n + "px; color: #3" + n
+            + "; font: 14px/1.4 system-ui, sans-serif }\n";
+    }
+    page += "</style></head>\n<body class=\"catalogue page\">\n";
     for (std::size_t i = 0; page.size() < size; ++i) {
         const std::string n = std::to_string(i);
-        page += "<section class=\"card wide\" id=\"s" + n + "\" data-index=" + n + ">\n  <header><h2>Item " + n
-            + " &mdash; details</h2></header>\n  <div class=body><p>Paragraph " + n
-            + " says &quot;hello&quot; &amp; more text, with <a href=\"/item/" + n + "?a=1&amp;b=2\" title='Item'>a link</a>"
-            + " and <b>bold</b>, <em>emphasis</em> &copy; 2024.</p>\n    <ul><li>one<li>two &lt; three<li>four</ul>\n"
-            + "    <table class=grid><thead><tr><th>Name<th>Price</tr></thead><tbody><tr><td>Widget " + n
-            + "<td>&#36;" + n + ".00</tr><tr><td>Gadget<td>&#x20AC;3</tr></tbody></table>\n"
-            + "    <img src=\"/i/" + n + ".png\" alt=\"picture\"><br><input type=text name=q value=\"\">\n"
-            + "  </div>\n  <script>items.push(" + n + "); if (items.length > 3 && true) { add(1, 2); }</script>\n"
-            + "</section>\n";
+        page += "<section class=\"card card-" + n + " wide\" id=\"s" + n + "\" data-index=" + n + ">\n"
+            + "  <header><h2>Item " + n + " &mdash; details and specifications</h2></header>\n"
+            + "  <div class=\"body text\">\n    <p>Paragraph " + n
+            + " says &quot;hello&quot; &amp; goes on for a while, as the text of a product page does: it describes "
+              "what the item is, what it is made of and why someone might want it, with <a href=\"/item/"
+            + n + "?ref=list&amp;page=2\" title=\"More about item " + n + "\">a link to the details</a>, some <b>bold</b> "
+            + "and <em>emphasised</em> words, and a closing remark &copy; 2024 Example Shop.</p>\n"
+            + "    <ul class=features><li>Durable frame &amp; finish</li><li>Weight under 2&nbsp;kg</li>"
+              "<li>Ships in 3 &ndash; 5 days</li></ul>\n"
+            + "    <table class=grid><thead><tr><th>Variant<th>Price</tr></thead>\n      <tbody><tr><td>Standard "
+            + n + "<td>&#36;" + n + ".00</tr><tr><td>Deluxe<td>&#x20AC;" + n + "9</tr></tbody></table>\n"
+            + "    <img src=\"/images/items/" + n + "/thumbnail.png\" alt=\"Picture of item " + n
+            + "\" width=120 height=90><br>\n    <input type=text name=quantity value=1 aria-label=\"Quantity\">\n"
+            + "  </div>\n</section>\n";
+        if (i % 6 == 5) {
+            page += "<script>\n(function () {\n  var items = document.querySelectorAll('.card');\n"
+                    "  for (var k = 0; k < items.length && k < 100; k++) {\n"
+                    "    items[k].addEventListener('click', function (event) { if (event.target.tagName === 'A') "
+                    "{ return; } this.classList.toggle('open'); });\n  }\n"
+                    "  window.analytics = window.analytics || []; window.analytics.push(['view', "
+                + n + "]);\n})();\n</script>\n";
+        }
     }
     page += "</body></html>\n";
     return page;
@@ -51,7 +74,12 @@ void run_parse(benchmark::State& state, const std::string& text)
     state.counters["input_bytes"] = static_cast<double>(text.size());
 }
 
-void ParseTypicalPage(benchmark::State& state) { run_parse(state, typical_page(1 << 20)); }
+void ParseTypicalPage(benchmark::State& state)
+{
+    const std::string page = typical_page(1 << 20);
+    run_parse(state, page);
+    state.counters["tags_per_kb"] = static_cast<double>(std::count(page.begin(), page.end(), '<')) * 1024 / page.size();
+}
 BENCHMARK(ParseTypicalPage)->Unit(benchmark::kMillisecond);
 
 void ParseDeepDivs(benchmark::State& state) { run_parse(state, repeat("<div>", 200000) + repeat("</p>", 200000)); }
@@ -74,4 +102,22 @@ BENCHMARK(ParseCellsOfLinks)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+
+namespace {
+void TokenizeTypicalPage(benchmark::State& state)
+{
+    const std::string page = typical_page(1 << 20);
+    for (auto _ : state) {
+        hv::web::html::tokenizer::Tokenizer t(page);
+        std::size_t n = 0;
+        while (!t.eof_emitted) {
+            if (t.queued) { t.queued.reset(); ++n; continue; }
+            if (auto tok = t.step()) ++n;
+        }
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(TokenizeTypicalPage)->Unit(benchmark::kMillisecond);
+}
 BENCHMARK_MAIN();

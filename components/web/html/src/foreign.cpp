@@ -91,10 +91,8 @@ void adjust_mathml_attrs(std::vector<dom::Attribute>& attrs)
 
 void TreeBuilder::dispatch(Tok token)
 {
-    std::optional<Tok> next = std::move(token);
-    while (next) {
-        Tok current = std::move(*next);
-        next.reset();
+    for (;;) {
+        Tok& current = token;
 
         // 1. An empty stack or the end of input: the insertion mode.
         bool to_mode = open_elements.empty() || current.kind == TokenKind::Eof;
@@ -117,11 +115,14 @@ void TreeBuilder::dispatch(Tok token)
         }
 
         // 6. and 7. The rules; a token handed back starts over.
-        next = to_mode ? step(mode, std::move(current)) : foreign(std::move(current));
+        std::optional<Tok> again = to_mode ? step(mode, std::move(current)) : foreign(std::move(current));
+        if (!again)
+            return;
+        token = std::move(*again);
     }
 }
 
-std::optional<Tok> TreeBuilder::foreign(Tok token)
+std::optional<Tok> TreeBuilder::foreign(Tok&& token)
 {
     switch (token.kind) {
     case TokenKind::Characters:

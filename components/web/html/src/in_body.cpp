@@ -1,15 +1,99 @@
 // The in body insertion mode: start tags, end tags, the adoption agency algorithm for
 // misnested formatting elements and the any-other-end-tag rule.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "hv/base/ascii.hpp"
 #include "hv/base/assert.hpp"
 #include "hv/web/html/tree_builder.hpp"
+#include "name_table.hpp"
 #include "tok.hpp"
 
 namespace hv::web::html::tree_builder {
 
 using dom::Namespace;
 
-std::optional<Tok> TreeBuilder::in_body(Tok token)
+namespace {
+
+// The rows of the in body start and end tag rules, found by name once per tag.
+enum class StartRule : std::uint8_t {
+    Ordinary, Html, Head, Body, Frameset, Block, Heading, Pre, Form, Item, Plaintext, Button, A, Formatting, Nobr,
+    Applet, Table, Void, Input, Param, Hr, Image, Textarea, Xmp, Iframe, Noembed, Noscript, Select, Option, Rb, Rp,
+    Foreign, Ignored,
+};
+
+enum class EndRule : std::uint8_t { Other, Template, Body, Html, Block, Form, P, Li, DdDt, Heading, Formatting, Applet, Br };
+
+StartRule start_rule(std::string_view name)
+{
+    using R = StartRule;
+    static const NameTable<R> table {
+        { R::Html, { "html" } },
+        { R::Head, { "base", "basefont", "bgsound", "link", "meta", "noframes", "script", "style", "template", "title" } },
+        { R::Body, { "body" } },
+        { R::Frameset, { "frameset" } },
+        { R::Block,
+            { "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl", "fieldset",
+                "figcaption", "figure", "footer", "header", "hgroup", "main", "menu", "nav", "ol", "p", "search", "section",
+                "summary", "ul" } },
+        { R::Heading, { "h1", "h2", "h3", "h4", "h5", "h6" } },
+        { R::Pre, { "pre", "listing" } },
+        { R::Form, { "form" } },
+        { R::Item, { "li", "dd", "dt" } },
+        { R::Plaintext, { "plaintext" } },
+        { R::Button, { "button" } },
+        { R::A, { "a" } },
+        { R::Formatting, { "b", "big", "code", "em", "font", "i", "s", "small", "strike", "strong", "tt", "u" } },
+        { R::Nobr, { "nobr" } },
+        { R::Applet, { "applet", "marquee", "object" } },
+        { R::Table, { "table" } },
+        { R::Void, { "area", "br", "embed", "img", "keygen", "wbr" } },
+        { R::Input, { "input" } },
+        { R::Param, { "param", "source", "track" } },
+        { R::Hr, { "hr" } },
+        { R::Image, { "image" } },
+        { R::Textarea, { "textarea" } },
+        { R::Xmp, { "xmp" } },
+        { R::Iframe, { "iframe" } },
+        { R::Noembed, { "noembed" } },
+        { R::Noscript, { "noscript" } },
+        { R::Select, { "select" } },
+        { R::Option, { "option", "optgroup" } },
+        { R::Rb, { "rb", "rtc" } },
+        { R::Rp, { "rp", "rt" } },
+        { R::Foreign, { "math", "svg" } },
+        { R::Ignored, { "caption", "col", "colgroup", "frame", "head", "tbody", "td", "tfoot", "th", "thead", "tr" } },
+    };
+    return table.find(name, R::Ordinary);
+}
+
+EndRule end_rule(std::string_view name)
+{
+    using R = EndRule;
+    static const NameTable<R> table {
+        { R::Template, { "template" } },
+        { R::Body, { "body" } },
+        { R::Html, { "html" } },
+        { R::Block,
+            { "address", "article", "aside", "blockquote", "button", "center", "details", "dialog", "dir", "div", "dl",
+                "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "listing", "main", "menu", "nav", "ol",
+                "pre", "search", "section", "select", "summary", "ul" } },
+        { R::Form, { "form" } },
+        { R::P, { "p" } },
+        { R::Li, { "li" } },
+        { R::DdDt, { "dd", "dt" } },
+        { R::Heading, { "h1", "h2", "h3", "h4", "h5", "h6" } },
+        { R::Formatting, { "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u" } },
+        { R::Applet, { "applet", "marquee", "object" } },
+        { R::Br, { "br" } },
+    };
+    return table.find(name, R::Other);
+}
+
+} // namespace
+
+std::optional<Tok> TreeBuilder::in_body(Tok&& token)
 {
     switch (token.kind) {
     case TokenKind::Doctype:
@@ -38,7 +122,7 @@ std::optional<Tok> TreeBuilder::in_body(Tok token)
     return std::nullopt;
 }
 
-std::optional<Tok> TreeBuilder::in_body_start(Tok token)
+std::optional<Tok> TreeBuilder::in_body_start(Tok&& token)
 {
     dom::Document& document = doc.get();
     Tag& tag = token.tag;
@@ -48,7 +132,8 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok token)
             close_p();
     };
 
-    if (name == "html") {
+    const StartRule rule = start_rule(name);
+    if (rule == StartRule::Html) {
         if (has_template_on_stack())
             return std::nullopt;
         HV_ASSERT(!open_elements.empty(), "stack of open elements is empty");
@@ -59,9 +144,9 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok token)
         }
         return std::nullopt;
     }
-    if (name_in(token, { "base", "basefont", "bgsound", "link", "meta", "noframes", "script", "style", "template", "title" }))
+    if (rule == StartRule::Head)
         return in_head(std::move(token));
-    if (name == "body") {
+    if (rule == StartRule::Body) {
         if (open_elements.size() < 2 || !is_html(open_elements[1], "body") || has_template_on_stack())
             return std::nullopt;
         frameset_ok = false;
@@ -71,7 +156,7 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok token)
         }
         return std::nullopt;
     }
-    if (name == "frameset") {
+    if (rule == StartRule::Frameset) {
         if (open_elements.size() < 2 || !is_html(open_elements[1], "body") || !frameset_ok)
             return std::nullopt;
         document.detach(open_elements[1]);
@@ -80,29 +165,26 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok token)
         mode = InsertionMode::InFrameset;
         return std::nullopt;
     }
-    if (name_in(token,
-            { "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl",
-                "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu", "nav", "ol", "p",
-                "search", "section", "summary", "ul" })) {
+    if (rule == StartRule::Block) {
         close_p_in_button_scope();
-        insert_html_element(tag);
+        insert_html_element(std::move(tag));
         return std::nullopt;
     }
-    if (is_heading(name)) {
+    if (rule == StartRule::Heading) {
         close_p_in_button_scope();
         if (is_heading(html_name(open_elements.back())))
             pop_open();
-        insert_html_element(tag);
+        insert_html_element(std::move(tag));
         return std::nullopt;
     }
-    if (name == "pre" || name == "listing") {
+    if (rule == StartRule::Pre) {
         close_p_in_button_scope();
         insert_html_element(tag);
         skip_next_newline = true;
         frameset_ok = false;
         return std::nullopt;
     }
-    if (name == "form") {
+    if (rule == StartRule::Form) {
         const bool in_template = parsing_template_contents();
         if (form_element && !in_template)
             return std::nullopt;
@@ -112,7 +194,7 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok token)
             form_element = form;
         return std::nullopt;
     }
-    if (name == "li" || name == "dd" || name == "dt") {
+    if (rule == StartRule::Item) {
         frameset_ok = false;
         for (std::size_t i = open_elements.size(); i-- > 0;) {
             NodeId node = open_elements[i];
@@ -132,16 +214,16 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok token)
                 break;
         }
         close_p_in_button_scope();
-        insert_html_element(tag);
+        insert_html_element(std::move(tag));
         return std::nullopt;
     }
-    if (name == "plaintext") {
+    if (rule == StartRule::Plaintext) {
         close_p_in_button_scope();
         insert_html_element(tag);
         tokenizer.state = tokenizer::TokenizerState::Plaintext;
         return std::nullopt;
     }
-    if (name == "button") {
+    if (rule == StartRule::Button) {
         if (has_in_scope("button")) {
             generate_implied_end_tags();
             pop_until("button");
@@ -151,7 +233,7 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok token)
         frameset_ok = false;
         return std::nullopt;
     }
-    if (name == "a") {
+    if (rule == StartRule::A) {
         for (std::size_t i = active_formatting.size(); i-- > 0;) {
             if (active_formatting[i].marker)
                 break;
@@ -173,13 +255,13 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok token)
         push_afe(node, tag);
         return std::nullopt;
     }
-    if (name_in(token, { "b", "big", "code", "em", "font", "i", "s", "small", "strike", "strong", "tt", "u" })) {
+    if (rule == StartRule::Formatting) {
         reconstruct_afe();
         NodeId node = insert_html_element(tag);
         push_afe(node, tag);
         return std::nullopt;
     }
-    if (name == "nobr") {
+    if (rule == StartRule::Nobr) {
         reconstruct_afe();
         if (has_in_scope("nobr")) {
             adoption_agency("nobr");
@@ -189,14 +271,14 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok token)
         push_afe(node, tag);
         return std::nullopt;
     }
-    if (name == "applet" || name == "marquee" || name == "object") {
+    if (rule == StartRule::Applet) {
         reconstruct_afe();
         insert_html_element(tag);
         active_formatting.push_back(Afe { .marker = true });
         frameset_ok = false;
         return std::nullopt;
     }
-    if (name == "table") {
+    if (rule == StartRule::Table) {
         if (document.quirks != dom::QuirksMode::Quirks)
             close_p_in_button_scope();
         insert_html_element(tag);
@@ -204,14 +286,14 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok token)
         mode = InsertionMode::InTable;
         return std::nullopt;
     }
-    if (name_in(token, { "area", "br", "embed", "img", "keygen", "wbr" })) {
+    if (rule == StartRule::Void) {
         reconstruct_afe();
-        insert_html_element(tag);
+        insert_html_element(std::move(tag));
         pop_open();
         frameset_ok = false;
         return std::nullopt;
     }
-    if (name == "input") {
+    if (rule == StartRule::Input) {
         if (context && is_html(*context, "select"))
             return std::nullopt;
         if (has_in_scope("select"))
@@ -223,12 +305,12 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok token)
             frameset_ok = false;
         return std::nullopt;
     }
-    if (name == "param" || name == "source" || name == "track") {
+    if (rule == StartRule::Param) {
         insert_html_element(tag);
         pop_open();
         return std::nullopt;
     }
-    if (name == "hr") {
+    if (rule == StartRule::Hr) {
         close_p_in_button_scope();
         if (has_in_scope("select"))
             generate_implied_end_tags();
@@ -237,11 +319,11 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok token)
         frameset_ok = false;
         return std::nullopt;
     }
-    if (name == "image") {
+    if (rule == StartRule::Image) {
         tag.name = "img";
-        return token;
+        return std::move(token);
     }
-    if (name == "textarea") {
+    if (rule == StartRule::Textarea) {
         insert_html_element(tag);
         skip_next_newline = true;
         tokenizer.state = tokenizer::TokenizerState::Rcdata;
@@ -250,23 +332,23 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok token)
         mode = InsertionMode::Text;
         return std::nullopt;
     }
-    if (name == "xmp") {
+    if (rule == StartRule::Xmp) {
         close_p_in_button_scope();
         reconstruct_afe();
         frameset_ok = false;
         parse_rawtext(tag);
         return std::nullopt;
     }
-    if (name == "iframe") {
+    if (rule == StartRule::Iframe) {
         frameset_ok = false;
         parse_rawtext(tag);
         return std::nullopt;
     }
-    if (name == "noembed" || (name == "noscript" && scripting)) {
+    if (rule == StartRule::Noembed || (rule == StartRule::Noscript && scripting)) {
         parse_rawtext(tag);
         return std::nullopt;
     }
-    if (name == "select") {
+    if (rule == StartRule::Select) {
         if (context && is_html(*context, "select"))
             return std::nullopt;
         if (has_in_scope("select")) {
@@ -278,7 +360,7 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok token)
         frameset_ok = false;
         return std::nullopt;
     }
-    if (name == "option" || name == "optgroup") {
+    if (rule == StartRule::Option) {
         if (has_in_scope("select"))
             generate_implied_end_tags(name == "option" ? "optgroup" : "");
         else if (is_html(open_elements.back(), "option"))
@@ -287,19 +369,19 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok token)
         insert_html_element(tag);
         return std::nullopt;
     }
-    if (name == "rb" || name == "rtc") {
+    if (rule == StartRule::Rb) {
         if (has_in_scope("ruby"))
             generate_implied_end_tags();
         insert_html_element(tag);
         return std::nullopt;
     }
-    if (name == "rp" || name == "rt") {
+    if (rule == StartRule::Rp) {
         if (has_in_scope("ruby"))
             generate_implied_end_tags("rtc");
         insert_html_element(tag);
         return std::nullopt;
     }
-    if (name == "math" || name == "svg") {
+    if (rule == StartRule::Foreign) {
         reconstruct_afe();
         Namespace ns = name == "math" ? Namespace::MathMl : Namespace::Svg;
         if (ns == Namespace::MathMl)
@@ -311,42 +393,40 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok token)
             pop_open();
         return std::nullopt;
     }
-    if (name_in(token, { "caption", "col", "colgroup", "frame", "head", "tbody", "td", "tfoot", "th", "thead", "tr" }))
+    if (rule == StartRule::Ignored)
         return std::nullopt;
 
     // An ordinary element.
     reconstruct_afe();
-    insert_html_element(tag);
+    insert_html_element(std::move(tag));
     return std::nullopt;
 }
 
-std::optional<Tok> TreeBuilder::in_body_end(Tok token)
+std::optional<Tok> TreeBuilder::in_body_end(Tok&& token)
 {
     const std::string& name = token.tag.name;
-    if (name == "template")
+    const EndRule rule = end_rule(name);
+    if (rule == EndRule::Template)
         return in_head(std::move(token));
-    if (name == "body") {
+    if (rule == EndRule::Body) {
         if (has_in_scope("body"))
             mode = InsertionMode::AfterBody;
         return std::nullopt;
     }
-    if (name == "html") {
+    if (rule == EndRule::Html) {
         if (!has_in_scope("body"))
             return std::nullopt;
         mode = InsertionMode::AfterBody;
-        return token;
+        return std::move(token);
     }
-    if (name_in(token,
-            { "address", "article", "aside", "blockquote", "button", "center", "details", "dialog", "dir", "div",
-                "dl", "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "listing", "main", "menu",
-                "nav", "ol", "pre", "search", "section", "select", "summary", "ul" })) {
+    if (rule == EndRule::Block) {
         if (!has_in_scope(name))
             return std::nullopt;
         generate_implied_end_tags();
         pop_until(name);
         return std::nullopt;
     }
-    if (name == "form") {
+    if (rule == EndRule::Form) {
         if (!parsing_template_contents()) {
             std::optional<NodeId> node = form_element;
             form_element.reset();
@@ -367,38 +447,38 @@ std::optional<Tok> TreeBuilder::in_body_end(Tok token)
         pop_until("form");
         return std::nullopt;
     }
-    if (name == "p") {
+    if (rule == EndRule::P) {
         if (!has_in_button_scope())
             insert_html_element_named("p");
         close_p();
         return std::nullopt;
     }
-    if (name == "li") {
+    if (rule == EndRule::Li) {
         if (!has_in_list_scope())
             return std::nullopt;
         generate_implied_end_tags("li");
         pop_until("li");
         return std::nullopt;
     }
-    if (name == "dd" || name == "dt") {
+    if (rule == EndRule::DdDt) {
         if (!has_in_scope(name))
             return std::nullopt;
         generate_implied_end_tags(name);
         pop_until(name);
         return std::nullopt;
     }
-    if (is_heading(name)) {
+    if (rule == EndRule::Heading) {
         if (!has_in_scope_by(is_heading))
             return std::nullopt;
         generate_implied_end_tags();
         pop_until_any();
         return std::nullopt;
     }
-    if (name_in(token, { "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u" })) {
+    if (rule == EndRule::Formatting) {
         adoption_agency(name);
         return std::nullopt;
     }
-    if (name == "applet" || name == "marquee" || name == "object") {
+    if (rule == EndRule::Applet) {
         if (!has_in_scope(name))
             return std::nullopt;
         generate_implied_end_tags();
@@ -406,7 +486,7 @@ std::optional<Tok> TreeBuilder::in_body_end(Tok token)
         clear_afe_to_marker();
         return std::nullopt;
     }
-    if (name == "br") {
+    if (rule == EndRule::Br) {
         Tok start = make_start("br");
         return in_body_start(std::move(start));
     }

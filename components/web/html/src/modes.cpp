@@ -182,7 +182,7 @@ void TreeBuilder::parse_rawtext(const Tag& tag)
     mode = InsertionMode::Text;
 }
 
-std::optional<Tok> TreeBuilder::in_head(Tok token)
+std::optional<Tok> TreeBuilder::in_head(Tok&& token)
 {
     using tokenizer::TokenizerState;
     switch (token.kind) {
@@ -271,10 +271,10 @@ std::optional<Tok> TreeBuilder::in_head(Tok token)
     // Anything else: the head closes and the token is reprocessed.
     pop_open();
     mode = InsertionMode::AfterHead;
-    return token;
+    return std::move(token);
 }
 
-std::optional<Tok> TreeBuilder::step(InsertionMode current, Tok token)
+std::optional<Tok> TreeBuilder::step(InsertionMode current, Tok&& token)
 {
     dom::Document& document = doc.get();
     switch (current) {
@@ -286,13 +286,13 @@ std::optional<Tok> TreeBuilder::step(InsertionMode current, Tok token)
             return std::nullopt;
         }
         if (token.kind == TokenKind::Doctype) {
-            doctype_steps(token.doctype);
+            doctype_steps(*token.doctype);
             mode = InsertionMode::BeforeHtml;
             return std::nullopt;
         }
         document.quirks = QuirksMode::Quirks;
         mode = InsertionMode::BeforeHtml;
-        return token;
+        return std::move(token);
 
     case InsertionMode::BeforeHtml:
         if (token.kind == TokenKind::Doctype || is_whitespace(token))
@@ -316,7 +316,7 @@ std::optional<Tok> TreeBuilder::step(InsertionMode current, Tok token)
             push_open(html);
         }
         mode = InsertionMode::BeforeHead;
-        return token;
+        return std::move(token);
 
     case InsertionMode::BeforeHead:
         if (token.kind == TokenKind::Doctype || is_whitespace(token))
@@ -336,7 +336,7 @@ std::optional<Tok> TreeBuilder::step(InsertionMode current, Tok token)
             return std::nullopt;
         head_element = insert_html_element_named("head");
         mode = InsertionMode::InHead;
-        return token;
+        return std::move(token);
 
     case InsertionMode::InHead:
         return in_head(std::move(token));
@@ -358,7 +358,7 @@ std::optional<Tok> TreeBuilder::step(InsertionMode current, Tok token)
             return std::nullopt;
         pop_open();
         mode = InsertionMode::InHead;
-        return token;
+        return std::move(token);
 
     case InsertionMode::AfterHead:
         if (insert_space_or_comment(token))
@@ -397,7 +397,7 @@ std::optional<Tok> TreeBuilder::step(InsertionMode current, Tok token)
         insert_html_element_named("body");
         frameset_ok = true;
         mode = InsertionMode::InBody;
-        return token;
+        return std::move(token);
 
     case InsertionMode::InBody:
         return in_body(std::move(token));
@@ -411,7 +411,7 @@ std::optional<Tok> TreeBuilder::step(InsertionMode current, Tok token)
             if (!open_elements.empty())
                 pop_open();
             mode = original_mode;
-            return token;
+            return std::move(token);
         }
         if (is_end(token)) {
             if (!open_elements.empty()) {
@@ -444,7 +444,7 @@ std::optional<Tok> TreeBuilder::step(InsertionMode current, Tok token)
             return std::nullopt;
         }
         mode = InsertionMode::InBody;
-        return token;
+        return std::move(token);
 
     case InsertionMode::InFrameset:
         if (insert_space_or_comment(token))
@@ -502,7 +502,7 @@ std::optional<Tok> TreeBuilder::step(InsertionMode current, Tok token)
             return std::nullopt;
         }
         mode = InsertionMode::InBody;
-        return token;
+        return std::move(token);
 
     case InsertionMode::AfterAfterFrameset:
         if (token.kind == TokenKind::Comment) {

@@ -2,7 +2,9 @@
 // into runs of one class) and the parse entry points.
 #include "hv/web/html/parser.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "hv/base/ascii.hpp"
 #include "hv/base/assert.hpp"
@@ -60,10 +62,17 @@ std::optional<NodeId> TreeBuilder::parse_step()
             std::string_view text = token.text;
             if (skip_newline && !text.empty() && text.front() == '\n')
                 text.remove_prefix(1);
-            for_each_run(text, [&](std::string_view run, CharClass cls) {
-                dispatch(make_characters(run, cls));
-                return !done;
-            });
+            if (!insert_text_whole(text)) {
+                for_each_run(text, [&](std::string_view run, CharClass cls) {
+                    dispatch(make_characters(run, cls));
+                    return !done;
+                });
+            }
+        }
+
+        if (log_floor && doc.get().mutations.size() > *log_floor + 256) {
+            auto& log = doc.get().mutations;
+            log.erase(log.begin() + static_cast<std::ptrdiff_t>(*log_floor), log.end());
         }
 
         // 5. A script to run stops the parse here.
@@ -75,10 +84,36 @@ std::optional<NodeId> TreeBuilder::parse_step()
     }
 
     // The end: the stack is dropped and the selects' contents are copied.
+    if (log_floor && doc.get().mutations.size() > *log_floor) {
+        auto& log = doc.get().mutations;
+        log.erase(log.begin() + static_cast<std::ptrdiff_t>(*log_floor), log.end());
+    }
     while (!open_elements.empty())
         pop_open();
-    update_selectedcontent(doc.get(), fragment_root.value_or(0));
+    if (made_select || doc.is_owned())
+        update_selectedcontent(doc.get(), fragment_root.value_or(0));
     return std::nullopt;
+}
+
+bool TreeBuilder::insert_text_whole(std::string_view text)
+{
+    // In body and in the text mode, with HTML content current, the runs of a text
+    // without U+0000 would each be inserted at the same place, one after the other,
+    // the formatting elements reconstructed before the first: the same as inserting
+    // the text once. Other modes take the runs one by one.
+    if (text.empty() || (mode != InsertionMode::InBody && mode != InsertionMode::Text) || open_elements.empty())
+        return false;
+    if (!is_html_element(*adjusted_current_node()) || std::memchr(text.data(), '\0', text.size()) != nullptr)
+        return false;
+    if (mode == InsertionMode::Text) {
+        insert_text(text);
+        return true;
+    }
+    reconstruct_afe();
+    insert_text(text);
+    if (std::ranges::any_of(text, [](char c) { return char_class_of(c) == CharClass::Other; }))
+        frameset_ok = false;
+    return true;
 }
 
 } // namespace tree_builder
@@ -167,6 +202,8 @@ Document parse_with_options(std::string_view html, const ParseOptions& options)
     // 2. A tree builder over it.
     TreeBuilder builder(tokenizer::Tokenizer(preprocess(html)), tree_builder::DocumentRef::borrowed(document),
         options.scripting);
+    builder.log_floor = 0;
+    document.nodes.reserve(std::min<std::size_t>(html.size() / 8 + 16, std::size_t(1) << 20));
 
     // 3. Parse to the end.
     while (builder.parse_step()) { }
@@ -196,6 +233,7 @@ std::vector<NodeId> parse_fragment_with_options(
     TreeBuilder builder(tokenizer::Tokenizer(preprocess(html)), tree_builder::DocumentRef::borrowed(document),
         options.scripting);
     builder.fragment_root = root;
+    builder.log_floor = log_length;
 
     // 4. A detached html element at the bottom of the stack.
     builder.push_open(document.create(NodeKind::html("html")));

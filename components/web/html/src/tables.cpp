@@ -68,7 +68,7 @@ void TreeBuilder::close_cell()
     mode = InsertionMode::InRow;
 }
 
-std::optional<Tok> TreeBuilder::in_table(Tok token)
+std::optional<Tok> TreeBuilder::in_table(Tok&& token)
 {
     HV_ASSERT(!open_elements.empty(), "stack of open elements is empty");
     switch (token.kind) {
@@ -80,7 +80,7 @@ std::optional<Tok> TreeBuilder::in_table(Tok token)
             table_text_nonspace = false;
             original_mode = mode;
             mode = InsertionMode::InTableText;
-            return token;
+            return std::move(token);
         }
         break;
     }
@@ -108,7 +108,7 @@ std::optional<Tok> TreeBuilder::in_table(Tok token)
             clear_stack_to_table_context();
             insert_html_element_named("colgroup");
             mode = InsertionMode::InColumnGroup;
-            return token;
+            return std::move(token);
         }
         if (name == "tbody" || name == "tfoot" || name == "thead") {
             clear_stack_to_table_context();
@@ -120,14 +120,14 @@ std::optional<Tok> TreeBuilder::in_table(Tok token)
             clear_stack_to_table_context();
             insert_html_element_named("tbody");
             mode = InsertionMode::InTableBody;
-            return token;
+            return std::move(token);
         }
         if (name == "table") {
             if (!has_in_table_scope("table"))
                 return std::nullopt;
             pop_until("table");
             reset_insertion_mode();
-            return token;
+            return std::move(token);
         }
         if (name == "style" || name == "script" || name == "template")
             return in_head(std::move(token));
@@ -191,7 +191,7 @@ void TreeBuilder::flush_table_text()
     });
 }
 
-std::optional<Tok> TreeBuilder::table_modes(InsertionMode current, Tok token)
+std::optional<Tok> TreeBuilder::table_modes(InsertionMode current, Tok&& token)
 {
     switch (current) {
     case InsertionMode::InTableText:
@@ -205,7 +205,7 @@ std::optional<Tok> TreeBuilder::table_modes(InsertionMode current, Tok token)
         }
         flush_table_text();
         mode = original_mode;
-        return token;
+        return std::move(token);
 
     case InsertionMode::InCaption: {
         auto close_caption = [&] {
@@ -229,7 +229,7 @@ std::optional<Tok> TreeBuilder::table_modes(InsertionMode current, Tok token)
             if (!has_in_table_scope("caption"))
                 return std::nullopt;
             close_caption();
-            return token;
+            return std::move(token);
         }
         if (is_end_in(token, { "body", "col", "colgroup", "html", "tbody", "td", "tfoot", "th", "thead", "tr" }))
             return std::nullopt;
@@ -264,12 +264,12 @@ std::optional<Tok> TreeBuilder::table_modes(InsertionMode current, Tok token)
             return std::nullopt;
         pop_open();
         mode = InsertionMode::InTable;
-        return token;
+        return std::move(token);
 
     case InsertionMode::InTableBody:
         if (is_start(token, "tr")) {
             clear_stack_to_table_body_context();
-            insert_html_element(token.tag);
+            insert_html_element(std::move(token.tag));
             mode = InsertionMode::InRow;
             return std::nullopt;
         }
@@ -277,7 +277,7 @@ std::optional<Tok> TreeBuilder::table_modes(InsertionMode current, Tok token)
             clear_stack_to_table_body_context();
             insert_html_element_named("tr");
             mode = InsertionMode::InRow;
-            return token;
+            return std::move(token);
         }
         if (is_end_in(token, { "tbody", "tfoot", "thead" })) {
             if (!has_in_table_scope(token.tag.name))
@@ -293,7 +293,7 @@ std::optional<Tok> TreeBuilder::table_modes(InsertionMode current, Tok token)
             clear_stack_to_table_body_context();
             pop_open();
             mode = InsertionMode::InTable;
-            return token;
+            return std::move(token);
         }
         if (is_end_in(token, { "body", "caption", "col", "colgroup", "html", "td", "th", "tr" }))
             return std::nullopt;
@@ -302,7 +302,7 @@ std::optional<Tok> TreeBuilder::table_modes(InsertionMode current, Tok token)
     case InsertionMode::InRow:
         if (is_start_in(token, { "th", "td" })) {
             clear_stack_to_table_row_context();
-            insert_html_element(token.tag);
+            insert_html_element(std::move(token.tag));
             mode = InsertionMode::InCell;
             active_formatting.push_back(Afe { .marker = true });
             return std::nullopt;
@@ -321,7 +321,7 @@ std::optional<Tok> TreeBuilder::table_modes(InsertionMode current, Tok token)
             clear_stack_to_table_row_context();
             pop_open();
             mode = InsertionMode::InTableBody;
-            return token;
+            return std::move(token);
         }
         if (is_end_in(token, { "tbody", "tfoot", "thead" })) {
             if (!has_in_table_scope(token.tag.name) || !has_in_table_scope("tr"))
@@ -329,7 +329,7 @@ std::optional<Tok> TreeBuilder::table_modes(InsertionMode current, Tok token)
             clear_stack_to_table_row_context();
             pop_open();
             mode = InsertionMode::InTableBody;
-            return token;
+            return std::move(token);
         }
         if (is_end_in(token, { "body", "caption", "col", "colgroup", "html", "td", "th" }))
             return std::nullopt;
@@ -350,7 +350,7 @@ std::optional<Tok> TreeBuilder::table_modes(InsertionMode current, Tok token)
             if (!has_in_table_scope("td") && !has_in_table_scope("th"))
                 return std::nullopt;
             close_cell();
-            return token;
+            return std::move(token);
         }
         if (is_end_in(token, { "body", "caption", "col", "colgroup", "html" }))
             return std::nullopt;
@@ -358,7 +358,7 @@ std::optional<Tok> TreeBuilder::table_modes(InsertionMode current, Tok token)
             if (!has_in_table_scope(token.tag.name))
                 return std::nullopt;
             close_cell();
-            return token;
+            return std::move(token);
         }
         return in_body(std::move(token));
 
@@ -367,7 +367,7 @@ std::optional<Tok> TreeBuilder::table_modes(InsertionMode current, Tok token)
     }
 }
 
-std::optional<Tok> TreeBuilder::in_template(Tok token)
+std::optional<Tok> TreeBuilder::in_template(Tok&& token)
 {
     auto replace_mode = [&](InsertionMode next) {
         if (!template_modes.empty())
@@ -394,7 +394,7 @@ std::optional<Tok> TreeBuilder::in_template(Tok token)
             replace_mode(InsertionMode::InRow);
         else
             replace_mode(InsertionMode::InBody);
-        return token;
+        return std::move(token);
     }
     case TokenKind::EndTag:
         if (token.tag.name == "template")
@@ -410,7 +410,7 @@ std::optional<Tok> TreeBuilder::in_template(Tok token)
         if (!template_modes.empty())
             template_modes.pop_back();
         reset_insertion_mode();
-        return token;
+        return std::move(token);
     }
     return std::nullopt;
 }

@@ -106,19 +106,18 @@ std::int32_t Tokenizer::consume()
 
 void Tokenizer::take_until(std::string_view stops, std::string& into)
 {
-    // Stop bytes are ASCII, so a run never ends inside a multi-byte character.
-    std::size_t end = pos;
+    // Stop bytes are ASCII, so a run never ends inside a multi-byte character. A set
+    // that holds U+0000 is searched with strcspn, which stops at U+0000 anyway (also
+    // at the text's terminating one); a single byte with memchr.
     const std::size_t size = input.size();
     const char* data = input.data();
-    if (stops.size() == 1) {
+    std::size_t end;
+    if (!stops.empty() && stops.back() == '\0') {
+        // The set's own bytes end at its U+0000, so its text is the C string of the rest.
+        end = pos + std::strcspn(data + pos, stops.data());
+    } else {
         const void* hit = std::memchr(data + pos, stops[0], size - pos);
         end = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data) : size;
-    } else {
-        bool stop[256] = {};
-        for (char s : stops)
-            stop[static_cast<unsigned char>(s)] = true;
-        while (end < size && !stop[static_cast<unsigned char>(data[end])])
-            ++end;
     }
     into.append(data + pos, end - pos);
     pos = end;
@@ -186,6 +185,8 @@ void Tokenizer::finish_attribute()
     if (!attr_name.empty() && !(attr_name.size() == 1 && attr_name[0] == '\0')) {
         if (attr_name_set)
             attr_name_set->insert(attr_name);
+        if (attrs.capacity() == 0)
+            attrs.reserve(4);
         attrs.push_back(dom::Attribute { std::move(attr_name), std::move(attr_value) });
     }
     attr_name.clear();
@@ -254,7 +255,7 @@ std::optional<Token> Tokenizer::emit_doctype()
 {
     Token token;
     token.kind = TokenKind::Doctype;
-    token.doctype = std::move(doctype);
+    token.doctype = std::make_unique<Doctype>(std::move(doctype));
     doctype = Doctype {};
     return produce(std::move(token));
 }

@@ -6,6 +6,7 @@
 
 #include "hv/base/ascii.hpp"
 #include "hv/base/assert.hpp"
+#include "name_table.hpp"
 
 namespace hv::web::html::tree_builder {
 
@@ -76,12 +77,18 @@ const std::vector<std::string_view>& known_tags()
 
 std::uint32_t tag_id(std::string_view name)
 {
-    const auto& tags = known_tags();
-    auto found = std::lower_bound(tags.begin(), tags.end(), name);
-    if (found == tags.end() || *found != name)
-        return 0;
-    return static_cast<std::uint32_t>(found - tags.begin()) + 1;
+    static const NameTable<std::uint32_t> ids = [] {
+        std::vector<std::pair<std::string_view, std::uint32_t>> entries;
+        const auto& tags = known_tags();
+        for (std::size_t i = 0; i < tags.size(); ++i)
+            entries.emplace_back(tags[i], static_cast<std::uint32_t>(i + 1));
+        return NameTable<std::uint32_t>(entries);
+    }();
+    return ids.find(name, 0);
 }
+
+// The categories of each known tag (by id) as node information bits.
+const std::array<std::uint32_t, 256>& categories_by_id();
 
 // Node information bits above the 8-bit tag id.
 enum : std::uint32_t {
@@ -97,6 +104,50 @@ enum : std::uint32_t {
 };
 
 constexpr std::uint32_t id_mask = 0xFF;
+
+const std::array<std::uint32_t, 256>& categories_by_id()
+{
+    static const std::array<std::uint32_t, 256> categories = [] {
+        std::array<std::uint32_t, 256> out {};
+        const auto& tags = known_tags();
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            std::string_view name = tags[i];
+            std::uint32_t bits = 0;
+            if (one_of(name, special_html))
+                bits |= info_special;
+            if (one_of(name, default_scope_html))
+                bits |= info_scope;
+            if (name == "ol" || name == "ul")
+                bits |= info_list;
+            if (name == "button")
+                bits |= info_button;
+            if (name == "html" || name == "table" || name == "template")
+                bits |= info_table;
+            if (one_of(name, implied))
+                bits |= info_implied;
+            if (one_of(name, implied_thoroughly))
+                bits |= info_thorough;
+            out[i + 1] = bits;
+        }
+        return out;
+    }();
+    return categories;
+}
+
+// Equal for tags of one name with equal attribute sets (order does not matter); never 0.
+std::uint64_t fingerprint_of(const Tag& tag)
+{
+    auto hash = [](std::string_view text) {
+        std::uint64_t h = 1469598103934665603ull;
+        for (char c : text)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return h;
+    };
+    std::uint64_t sum = hash(tag.name);
+    for (const auto& attribute : tag.attrs)
+        sum += hash(attribute.name) * 31 + hash(attribute.value);
+    return sum | 1;
+}
 
 } // namespace
 
@@ -154,7 +205,6 @@ void TreeBuilder::pop_open()
     m_open_info.pop_back();
 }
 
-bool TreeBuilder::is_open(NodeId node) const { return node < m_open_count.size() && m_open_count[node] > 0; }
 
 void TreeBuilder::remove_open_at(std::size_t index)
 {
@@ -204,23 +254,12 @@ std::uint32_t TreeBuilder::node_info(NodeId node) const
     if (const auto* element = doc.get().node(node).kind.if_element()) {
         const std::string& name = element->tag;
         switch (element->ns) {
-        case Namespace::Html:
-            info |= info_html | tag_id(name);
-            if (one_of(name, special_html))
-                info |= info_special;
-            if (one_of(name, default_scope_html))
-                info |= info_scope;
-            if (name == "ol" || name == "ul")
-                info |= info_list;
-            if (name == "button")
-                info |= info_button;
-            if (name == "html" || name == "table" || name == "template")
-                info |= info_table;
-            if (one_of(name, implied))
-                info |= info_implied;
-            if (one_of(name, implied_thoroughly))
-                info |= info_thorough;
+        case Namespace::Html: {
+            // Every name with a category is a known tag, so the id finds its bits.
+            std::uint32_t id = tag_id(name);
+            info |= info_html | id | categories_by_id()[id];
             break;
+        }
         case Namespace::MathMl:
             if (one_of(name, mathml_boundary))
                 info |= info_special | info_scope;
@@ -257,24 +296,12 @@ bool TreeBuilder::is_html(NodeId node, std::string_view name) const
     return doc.get().node(node).kind.if_element()->tag == name;
 }
 
+bool TreeBuilder::is_html_element(NodeId node) const { return node_info(node) & info_html; }
+
 bool TreeBuilder::is_html_in(NodeId node) const
 {
     std::string_view name = html_name(node);
     return name == "address" || name == "div" || name == "p";
-}
-
-std::optional<NodeId> TreeBuilder::current_node() const
-{
-    if (open_elements.empty())
-        return std::nullopt;
-    return open_elements.back();
-}
-
-std::optional<NodeId> TreeBuilder::adjusted_current_node() const
-{
-    if (context && open_elements.size() == 1)
-        return context;
-    return current_node();
 }
 
 // Insertion.
@@ -325,11 +352,16 @@ InsertionLocation TreeBuilder::insertion_location(std::optional<NodeId> override
     return place;
 }
 
-NodeId TreeBuilder::create_element(const Tag& tag, Namespace ns)
+NodeId TreeBuilder::create_element(const Tag& tag, Namespace ns) { return create_element(Tag(tag), ns); }
+
+NodeId TreeBuilder::create_element(Tag&& tag, Namespace ns)
 {
     dom::Document& document = doc.get();
-    NodeId node = document.create(NodeKind::element(ns, tag.name, tag.attrs));
-    if (ns == Namespace::Html && tag.name == "template")
+    const bool is_template = ns == Namespace::Html && tag.name == "template";
+    if (ns == Namespace::Html && tag.name == "select")
+        made_select = true;
+    NodeId node = document.create(NodeKind::element(ns, std::move(tag.name), std::move(tag.attrs)));
+    if (is_template)
         document.insert_before(node, document.create(NodeKind::fragment()));
     return node;
 }
@@ -370,6 +402,16 @@ NodeId TreeBuilder::insert_foreign_element(const Tag& tag, Namespace ns)
 }
 
 NodeId TreeBuilder::insert_html_element(const Tag& tag) { return insert_foreign_element(tag, Namespace::Html); }
+
+NodeId TreeBuilder::insert_html_element(Tag&& tag)
+{
+    make_room();
+    InsertionLocation place = insertion_location();
+    NodeId node = create_element(std::move(tag), Namespace::Html);
+    insert_node_at(place, node);
+    push_open(node);
+    return node;
+}
 
 NodeId TreeBuilder::insert_html_element_named(std::string_view name)
 {
@@ -436,11 +478,24 @@ bool TreeBuilder::in_scope_of(ScopeKind kind, std::string_view name) const
     // Known names compare by id, and a name with no open element ends at once; others
     // compare by text.
     const std::uint32_t id = tag_id(name);
-    if (id && m_open_tag_count[id] == 0)
+    if (id)
+        return in_scope_of_id(kind, id);
+    for (std::size_t i = open_elements.size(); i-- > 0;) {
+        if (is_html(open_elements[i], name))
+            return true;
+        if (boundary_info(kind, m_open_info[i]))
+            return false;
+    }
+    return false;
+}
+
+bool TreeBuilder::in_scope_of_id(ScopeKind kind, std::uint32_t id) const
+{
+    if (m_open_tag_count[id] == 0)
         return false;
     for (std::size_t i = open_elements.size(); i-- > 0;) {
         std::uint32_t info = m_open_info[i];
-        if (id ? (info & id_mask) == id : is_html(open_elements[i], name))
+        if ((info & id_mask) == id)
             return true;
         if (boundary_info(kind, info))
             return false;
@@ -450,9 +505,17 @@ bool TreeBuilder::in_scope_of(ScopeKind kind, std::string_view name) const
 
 bool TreeBuilder::has_in_scope(std::string_view name) const { return in_scope_of(ScopeKind::Default, name); }
 
-bool TreeBuilder::has_in_list_scope() const { return in_scope_of(ScopeKind::ListItem, "li"); }
+bool TreeBuilder::has_in_list_scope() const
+{
+    static const std::uint32_t li = tag_id("li");
+    return in_scope_of_id(ScopeKind::ListItem, li);
+}
 
-bool TreeBuilder::has_in_button_scope() const { return in_scope_of(ScopeKind::Button, "p"); }
+bool TreeBuilder::has_in_button_scope() const
+{
+    static const std::uint32_t p = tag_id("p");
+    return in_scope_of_id(ScopeKind::Button, p);
+}
 
 bool TreeBuilder::has_in_table_scope(std::string_view name) const { return in_scope_of(ScopeKind::Table, name); }
 
@@ -531,14 +594,17 @@ void TreeBuilder::pop_until_any()
 void TreeBuilder::push_afe(NodeId node, const Tag& tag)
 {
     // 1. Count equal entries after the last marker, remembering the earliest.
+    const std::uint64_t fingerprint = fingerprint_of(tag);
     std::size_t start = active_formatting.size();
     while (start > 0 && !active_formatting[start - 1].marker)
         --start;
     std::size_t equal = 0;
     std::optional<std::size_t> earliest;
     for (std::size_t i = start; i < active_formatting.size(); ++i) {
-        const Afe& entry = active_formatting[i];
-        if (entry.tag.name == tag.name && same_attributes(entry.tag.attrs, tag.attrs)) {
+        Afe& entry = active_formatting[i];
+        if (entry.fingerprint == 0)
+            entry.fingerprint = fingerprint_of(entry.tag);
+        if (entry.fingerprint == fingerprint && entry.tag.name == tag.name && same_attributes(entry.tag.attrs, tag.attrs)) {
             if (!earliest)
                 earliest = i;
             ++equal;
@@ -550,16 +616,18 @@ void TreeBuilder::push_afe(NodeId node, const Tag& tag)
         active_formatting.erase(active_formatting.begin() + static_cast<std::ptrdiff_t>(*earliest));
 
     // 3. The list is bounded: a full list drops its oldest element entry.
-    std::size_t elements = 0;
-    for (const Afe& entry : active_formatting)
-        elements += entry.marker ? 0 : 1;
-    if (elements >= max_active_formatting) {
-        auto oldest = std::ranges::find_if(active_formatting, [](const Afe& entry) { return !entry.marker; });
-        active_formatting.erase(oldest);
+    if (active_formatting.size() >= max_active_formatting) {
+        std::size_t elements = 0;
+        for (const Afe& entry : active_formatting)
+            elements += entry.marker ? 0 : 1;
+        if (elements >= max_active_formatting) {
+            auto oldest = std::ranges::find_if(active_formatting, [](const Afe& entry) { return !entry.marker; });
+            active_formatting.erase(oldest);
+        }
     }
 
     // 4. Append the new entry.
-    active_formatting.push_back(Afe { false, tag, node });
+    active_formatting.push_back(Afe { false, tag, node, fingerprint });
 }
 
 void TreeBuilder::reconstruct_afe()

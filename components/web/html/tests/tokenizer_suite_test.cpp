@@ -131,7 +131,7 @@ hv::json::Array run(const std::string& input, TokenizerState state, const std::s
             tokens.push_back(Value(hv::json::Array { Value("Comment"), Value(token->text) }));
             break;
         case TokenKind::Doctype: {
-            const Doctype& d = token->doctype;
+            const Doctype& d = *token->doctype;
             tokens.push_back(Value(hv::json::Array { Value("DOCTYPE"), optional_text(d.name), optional_text(d.public_id),
                 optional_text(d.system_id), Value(!d.force_quirks) }));
             break;

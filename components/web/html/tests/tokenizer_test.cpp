@@ -44,8 +44,8 @@ std::string describe(const std::vector<Token>& tokens)
             out += t.tag.self_closing ? " /)" : ")";
             break;
         case TokenKind::Doctype:
-            out += "D(" + t.doctype.name.value_or("-") + "," + t.doctype.public_id.value_or("-") + ","
-                + t.doctype.system_id.value_or("-") + (t.doctype.force_quirks ? ",quirks)" : ")");
+            out += "D(" + t.doctype->name.value_or("-") + "," + t.doctype->public_id.value_or("-") + ","
+                + t.doctype->system_id.value_or("-") + (t.doctype->force_quirks ? ",quirks)" : ")");
             break;
         case TokenKind::Eof:
             out += "F";

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,12 +37,13 @@ struct Doctype {
 
 enum class TokenKind : std::uint8_t { Doctype, StartTag, EndTag, Comment, Characters, Eof };
 
-// One token: `tag` for StartTag and EndTag, `doctype` for Doctype, `text` for Comment
-// and Characters (never empty for Characters).
+// One token: `tag` for StartTag and EndTag, `doctype` for Doctype (held apart, so the
+// frequent tokens stay small to move), `text` for Comment and Characters (never empty
+// for Characters).
 struct Token {
     TokenKind kind = TokenKind::Eof;
     Tag tag;
-    Doctype doctype;
+    std::unique_ptr<Doctype> doctype;
     std::string text;
 };
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,9 @@ struct Afe {
     bool marker = false;
     Tag tag;
     NodeId node = 0;
+    // A digest of the tag's name and attribute set, filled when first needed (0: not
+    // yet), so the search for equal entries compares texts only on a digest match.
+    std::uint64_t fingerprint = 0;
 };
 
 struct InsertionLocation {
@@ -130,7 +134,7 @@ public:
     // The tree construction dispatcher: one token and everything it hands back.
     void dispatch(Tok token);
     // The rules of one insertion mode; a returned token is processed again.
-    std::optional<Tok> step(InsertionMode mode, Tok token);
+    std::optional<Tok> step(InsertionMode mode, Tok&& token);
     void reset_insertion_mode();
 
     dom::Document& document() { return doc.get(); }
@@ -142,7 +146,7 @@ public:
     std::vector<InsertionMode> template_modes;
     // Read freely; changed only through the stack operations below.
     std::vector<NodeId> open_elements;
-    std::vector<Afe> active_formatting;
+    std::deque<Afe> active_formatting;
     std::string pending_table_text;
     std::optional<NodeId> head_element;
     std::optional<NodeId> form_element;
@@ -156,17 +160,26 @@ public:
     bool scripting = false;
     bool done = false;
     bool pause_on_scripts = false;
+    // Set by the entry points whose parse leaves no mutation records: the log is cut
+    // back to this length as the parse goes, so it never grows with the document.
+    std::optional<std::size_t> log_floor;
+    // A select element has been created: the end of the parse looks for selects only
+    // then, unless the document is the parser's own (its user may add some).
+    bool made_select = false;
 
     // Stack operations (they keep the membership index in step).
     void push_open(NodeId node);
     void pop_open();
-    bool is_open(NodeId node) const;
+    bool is_open(NodeId node) const { return node < m_open_count.size() && m_open_count[node] > 0; }
 
     // Primitives.
     InsertionLocation insertion_location(std::optional<NodeId> override_target = std::nullopt);
     NodeId create_element(const Tag& tag, dom::Namespace ns);
+    NodeId create_element(Tag&& tag, dom::Namespace ns);
     void insert_node_at(const InsertionLocation& place, NodeId node);
     NodeId insert_html_element(const Tag& tag);
+    // The same, taking the token's name and attributes over.
+    NodeId insert_html_element(Tag&& tag);
     NodeId insert_foreign_element(const Tag& tag, dom::Namespace ns);
     NodeId insert_html_element_named(std::string_view name);
     void insert_text(std::string_view text);
@@ -195,35 +208,47 @@ public:
     // Element tests.
     bool is_html(NodeId node, std::string_view name) const;
     bool is_html_in(NodeId node) const;
-    std::optional<NodeId> current_node() const;
-    std::optional<NodeId> adjusted_current_node() const;
+    std::optional<NodeId> current_node() const
+    {
+        if (open_elements.empty())
+            return std::nullopt;
+        return open_elements.back();
+    }
+    std::optional<NodeId> adjusted_current_node() const
+    {
+        if (context && open_elements.size() == 1)
+            return context;
+        return current_node();
+    }
 
     // Insertion modes and their helpers.
-    std::optional<Tok> in_head(Tok token);
+    std::optional<Tok> in_head(Tok&& token);
     void parse_rcdata(const Tag& tag);
     void parse_rawtext(const Tag& tag);
-    std::optional<Tok> in_body(Tok token);
-    std::optional<Tok> in_body_start(Tok token);
-    std::optional<Tok> in_body_end(Tok token);
+    std::optional<Tok> in_body(Tok&& token);
+    std::optional<Tok> in_body_start(Tok&& token);
+    std::optional<Tok> in_body_end(Tok&& token);
     void adoption_agency(std::string_view subject);
     void any_other_end_tag(std::string_view name);
-    std::optional<Tok> in_table(Tok token);
-    std::optional<Tok> in_template(Tok token);
+    std::optional<Tok> in_table(Tok&& token);
+    std::optional<Tok> in_template(Tok&& token);
     void clear_stack_to_table_context();
     void clear_stack_to_table_body_context();
     void clear_stack_to_table_row_context();
     void close_cell();
     bool has_template_on_stack() const;
     bool parsing_template_contents() const;
-    std::optional<Tok> foreign(Tok token);
+    std::optional<Tok> foreign(Tok&& token);
 
 private:
     void make_room();
     // Whitespace inserted, a comment inserted, a DOCTYPE ignored: the rows several modes
     // share. True when the token was one of them.
     bool insert_space_or_comment(Tok& token);
+    bool insert_text_whole(std::string_view text);
+    bool is_html_element(NodeId node) const;
     void doctype_steps(const tokenizer::Doctype& doctype);
-    std::optional<Tok> table_modes(InsertionMode mode, Tok token);
+    std::optional<Tok> table_modes(InsertionMode mode, Tok&& token);
     void flush_table_text();
     std::optional<std::size_t> afe_index_of(NodeId node) const;
     void remove_open_at(std::size_t index);
@@ -236,6 +261,7 @@ private:
 
     std::uint32_t node_info(NodeId node) const;
     bool in_scope_of(ScopeKind kind, std::string_view name) const;
+    bool in_scope_of_id(ScopeKind kind, std::uint32_t id) const;
 
     // How many times each node is on the stack of open elements, by NodeId.
     std::vector<std::uint16_t> m_open_count;
