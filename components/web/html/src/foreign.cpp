@@ -89,7 +89,7 @@ void adjust_mathml_attrs(std::vector<dom::Attribute>& attrs)
     }
 }
 
-void TreeBuilder::dispatch(Tok token)
+void TreeBuilder::dispatch(Tok&& token)
 {
     for (;;) {
         Tok& current = token;

@@ -274,7 +274,7 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok&& token)
     if (rule == StartRule::Applet) {
         reconstruct_afe();
         insert_html_element(tag);
-        active_formatting.push_back(Afe { .marker = true });
+        push_marker();
         frameset_ok = false;
         return std::nullopt;
     }
@@ -550,7 +550,7 @@ void TreeBuilder::adoption_agency(std::string_view subject_view)
             }
         }
         if (!stack_index) {
-            active_formatting.erase(active_formatting.begin() + static_cast<std::ptrdiff_t>(*formatting_index));
+            afe_erase(*formatting_index);
             return;
         }
 
@@ -568,7 +568,7 @@ void TreeBuilder::adoption_agency(std::string_view subject_view)
         }
         if (!furthest_index) {
             truncate_open(*stack_index);
-            active_formatting.erase(active_formatting.begin() + static_cast<std::ptrdiff_t>(*formatting_index));
+            afe_erase(*formatting_index);
             return;
         }
         NodeId furthest_block = open_elements[*furthest_index];
@@ -593,7 +593,7 @@ void TreeBuilder::adoption_agency(std::string_view subject_view)
             // 3. From the fourth round, formatting elements lose their entries.
             std::optional<std::size_t> node_afe = afe_index_of(node);
             if (inner > 3 && node_afe) {
-                active_formatting.erase(active_formatting.begin() + static_cast<std::ptrdiff_t>(*node_afe));
+                afe_erase(*node_afe);
                 if (*node_afe < bookmark)
                     --bookmark;
                 node_afe.reset();
@@ -645,12 +645,11 @@ void TreeBuilder::adoption_agency(std::string_view subject_view)
         document.insert_before(furthest_block, fresh);
 
         // 2.9 Its entry replaces the formatting element's, at the bookmark.
-        active_formatting.erase(active_formatting.begin() + static_cast<std::ptrdiff_t>(formatting_now));
+        afe_erase(formatting_now);
         if (formatting_now < bookmark)
             --bookmark;
         bookmark = std::min(bookmark, active_formatting.size());
-        active_formatting.insert(active_formatting.begin() + static_cast<std::ptrdiff_t>(bookmark),
-            Afe { false, std::move(formatting_tag), fresh });
+        afe_insert(bookmark, Afe { false, std::move(formatting_tag), fresh });
 
         // 2.10 On the stack, it goes just above the furthest block.
         for (std::size_t i = open_elements.size(); i-- > 0;) {

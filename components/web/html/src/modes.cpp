@@ -231,7 +231,7 @@ std::optional<Tok> TreeBuilder::in_head(Tok&& token)
             return std::nullopt;
         }
         if (name == "template") {
-            active_formatting.push_back(Afe { .marker = true });
+            push_marker();
             frameset_ok = false;
             mode = InsertionMode::InTemplate;
             template_modes.push_back(InsertionMode::InTemplate);

@@ -38,19 +38,10 @@ std::optional<NodeId> TreeBuilder::parse_step()
 
         // 3. The next token.
         Tok token;
-        if (tokenizer.queued) {
-            static_cast<tokenizer::Token&>(token) = std::move(*tokenizer.queued);
-            tokenizer.queued.reset();
-        } else if (tokenizer.eof_emitted) {
+        if (tokenizer.queued || !tokenizer.eof_emitted)
+            static_cast<tokenizer::Token&>(token) = tokenizer.next();
+        else
             token.kind = TokenKind::Eof;
-        } else {
-            for (;;) {
-                if (auto produced = tokenizer.step()) {
-                    static_cast<tokenizer::Token&>(token) = std::move(*produced);
-                    break;
-                }
-            }
-        }
 
         // 4. Dispatch it; character data goes in runs of one class.
         if (token.kind == TokenKind::Eof) {

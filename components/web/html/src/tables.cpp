@@ -93,7 +93,7 @@ std::optional<Tok> TreeBuilder::in_table(Tok&& token)
         const std::string& name = token.tag.name;
         if (name == "caption") {
             clear_stack_to_table_context();
-            active_formatting.push_back(Afe { .marker = true });
+            push_marker();
             insert_html_element(token.tag);
             mode = InsertionMode::InCaption;
             return std::nullopt;
@@ -304,7 +304,7 @@ std::optional<Tok> TreeBuilder::table_modes(InsertionMode current, Tok&& token)
             clear_stack_to_table_row_context();
             insert_html_element(std::move(token.tag));
             mode = InsertionMode::InCell;
-            active_formatting.push_back(Afe { .marker = true });
+            push_marker();
             return std::nullopt;
         }
         if (is_end(token, "tr")) {

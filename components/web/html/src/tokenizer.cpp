@@ -137,12 +137,18 @@ void Tokenizer::emit_char(std::int32_t c) { append(pending_text, c); }
 
 void Tokenizer::append_name_run(std::string& name)
 {
-    // Printable ASCII other than "/", ">" and "=" (upper case folded) goes straight in.
+    // Printable ASCII other than "/", ">" and "=" goes straight in, upper case folded.
     const std::size_t size = input.size();
-    while (pos < size && name_byte(static_cast<unsigned char>(input[pos]))) {
-        name.push_back(static_cast<char>(lower(static_cast<unsigned char>(input[pos]))));
-        ++pos;
+    std::size_t end = pos;
+    while (end < size && name_byte(static_cast<unsigned char>(input[end])))
+        ++end;
+    const std::size_t start = name.size();
+    name.append(input, pos, end - pos);
+    for (std::size_t i = start; i < name.size(); ++i) {
+        if (name[i] >= 'A' && name[i] <= 'Z')
+            name[i] = static_cast<char>(name[i] + 0x20);
     }
+    pos = end;
 }
 
 void Tokenizer::start_tag(bool end)
@@ -213,7 +219,7 @@ void Tokenizer::char_ref_char(char32_t c)
     append(in_attribute() ? attr_value : pending_text, static_cast<std::int32_t>(c));
 }
 
-std::optional<Token> Tokenizer::produce(Token token)
+std::optional<Token> Tokenizer::produce(Token&& token)
 {
     // Character data gathered so far goes first; the token waits in `queued`.
     if (pending_text.empty())
@@ -263,7 +269,9 @@ std::optional<Token> Tokenizer::emit_doctype()
 std::optional<Token> Tokenizer::emit_eof()
 {
     eof_emitted = true;
-    return produce(Token { .kind = TokenKind::Eof });
+    Token token;
+    token.kind = TokenKind::Eof;
+    return produce(std::move(token));
 }
 
 // The construct being built comes out, then the end of input from the data state.
@@ -415,7 +423,9 @@ std::optional<Token> Tokenizer::character_reference_step()
     }
 }
 
-std::optional<Token> Tokenizer::step()
+// One transition; inlined into both `step` and the loop of `next`, so the loop runs
+// transitions without a call and a returned empty token each.
+[[gnu::always_inline]] inline std::optional<Token> Tokenizer::transition()
 {
     switch (state) {
     case State::Data: {
@@ -1242,6 +1252,21 @@ std::optional<Token> Tokenizer::step()
     }
     default:
         return character_reference_step();
+    }
+}
+
+std::optional<Token> Tokenizer::step() { return transition(); }
+
+Token Tokenizer::next()
+{
+    if (queued) {
+        Token token = std::move(*queued);
+        queued.reset();
+        return token;
+    }
+    for (;;) {
+        if (auto token = transition())
+            return std::move(*token);
     }
 }
 

@@ -61,19 +61,21 @@ bool same_attributes(const std::vector<dom::Attribute>& a, const std::vector<dom
 
 // HTML tag names the tree builder tests, each with an id (its position plus one) kept
 // per node, so scope searches compare small numbers instead of texts.
-const std::vector<std::string_view>& known_tags()
+std::vector<std::string_view> sorted_known_tags()
 {
-    static const std::vector<std::string_view> tags = [] {
-        std::vector<std::string_view> all(special_html.begin(), special_html.end());
-        for (std::string_view extra : { "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike",
-                 "strong", "tt", "u", "optgroup", "option", "rb", "rp", "rt", "rtc", "ruby", "span", "dialog",
-                 "selectedcontent" })
-            all.push_back(extra);
-        std::sort(all.begin(), all.end());
-        return all;
-    }();
-    return tags;
+    std::vector<std::string_view> all(special_html.begin(), special_html.end());
+    for (std::string_view extra : { "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike",
+             "strong", "tt", "u", "optgroup", "option", "rb", "rp", "rt", "rtc", "ruby", "span", "dialog",
+             "selectedcontent" })
+        all.push_back(extra);
+    std::sort(all.begin(), all.end());
+    return all;
 }
+
+// Built before main (the lists above are constant), so lookups need no guard.
+const std::vector<std::string_view> known_tag_list = sorted_known_tags();
+
+const std::vector<std::string_view>& known_tags() { return known_tag_list; }
 
 std::uint32_t tag_id(std::string_view name)
 {
@@ -593,41 +595,39 @@ void TreeBuilder::pop_until_any()
 
 void TreeBuilder::push_afe(NodeId node, const Tag& tag)
 {
-    // 1. Count equal entries after the last marker, remembering the earliest.
+    // 1. Count equal entries after the last marker, remembering the earliest. No entry
+    //    of the list with the same digest bucket means none is equal.
     const std::uint64_t fingerprint = fingerprint_of(tag);
-    std::size_t start = active_formatting.size();
-    while (start > 0 && !active_formatting[start - 1].marker)
-        --start;
-    std::size_t equal = 0;
-    std::optional<std::size_t> earliest;
-    for (std::size_t i = start; i < active_formatting.size(); ++i) {
-        Afe& entry = active_formatting[i];
-        if (entry.fingerprint == 0)
-            entry.fingerprint = fingerprint_of(entry.tag);
-        if (entry.fingerprint == fingerprint && entry.tag.name == tag.name && same_attributes(entry.tag.attrs, tag.attrs)) {
-            if (!earliest)
-                earliest = i;
-            ++equal;
+    if (m_afe_buckets[fingerprint % m_afe_buckets.size()] > 0) {
+        std::size_t start = active_formatting.size();
+        while (start > 0 && !active_formatting[start - 1].marker)
+            --start;
+        std::size_t equal = 0;
+        std::optional<std::size_t> earliest;
+        for (std::size_t i = start; i < active_formatting.size(); ++i) {
+            const Afe& entry = active_formatting[i];
+            if (entry.fingerprint == fingerprint && entry.tag.name == tag.name
+                && same_attributes(entry.tag.attrs, tag.attrs)) {
+                if (!earliest)
+                    earliest = i;
+                ++equal;
+            }
         }
+
+        // 2. Three equal ones already: the earliest goes.
+        if (equal >= 3)
+            afe_erase(*earliest);
     }
 
-    // 2. Three equal ones already: the earliest goes.
-    if (equal >= 3)
-        active_formatting.erase(active_formatting.begin() + static_cast<std::ptrdiff_t>(*earliest));
-
-    // 3. The list is bounded: a full list drops its oldest element entry.
+    // 3. The list is bounded: a full list (markers count) drops its oldest element entry.
     if (active_formatting.size() >= max_active_formatting) {
-        std::size_t elements = 0;
-        for (const Afe& entry : active_formatting)
-            elements += entry.marker ? 0 : 1;
-        if (elements >= max_active_formatting) {
-            auto oldest = std::ranges::find_if(active_formatting, [](const Afe& entry) { return !entry.marker; });
-            active_formatting.erase(oldest);
-        }
+        auto oldest = std::ranges::find_if(active_formatting, [](const Afe& entry) { return !entry.marker; });
+        if (oldest != active_formatting.end())
+            afe_erase(static_cast<std::size_t>(oldest - active_formatting.begin()));
     }
 
     // 4. Append the new entry.
-    active_formatting.push_back(Afe { false, tag, node, fingerprint });
+    afe_insert(active_formatting.size(), Afe { false, tag, node, fingerprint });
 }
 
 void TreeBuilder::reconstruct_afe()
@@ -667,17 +667,37 @@ std::optional<std::size_t> TreeBuilder::afe_index_of(NodeId node) const
 void TreeBuilder::remove_from_afe(NodeId node)
 {
     if (auto index = afe_index_of(node))
-        active_formatting.erase(active_formatting.begin() + static_cast<std::ptrdiff_t>(*index));
+        afe_erase(*index);
 }
 
 void TreeBuilder::clear_afe_to_marker()
 {
     while (!active_formatting.empty()) {
         bool marker = active_formatting.back().marker;
-        active_formatting.pop_back();
+        afe_erase(active_formatting.size() - 1);
         if (marker)
             return;
     }
+}
+
+void TreeBuilder::push_marker() { active_formatting.push_back(Afe { .marker = true }); }
+
+void TreeBuilder::afe_erase(std::size_t index)
+{
+    const Afe& entry = active_formatting[index];
+    if (!entry.marker)
+        --m_afe_buckets[entry.fingerprint % m_afe_buckets.size()];
+    active_formatting.erase(active_formatting.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void TreeBuilder::afe_insert(std::size_t index, Afe entry)
+{
+    if (!entry.marker) {
+        if (entry.fingerprint == 0)
+            entry.fingerprint = fingerprint_of(entry.tag);
+        ++m_afe_buckets[entry.fingerprint % m_afe_buckets.size()];
+    }
+    active_formatting.insert(active_formatting.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
 }
 
 // Foreign content.

@@ -6,17 +6,6 @@
 
 namespace hv::web::html::testing {
 
-inline tokenizer::Token next_token(tokenizer::Tokenizer& tokenizer)
-{
-    if (tokenizer.queued) {
-        tokenizer::Token token = std::move(*tokenizer.queued);
-        tokenizer.queued.reset();
-        return token;
-    }
-    for (;;) {
-        if (auto token = tokenizer.step())
-            return std::move(*token);
-    }
-}
+inline tokenizer::Token next_token(tokenizer::Tokenizer& tokenizer) { return tokenizer.next(); }
 
 } // namespace hv::web::html::testing

@@ -7,7 +7,8 @@
 // Work stays near-linear on any input: the stack of open elements holds at most
 // `max_open_elements` entries (opening one more first pops the current node, so the
 // new element becomes its next sibling) and the list of active formatting elements at
-// most `max_active_formatting` element entries (pushing one more drops the oldest).
+// most `max_active_formatting` entries, markers included (pushing an element onto a
+// full list first drops its oldest element entry).
 // Documents within both limits parse exactly as the standard's algorithm does.
 #pragma once
 
@@ -132,7 +133,7 @@ public:
     // a script element closed while `pause_on_scripts` is set (that element).
     std::optional<NodeId> parse_step();
     // The tree construction dispatcher: one token and everything it hands back.
-    void dispatch(Tok token);
+    void dispatch(Tok&& token);
     // The rules of one insertion mode; a returned token is processed again.
     std::optional<Tok> step(InsertionMode mode, Tok&& token);
     void reset_insertion_mode();
@@ -144,7 +145,7 @@ public:
     InsertionMode mode = InsertionMode::Initial;
     InsertionMode original_mode = InsertionMode::Initial;
     std::vector<InsertionMode> template_modes;
-    // Read freely; changed only through the stack operations below.
+    // Read freely; changed only through the stack and list operations below.
     std::vector<NodeId> open_elements;
     std::deque<Afe> active_formatting;
     std::string pending_table_text;
@@ -201,6 +202,7 @@ public:
     void reconstruct_afe();
     void remove_from_afe(NodeId node);
     void clear_afe_to_marker();
+    void push_marker();
     bool is_html_integration_point(NodeId node) const;
     bool is_mathml_text_integration_point(NodeId node) const;
     void pop_foreign_to_html();
@@ -251,6 +253,10 @@ private:
     std::optional<Tok> table_modes(InsertionMode mode, Tok&& token);
     void flush_table_text();
     std::optional<std::size_t> afe_index_of(NodeId node) const;
+    // Every change of `active_formatting` goes through these, which keep the digest
+    // buckets in step.
+    void afe_erase(std::size_t index);
+    void afe_insert(std::size_t index, Afe entry);
     void remove_open_at(std::size_t index);
     void insert_open_at(std::size_t index, NodeId node);
     void truncate_open(std::size_t size);
@@ -271,6 +277,9 @@ private:
     // The information of each entry of `open_elements`, and open elements by tag id.
     std::vector<std::uint32_t> m_open_info;
     std::array<std::uint32_t, 256> m_open_tag_count {};
+    // Element entries of the formatting list by digest bucket: an empty bucket means
+    // no entry equals a new one.
+    std::array<std::uint16_t, 4096> m_afe_buckets {};
 };
 
 } // namespace hv::web::html::tree_builder
