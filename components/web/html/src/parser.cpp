@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <cstring>
 
 #include "hv/base/ascii.hpp"
@@ -138,40 +139,173 @@ bool drop_down(const Document& document, NodeId select)
 
 } // namespace
 
+namespace {
+
+// What one select holds: its first selectedcontent element, its first option and its
+// last option with a `selected` attribute, all in tree order.
+struct SelectContents {
+    std::optional<NodeId> target;
+    std::optional<NodeId> first_option;
+    std::optional<NodeId> last_selected;
+};
+
+SelectContents contents_of(const Document& document, NodeId select)
+{
+    SelectContents found;
+    for (NodeId node : document.descendants(select)) {
+        if (node == select)
+            continue;
+        if (!found.target && is_html_element(document, node, "selectedcontent"))
+            found.target = node;
+        if (is_html_element(document, node, "option")) {
+            if (!found.first_option)
+                found.first_option = node;
+            if (document.has_attr(node, "selected"))
+                found.last_selected = node;
+        }
+    }
+    return found;
+}
+
+// Whether the children of a node hold an element that decides what a select shows.
+bool holds_select_parts(const Document& document, NodeId parent)
+{
+    for (NodeId child : document.children(parent)) {
+        for (NodeId node : document.descendants(child)) {
+            if (is_html_element(document, node, "option") || is_html_element(document, node, "select")
+                || is_html_element(document, node, "selectedcontent"))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The selects, options and selectedcontent elements under a root by tree-order
+// position, so each select's contents are found by binary search over its subtree's
+// range instead of a walk (selects nested through templates would otherwise walk the
+// same nodes again and again).
+class SelectIndex {
+public:
+    SelectIndex(const Document& document, NodeId root)
+    {
+        std::vector<NodeId> order;
+        for (NodeId node : document.descendants(root)) {
+            if (m_position.size() <= node)
+                m_position.resize(document.size(), 0);
+            m_position[node] = static_cast<std::uint32_t>(order.size());
+            order.push_back(node);
+        }
+        m_subtree.assign(order.size(), 1);
+        for (std::size_t i = order.size(); i-- > 1;) {
+            if (auto parent = document.node(order[i]).parent)
+                m_subtree[m_position[*parent]] += m_subtree[i];
+        }
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            NodeId node = order[i];
+            if (is_html_element(document, node, "select") && node != root)
+                selects.push_back(node);
+            else if (is_html_element(document, node, "selectedcontent"))
+                m_targets.push_back(node);
+            else if (is_html_element(document, node, "option")) {
+                m_options.push_back(node);
+                if (document.has_attr(node, "selected"))
+                    m_selected.push_back(node);
+            }
+        }
+        m_order = std::move(order);
+    }
+
+    SelectContents contents(NodeId select) const
+    {
+        const std::uint32_t begin = m_position[select] + 1;
+        const std::uint32_t end = m_position[select] + m_subtree[m_position[select]];
+        SelectContents found;
+        found.target = first_in(m_targets, begin, end);
+        found.first_option = first_in(m_options, begin, end);
+        found.last_selected = last_in(m_selected, begin, end);
+        return found;
+    }
+
+    std::vector<NodeId> selects;
+
+private:
+    std::optional<NodeId> first_in(const std::vector<NodeId>& nodes, std::uint32_t begin, std::uint32_t end) const
+    {
+        auto it = std::lower_bound(nodes.begin(), nodes.end(), begin,
+            [&](NodeId node, std::uint32_t at) { return m_position[node] < at; });
+        if (it == nodes.end() || m_position[*it] >= end)
+            return std::nullopt;
+        return *it;
+    }
+    std::optional<NodeId> last_in(const std::vector<NodeId>& nodes, std::uint32_t begin, std::uint32_t end) const
+    {
+        auto it = std::lower_bound(nodes.begin(), nodes.end(), end,
+            [&](NodeId node, std::uint32_t at) { return m_position[node] < at; });
+        if (it == nodes.begin() || m_position[*std::prev(it)] < begin)
+            return std::nullopt;
+        return *std::prev(it);
+    }
+
+    std::vector<std::uint32_t> m_position;
+    std::vector<std::uint32_t> m_subtree;
+    std::vector<NodeId> m_order;
+    std::vector<NodeId> m_targets;
+    std::vector<NodeId> m_options;
+    std::vector<NodeId> m_selected;
+};
+
+} // namespace
+
 void update_selectedcontent(Document& document, NodeId root)
 {
-    std::vector<NodeId> selects;
-    for (NodeId node : document.descendants(root)) {
-        if (node != root && is_html_element(document, node, "select"))
-            selects.push_back(node);
+    const SelectIndex index(document, root);
+    const std::vector<NodeId>& selects = index.selects;
+
+    // Selects nested through templates can share one selectedcontent; the last of them
+    // decides what it shows, so earlier ones need not fill it (when neither the old
+    // contents nor the copies hold options that the later selects would see).
+    std::map<NodeId, std::size_t> last_user;
+    for (std::size_t i = 0; i < selects.size(); ++i) {
+        if (auto target = index.contents(selects[i]).target)
+            last_user[*target] = i;
     }
-    for (NodeId select : selects) {
-        // 1. The first selectedcontent element.
-        std::optional<NodeId> target;
-        std::vector<NodeId> options;
-        for (NodeId node : document.descendants(select)) {
-            if (node == select)
-                continue;
-            if (!target && is_html_element(document, node, "selectedcontent"))
-                target = node;
-            // 2. The options.
-            if (is_html_element(document, node, "option"))
-                options.push_back(node);
-        }
-        if (!target)
+
+    // The index holds while no copy moves an option or selectedcontent in or out;
+    // after one that does, each select's contents are found by walking it.
+    bool index_holds = true;
+    std::map<NodeId, bool> option_parts; // holds_select_parts of chosen options, while the index holds
+    for (std::size_t i = 0; i < selects.size(); ++i) {
+        const NodeId select = selects[i];
+
+        // 1. and 2. The first selectedcontent element and the options.
+        SelectContents found = index_holds ? index.contents(select) : contents_of(document, select);
+        if (!found.target)
             continue;
+        const NodeId target = *found.target;
 
         // 3. and 4. The chosen option.
-        std::optional<NodeId> chosen;
-        for (NodeId option : options) {
-            if (document.has_attr(option, "selected"))
-                chosen = option;
+        std::optional<NodeId> chosen = found.last_selected;
+        if (!chosen && found.first_option && drop_down(document, select))
+            chosen = found.first_option;
+
+        const bool parts_out = holds_select_parts(document, target);
+        bool parts_in = false;
+        if (chosen) {
+            auto known = index_holds ? option_parts.find(*chosen) : option_parts.end();
+            parts_in = known != option_parts.end() ? known->second : holds_select_parts(document, *chosen);
+            if (index_holds)
+                option_parts[*chosen] = parts_in;
         }
-        if (!chosen && !options.empty() && drop_down(document, select))
-            chosen = options.front();
+        auto later = last_user.find(target);
+        if (later != last_user.end() && later->second > i && !parts_out && !parts_in)
+            continue;
+        if (parts_out || parts_in) {
+            index_holds = false;
+            option_parts.clear();
+        }
 
         // 5. The selectedcontent empties.
-        while (auto child = document.node(*target).first_child)
+        while (auto child = document.node(target).first_child)
             document.detach(*child);
 
         // 6. Copies of the chosen option's children.
@@ -180,7 +314,7 @@ void update_selectedcontent(Document& document, NodeId root)
             for (NodeId child : document.children(*chosen))
                 children.push_back(child);
             for (NodeId child : children)
-                document.insert_before(*target, document.clone_subtree(child));
+                document.insert_before(target, document.clone_subtree(child));
         }
     }
 }

@@ -106,6 +106,14 @@ TEST(HtmlHostileInput, MisnestedFormattingAndHugeAttributeCounts)
     round_trip(repeat("<svg><math><mi>", 5000) + repeat("<template><tr>", 3000) + repeat("<select><option>", 3000));
 }
 
+TEST(HtmlHostileInput, NestedSelectsAroundManyOptions)
+{
+    // Templates let selects nest; each select's contents are walked once for its options.
+    auto document = round_trip(repeat("<select><template>", 250) + "<selectedcontent></selectedcontent>"
+        + repeat("<option selected>x", 100000));
+    EXPECT_GT(document.size(), 100000u);
+}
+
 TEST(HtmlHostileInput, EveryCutOfADocument)
 {
     const std::string text

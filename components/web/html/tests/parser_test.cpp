@@ -163,4 +163,77 @@ TEST(HtmlSelectedContent, CopiesTheChosenOption)
     }
 }
 
+// The copy rule written out step by step, one walk per select, as a reference.
+void naive_update(dom::Document& document)
+{
+    auto is = [&](NodeId node, std::string_view tag) {
+        const auto* element = document.node(node).kind.if_element();
+        return element && element->ns == dom::Namespace::Html && element->tag == tag;
+    };
+    std::vector<NodeId> selects;
+    for (NodeId node : document.descendants(0)) {
+        if (is(node, "select"))
+            selects.push_back(node);
+    }
+    for (NodeId select : selects) {
+        std::optional<NodeId> target;
+        std::vector<NodeId> options;
+        for (NodeId node : document.descendants(select)) {
+            if (node == select)
+                continue;
+            if (!target && is(node, "selectedcontent"))
+                target = node;
+            if (is(node, "option"))
+                options.push_back(node);
+        }
+        if (!target)
+            continue;
+        std::optional<NodeId> chosen;
+        for (NodeId option : options) {
+            if (document.has_attr(option, "selected"))
+                chosen = option;
+        }
+        auto size = document.attr(select, "size");
+        bool drop_down = !document.has_attr(select, "multiple") && (!size || *size != "4");
+        if (!chosen && !options.empty() && drop_down)
+            chosen = options.front();
+        while (auto child = document.node(*target).first_child)
+            document.detach(*child);
+        if (chosen) {
+            std::vector<NodeId> children;
+            for (NodeId child : document.children(*chosen))
+                children.push_back(child);
+            for (NodeId child : children)
+                document.insert_before(*target, document.clone_subtree(child));
+        }
+    }
+}
+
+TEST(HtmlSelectedContent, NestedSelectsMatchTheStepByStepRule)
+{
+    const char* cases[] = {
+        "<select><template><select><selectedcontent></selectedcontent><option selected>a</option></select>"
+        "</template><option>b</select>",
+        "<select><template><select><template><selectedcontent>old</selectedcontent><option>x<b>y</b>",
+        "<select><option selected><template><option selected>inner</option></template>outer</option>"
+        "<template><select><selectedcontent></selectedcontent><option>z</select></template></select>",
+        "<select size=4><template><select><selectedcontent></selectedcontent><option selected><template>"
+        "<option selected>deep</option></template>t</select></template><option>q</select>",
+        "<select><selectedcontent></selectedcontent><option>1<option selected>2</select>"
+        "<select multiple><selectedcontent>x</selectedcontent><option>3</select>",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        auto parsed = html::parse_with_options(text, {});
+        auto expected = parsed.clone();
+        naive_update(expected);
+        auto actual = parsed.clone();
+        html::update_selectedcontent(actual, 0);
+        std::string want, got;
+        html::serialize_one(expected, 0, want);
+        html::serialize_one(actual, 0, got);
+        EXPECT_EQ(got, want);
+    }
+}
+
 } // namespace
