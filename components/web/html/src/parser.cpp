@@ -40,7 +40,7 @@ std::optional<NodeId> TreeBuilder::parse_step()
         // 3. The next token.
         Tok token;
         if (tokenizer.queued || !tokenizer.eof_emitted)
-            static_cast<tokenizer::Token&>(token) = tokenizer.next();
+            tokenizer.next(token);
         else
             token.kind = TokenKind::Eof;
 

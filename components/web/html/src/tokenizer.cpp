@@ -219,23 +219,26 @@ void Tokenizer::char_ref_char(char32_t c)
     append(in_attribute() ? attr_value : pending_text, static_cast<std::int32_t>(c));
 }
 
-std::optional<Token> Tokenizer::produce(Token&& token)
+Token& Tokenizer::produce(std::optional<Token>& out, TokenKind kind)
 {
-    // Character data gathered so far goes first; the token waits in `queued`.
-    if (pending_text.empty())
-        return token;
-    queued = std::move(token);
-    Token characters;
-    characters.kind = TokenKind::Characters;
-    characters.text = std::move(pending_text);
-    pending_text.clear();
-    return characters;
+    // Character data gathered so far goes first; the new token waits in `queued`. The
+    // token is built in place, where it will be read.
+    out.emplace();
+    Token* token = &*out;
+    if (!pending_text.empty()) {
+        out->kind = TokenKind::Characters;
+        out->text = std::move(pending_text);
+        pending_text.clear();
+        token = &queued.emplace();
+    }
+    token->kind = kind;
+    return *token;
 }
 
 std::optional<Token> Tokenizer::emit_tag()
 {
-    Token token;
-    token.kind = is_end_tag ? TokenKind::EndTag : TokenKind::StartTag;
+    std::optional<Token> out;
+    Token& token = produce(out, is_end_tag ? TokenKind::EndTag : TokenKind::StartTag);
     if (!is_end_tag)
         last_start_tag = tag_name;
     token.tag.name = std::move(tag_name);
@@ -245,33 +248,33 @@ std::optional<Token> Tokenizer::emit_tag()
     attrs.clear();
     self_closing = false;
     attr_name_set.reset();
-    return produce(std::move(token));
+    return out;
 }
 
 std::optional<Token> Tokenizer::emit_comment()
 {
-    Token token;
-    token.kind = TokenKind::Comment;
+    std::optional<Token> out;
+    Token& token = produce(out, TokenKind::Comment);
     token.text = std::move(comment);
     comment.clear();
-    return produce(std::move(token));
+    return out;
 }
 
 std::optional<Token> Tokenizer::emit_doctype()
 {
-    Token token;
-    token.kind = TokenKind::Doctype;
+    std::optional<Token> out;
+    Token& token = produce(out, TokenKind::Doctype);
     token.doctype = std::make_unique<Doctype>(std::move(doctype));
     doctype = Doctype {};
-    return produce(std::move(token));
+    return out;
 }
 
 std::optional<Token> Tokenizer::emit_eof()
 {
     eof_emitted = true;
-    Token token;
-    token.kind = TokenKind::Eof;
-    return produce(std::move(token));
+    std::optional<Token> out;
+    produce(out, TokenKind::Eof);
+    return out;
 }
 
 // The construct being built comes out, then the end of input from the data state.
@@ -1257,16 +1260,18 @@ std::optional<Token> Tokenizer::character_reference_step()
 
 std::optional<Token> Tokenizer::step() { return transition(); }
 
-Token Tokenizer::next()
+void Tokenizer::next(Token& out)
 {
     if (queued) {
-        Token token = std::move(*queued);
+        out = std::move(*queued);
         queued.reset();
-        return token;
+        return;
     }
     for (;;) {
-        if (auto token = transition())
-            return std::move(*token);
+        if (auto token = transition()) {
+            out = std::move(*token);
+            return;
+        }
     }
 }
 

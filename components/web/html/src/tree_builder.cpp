@@ -293,8 +293,11 @@ bool TreeBuilder::is_html(NodeId node, std::string_view name) const
     std::uint32_t info = node_info(node);
     if (!(info & info_html))
         return false;
-    if (std::uint32_t id = info & id_mask)
-        return known_tags()[id - 1] == name;
+    if (std::uint32_t id = info & id_mask) {
+        // Most tests fail on the length or the first letter.
+        std::string_view known = known_tags()[id - 1];
+        return known.size() == name.size() && known[0] == name[0] && known == name;
+    }
     return doc.get().node(node).kind.if_element()->tag == name;
 }
 
@@ -318,7 +321,7 @@ InsertionLocation TreeBuilder::insertion_location(std::optional<NodeId> override
 
     // 2. Foster parenting, when on and the target is a table element.
     InsertionLocation place { target, std::nullopt };
-    std::string_view target_name = html_name(target);
+    std::string_view target_name = foster_parenting ? html_name(target) : std::string_view();
     if (foster_parenting
         && (target_name == "table" || target_name == "tbody" || target_name == "tfoot" || target_name == "thead"
             || target_name == "tr")) {
@@ -343,7 +346,8 @@ InsertionLocation TreeBuilder::insertion_location(std::optional<NodeId> override
     }
 
     // 3. Into a template's contents.
-    if (is_html(place.parent, "template")) {
+    static const std::uint32_t template_id = tag_id("template");
+    if ((node_info(place.parent) & (info_html | id_mask)) == (info_html | template_id)) {
         if (auto contents = document.template_contents(place.parent))
             return { *contents, std::nullopt };
     }

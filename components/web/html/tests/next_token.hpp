@@ -6,6 +6,11 @@
 
 namespace hv::web::html::testing {
 
-inline tokenizer::Token next_token(tokenizer::Tokenizer& tokenizer) { return tokenizer.next(); }
+inline tokenizer::Token next_token(tokenizer::Tokenizer& tokenizer)
+{
+    tokenizer::Token token;
+    tokenizer.next(token);
+    return token;
+}
 
 } // namespace hv::web::html::testing

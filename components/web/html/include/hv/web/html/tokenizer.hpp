@@ -154,9 +154,9 @@ public:
     // One transition of the state machine; a token when the transition produced one.
     // Not called once `eof_emitted` is set and `queued` is empty.
     std::optional<Token> step();
-    // The next token: the queued one, or the first that repeated steps produce. Not
-    // called once `eof_emitted` is set and `queued` is empty.
-    Token next();
+    // The next token into `out`: the queued one, or the first that repeated steps
+    // produce. Not called once `eof_emitted` is set and `queued` is empty.
+    void next(Token& out);
 
     // Appends the code points consumed as a character reference (`temp_buffer`) to
     // the attribute value or to the character data, by `return_state`.
@@ -205,7 +205,7 @@ private:
     bool appropriate_end_tag() const { return !last_start_tag.empty() && tag_name == last_start_tag; }
     bool in_attribute() const;
 
-    std::optional<Token> produce(Token&& token);
+    Token& produce(std::optional<Token>& out, TokenKind kind);
     std::optional<Token> emit_tag();
     std::optional<Token> emit_comment();
     std::optional<Token> emit_doctype();
