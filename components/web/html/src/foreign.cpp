@@ -89,6 +89,12 @@ void adjust_mathml_attrs(std::vector<dom::Attribute>& attrs)
     }
 }
 
+bool TreeBuilder::is_mathml(NodeId node, std::string_view name) const
+{
+    const auto* element = doc.get().node(node).kind.if_element();
+    return element && element->ns == Namespace::MathMl && element->tag == name;
+}
+
 void TreeBuilder::dispatch(Tok&& token)
 {
     for (;;) {
@@ -100,14 +106,13 @@ void TreeBuilder::dispatch(Tok&& token)
         // 2. to 5. HTML content and integration points: the insertion mode.
         if (!to_mode) {
             NodeId adjusted_node = *adjusted_current_node();
-            const auto* element = doc.get().node(adjusted_node).kind.if_element();
-            if (!element || element->ns == Namespace::Html) {
+            if (!is_foreign_element(adjusted_node)) {
                 to_mode = true;
             } else if (is_mathml_text_integration_point(adjusted_node)
                 && ((is_start(current) && current.tag.name != "mglyph" && current.tag.name != "malignmark")
                     || is_characters(current))) {
                 to_mode = true;
-            } else if (element->ns == Namespace::MathMl && element->tag == "annotation-xml" && is_start(current, "svg")) {
+            } else if (is_start(current, "svg") && is_mathml(adjusted_node, "annotation-xml")) {
                 to_mode = true;
             } else if (is_html_integration_point(adjusted_node) && (is_start(current) || is_characters(current))) {
                 to_mode = true;

@@ -30,8 +30,7 @@ std::optional<NodeId> TreeBuilder::parse_step()
     while (!done) {
         // 1. CDATA sections are recognised only in foreign content.
         auto adjusted = adjusted_current_node();
-        const auto* element = adjusted ? doc.get().node(*adjusted).kind.if_element() : nullptr;
-        tokenizer.cdata_allowed = element && element->ns != Namespace::Html;
+        tokenizer.cdata_allowed = adjusted && is_foreign_element(*adjusted);
 
         // 2. The newline flag applies to this token only.
         const bool skip_newline = skip_next_newline;

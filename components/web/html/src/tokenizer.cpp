@@ -86,7 +86,7 @@ Tokenizer::Tokenizer(std::string text)
 {
 }
 
-std::int32_t Tokenizer::consume()
+[[gnu::always_inline]] inline std::int32_t Tokenizer::consume()
 {
     if (pos >= input.size()) {
         m_last_length = 0;
@@ -137,16 +137,23 @@ void Tokenizer::emit_char(std::int32_t c) { append(pending_text, c); }
 
 void Tokenizer::append_name_run(std::string& name)
 {
-    // Printable ASCII other than "/", ">" and "=" goes straight in, upper case folded.
+    // Printable ASCII other than "/", ">" and "=" goes straight in, upper case folded
+    // (in a second pass only when the run has any).
     const std::size_t size = input.size();
+    const char* data = input.data();
     std::size_t end = pos;
-    while (end < size && name_byte(static_cast<unsigned char>(input[end])))
+    bool upper = false;
+    while (end < size && name_byte(static_cast<unsigned char>(data[end]))) {
+        upper |= data[end] >= 'A' && data[end] <= 'Z';
         ++end;
+    }
     const std::size_t start = name.size();
-    name.append(input, pos, end - pos);
-    for (std::size_t i = start; i < name.size(); ++i) {
-        if (name[i] >= 'A' && name[i] <= 'Z')
-            name[i] = static_cast<char>(name[i] + 0x20);
+    name.append(data + pos, end - pos);
+    if (upper) {
+        for (std::size_t i = start; i < name.size(); ++i) {
+            if (name[i] >= 'A' && name[i] <= 'Z')
+                name[i] = static_cast<char>(name[i] + 0x20);
+        }
     }
     pos = end;
 }

@@ -102,6 +102,7 @@ enum : std::uint32_t {
     info_table = 1u << 13,
     info_implied = 1u << 14,
     info_thorough = 1u << 15,
+    info_element = 1u << 16,
     info_known = 1u << 31,
 };
 
@@ -254,6 +255,7 @@ std::uint32_t TreeBuilder::node_info(NodeId node) const
         return m_info[node];
     std::uint32_t info = info_known;
     if (const auto* element = doc.get().node(node).kind.if_element()) {
+        info |= info_element;
         const std::string& name = element->tag;
         switch (element->ns) {
         case Namespace::Html: {
@@ -302,6 +304,12 @@ bool TreeBuilder::is_html(NodeId node, std::string_view name) const
 }
 
 bool TreeBuilder::is_html_element(NodeId node) const { return node_info(node) & info_html; }
+
+bool TreeBuilder::is_foreign_element(NodeId node) const
+{
+    std::uint32_t info = node_info(node);
+    return (info & info_element) && !(info & info_html);
+}
 
 bool TreeBuilder::is_html_in(NodeId node) const
 {

@@ -249,6 +249,9 @@ private:
     bool insert_space_or_comment(Tok& token);
     bool insert_text_whole(std::string_view text);
     bool is_html_element(NodeId node) const;
+    // An element outside the HTML namespace.
+    bool is_foreign_element(NodeId node) const;
+    bool is_mathml(NodeId node, std::string_view name) const;
     void doctype_steps(const tokenizer::Doctype& doctype);
     std::optional<Tok> table_modes(InsertionMode mode, Tok&& token);
     void flush_table_text();
