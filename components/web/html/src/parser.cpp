@@ -226,6 +226,8 @@ public:
     }
 
     std::vector<NodeId> selects;
+    // The number of nodes under the root, itself included.
+    std::size_t size() const { return m_order.size(); }
 
 private:
     std::optional<NodeId> first_in(const std::vector<NodeId>& nodes, std::uint32_t begin, std::uint32_t end) const
@@ -259,6 +261,11 @@ void update_selectedcontent(Document& document, NodeId root)
 {
     const SelectIndex index(document, root);
     const std::vector<NodeId>& selects = index.selects;
+
+    // Nested selects can all show one large option: the copies are limited to as many
+    // nodes as the tree held (and some), so they cannot multiply the document.
+    std::size_t copy_budget = index.size() + 4096;
+    std::map<NodeId, std::size_t> option_size;
 
     // Selects nested through templates can share one selectedcontent; the last of them
     // decides what it shows, so earlier ones need not fill it (when neither the old
@@ -301,6 +308,7 @@ void update_selectedcontent(Document& document, NodeId root)
         if (parts_out || parts_in) {
             index_holds = false;
             option_parts.clear();
+            option_size.clear();
         }
 
         // 5. The selectedcontent empties.
@@ -309,6 +317,28 @@ void update_selectedcontent(Document& document, NodeId root)
 
         // 6. Copies of the chosen option's children.
         if (chosen) {
+            // The size of an option is kept unless the copies go inside it.
+            bool target_inside = false;
+            for (NodeId up : document.ancestors(target)) {
+                if (up == *chosen) {
+                    target_inside = true;
+                    break;
+                }
+            }
+            auto known = option_size.find(*chosen);
+            std::size_t size = 0;
+            if (known != option_size.end() && !target_inside) {
+                size = known->second;
+            } else {
+                for (NodeId child : document.children(*chosen)) {
+                    for ([[maybe_unused]] NodeId node : document.descendants(child))
+                        ++size;
+                }
+                option_size[*chosen] = size;
+            }
+            if (size > copy_budget)
+                continue;
+            copy_budget -= size;
             std::vector<NodeId> children;
             for (NodeId child : document.children(*chosen))
                 children.push_back(child);
@@ -416,7 +446,9 @@ Parser::Parser(std::string_view html)
 void Parser::write(std::string_view text)
 {
     auto& tokenizer = builder.tokenizer;
-    tokenizer.input.insert(tokenizer.pos, preprocess(text));
+    std::string prepared = preprocess(text);
+    builder.reconstruct_budget += prepared.size() / tree_builder::reconstruct_bytes_per_element;
+    tokenizer.input.insert(tokenizer.pos, prepared);
 }
 
 } // namespace hv::web::html

@@ -177,6 +177,7 @@ TreeBuilder::TreeBuilder(tokenizer::Tokenizer tokenizer_, DocumentRef doc_, bool
     : tokenizer(std::move(tokenizer_))
     , doc(std::move(doc_))
     , scripting(scripting_)
+    , reconstruct_budget(tokenizer.input.size() / reconstruct_bytes_per_element + reconstruct_allowance)
 {
 }
 
@@ -656,8 +657,10 @@ void TreeBuilder::reconstruct_afe()
     while (index > 0 && !active_formatting[index - 1].marker && !is_open(active_formatting[index - 1].node))
         --index;
 
-    // 3. Create, insert and open an element for each entry from there on.
-    for (; index < active_formatting.size(); ++index) {
+    // 3. Create, insert and open an element for each entry from there on, while the
+    //    budget lasts.
+    for (; index < active_formatting.size() && reconstruct_budget > 0; ++index) {
+        --reconstruct_budget;
         make_room();
         InsertionLocation place = insertion_location();
         NodeId node = create_element(active_formatting[index].tag, Namespace::Html);

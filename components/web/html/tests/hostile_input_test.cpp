@@ -114,6 +114,35 @@ TEST(HtmlHostileInput, NestedSelectsAroundManyOptions)
     EXPECT_GT(document.size(), 100000u);
 }
 
+TEST(HtmlHostileInput, ReconstructionCannotMultiplyTheDocument)
+{
+    // 500 formatting elements closed by every paragraph end and rebuilt by every letter:
+    // the elements rebuilt are limited by the input's length.
+    std::string text = "<p>";
+    for (int i = 0; i < 500; ++i)
+        text += "<b id=" + std::to_string(i) + ">";
+    text += repeat("</p><p>x", 20000);
+    auto document = round_trip(text);
+    EXPECT_LT(document.size(), text.size());
+
+    // Within the budget every paragraph gets its formatting elements back.
+    auto small = html::parse_with_options("<p><b><i>one</p><p>two</p><p>three", {});
+    std::string markup;
+    html::serialize_children(small, *small.body(), markup);
+    EXPECT_EQ(markup, "<p><b><i>one</i></b></p><p><b><i>two</i></b></p><p><b><i>three</i></b></p>");
+}
+
+TEST(HtmlHostileInput, SelectCopiesCannotMultiplyTheDocument)
+{
+    // Nested selects, each with its own selectedcontent, all showing one large option.
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "<select><template><selectedcontent></selectedcontent>";
+    text += "<option selected>" + repeat("<i>x</i>", 20000);
+    auto document = round_trip(text);
+    EXPECT_LT(document.size(), 4 * text.size());
+}
+
 TEST(HtmlHostileInput, EveryCutOfADocument)
 {
     const std::string text

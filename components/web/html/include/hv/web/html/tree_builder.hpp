@@ -10,6 +10,11 @@
 // most `max_active_formatting` entries, markers included (pushing an element onto a
 // full list first drops its oldest element entry).
 // Documents within both limits parse exactly as the standard's algorithm does.
+//
+// Reconstructing the formatting elements can create up to 512 elements for a few bytes
+// of input, again and again, so a document would grow without bound: the elements it
+// creates are limited to one per `reconstruct_bytes_per_element` bytes of input (and
+// `reconstruct_allowance`); once that is spent, reconstruction creates nothing.
 #pragma once
 
 #include <array>
@@ -30,6 +35,8 @@ using tokenizer::Tag;
 
 inline constexpr std::size_t max_open_elements = 512;
 inline constexpr std::size_t max_active_formatting = 512;
+inline constexpr std::size_t reconstruct_bytes_per_element = 4;
+inline constexpr std::size_t reconstruct_allowance = 4096;
 
 enum class CharClass : std::uint8_t { Whitespace, Null, Other };
 
@@ -164,6 +171,8 @@ public:
     // Set by the entry points whose parse leaves no mutation records: the log is cut
     // back to this length as the parse goes, so it never grows with the document.
     std::optional<std::size_t> log_floor;
+    // Elements reconstruction may still create (see above); `Parser::write` adds to it.
+    std::size_t reconstruct_budget = 0;
     // A select element has been created: the end of the parse looks for selects only
     // then, unless the document is the parser's own (its user may add some).
     bool made_select = false;
