@@ -1,6 +1,7 @@
 // The in body insertion mode: start tags, end tags, the adoption agency algorithm for
 // misnested formatting elements and the any-other-end-tag rule.
 #include <algorithm>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,25 @@ EndRule end_rule(std::string_view name)
 
 } // namespace
 
+void TreeBuilder::add_missing_attrs(NodeId element, const std::vector<dom::Attribute>& attrs)
+{
+    // The element's names are looked up in a set, so tags with many attributes on both
+    // sides cost linear time.
+    dom::Document& document = doc.get();
+    const auto* kind = document.node(element).kind.if_element();
+    if (!kind || attrs.empty())
+        return;
+    std::set<std::string_view> present;
+    for (const auto& attribute : kind->attrs)
+        present.insert(attribute.name);
+    std::vector<dom::Attribute> missing;
+    for (const auto& attribute : attrs) {
+        if (present.insert(attribute.name).second)
+            missing.push_back(attribute);
+    }
+    document.append_new_attrs(element, missing);
+}
+
 std::optional<Tok> TreeBuilder::in_body(Tok&& token)
 {
     switch (token.kind) {
@@ -137,11 +157,7 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok&& token)
         if (has_template_on_stack())
             return std::nullopt;
         HV_ASSERT(!open_elements.empty(), "stack of open elements is empty");
-        NodeId root = open_elements.front();
-        for (const auto& attribute : tag.attrs) {
-            if (!document.has_attr(root, attribute.name))
-                document.set_attr(root, attribute.name, attribute.value);
-        }
+        add_missing_attrs(open_elements.front(), tag.attrs);
         return std::nullopt;
     }
     if (rule == StartRule::Head)
@@ -150,10 +166,7 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok&& token)
         if (open_elements.size() < 2 || !is_html(open_elements[1], "body") || has_template_on_stack())
             return std::nullopt;
         frameset_ok = false;
-        for (const auto& attribute : tag.attrs) {
-            if (!document.has_attr(open_elements[1], attribute.name))
-                document.set_attr(open_elements[1], attribute.name, attribute.value);
-        }
+        add_missing_attrs(open_elements[1], tag.attrs);
         return std::nullopt;
     }
     if (rule == StartRule::Frameset) {

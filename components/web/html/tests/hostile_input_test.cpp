@@ -143,6 +143,25 @@ TEST(HtmlHostileInput, SelectCopiesCannotMultiplyTheDocument)
     EXPECT_LT(document.size(), 4 * text.size());
 }
 
+TEST(HtmlHostileInput, RepeatedBodyTagsWithManyAttributes)
+{
+    // Each repeated body tag adds the attributes the body lacks; the first value wins.
+    std::string text = "<body";
+    for (int i = 0; i < 40000; ++i)
+        text += " a" + std::to_string(i) + "=1";
+    text += "><body";
+    for (int i = 0; i < 40000; ++i)
+        text += " a" + std::to_string(i * 2) + "=2";
+    text += " id=b>";
+    auto document = round_trip(text);
+    NodeId body = *document.body();
+    const auto& attrs = document.node(body).kind.if_element()->attrs;
+    EXPECT_EQ(attrs.size(), 60001u);
+    EXPECT_EQ(document.attr(body, "a2"), "1");
+    EXPECT_EQ(document.attr(body, "a79998"), "2");
+    EXPECT_EQ(document.by_id("b").size(), 1u);
+}
+
 TEST(HtmlHostileInput, EveryCutOfADocument)
 {
     const std::string text

@@ -262,6 +262,8 @@ private:
     bool is_foreign_element(NodeId node) const;
     bool is_mathml(NodeId node, std::string_view name) const;
     void doctype_steps(const tokenizer::Doctype& doctype);
+    // Adds the attributes of a repeated html or body start tag that the element lacks.
+    void add_missing_attrs(NodeId element, const std::vector<dom::Attribute>& attrs);
     std::optional<Tok> table_modes(InsertionMode mode, Tok&& token);
     void flush_table_text();
     std::optional<std::size_t> afe_index_of(NodeId node) const;
