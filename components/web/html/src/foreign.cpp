@@ -114,7 +114,7 @@ void TreeBuilder::dispatch(Tok&& token)
                 to_mode = true;
             } else if (is_start(current, "svg") && is_mathml(adjusted_node, "annotation-xml")) {
                 to_mode = true;
-            } else if (is_html_integration_point(adjusted_node) && (is_start(current) || is_characters(current))) {
+            } else if ((is_start(current) || is_characters(current)) && is_html_integration_point(adjusted_node)) {
                 to_mode = true;
             }
         }

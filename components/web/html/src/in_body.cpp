@@ -619,7 +619,7 @@ void TreeBuilder::adoption_agency(std::string_view subject_view)
             }
 
             // 5. A new element for node's entry takes its places.
-            NodeId replacement = create_element(active_formatting[*node_afe].tag, Namespace::Html);
+            NodeId replacement = create_element(clone_tag(active_formatting[*node_afe].tag), Namespace::Html);
             active_formatting[*node_afe].node = replacement;
             replace_open_at(node_index, replacement);
             node = replacement;
@@ -651,8 +651,9 @@ void TreeBuilder::adoption_agency(std::string_view subject_view)
 
         // 2.8 A new formatting element takes the furthest block's children.
         std::size_t formatting_now = *afe_index_of(formatting);
-        Tag formatting_tag = active_formatting[formatting_now].tag;
-        NodeId fresh = create_element(formatting_tag, Namespace::Html);
+        Tag formatting_tag = std::move(active_formatting[formatting_now].tag);
+        const std::uint64_t fingerprint = active_formatting[formatting_now].fingerprint;
+        NodeId fresh = create_element(clone_tag(formatting_tag), Namespace::Html);
         while (auto child = document.node(furthest_block).first_child)
             document.insert_before(fresh, *child);
         document.insert_before(furthest_block, fresh);
@@ -662,7 +663,7 @@ void TreeBuilder::adoption_agency(std::string_view subject_view)
         if (formatting_now < bookmark)
             --bookmark;
         bookmark = std::min(bookmark, active_formatting.size());
-        afe_insert(bookmark, Afe { false, std::move(formatting_tag), fresh });
+        afe_insert(bookmark, Afe { false, std::move(formatting_tag), fresh, fingerprint });
 
         // 2.10 On the stack, it goes just above the furthest block.
         for (std::size_t i = open_elements.size(); i-- > 0;) {

@@ -27,6 +27,8 @@ namespace tree_builder {
 
 std::optional<NodeId> TreeBuilder::parse_step()
 {
+    // Scripts may have changed the document since the last call.
+    ++m_round;
     while (!done) {
         // 1. CDATA sections are recognised only in foreign content.
         auto adjusted = adjusted_current_node();
@@ -448,6 +450,7 @@ void Parser::write(std::string_view text)
     auto& tokenizer = builder.tokenizer;
     std::string prepared = preprocess(text);
     builder.reconstruct_budget += prepared.size() / tree_builder::reconstruct_bytes_per_element;
+    builder.clone_budget += prepared.size();
     tokenizer.input.insert(tokenizer.pos, prepared);
 }
 

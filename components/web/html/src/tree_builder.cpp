@@ -51,12 +51,25 @@ bool same_attributes(const std::vector<dom::Attribute>& a, const std::vector<dom
 {
     if (a.size() != b.size())
         return false;
-    for (const auto& attribute : a) {
-        auto found = std::ranges::find(b, attribute.name, &dom::Attribute::name);
-        if (found == b.end() || found->value != attribute.value)
-            return false;
+    if (a.size() <= 8) {
+        for (const auto& attribute : a) {
+            auto found = std::ranges::find(b, attribute.name, &dom::Attribute::name);
+            if (found == b.end() || found->value != attribute.value)
+                return false;
+        }
+        return true;
     }
-    return true;
+
+    // Long lists compare sorted (names are unique within a tag).
+    auto sorted = [](const std::vector<dom::Attribute>& list) {
+        std::vector<std::pair<std::string_view, std::string_view>> out;
+        out.reserve(list.size());
+        for (const auto& attribute : list)
+            out.emplace_back(attribute.name, attribute.value);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    return sorted(a) == sorted(b);
 }
 
 // HTML tag names the tree builder tests, each with an id (its position plus one) kept
@@ -178,6 +191,7 @@ TreeBuilder::TreeBuilder(tokenizer::Tokenizer tokenizer_, DocumentRef doc_, bool
     , doc(std::move(doc_))
     , scripting(scripting_)
     , reconstruct_budget(tokenizer.input.size() / reconstruct_bytes_per_element + reconstruct_allowance)
+    , clone_budget(tokenizer.input.size() + reconstruct_allowance)
 {
 }
 
@@ -643,6 +657,20 @@ void TreeBuilder::push_afe(NodeId node, const Tag& tag)
     afe_insert(active_formatting.size(), Afe { false, tag, node, fingerprint });
 }
 
+Tag TreeBuilder::clone_tag(const Tag& tag)
+{
+    // Copies made again and again of one start tag (reconstruction, the adoption agency)
+    // keep their attributes only while the budget lasts.
+    Tag copy;
+    copy.name = tag.name;
+    copy.self_closing = tag.self_closing;
+    if (tag.attrs.size() <= clone_budget) {
+        clone_budget -= tag.attrs.size();
+        copy.attrs = tag.attrs;
+    }
+    return copy;
+}
+
 void TreeBuilder::reconstruct_afe()
 {
     // 1. Nothing to do for an empty list, a marker or an open element at its end.
@@ -660,10 +688,10 @@ void TreeBuilder::reconstruct_afe()
     // 3. Create, insert and open an element for each entry from there on, while the
     //    budget lasts.
     for (; index < active_formatting.size() && reconstruct_budget > 0; ++index) {
-        --reconstruct_budget;
+        reconstruct_budget -= std::min(reconstruct_budget, 1 + active_formatting[index].tag.attrs.size());
         make_room();
         InsertionLocation place = insertion_location();
-        NodeId node = create_element(active_formatting[index].tag, Namespace::Html);
+        NodeId node = create_element(clone_tag(active_formatting[index].tag), Namespace::Html);
         insert_node_at(place, node);
         push_open(node);
         active_formatting[index].node = node;
@@ -727,6 +755,21 @@ bool TreeBuilder::is_mathml_text_integration_point(NodeId node) const
 }
 
 bool TreeBuilder::is_html_integration_point(NodeId node) const
+{
+    // An annotation-xml element's answer depends on its attributes, which only a page's
+    // scripts can change, and they run between two calls of parse_step: answers are
+    // kept for the current round of parsing (`m_round`).
+    const std::uint32_t yes = (m_round << 2) | 2, no = (m_round << 2) | 1;
+    if (node < m_integration.size() && (m_integration[node] == yes || m_integration[node] == no))
+        return m_integration[node] == yes;
+    bool answer = html_integration_point_of(node);
+    if (m_integration.size() <= node)
+        m_integration.resize(std::max<std::size_t>(node + 1, m_integration.size() * 2));
+    m_integration[node] = answer ? yes : no;
+    return answer;
+}
+
+bool TreeBuilder::html_integration_point_of(NodeId node) const
 {
     const auto* element = doc.get().node(node).kind.if_element();
     if (!element)

@@ -162,6 +162,53 @@ TEST(HtmlHostileInput, RepeatedBodyTagsWithManyAttributes)
     EXPECT_EQ(document.by_id("b").size(), 1u);
 }
 
+std::string attributes(int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += " x" + std::to_string(i);
+    return out;
+}
+
+std::size_t attribute_count(const dom::Document& document)
+{
+    std::size_t count = 0;
+    for (const auto& node : document.nodes) {
+        if (const auto* element = node.kind.if_element())
+            count += element->attrs.size();
+    }
+    return count;
+}
+
+TEST(HtmlHostileInput, FormattingElementsWithManyAttributes)
+{
+    // Copies made again and again of one start tag with 50,000 attributes: by the
+    // adoption agency, by reconstruction, and compared for equal entries.
+    const std::string many = attributes(50000);
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "adoption agency", "<a" + many + ">" + repeat("<div></a>", 50000) },
+        { "reconstruction", "<p><b" + many + ">" + repeat("</p><p>x", 50000) },
+        { "equal entries", repeat("<b" + many + ">", 4) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = round_trip(c.text);
+        EXPECT_LT(attribute_count(document), 2 * c.text.size());
+    }
+}
+
+TEST(HtmlHostileInput, IntegrationPointWithManyAttributes)
+{
+    // Every character run inside the annotation-xml asks whether it is an integration point.
+    auto document = round_trip("<math><annotation-xml" + attributes(50000) + " encoding=text/html>"
+        + repeat("x<!---->", 100000));
+    EXPECT_EQ(document.size(), 200006u);
+}
+
 TEST(HtmlHostileInput, EveryCutOfADocument)
 {
     const std::string text

@@ -13,8 +13,12 @@
 //
 // Reconstructing the formatting elements can create up to 512 elements for a few bytes
 // of input, again and again, so a document would grow without bound: the elements it
-// creates are limited to one per `reconstruct_bytes_per_element` bytes of input (and
-// `reconstruct_allowance`); once that is spent, reconstruction creates nothing.
+// creates, each counted with its attributes, are limited to one per
+// `reconstruct_bytes_per_element` bytes of input (and `reconstruct_allowance`); once
+// that is spent, reconstruction creates nothing. Likewise the attributes copied onto
+// elements made again from a formatting element's start tag (reconstruction and the
+// adoption agency) are limited to one per byte of input (and the allowance); past that
+// such elements are made without attributes.
 #pragma once
 
 #include <array>
@@ -173,6 +177,8 @@ public:
     std::optional<std::size_t> log_floor;
     // Elements reconstruction may still create (see above); `Parser::write` adds to it.
     std::size_t reconstruct_budget = 0;
+    // Attributes that copies of formatting elements' start tags may still carry.
+    std::size_t clone_budget = 0;
     // A select element has been created: the end of the parse looks for selects only
     // then, unless the document is the parser's own (its user may add some).
     bool made_select = false;
@@ -209,6 +215,9 @@ public:
     void pop_until_any();
     void push_afe(NodeId node, const Tag& tag);
     void reconstruct_afe();
+    // A copy of a formatting element's start tag, with its attributes while the clone
+    // budget lasts.
+    Tag clone_tag(const Tag& tag);
     void remove_from_afe(NodeId node);
     void clear_afe_to_marker();
     void push_marker();
@@ -288,6 +297,11 @@ private:
     // What the tree builder tests of each node (tag id and categories), by NodeId,
     // filled when first asked; 0 is not known yet.
     mutable std::vector<std::uint32_t> m_info;
+    // HTML integration points by NodeId: the round shifted left by 2, then 2 for yes or
+    // 1 for no; entries of other rounds are not known. A round is one call of parse_step.
+    mutable std::vector<std::uint32_t> m_integration;
+    std::uint32_t m_round = 1;
+    bool html_integration_point_of(NodeId node) const;
     // The information of each entry of `open_elements`, and open elements by tag id.
     std::vector<std::uint32_t> m_open_info;
     std::array<std::uint32_t, 256> m_open_tag_count {};
