@@ -210,6 +210,9 @@ std::optional<Tok> TreeBuilder::in_body_start(Tok&& token)
     if (rule == StartRule::Item) {
         frameset_ok = false;
         for (std::size_t i = open_elements.size(); i-- > 0;) {
+            // Entries that are neither special nor an item are passed over quickly.
+            if (!open_is_special(i) && !open_is_item(i))
+                continue;
             NodeId node = open_elements[i];
             std::string_view node_name = html_name(node);
             std::string_view match;
@@ -509,16 +512,23 @@ std::optional<Tok> TreeBuilder::in_body_end(Tok&& token)
 
 void TreeBuilder::any_other_end_tag(std::string_view name)
 {
+    // A name with no open element matches nothing, whatever the walk would meet; the
+    // same name ignored again on an unchanged stack is ignored at once.
+    const OpenName key = open_name(name);
+    if (!key.open || (m_ignored_version == m_stack_version && m_ignored_name == name))
+        return;
     for (std::size_t i = open_elements.size(); i-- > 0;) {
-        NodeId node = open_elements[i];
-        if (is_html(node, name)) {
+        if (open_is_named(i, key)) {
             std::string kept(name);
             generate_implied_end_tags(kept);
             truncate_open(std::min(i, open_elements.size()));
             return;
         }
-        if (special(node))
+        if (open_is_special(i)) {
+            m_ignored_version = m_stack_version;
+            m_ignored_name = name;
             return;
+        }
     }
 }
 

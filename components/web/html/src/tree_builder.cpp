@@ -102,6 +102,15 @@ std::uint32_t tag_id(std::string_view name)
     return ids.find(name, 0);
 }
 
+// A 10-bit hash of a tag name.
+std::uint32_t name_bucket(std::string_view name)
+{
+    std::uint32_t h = 2166136261u;
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return (h ^ (h >> 10) ^ (h >> 20)) & 0x3FF;
+}
+
 // The categories of each known tag (by id) as node information bits.
 const std::array<std::uint32_t, 256>& categories_by_id();
 
@@ -116,6 +125,9 @@ enum : std::uint32_t {
     info_implied = 1u << 14,
     info_thorough = 1u << 15,
     info_element = 1u << 16,
+    // Bits 20 to 29: for an HTML element of a tag without an id, a hash of the tag.
+    bucket_shift = 20,
+    bucket_mask = 0x3FFu << 20,
     info_known = 1u << 31,
 };
 
@@ -205,6 +217,12 @@ void TreeBuilder::count_open(NodeId node, std::uint32_t info, int delta)
         m_open_count.resize(std::max<std::size_t>(node + 1, m_open_count.size() * 2));
     m_open_count[node] = static_cast<std::uint16_t>(m_open_count[node] + delta);
     m_open_tag_count[info & id_mask] = static_cast<std::uint32_t>(static_cast<int>(m_open_tag_count[info & id_mask]) + delta);
+    if ((info & info_html) && (info & id_mask) == 0) {
+        std::uint32_t bucket = (info & bucket_mask) >> bucket_shift;
+        m_open_bucket_count[bucket] = static_cast<std::uint32_t>(static_cast<int>(m_open_bucket_count[bucket]) + delta);
+        m_open_unknown = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(m_open_unknown) + delta);
+    }
+    ++m_stack_version;
 }
 
 void TreeBuilder::push_open(NodeId node)
@@ -277,6 +295,8 @@ std::uint32_t TreeBuilder::node_info(NodeId node) const
             // Every name with a category is a known tag, so the id finds its bits.
             std::uint32_t id = tag_id(name);
             info |= info_html | id | categories_by_id()[id];
+            if (id == 0)
+                info |= name_bucket(name) << bucket_shift;
             break;
         }
         case Namespace::MathMl:
@@ -561,18 +581,71 @@ bool TreeBuilder::has_node_in_scope(NodeId target) const
 
 bool TreeBuilder::has_in_scope_by(bool (*test)(std::string_view)) const
 {
+    // The known tags the test passes are worked out once per test.
+    if (m_passes_test != test) {
+        m_passes_test = test;
+        m_passes.fill(false);
+        m_passing_ids.clear();
+        const auto& tags = known_tags();
+        for (std::size_t i = 0; i < tags.size(); ++i) {
+            m_passes[i + 1] = test(tags[i]);
+            if (m_passes[i + 1])
+                m_passing_ids.push_back(static_cast<std::uint32_t>(i + 1));
+        }
+    }
+
+    // Nothing open that could pass: no search.
+    bool candidates = m_open_unknown > 0;
+    for (std::uint32_t id : m_passing_ids)
+        candidates |= m_open_tag_count[id] > 0;
+    if (!candidates)
+        return false;
+
     for (std::size_t i = open_elements.size(); i-- > 0;) {
-        NodeId node = open_elements[i];
-        std::string_view name = html_name(node);
-        if (!name.empty() && test(name))
-            return true;
-        if (scope_boundary(ScopeKind::Default, node))
+        std::uint32_t info = m_open_info[i];
+        if (info & info_html) {
+            std::uint32_t id = info & id_mask;
+            if (id ? m_passes[id] : test(html_name(open_elements[i])))
+                return true;
+        }
+        if (boundary_info(ScopeKind::Default, info))
             return false;
     }
     return false;
 }
 
+TreeBuilder::OpenName TreeBuilder::open_name(std::string_view name) const
+{
+    OpenName key { name, tag_id(name), 0, false };
+    if (key.id) {
+        key.open = m_open_tag_count[key.id] > 0;
+    } else {
+        key.bucket = (name_bucket(name) << bucket_shift) | info_html;
+        key.open = m_open_bucket_count[name_bucket(name)] > 0;
+    }
+    return key;
+}
+
+bool TreeBuilder::open_is_named(std::size_t index, const OpenName& key) const
+{
+    const std::uint32_t info = m_open_info[index];
+    if (key.id)
+        return (info & (info_html | id_mask)) == (info_html | key.id);
+    return (info & (info_html | id_mask | bucket_mask)) == key.bucket
+        && doc.get().node(open_elements[index]).kind.if_element()->tag == key.name;
+}
+
 bool TreeBuilder::special(NodeId node) const { return node_info(node) & info_special; }
+
+bool TreeBuilder::open_is_special(std::size_t index) const { return m_open_info[index] & info_special; }
+
+bool TreeBuilder::open_is_html(std::size_t index) const { return m_open_info[index] & info_html; }
+
+bool TreeBuilder::open_is_item(std::size_t index) const
+{
+    // li, dd and dt are all generated-end-tag elements.
+    return m_open_info[index] & info_implied;
+}
 
 // Closing elements.
 
@@ -673,8 +746,9 @@ Tag TreeBuilder::clone_tag(const Tag& tag)
 
 void TreeBuilder::reconstruct_afe()
 {
-    // 1. Nothing to do for an empty list, a marker or an open element at its end.
-    if (active_formatting.empty())
+    // 1. Nothing to do for an empty list, a marker or an open element at its end (nor
+    //    with the budget spent).
+    if (active_formatting.empty() || reconstruct_budget == 0)
         return;
     const Afe& last = active_formatting.back();
     if (last.marker || is_open(last.node))

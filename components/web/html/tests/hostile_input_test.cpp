@@ -209,6 +209,27 @@ TEST(HtmlHostileInput, IntegrationPointWithManyAttributes)
     EXPECT_EQ(document.size(), 200006u);
 }
 
+TEST(HtmlHostileInput, RepeatedTagsOverAFullStack)
+{
+    // Each of these tags searches the stack of open elements; with 500 elements open
+    // and the searched name absent or beyond a boundary, the searches must not add up.
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t nodes;
+    };
+    const Case cases[] = {
+        { "li", repeat("<span>", 510) + repeat("<li>", 200000), 200514 },
+        { "unmatched end tag", repeat("<x1>", 510) + repeat("</y>", 200000), 514 },
+        { "end tag beyond a special element", "<y><object>" + repeat("<x1>", 508) + repeat("</y>", 200000), 514 },
+        { "heading end tag", repeat("<span>", 510) + repeat("</h1>", 200000), 514 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(round_trip(c.text).size(), c.nodes);
+    }
+}
+
 TEST(HtmlHostileInput, EveryCutOfADocument)
 {
     const std::string text

@@ -208,6 +208,20 @@ public:
     bool has_in_scope_by(bool (*test)(std::string_view)) const;
     bool scope_boundary(ScopeKind kind, NodeId node) const;
     bool special(NodeId node) const;
+    // Tests of the entry at an index of `open_elements`, from its kept information.
+    bool open_is_special(std::size_t index) const;
+    bool open_is_html(std::size_t index) const;
+    bool open_is_item(std::size_t index) const;
+    // A tag name prepared for tests of stack entries: its known tag id, or the hash bits
+    // of other names; `open` is false when no open element can have the name.
+    struct OpenName {
+        std::string_view name;
+        std::uint32_t id;
+        std::uint32_t bucket;
+        bool open;
+    };
+    OpenName open_name(std::string_view name) const;
+    bool open_is_named(std::size_t index, const OpenName& key) const;
     void generate_implied_end_tags(std::string_view keep = {});
     void generate_implied_end_tags_thoroughly();
     void close_p();
@@ -301,10 +315,23 @@ private:
     // 1 for no; entries of other rounds are not known. A round is one call of parse_step.
     mutable std::vector<std::uint32_t> m_integration;
     std::uint32_t m_round = 1;
+    // The known tags (by id) that the last test given to has_in_scope_by passes.
+    mutable bool (*m_passes_test)(std::string_view) = nullptr;
+    mutable std::array<bool, 256> m_passes {};
+    mutable std::vector<std::uint32_t> m_passing_ids;
+    // Open HTML elements of tags without an id.
+    std::size_t m_open_unknown = 0;
+    // Changes with every change of the stack; with the name below, remembers the last
+    // end tag the any-other-end-tag rule ignored.
+    std::uint64_t m_stack_version = 0;
+    std::uint64_t m_ignored_version = ~std::uint64_t(0);
+    std::string m_ignored_name;
     bool html_integration_point_of(NodeId node) const;
     // The information of each entry of `open_elements`, and open elements by tag id.
     std::vector<std::uint32_t> m_open_info;
     std::array<std::uint32_t, 256> m_open_tag_count {};
+    // Open HTML elements of tags without an id, by the hash bits of their tag.
+    std::array<std::uint32_t, 1024> m_open_bucket_count {};
     // Element entries of the formatting list by digest bucket: an empty bucket means
     // no entry equals a new one.
     std::array<std::uint16_t, 4096> m_afe_buckets {};
