@@ -188,20 +188,12 @@ std::optional<Tok> TreeBuilder::foreign(Tok&& token)
         }
 
         // The standard's walk down the stack.
-        std::size_t index = open_elements.size() - 1;
-        for (;;) {
-            if (index == 0)
-                return std::nullopt;
-            const auto* element = doc.get().node(open_elements[index]).kind.if_element();
-            if (element && ascii::to_lower(element->tag) == token.tag.name) {
-                truncate_open(index);
-                return std::nullopt;
-            }
-            --index;
-            const auto* below = doc.get().node(open_elements[index]).kind.if_element();
-            if (below && below->ns == Namespace::Html)
-                return step(mode, std::move(token));
-        }
+        std::optional<std::size_t> matched;
+        if (!foreign_end_walk(token.tag.name, matched))
+            return step(mode, std::move(token));
+        if (matched)
+            truncate_open(*matched);
+        return std::nullopt;
     }
     case TokenKind::Eof:
         return step(mode, std::move(token));

@@ -510,28 +510,6 @@ std::optional<Tok> TreeBuilder::in_body_end(Tok&& token)
     return std::nullopt;
 }
 
-void TreeBuilder::any_other_end_tag(std::string_view name)
-{
-    // A name with no open element matches nothing, whatever the walk would meet; the
-    // same name ignored again on an unchanged stack is ignored at once.
-    const OpenName key = open_name(name);
-    if (!key.open || (m_ignored_version == m_stack_version && m_ignored_name == name))
-        return;
-    for (std::size_t i = open_elements.size(); i-- > 0;) {
-        if (open_is_named(i, key)) {
-            std::string kept(name);
-            generate_implied_end_tags(kept);
-            truncate_open(std::min(i, open_elements.size()));
-            return;
-        }
-        if (open_is_special(i)) {
-            m_ignored_version = m_stack_version;
-            m_ignored_name = name;
-            return;
-        }
-    }
-}
-
 void TreeBuilder::adoption_agency(std::string_view subject_view)
 {
     dom::Document& document = doc.get();

@@ -125,7 +125,8 @@ enum : std::uint32_t {
     info_implied = 1u << 14,
     info_thorough = 1u << 15,
     info_element = 1u << 16,
-    // Bits 20 to 29: for an HTML element of a tag without an id, a hash of the tag.
+    // Bits 20 to 29: for an HTML element of a tag without an id, a hash of the tag; for
+    // a foreign element, a hash of its lower-cased tag.
     bucket_shift = 20,
     bucket_mask = 0x3FFu << 20,
     info_known = 1u << 31,
@@ -221,6 +222,10 @@ void TreeBuilder::count_open(NodeId node, std::uint32_t info, int delta)
         std::uint32_t bucket = (info & bucket_mask) >> bucket_shift;
         m_open_bucket_count[bucket] = static_cast<std::uint32_t>(static_cast<int>(m_open_bucket_count[bucket]) + delta);
         m_open_unknown = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(m_open_unknown) + delta);
+    } else if ((info & info_element) && !(info & info_html)) {
+        std::uint32_t bucket = (info & bucket_mask) >> bucket_shift;
+        m_open_foreign_bucket_count[bucket]
+            = static_cast<std::uint32_t>(static_cast<int>(m_open_foreign_bucket_count[bucket]) + delta);
     }
     ++m_stack_version;
 }
@@ -302,10 +307,12 @@ std::uint32_t TreeBuilder::node_info(NodeId node) const
         case Namespace::MathMl:
             if (one_of(name, mathml_boundary))
                 info |= info_special | info_scope;
+            info |= name_bucket(ascii::to_lower(name)) << bucket_shift;
             break;
         case Namespace::Svg:
             if (one_of(name, svg_boundary))
                 info |= info_special | info_scope;
+            info |= name_bucket(ascii::to_lower(name)) << bucket_shift;
             break;
         }
     }
@@ -542,14 +549,22 @@ bool TreeBuilder::in_scope_of_id(ScopeKind kind, std::uint32_t id) const
 {
     if (m_open_tag_count[id] == 0)
         return false;
+
+    // The same question on an unchanged stack has the same answer.
+    if (m_scope_cache.version == m_stack_version && m_scope_cache.kind == kind && m_scope_cache.id == id)
+        return m_scope_cache.answer;
+    bool answer = false;
     for (std::size_t i = open_elements.size(); i-- > 0;) {
         std::uint32_t info = m_open_info[i];
-        if ((info & id_mask) == id)
-            return true;
+        if ((info & id_mask) == id) {
+            answer = true;
+            break;
+        }
         if (boundary_info(kind, info))
-            return false;
+            break;
     }
-    return false;
+    m_scope_cache = { m_stack_version, kind, id, answer };
+    return answer;
 }
 
 bool TreeBuilder::has_in_scope(std::string_view name) const { return in_scope_of(ScopeKind::Default, name); }
@@ -595,7 +610,7 @@ bool TreeBuilder::has_in_scope_by(bool (*test)(std::string_view)) const
     }
 
     // Nothing open that could pass: no search.
-    bool candidates = m_open_unknown > 0;
+    bool candidates = false;
     for (std::uint32_t id : m_passing_ids)
         candidates |= m_open_tag_count[id] > 0;
     if (!candidates)
@@ -603,11 +618,8 @@ bool TreeBuilder::has_in_scope_by(bool (*test)(std::string_view)) const
 
     for (std::size_t i = open_elements.size(); i-- > 0;) {
         std::uint32_t info = m_open_info[i];
-        if (info & info_html) {
-            std::uint32_t id = info & id_mask;
-            if (id ? m_passes[id] : test(html_name(open_elements[i])))
-                return true;
-        }
+        if ((info & info_html) && m_passes[info & id_mask])
+            return true;
         if (boundary_info(ScopeKind::Default, info))
             return false;
     }
@@ -624,6 +636,20 @@ TreeBuilder::OpenName TreeBuilder::open_name(std::string_view name) const
         key.open = m_open_bucket_count[name_bucket(name)] > 0;
     }
     return key;
+}
+
+[[gnu::always_inline]] inline bool TreeBuilder::open_lower_name_is(
+    std::size_t index, std::string_view name, std::uint32_t key) const
+{
+    // Foreign elements keep the hash of their lower-cased tag; HTML tags are lower case.
+    const std::uint32_t info = m_open_info[index];
+    if (!(info & info_element))
+        return false;
+    if (info & info_html)
+        return is_html(open_elements[index], name);
+    if (((info & bucket_mask) >> bucket_shift) != key)
+        return false;
+    return ascii::equal_ignoring_case(doc.get().node(open_elements[index]).kind.if_element()->tag, name);
 }
 
 bool TreeBuilder::open_is_named(std::size_t index, const OpenName& key) const
@@ -868,6 +894,65 @@ void TreeBuilder::pop_foreign_to_html()
             || is_html_integration_point(node))
             return;
         pop_open();
+    }
+}
+
+void TreeBuilder::any_other_end_tag(std::string_view name)
+{
+    // A name with no open element matches nothing, whatever the walk would meet; the
+    // same name ignored again on an unchanged stack is ignored at once.
+    const OpenName key = open_name(name);
+    if (!key.open || (m_ignored_version == m_stack_version && m_ignored_name == name))
+        return;
+    for (std::size_t i = open_elements.size(); i-- > 0;) {
+        if (open_is_named(i, key)) {
+            std::string kept(name);
+            generate_implied_end_tags(kept);
+            truncate_open(std::min(i, open_elements.size()));
+            return;
+        }
+        if (open_is_special(i)) {
+            m_ignored_version = m_stack_version;
+            m_ignored_name = name;
+            return;
+        }
+    }
+}
+
+bool TreeBuilder::foreign_end_walk(std::string_view name, std::optional<std::size_t>& matched) const
+{
+    // From the current node down: an element whose lower-cased tag is the name is the
+    // match; reaching entry 0 ignores the token; an HTML element below the entry just
+    // examined hands the token to the insertion mode (false). When no open element can
+    // have the name, only the HTML test is made.
+    const std::uint32_t key = name_bucket(name);
+    const OpenName html_key = open_name(name);
+    // Entry 0 is never examined, so an html element there does not count.
+    const bool bottom_only = html_key.id && m_open_tag_count[html_key.id] == 1 && !open_elements.empty()
+        && (m_open_info[0] & (info_html | id_mask)) == (info_html | html_key.id);
+    const bool may_match = (html_key.open && !bottom_only) || m_open_foreign_bucket_count[key] > 0;
+    if (!may_match) {
+        // Without a match the walk ends at entry 0 (ignored) unless some entry below the
+        // current node is HTML, where it hands the token on; entry 0 usually is.
+        if (open_elements.size() <= 1)
+            return true;
+        if (m_open_info[0] & info_html)
+            return false;
+        for (std::size_t index = open_elements.size() - 1; index-- > 0;) {
+            if (m_open_info[index] & info_html)
+                return false;
+        }
+        return true;
+    }
+    for (std::size_t index = open_elements.size() - 1;; --index) {
+        if (index == 0)
+            return true;
+        if (open_lower_name_is(index, name, key)) {
+            matched = index;
+            return true;
+        }
+        if (m_open_info[index - 1] & info_html)
+            return false;
     }
 }
 

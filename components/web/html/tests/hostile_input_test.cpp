@@ -223,6 +223,8 @@ TEST(HtmlHostileInput, RepeatedTagsOverAFullStack)
         { "unmatched end tag", repeat("<x1>", 510) + repeat("</y>", 200000), 514 },
         { "end tag beyond a special element", "<y><object>" + repeat("<x1>", 508) + repeat("</y>", 200000), 514 },
         { "heading end tag", repeat("<span>", 510) + repeat("</h1>", 200000), 514 },
+        { "end tags in foreign content", repeat("<svg>", 500) + repeat("</html>x", 100000), 505 },
+        { "end tags under foreignObject", repeat("<svg><foreignObject>", 250) + repeat("</x></b>", 100000), 504 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -205,6 +205,8 @@ public:
     bool has_in_button_scope() const;
     bool has_in_table_scope(std::string_view name) const;
     bool has_node_in_scope(NodeId node) const;
+    // The test must pass only tags the tree builder knows by id (is_heading does); other
+    // tags are not asked.
     bool has_in_scope_by(bool (*test)(std::string_view)) const;
     bool scope_boundary(ScopeKind kind, NodeId node) const;
     bool special(NodeId node) const;
@@ -222,6 +224,11 @@ public:
     };
     OpenName open_name(std::string_view name) const;
     bool open_is_named(std::size_t index, const OpenName& key) const;
+    // The entry is an element whose tag, lower-cased, is `name` (`key`: the name's hash).
+    bool open_lower_name_is(std::size_t index, std::string_view name, std::uint32_t key) const;
+    // The walk of the foreign content rule for other end tags: false when the token goes
+    // to the insertion mode; otherwise `matched` is the entry to pop down to, if any.
+    bool foreign_end_walk(std::string_view name, std::optional<std::size_t>& matched) const;
     void generate_implied_end_tags(std::string_view keep = {});
     void generate_implied_end_tags_thoroughly();
     void close_p();
@@ -326,12 +333,22 @@ private:
     std::uint64_t m_stack_version = 0;
     std::uint64_t m_ignored_version = ~std::uint64_t(0);
     std::string m_ignored_name;
+    // The last answer of in_scope_of_id, for the stack version it was given on.
+    struct ScopeAnswer {
+        std::uint64_t version = ~std::uint64_t(0);
+        ScopeKind kind = ScopeKind::Default;
+        std::uint32_t id = 0;
+        bool answer = false;
+    };
+    mutable ScopeAnswer m_scope_cache;
     bool html_integration_point_of(NodeId node) const;
     // The information of each entry of `open_elements`, and open elements by tag id.
     std::vector<std::uint32_t> m_open_info;
     std::array<std::uint32_t, 256> m_open_tag_count {};
     // Open HTML elements of tags without an id, by the hash bits of their tag.
     std::array<std::uint32_t, 1024> m_open_bucket_count {};
+    // Open foreign elements by the hash bits of their lower-cased tag.
+    std::array<std::uint32_t, 1024> m_open_foreign_bucket_count {};
     // Element entries of the formatting list by digest bucket: an empty bucket means
     // no entry equals a new one.
     std::array<std::uint16_t, 4096> m_afe_buckets {};
