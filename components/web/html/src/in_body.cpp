@@ -608,7 +608,7 @@ void TreeBuilder::adoption_agency(std::string_view subject_view)
 
             // 5. A new element for node's entry takes its places.
             NodeId replacement = create_element(clone_tag(active_formatting[*node_afe].tag), Namespace::Html);
-            active_formatting[*node_afe].node = replacement;
+            afe_set_node(*node_afe, replacement);
             replace_open_at(node_index, replacement);
             node = replacement;
 

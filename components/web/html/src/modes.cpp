@@ -1,6 +1,7 @@
 // The insertion modes outside the body and the tables: the DOCTYPE and the document
 // mode, html, head and head content, raw text and RCDATA elements, after body and the
 // frameset modes, and the reset of the insertion mode.
+#include <algorithm>
 #include <array>
 
 #include "hv/base/ascii.hpp"
@@ -534,8 +535,22 @@ std::optional<Tok> TreeBuilder::step(InsertionMode current, Tok&& token)
 
 void TreeBuilder::reset_insertion_mode()
 {
+    // Tags that decide a mode; entries of other tags (and foreign ones) are passed over
+    // by their kept tag id.
+    static const std::array<bool, 256> deciding = [] {
+        std::array<bool, 256> ids {};
+        for (std::string_view name : { "td", "th", "tr", "tbody", "thead", "tfoot", "caption", "colgroup", "table",
+                 "template", "head", "body", "frameset", "html" })
+            ids[id_of(name)] = true;
+        return ids;
+    }();
     for (std::size_t i = open_elements.size(); i-- > 0;) {
-        // 1. The node; at the bottom of a fragment parse, the context element.
+        // 1. The node; at the bottom of a fragment parse, the context element. Entries
+        //    above the bottom that cannot decide are skipped in one search.
+        if (i > 0) {
+            auto next = next_open_with_id(i + 1, deciding);
+            i = next.value_or(0);
+        }
         const bool last = i == 0;
         NodeId node = last && context ? *context : open_elements[i];
 

@@ -7,14 +7,7 @@
 
 namespace hv::web::html::tree_builder {
 
-bool TreeBuilder::has_template_on_stack() const
-{
-    for (NodeId node : open_elements) {
-        if (is_html(node, "template"))
-            return true;
-    }
-    return false;
-}
+bool TreeBuilder::has_template_on_stack() const { return open_count_of("template") > 0; }
 
 bool TreeBuilder::parsing_template_contents() const
 {

@@ -663,6 +663,29 @@ bool TreeBuilder::open_is_named(std::size_t index, const OpenName& key) const
 
 bool TreeBuilder::special(NodeId node) const { return node_info(node) & info_special; }
 
+std::uint32_t TreeBuilder::id_of(std::string_view known_name) { return tag_id(known_name); }
+
+std::optional<std::size_t> TreeBuilder::next_open_with_id(std::size_t end, const std::array<bool, 256>& ids) const
+{
+    for (std::size_t i = end; i-- > 0;) {
+        const std::uint32_t info = m_open_info[i];
+        if ((info & info_html) && ids[info & id_mask])
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::uint32_t TreeBuilder::open_count_of(std::string_view known_name) const
+{
+    return m_open_tag_count[tag_id(known_name)];
+}
+
+std::uint32_t TreeBuilder::open_tag_id(std::size_t index) const
+{
+    const std::uint32_t info = m_open_info[index];
+    return (info & info_html) ? (info & id_mask) : 0;
+}
+
 bool TreeBuilder::open_is_special(std::size_t index) const { return m_open_info[index] & info_special; }
 
 bool TreeBuilder::open_is_html(std::size_t index) const { return m_open_info[index] & info_html; }
@@ -794,12 +817,14 @@ void TreeBuilder::reconstruct_afe()
         NodeId node = create_element(clone_tag(active_formatting[index].tag), Namespace::Html);
         insert_node_at(place, node);
         push_open(node);
-        active_formatting[index].node = node;
+        afe_set_node(index, node);
     }
 }
 
 std::optional<std::size_t> TreeBuilder::afe_index_of(NodeId node) const
 {
+    if (node >= m_afe_count.size() || m_afe_count[node] == 0)
+        return std::nullopt;
     for (std::size_t i = active_formatting.size(); i-- > 0;) {
         if (!active_formatting[i].marker && active_formatting[i].node == node)
             return i;
@@ -825,11 +850,27 @@ void TreeBuilder::clear_afe_to_marker()
 
 void TreeBuilder::push_marker() { active_formatting.push_back(Afe { .marker = true }); }
 
+void TreeBuilder::afe_count(NodeId node, int delta)
+{
+    if (m_afe_count.size() <= node)
+        m_afe_count.resize(std::max<std::size_t>(node + 1, m_afe_count.size() * 2));
+    m_afe_count[node] = static_cast<std::uint16_t>(m_afe_count[node] + delta);
+}
+
+void TreeBuilder::afe_set_node(std::size_t index, NodeId node)
+{
+    afe_count(active_formatting[index].node, -1);
+    afe_count(node, 1);
+    active_formatting[index].node = node;
+}
+
 void TreeBuilder::afe_erase(std::size_t index)
 {
     const Afe& entry = active_formatting[index];
-    if (!entry.marker)
+    if (!entry.marker) {
         --m_afe_buckets[entry.fingerprint % m_afe_buckets.size()];
+        afe_count(entry.node, -1);
+    }
     active_formatting.erase(active_formatting.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -839,6 +880,7 @@ void TreeBuilder::afe_insert(std::size_t index, Afe entry)
         if (entry.fingerprint == 0)
             entry.fingerprint = fingerprint_of(entry.tag);
         ++m_afe_buckets[entry.fingerprint % m_afe_buckets.size()];
+        afe_count(entry.node, 1);
     }
     active_formatting.insert(active_formatting.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
 }

@@ -214,6 +214,14 @@ public:
     bool open_is_special(std::size_t index) const;
     bool open_is_html(std::size_t index) const;
     bool open_is_item(std::size_t index) const;
+    // How many open elements are HTML elements of a tag known by id (the name must be one).
+    std::uint32_t open_count_of(std::string_view known_name) const;
+    // The known tag id of the entry when it is an HTML element, otherwise 0.
+    std::uint32_t open_tag_id(std::size_t index) const;
+    static std::uint32_t id_of(std::string_view known_name);
+    // The highest index below `end` whose entry is an HTML element with an id marked in
+    // `ids` (id 0, unknown tags, must not be marked).
+    std::optional<std::size_t> next_open_with_id(std::size_t end, const std::array<bool, 256>& ids) const;
     // A tag name prepared for tests of stack entries: its known tag id, or the hash bits
     // of other names; `open` is false when no open element can have the name.
     struct OpenName {
@@ -301,6 +309,8 @@ private:
     // buckets in step.
     void afe_erase(std::size_t index);
     void afe_insert(std::size_t index, Afe entry);
+    void afe_set_node(std::size_t index, NodeId node);
+    void afe_count(NodeId node, int delta);
     void remove_open_at(std::size_t index);
     void insert_open_at(std::size_t index, NodeId node);
     void truncate_open(std::size_t size);
@@ -352,6 +362,8 @@ private:
     // Element entries of the formatting list by digest bucket: an empty bucket means
     // no entry equals a new one.
     std::array<std::uint16_t, 4096> m_afe_buckets {};
+    // How many element entries of the formatting list refer to each node, by NodeId.
+    std::vector<std::uint16_t> m_afe_count;
 };
 
 } // namespace hv::web::html::tree_builder
