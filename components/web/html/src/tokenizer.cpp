@@ -284,6 +284,26 @@ std::optional<Token> Tokenizer::emit_eof()
     return out;
 }
 
+// The construct ends with ">": it comes out and the data state follows.
+std::optional<Token> Tokenizer::doctype_done()
+{
+    state = State::Data;
+    return emit_doctype();
+}
+
+std::optional<Token> Tokenizer::comment_done()
+{
+    state = State::Data;
+    return emit_comment();
+}
+
+// The input ends inside a DOCTYPE that the standard marks for quirks mode.
+std::optional<Token> Tokenizer::doctype_cut_off()
+{
+    doctype.force_quirks = true;
+    return doctype_eof();
+}
+
 // The construct being built comes out, then the end of input from the data state.
 std::optional<Token> Tokenizer::comment_eof()
 {
@@ -888,8 +908,7 @@ std::optional<Token> Tokenizer::character_reference_step()
         take_until(std::string_view(">\0", 2), comment);
         std::int32_t c = consume();
         if (c == '>') {
-            state = State::Data;
-            return emit_comment();
+            return comment_done();
         }
         if (c == end_of_input)
             return comment_eof();
@@ -926,8 +945,7 @@ std::optional<Token> Tokenizer::character_reference_step()
         if (c == '-') {
             state = State::CommentStartDash;
         } else if (c == '>') {
-            state = State::Data;
-            return emit_comment();
+            return comment_done();
         } else {
             reconsume();
             state = State::Comment;
@@ -939,8 +957,7 @@ std::optional<Token> Tokenizer::character_reference_step()
         if (c == '-') {
             state = State::CommentEnd;
         } else if (c == '>') {
-            state = State::Data;
-            return emit_comment();
+            return comment_done();
         } else if (c == end_of_input) {
             return comment_eof();
         } else {
@@ -1023,8 +1040,7 @@ std::optional<Token> Tokenizer::character_reference_step()
     case State::CommentEnd: {
         std::int32_t c = consume();
         if (c == '>') {
-            state = State::Data;
-            return emit_comment();
+            return comment_done();
         }
         if (c == '!') {
             state = State::CommentEndBang;
@@ -1045,8 +1061,7 @@ std::optional<Token> Tokenizer::character_reference_step()
             comment += "--!";
             state = State::CommentEndDash;
         } else if (c == '>') {
-            state = State::Data;
-            return emit_comment();
+            return comment_done();
         } else if (c == end_of_input) {
             return comment_eof();
         } else {
@@ -1060,8 +1075,7 @@ std::optional<Token> Tokenizer::character_reference_step()
         std::int32_t c = consume();
         if (c == end_of_input) {
             doctype = Doctype {};
-            doctype.force_quirks = true;
-            return doctype_eof();
+            return doctype_cut_off();
         }
         if (!is_ws(c))
             reconsume();
@@ -1075,12 +1089,10 @@ std::optional<Token> Tokenizer::character_reference_step()
         doctype = Doctype {};
         if (c == '>') {
             doctype.force_quirks = true;
-            state = State::Data;
-            return emit_doctype();
+            return doctype_done();
         }
         if (c == end_of_input) {
-            doctype.force_quirks = true;
-            return doctype_eof();
+            return doctype_cut_off();
         }
         doctype.name.emplace();
         append(*doctype.name, c == 0 ? static_cast<std::int32_t>(replacement) : lower(c));
@@ -1092,11 +1104,9 @@ std::optional<Token> Tokenizer::character_reference_step()
         if (is_ws(c)) {
             state = State::AfterDoctypeName;
         } else if (c == '>') {
-            state = State::Data;
-            return emit_doctype();
+            return doctype_done();
         } else if (c == end_of_input) {
-            doctype.force_quirks = true;
-            return doctype_eof();
+            return doctype_cut_off();
         } else {
             append(*doctype.name, c == 0 ? static_cast<std::int32_t>(replacement) : lower(c));
         }
@@ -1107,12 +1117,10 @@ std::optional<Token> Tokenizer::character_reference_step()
         if (is_ws(c))
             return std::nullopt;
         if (c == '>') {
-            state = State::Data;
-            return emit_doctype();
+            return doctype_done();
         }
         if (c == end_of_input) {
-            doctype.force_quirks = true;
-            return doctype_eof();
+            return doctype_cut_off();
         }
         reconsume();
         if (starts_with_ci("public")) {
@@ -1145,11 +1153,9 @@ std::optional<Token> Tokenizer::character_reference_step()
                 state = c == '"' ? State::DoctypeSystemIdentifierDoubleQuoted : State::DoctypeSystemIdentifierSingleQuoted;
         } else if (c == '>') {
             doctype.force_quirks = true;
-            state = State::Data;
-            return emit_doctype();
+            return doctype_done();
         } else if (c == end_of_input) {
-            doctype.force_quirks = true;
-            return doctype_eof();
+            return doctype_cut_off();
         } else {
             doctype.force_quirks = true;
             state = State::BogusDoctype;
@@ -1170,11 +1176,9 @@ std::optional<Token> Tokenizer::character_reference_step()
             append(id, replacement);
         } else if (c == '>') {
             doctype.force_quirks = true;
-            state = State::Data;
-            return emit_doctype();
+            return doctype_done();
         } else if (c == end_of_input) {
-            doctype.force_quirks = true;
-            return doctype_eof();
+            return doctype_cut_off();
         } else {
             append(id, c);
         }
@@ -1186,14 +1190,12 @@ std::optional<Token> Tokenizer::character_reference_step()
         if (is_ws(c)) {
             state = State::BetweenDoctypePublicAndSystemIdentifiers;
         } else if (c == '>') {
-            state = State::Data;
-            return emit_doctype();
+            return doctype_done();
         } else if (c == '"' || c == '\'') {
             doctype.system_id.emplace();
             state = c == '"' ? State::DoctypeSystemIdentifierDoubleQuoted : State::DoctypeSystemIdentifierSingleQuoted;
         } else if (c == end_of_input) {
-            doctype.force_quirks = true;
-            return doctype_eof();
+            return doctype_cut_off();
         } else {
             doctype.force_quirks = true;
             state = State::BogusDoctype;
@@ -1205,12 +1207,10 @@ std::optional<Token> Tokenizer::character_reference_step()
         if (is_ws(c))
             return std::nullopt;
         if (c == '>') {
-            state = State::Data;
-            return emit_doctype();
+            return doctype_done();
         }
         if (c == end_of_input) {
-            doctype.force_quirks = true;
-            return doctype_eof();
+            return doctype_cut_off();
         }
         state = State::BogusDoctype;
         return std::nullopt;
@@ -1218,8 +1218,7 @@ std::optional<Token> Tokenizer::character_reference_step()
     case State::BogusDoctype: {
         std::int32_t c = consume();
         if (c == '>') {
-            state = State::Data;
-            return emit_doctype();
+            return doctype_done();
         }
         if (c == end_of_input)
             return doctype_eof();

@@ -212,6 +212,9 @@ private:
     std::optional<Token> emit_eof();
     std::optional<Token> comment_eof();
     std::optional<Token> doctype_eof();
+    std::optional<Token> doctype_done();
+    std::optional<Token> comment_done();
+    std::optional<Token> doctype_cut_off();
 
     std::optional<Token> end_tag_name(TokenizerState fallback);
     std::optional<Token> character_reference_step();
