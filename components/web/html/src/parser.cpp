@@ -451,7 +451,21 @@ void Parser::write(std::string_view text)
     std::string prepared = preprocess(text);
     builder.reconstruct_budget += prepared.size() / tree_builder::reconstruct_bytes_per_element;
     builder.clone_budget += prepared.size();
-    tokenizer.input.insert(tokenizer.pos, prepared);
+
+    // The text goes just before the read position. The bytes before it have been read
+    // and are never looked at again (writes come between two steps, when no character
+    // is waiting to be read again), so the text is copied over them when they are
+    // enough; otherwise the unread rest moves once behind a free stretch as long as the
+    // input, so that writes cost their own length and not the input's.
+    if (prepared.size() > tokenizer.pos) {
+        const std::size_t gap = prepared.size() + tokenizer.input.size();
+        std::string moved(gap, ' ');
+        moved.append(tokenizer.input, tokenizer.pos, std::string::npos);
+        tokenizer.input = std::move(moved);
+        tokenizer.pos = gap;
+    }
+    tokenizer.pos -= prepared.size();
+    std::copy(prepared.begin(), prepared.end(), tokenizer.input.begin() + static_cast<std::ptrdiff_t>(tokenizer.pos));
 }
 
 } // namespace hv::web::html

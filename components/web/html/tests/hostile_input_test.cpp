@@ -232,6 +232,19 @@ TEST(HtmlHostileInput, RepeatedTagsOverAFullStack)
     }
 }
 
+TEST(HtmlHostileInput, ManyScriptWritesBeforeALongRest)
+{
+    // Each write goes in before a megabyte of unread text without moving it.
+    html::Parser parser(repeat("<script></script>", 20000) + repeat("<p>tail</p>", 100000));
+    std::size_t writes = 0;
+    while (parser.parse_step()) {
+        parser.write("<i>w</i>");
+        ++writes;
+    }
+    EXPECT_EQ(writes, 20000u);
+    EXPECT_GT(parser.document().size(), 200000u);
+}
+
 TEST(HtmlHostileInput, EveryCutOfADocument)
 {
     const std::string text

@@ -119,6 +119,23 @@ TEST(HtmlScriptedParser, StopsAfterEachScriptAndParsesWrittenTextFirst)
     EXPECT_FALSE(parser.parse_step().has_value());
     EXPECT_EQ(body_html(parser.document()), "<p>a<script>one</script><i>w\n</i>b<style>s</style><script>two</script>c</p>");
 
+    // Many scripts, each writing: every write comes right after its script.
+    std::string page;
+    for (int i = 0; i < 3000; ++i)
+        page += "<script>s</script>|";
+    html::Parser writer(page);
+    std::size_t writes = 0;
+    while (auto script = writer.parse_step()) {
+        writer.write("<b>" + std::to_string(writes++) + "</b>");
+        (void)script;
+    }
+    EXPECT_EQ(writes, 3000u);
+    std::string written;
+    html::serialize_children(writer.document(), *writer.document().body(), written);
+    // (The first script is in the head; the body starts with what it wrote.)
+    EXPECT_TRUE(written.starts_with("<b>0</b>|<script>s</script><b>1</b>|")) << written.substr(0, 120);
+    EXPECT_TRUE(written.ends_with("<script>s</script><b>2999</b>|")) << written.substr(written.size() - 120);
+
     // Without pausing, one step parses everything.
     auto whole = html::parse_with_options("<script>x</script><script>y</script>", {});
     EXPECT_EQ(html::testing::dump_document(whole),
