@@ -223,6 +223,19 @@ void Document::set_attr(NodeId id, std::string_view name, std::string_view value
     mutations.push_back({ Mutation::AttributeChanged { id, std::move(lowered), std::move(old) } });
 }
 
+void Document::append_new_attrs(NodeId id, std::span<const Attribute> attrs)
+{
+    auto* element = node(id).kind.if_element();
+    if (!element)
+        return;
+    for (const Attribute& attribute : attrs) {
+        if (attribute.name == "id")
+            ids[attribute.value].push_back(id);
+        element->attrs.push_back(attribute);
+        mutations.push_back({ Mutation::AttributeChanged { id, attribute.name, std::nullopt } });
+    }
+}
+
 void Document::remove_attr(NodeId id, std::string_view name)
 {
     // 1. Names are stored in lower case.

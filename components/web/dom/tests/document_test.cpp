@@ -196,6 +196,21 @@ TEST(Document, AttributesKeepTheirPlaces)
     EXPECT_EQ(log_of(doc), "@1 a=1 @1 c @1 a=9 ~3");
 }
 
+TEST(Document, AppendNewAttrsRecordsAndIndexesEach)
+{
+    Document doc;
+    NodeId p = element(doc, "p", { { "a", "1" } });
+    doc.mutations.clear();
+    const std::vector<Attribute> added { { "b", "2" }, { "id", "k" } };
+    doc.append_new_attrs(p, added);
+    EXPECT_EQ(doc.node(p).kind.if_element()->attrs, (std::vector<Attribute> { { "a", "1" }, { "b", "2" }, { "id", "k" } }));
+    EXPECT_EQ(log_of(doc), "@1 b @1 id");
+    EXPECT_EQ(listed(doc.by_id("k")), (std::vector<NodeId> { p }));
+    NodeId text = doc.create(NodeKind::text("t"));
+    doc.append_new_attrs(text, added);
+    EXPECT_EQ(log_of(doc), "@1 b @1 id");
+}
+
 TEST(Document, HasClassSplitsAtHtmlSpaceOnly)
 {
     struct Case {

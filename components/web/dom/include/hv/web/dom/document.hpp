@@ -150,6 +150,12 @@ public:
     // is unchanged; keeps the id index in step for "id". Callers pass elements only.
     void set_attr(NodeId id, std::string_view name, std::string_view value);
 
+    // Appends attributes that the element does not have yet, in order, with their names
+    // as given (callers pass lower-case names they checked are absent: the parser merging
+    // a repeated html or body tag). Records and indexes each as set_attr does, without
+    // searching the element's list, so any number of them costs linear time.
+    void append_new_attrs(NodeId id, std::span<const Attribute> attrs);
+
     // Removes every attribute of the lower-cased name from an element and records
     // AttributeChanged with the first one's value; nothing when there is none.
     void remove_attr(NodeId id, std::string_view name);
