@@ -99,6 +99,14 @@ struct Said {
 HV_JSON_DECLARE_VARIANT(Count);
 HV_JSON_DECLARE(Said);
 
+// Floats whose NaN, written as null, reads back.
+struct Samples {
+    double first = 0;
+    std::vector<std::vector<double>> grid;
+    std::optional<std::vector<double>> extra;
+};
+HV_JSON_DECLARE(Samples);
+
 // Unsigned keys in a vector of pairs, ascending.
 class Sparse {
 public:
@@ -154,6 +162,11 @@ std::string halves(const std::map<std::uint32_t, std::uint32_t>& doubled)
 HV_JSON_RECORD(Ledger, "Ledger",
     HV_FIELD(doubled).check(halves),
     HV_FIELD(pick).number_named("usize"))
+
+HV_JSON_RECORD(Samples, "Samples",
+    HV_FIELD(first).null_as_nan(),
+    HV_FIELD(grid).null_as_nan(),
+    HV_FIELD(extra).null_as_nan().omit_if_absent())
 
 HV_JSON_VARIANT(Count, "Said::Count", HV_FIELD(n))
 HV_JSON_TAGGED_UNION(Said, "Said", "kind", &Said::value,
@@ -333,6 +346,26 @@ TEST(RecordOptions, AlternativesWithContentOfTheirOwn)
     EXPECT_EQ(hv::json::to_text(hv::json::to_value(said)), R"({"kind":"words","w0":"z","w1":"y"})");
     EXPECT_EQ(said, said);
     EXPECT_FALSE(said == (options::Said { options::Count { 1 } }));
+}
+
+TEST(RecordOptions, NullReadsAsNaNWhereAFloatStands)
+{
+    const Case cases[] = {
+        { "nulls everywhere", R"({"first":null,"grid":[[1,null],[]],"extra":[null]})", R"({"first":null,"grid":[[1.0,null],[]],"extra":[null]})" },
+        { "absent optional", R"({"first":2,"grid":[],"extra":null})", R"({"first":2.0,"grid":[]})" },
+        { "array form", R"([null,[[null]]])", R"({"first":null,"grid":[[null]]})" },
+        { "a list is still a list", R"({"first":1,"grid":null})", "invalid type: null, expected a sequence at line 1 column 22" },
+        { "rows are lists", R"({"first":1,"grid":[2]})", "invalid type: integer `2`, expected a sequence at line 1 column 20" },
+        { "other kinds refused", R"({"first":true,"grid":[]})", "invalid type: boolean `true`, expected f64 at line 1 column 13" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(round_trip<options::Samples>(c.text), c.result);
+        if (c.result.find(" at line") == std::string::npos) {
+            EXPECT_EQ(round_trip_value<options::Samples>(c.text), c.result);
+        }
+    }
+    EXPECT_EQ(round_trip_value<options::Samples>(R"({"first":1,"grid":[[{}]]})"), "invalid type: map, expected f64");
 }
 
 TEST(MapForm, KeysAndRepeatsFollowTheForm)
