@@ -214,7 +214,7 @@ Operand Eval::eval(const Expr& expr) const
     Grid b = grid(right);
     std::uint32_t rows = std::max(a.rows, b.rows);
     std::uint32_t cols = std::max(a.cols, b.cols);
-    if (std::uint64_t(rows) * cols > max_grid_values)
+    if (std::uint64_t(rows) * cols > max_grid_values || (budget && !budget->take(std::uint64_t(rows) * cols)))
         return Operand::error(ErrorKind::Num);
     auto element = [](const Grid& g, std::uint32_t i, std::uint32_t j) {
         std::uint32_t r = g.rows == 1 ? 0 : i;
@@ -310,13 +310,8 @@ Operand Eval::map(Operand operand, const std::function<Value(const Value&)>& f) 
 
 Value Eval::cell_value(std::size_t sheet_index, std::uint32_t row, std::uint32_t col) const
 {
-    if (budget) {
-        if (budget->reads_left == 0) {
-            budget->exhausted = true;
-            return Value::error(ErrorKind::Num);
-        }
-        --budget->reads_left;
-    }
+    if (budget && !budget->take(1))
+        return Value::error(ErrorKind::Num);
     return book.value(sheet_index, row, col);
 }
 

@@ -317,8 +317,9 @@ std::string layout_number(double x, const std::vector<Tok>& tokens)
     }
     auto decimals = static_cast<std::uint32_t>(decimal_placeholders.size());
 
-    // 4. The exponent and the mantissa.
+    // 4. The exponent and the mantissa (its digits kept when they stand).
     std::string exponent_text;
+    std::string digits;
     if (has_exponent) {
         std::size_t k = std::max<std::size_t>(integer_placeholders, 1);
         std::size_t exponent_digits = 0;
@@ -333,9 +334,13 @@ std::string layout_number(double x, const std::vector<Tok>& tokens)
         auto kk = static_cast<std::int64_t>(k);
         std::int64_t exponent = (k >= 2 && integer_hash) ? (e >= 0 ? e / kk : -((-e + kk - 1) / kk)) * kk : e - kk + 1;
         double mantissa = x / math::pow(10, static_cast<double>(exponent));
-        if (k == 1 && fixed(mantissa, decimals).starts_with("10")) {
-            mantissa = mantissa / 10;
-            ++exponent;
+        if (k == 1) {
+            digits = fixed(mantissa, decimals);
+            if (digits.starts_with("10")) {
+                mantissa = mantissa / 10;
+                ++exponent;
+                digits.clear();
+            }
         }
         std::string magnitude = std::to_string(exponent < 0 ? -exponent : exponent);
         if (magnitude.size() < exponent_digits)
@@ -350,7 +355,8 @@ std::string layout_number(double x, const std::vector<Tok>& tokens)
     }
 
     // 5. The digits.
-    std::string digits = fixed(x, decimals);
+    if (digits.empty())
+        digits = fixed(x, decimals);
     std::size_t dot = digits.find('.');
     std::string integer_digits = digits.substr(0, dot);
     std::string decimal_digits = dot == std::string::npos ? std::string() : digits.substr(dot + 1);
@@ -447,7 +453,7 @@ bool fraction_layout(const std::vector<Tok>& tokens)
     return false;
 }
 
-Shown format_number(double number, const std::vector<std::string>& codes)
+Shown format_number(double number, const std::vector<std::string_view>& codes)
 {
     if (!std::isfinite(number))
         return {value::general(number), std::nullopt};
@@ -517,32 +523,43 @@ std::pair<std::string, std::int64_t> significant_digits(double x)
 
 } // namespace
 
-std::vector<std::string> sections(std::string_view code)
+namespace {
+
+// The sections as views into the code: every character but a splitting ";" stays.
+std::vector<std::string_view> section_views(std::string_view code)
 {
-    std::vector<std::string> out(1);
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
     bool quoted = false;
     bool bracketed = false;
     bool escaped = false;
-    for (char c : code) {
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        char c = code[i];
         if (escaped) {
-            out.back() += c;
             escaped = false;
         } else if (c == '"') {
             quoted = !quoted;
-            out.back() += c;
         } else if (c == '[' || c == ']') {
             if (!quoted)
                 bracketed = c == '[';
-            out.back() += c;
         } else if (c == '\\') {
-            out.back() += c;
             escaped = !quoted;
         } else if (c == ';' && !quoted && !bracketed) {
-            out.emplace_back();
-        } else {
-            out.back() += c;
+            out.push_back(code.substr(start, i - start));
+            start = i + 1;
         }
     }
+    out.push_back(code.substr(start));
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> sections(std::string_view code)
+{
+    std::vector<std::string> out;
+    for (std::string_view section : section_views(code))
+        out.emplace_back(section);
     return out;
 }
 
@@ -550,6 +567,7 @@ Section tokenize(std::string_view s)
 {
     Section section;
     auto& tokens = section.tokens;
+    tokens.reserve(s.size());
     auto literal = [&](std::string_view text) {
         if (!tokens.empty() && tokens.back().kind == Kind::Literal)
             tokens.back().text += text;
@@ -677,7 +695,7 @@ std::optional<std::uint32_t> builtin_id(std::string_view code)
 
 bool is_date_format(std::string_view code)
 {
-    return shows_date(tokenize(sections(code).front()).tokens);
+    return shows_date(tokenize(section_views(code).front()).tokens);
 }
 
 Shown format(const Value& value, std::string_view code)
@@ -687,18 +705,18 @@ Shown format(const Value& value, std::string_view code)
         return {general_text(value), std::nullopt};
 
     // 2. By the value's kind.
-    std::vector<std::string> codes = sections(code);
+    std::vector<std::string_view> codes = section_views(code);
     if (auto* number = value.if_number())
         return format_number(*number, codes);
     auto* text = value.if_text();
     if (!text)
         return {general_text(value), std::nullopt};
-    const std::string* chosen = nullptr;
+    const std::string_view* chosen = nullptr;
     if (codes.size() >= 4) {
         chosen = &codes[3];
     } else {
         for (auto& section : codes) {
-            if (section.find('@') != std::string::npos) {
+            if (section.find('@') != std::string_view::npos) {
                 chosen = &section;
                 break;
             }

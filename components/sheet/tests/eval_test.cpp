@@ -150,6 +150,9 @@ TEST(Formulas, WorkIsBounded)
     Eval eval {small, 0, Cell {}, &budget};
     EXPECT_EQ(show(eval.evaluate(parser::parse("=SUM(A1:A10)")->expr)), "#NUM!");
     EXPECT_TRUE(budget.exhausted);
+    Budget making {.reads_left = 8};
+    Eval makes {small, 0, Cell {}, &making};
+    EXPECT_EQ(show(makes.evaluate(parser::parse("=SUM({1,2,3}*{1;2;3})")->expr)), "#NUM!");
     Budget enough {.reads_left = 10};
     Eval fits {small, 0, Cell {}, &enough};
     EXPECT_EQ(show(fits.evaluate(parser::parse("=SUM(A1:A10)")->expr)), "55");

@@ -3,7 +3,8 @@
 // and combine element-wise; function calls go to functions::call. Evaluation only reads
 // the workbook, never fails (problems are error values) and is bounded: no grid or
 // element-wise result holds more than max_grid_values values, and one evaluation reads
-// at most max_cell_reads cell values (past that, reads and the result are "#NUM!").
+// and makes at most max_cell_reads cell values and elements (past that, reads and the
+// result are "#NUM!").
 #pragma once
 
 #include <cstddef>
@@ -60,10 +61,22 @@ struct Operand {
     Operand clone() const { return *this; }
 };
 
-// What one evaluation may still read; shared by every copy of its Eval.
+// What one evaluation may still read (cell values) and make (elements of element-wise
+// results); shared by every copy of its Eval.
 struct Budget {
     std::uint64_t reads_left = max_cell_reads;
     bool exhausted = false;
+
+    // Takes n from what is left; false, marking the budget spent, when less is left.
+    bool take(std::uint64_t n)
+    {
+        if (reads_left < n) {
+            exhausted = true;
+            return false;
+        }
+        reads_left -= n;
+        return true;
+    }
 };
 
 // The context of one formula evaluation: the book, the current sheet, the formula's
