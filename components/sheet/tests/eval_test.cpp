@@ -172,6 +172,39 @@ TEST(Formulas, WorkIsBounded)
     EXPECT_EQ(chain.value(0, 39, 0), Value::error(ErrorKind::Value));
 }
 
+// The deepest formulas the parser accepts evaluate without exhausting the stack.
+TEST(Formulas, DeepestFormulasEvaluate)
+{
+    Workbook book = testing::formula_fixture();
+    auto nested = [](const std::string& open, const std::string& middle, const std::string& close, int n) {
+        std::string text = "=";
+        for (int i = 0; i < n; ++i)
+            text += open;
+        text += middle;
+        for (int i = 0; i < n; ++i)
+            text += close;
+        return text;
+    };
+    // The largest nesting that parses, by bisection.
+    auto deepest = [&](const std::string& open, const std::string& middle, const std::string& close) {
+        int good = 1;
+        int bad = 2048;
+        while (bad - good > 1) {
+            int mid = (good + bad) / 2;
+            (parser::parse(nested(open, middle, close, mid)) ? good : bad) = mid;
+        }
+        return nested(open, middle, close, good);
+    };
+    for (const auto& [open, close] : {std::pair<std::string, std::string> {"IF(TRUE,", ",0)"}, {"SUM(", ")"}, {"-(", ")"}, {"IFERROR(", ",1)"}}) {
+        std::string formula = deepest(open, "A1", close);
+        SCOPED_TRACE(formula.substr(0, 40));
+        ASSERT_GT(formula.size(), 300u);
+        Budget budget;
+        Operand result = evaluate(book, formula, "Z1", budget);
+        EXPECT_FALSE(show(result).empty());
+    }
+}
+
 TEST(Formulas, WorkbookSurface)
 {
     Workbook book = testing::formula_fixture();
