@@ -369,6 +369,17 @@ TEST(CadJson, RandomRecordsRoundTrip)
     }
 }
 
+// Read straight from text through the record layer, tags by index are taken too.
+TEST(CadJson, TextReadsTakeIndexTags)
+{
+    auto circle = json::from_text<Curve>(R"({"r":1,"type":1,"f":[[0,0,0],[1,0,0],[0,1,0],[0,0,1]]})");
+    ASSERT_TRUE(circle) << circle.error().display();
+    EXPECT_EQ(compact(*circle), R"({"type":"circle","f":)" + F + R"(,"r":1.0})");
+    auto past = json::from_text<Surface>(R"({"type":10})");
+    ASSERT_FALSE(past);
+    EXPECT_EQ(past.error().display(), "invalid value: integer `10`, expected variant index 0 <= i < 10 at line 1 column 10");
+}
+
 TEST(CadJson, RoundTripKeepsNaNAndValues)
 {
     Surface s = Cylinder{world, nan};

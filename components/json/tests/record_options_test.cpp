@@ -96,6 +96,11 @@ struct Count {
 struct Said {
     std::variant<Count, Words> value;
 };
+// The same alternatives, named by index wherever read.
+struct Indexed {
+    std::variant<Count, Words> value;
+};
+HV_JSON_DECLARE(Indexed);
 HV_JSON_DECLARE_VARIANT(Count);
 HV_JSON_DECLARE(Said);
 
@@ -170,6 +175,9 @@ HV_JSON_RECORD(Samples, "Samples",
 
 HV_JSON_VARIANT(Count, "Said::Count", HV_FIELD(n))
 HV_JSON_TAGGED_UNION(Said, "Said", "kind", &Said::value,
+    alternative<Count>("count"),
+    alternative<Words>("words"))
+HV_JSON_TAGGED_UNION(Indexed, tagged_union("Indexed").tags_by_index(), "kind", &Indexed::value,
     alternative<Count>("count"),
     alternative<Words>("words"))
 
@@ -366,6 +374,25 @@ TEST(RecordOptions, NullReadsAsNaNWhereAFloatStands)
         }
     }
     EXPECT_EQ(round_trip_value<options::Samples>(R"({"first":1,"grid":[[{}]]})"), "invalid type: map, expected f64");
+}
+
+TEST(RecordOptions, UnionTagsByIndexWhereverRead)
+{
+    const Case cases[] = {
+        { "index in text", R"({"n":3,"kind":0})", R"({"kind":"count","n":3})" },
+        { "index in an array", R"([0,5])", R"({"kind":"count","n":5})" },
+        { "past the last", R"({"kind":2})", "invalid value: integer `2`, expected variant index 0 <= i < 2 at line 1 column 9" },
+        { "negative", R"({"kind":-1})", "invalid type: integer `-1`, expected variant identifier at line 1 column 10" },
+        { "fractional", R"({"kind":1.0})", "invalid type: floating point `1.0`, expected variant identifier at line 1 column 11" },
+        { "by name still", R"({"kind":"count","n":1})", R"({"kind":"count","n":1})" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(round_trip<options::Indexed>(c.text), c.result);
+    }
+    EXPECT_EQ(round_trip_value<options::Indexed>(R"({"kind":1,"w0":"a"})"), R"({"kind":"words","w0":"a"})");
+    EXPECT_EQ(round_trip_value<options::Said>(R"({"kind":1,"w0":"a"})"), "invalid type: integer `1`, expected variant identifier");
+    EXPECT_EQ(round_trip<options::Said>(R"({"kind":0,"n":1})"), "invalid type: integer `0`, expected variant identifier at line 1 column 9");
 }
 
 TEST(MapForm, KeysAndRepeatsFollowTheForm)

@@ -136,7 +136,7 @@ HV_JSON_VARIANT(Ruled, "Surface::Ruled", HV_FIELD(a), HV_FIELD(b), HV_FIELD(t0).
 HV_JSON_VARIANT(Inter, "TraceKind::Inter", HV_FIELD(a), HV_FIELD(oa).null_as_nan(), HV_FIELD(b), HV_FIELD(ob).null_as_nan())
 HV_JSON_VARIANT(Foot, "TraceKind::Foot", HV_FIELD(spine), HV_FIELD(s))
 HV_JSON_VARIANT(Chord, "TraceKind::Chord", HV_FIELD(base), HV_FIELD(s), HV_FIELD(d).null_as_nan())
-HV_JSON_TAGGED_UNION(TraceKind, "TraceKind", "trace", &TraceKind::shape,
+HV_JSON_TAGGED_UNION(TraceKind, tagged_union("TraceKind").tags_by_index(), "trace", &TraceKind::shape,
     alternative<Inter>("inter"),
     alternative<Foot>("foot"),
     alternative<Chord>("chord"))
@@ -164,14 +164,14 @@ void json_read_content(json::ValueReader content, Box<R>& box)
         json::fail(std::move(message));
 }
 
-HV_JSON_TAGGED_UNION(Curve, "Curve", "type", CurveJson::shape,
+HV_JSON_TAGGED_UNION(Curve, tagged_union("Curve").tags_by_index(), "type", CurveJson::shape,
     alternative<Line>("line"),
     alternative<Circle>("circle"),
     alternative<Ellipse>("ellipse"),
     alternative<Box<BSplineCurve>>("b_spline"),
     alternative<Box<Traced>>("traced"))
 
-HV_JSON_TAGGED_UNION(Surface, "Surface", "type", SurfaceJson::kind,
+HV_JSON_TAGGED_UNION(Surface, tagged_union("Surface").tags_by_index(), "type", SurfaceJson::kind,
     alternative<Plane>("plane"),
     alternative<Cylinder>("cylinder"),
     alternative<Cone>("cone"),

@@ -47,7 +47,10 @@
 // comes first, followed by the alternative's fields. Read through a buffered form, so
 // the tag may stand anywhere; errors found in the buffered part are reported at the
 // end of the union's value. A union read inside another union's buffered content may
-// also name its alternative by index (0, 1, ...) instead of by tag. An alternative that
+// also name its alternative by index (0, 1, ...) instead of by tag; declared with
+// `tagged_union("Name").tags_by_index()` for its name, it may do so wherever it is read,
+// text included ("invalid value: integer `N`, expected variant index 0 <= i < V" past
+// the last). An alternative that
 // is no record of fields (a union of its own, say) brings the hooks of OwnContent; one
 // without a default constructor (a Box) is made by its static make().
 //
@@ -694,9 +697,30 @@ Alternative<Alt> alternative(std::string_view tag)
 
 } // namespace declare
 
+// How a tagged union is read beyond its alternatives: its name in messages, and
+// whether an index names an alternative wherever the union is read.
+struct UnionForm {
+    std::string_view name;
+    bool by_index = false;
+
+    UnionForm tags_by_index() const
+    {
+        UnionForm f = *this;
+        f.by_index = true;
+        return f;
+    }
+};
+
+namespace declare {
+
+inline UnionForm tagged_union(std::string_view name) { return UnionForm { name }; }
+
+} // namespace declare
+
 template <typename U, typename V, typename... Alts>
 struct TaggedUnion {
     std::string_view name;
+    bool by_index;
     std::string_view tag_key;
     V U::*member;
     std::tuple<Alternative<Alts>...> alternatives;
@@ -714,6 +738,11 @@ struct TaggedUnion {
     {
         return "unknown variant `" + std::string(tag) + "`, expected " + expected_variants(tags.data(), tags.size());
     }
+    // An index past the last alternative.
+    std::string past_last(std::uint64_t index) const
+    {
+        return "invalid value: integer `" + std::to_string(index) + "`, expected variant index 0 <= i < " + std::to_string(tags.size());
+    }
 };
 
 // The alternative a tag value names, for a union read from a json::Value.
@@ -726,21 +755,26 @@ int find_tag(ValueReader tag, const D& d)
             fail(d.unknown(*text));
         return index;
     }
-    if (tag.in_buffered_content() && tag->kind() == Value::Kind::Unsigned) {
+    if ((tag.in_buffered_content() || d.by_index) && tag->kind() == Value::Kind::Unsigned) {
         if (tag->as_unsigned() >= d.tags.size())
-            fail("invalid value: integer `" + std::to_string(tag->as_unsigned()) + "`, expected variant index 0 <= i < "
-                + std::to_string(d.tags.size()));
+            fail(d.past_last(tag->as_unsigned()));
         return static_cast<int>(tag->as_unsigned());
     }
     fail("invalid type: " + describe(*tag) + ", expected variant identifier");
 }
 
 template <typename U, typename V, typename... Alts>
-TaggedUnion<U, V, Alts...> make_tagged_union(std::string_view name, std::string_view tag_key, V U::*member, Alternative<Alts>... alternatives)
+TaggedUnion<U, V, Alts...> make_tagged_union(UnionForm form, std::string_view tag_key, V U::*member, Alternative<Alts>... alternatives)
 {
     static_assert(std::is_same_v<V, std::variant<Alts...>>, "alternatives must list the variant's types in order");
     HV_ASSERT(plain_name(tag_key), "a tag key that JSON text would have to escape");
-    return TaggedUnion<U, V, Alts...> { name, tag_key, member, std::tuple(alternatives...), { alternatives.tag... } };
+    return TaggedUnion<U, V, Alts...> { form.name, form.by_index, tag_key, member, std::tuple(alternatives...), { alternatives.tag... } };
+}
+
+template <typename U, typename V, typename... Alts>
+TaggedUnion<U, V, Alts...> make_tagged_union(std::string_view name, std::string_view tag_key, V U::*member, Alternative<Alts>... alternatives)
+{
+    return make_tagged_union(UnionForm { name }, tag_key, member, alternatives...);
 }
 
 // An alternative of a tagged union that is not a record of fields, with hooks of its
@@ -844,6 +878,14 @@ void read_tagged_union(TextReader& r, U& out, const D& d)
         r.fail_invalid_type("internally tagged enum " + std::string(d.name));
     std::string scratch;
     auto read_tag = [&]() {
+        if (d.by_index && starts_number(r.peek())) {
+            Number n = r.read_number();
+            if (n.kind != Number::Kind::Unsigned)
+                r.fail_here("invalid type: " + describe(n) + ", expected variant identifier");
+            if (n.u >= d.tags.size())
+                r.fail_here(d.past_last(n.u));
+            return static_cast<int>(n.u);
+        }
         if (r.peek() != '"')
             r.fail_invalid_type("variant identifier");
         auto tag = r.read_string(scratch);
