@@ -209,13 +209,16 @@ Operand Eval::eval(const Expr& expr) const
     if (single(left) && single(right))
         return eval::apply(binary.op, to_scalar(std::move(left)), to_scalar(std::move(right)));
 
-    // 4. Element-wise, a one-row or one-column side spread over the other.
+    // 4. Element-wise, a one-row or one-column side spread over the other; a result
+    //    too large is refused before either side is read.
+    auto [left_rows, left_cols] = grid_shape(left);
+    auto [right_rows, right_cols] = grid_shape(right);
+    std::uint64_t rows = std::max(left_rows, right_rows);
+    std::uint64_t cols = std::max(left_cols, right_cols);
+    if (rows * cols > max_grid_values || (budget && !budget->take(rows * cols)))
+        return Operand::error(ErrorKind::Num);
     Grid a = grid(left);
     Grid b = grid(right);
-    std::uint32_t rows = std::max(a.rows, b.rows);
-    std::uint32_t cols = std::max(a.cols, b.cols);
-    if (std::uint64_t(rows) * cols > max_grid_values || (budget && !budget->take(std::uint64_t(rows) * cols)))
-        return Operand::error(ErrorKind::Num);
     auto element = [](const Grid& g, std::uint32_t i, std::uint32_t j) {
         std::uint32_t r = g.rows == 1 ? 0 : i;
         std::uint32_t c = g.cols == 1 ? 0 : j;
@@ -225,11 +228,11 @@ Operand Eval::eval(const Expr& expr) const
     };
     Grid out;
     out.values.clear();
-    out.values.reserve(std::size_t(rows) * cols);
-    out.rows = rows;
-    out.cols = cols;
-    for (std::uint32_t i = 0; i < rows; ++i) {
-        for (std::uint32_t j = 0; j < cols; ++j)
+    out.values.reserve(rows * cols);
+    out.rows = static_cast<std::uint32_t>(rows);
+    out.cols = static_cast<std::uint32_t>(cols);
+    for (std::uint32_t i = 0; i < out.rows; ++i) {
+        for (std::uint32_t j = 0; j < out.cols; ++j)
             out.values.push_back(eval::apply(binary.op, element(a, i, j), element(b, i, j)));
     }
     return out;
@@ -262,6 +265,29 @@ Value Eval::to_scalar(Operand operand) const
     return Value::error(ErrorKind::Value);
 }
 
+// 1. and 2. The cells of a range a grid reads: clipped at the bottom and right to the
+// sheet's used area, never at the top or left.
+Range Eval::read_span(const RangeOperand& r) const
+{
+    Cell start = r.range.start;
+    Cell last = start;
+    if (auto used_area = book.used_range(r.sheet)) {
+        last.row = std::min(r.range.end.row, std::max(used_area->end.row, start.row));
+        last.col = std::min(r.range.end.col, std::max(used_area->end.col, start.col));
+    }
+    return normalised(start.row, start.col, last.row, last.col);
+}
+
+std::pair<std::uint64_t, std::uint64_t> Eval::grid_shape(const Operand& operand) const
+{
+    if (operand.if_value())
+        return {1, 1};
+    if (const Grid* g = operand.if_array())
+        return {g->rows, g->cols};
+    Range span = read_span(*operand.if_range());
+    return {std::uint64_t(span.end.row) - span.start.row + 1, std::uint64_t(span.end.col) - span.start.col + 1};
+}
+
 Grid Eval::grid(const Operand& operand) const
 {
     if (auto* value = operand.if_value())
@@ -269,20 +295,13 @@ Grid Eval::grid(const Operand& operand) const
     if (auto* grid = operand.if_array())
         return *grid;
 
-    // 1. and 2. Clipped at the bottom and right to the used area.
+    // 3. Its size, bounded and drawn from the budget at once (so a spent budget costs
+    //    nothing more), then 4. the cells row by row.
     const RangeOperand& r = *operand.if_range();
-    Cell start = r.range.start;
-    Cell last = start;
-    if (auto used_area = book.used_range(r.sheet)) {
-        last.row = std::min(r.range.end.row, std::max(used_area->end.row, start.row));
-        last.col = std::min(r.range.end.col, std::max(used_area->end.col, start.col));
-    }
-
-    // 3. Its size, bounded, then 4. the cells row by row.
-    Range span = normalised(start.row, start.col, last.row, last.col);
+    Range span = read_span(r);
     std::uint64_t rows = std::uint64_t(span.end.row) - span.start.row + 1;
     std::uint64_t cols = std::uint64_t(span.end.col) - span.start.col + 1;
-    if (rows * cols > max_grid_values)
+    if (rows * cols > max_grid_values || (budget && !budget->take(rows * cols)))
         return Grid::of(Value::error(ErrorKind::Num));
     Grid out;
     out.values.clear();
@@ -291,7 +310,7 @@ Grid Eval::grid(const Operand& operand) const
     out.cols = static_cast<std::uint32_t>(cols);
     for (std::uint32_t row = span.start.row; row <= span.end.row; ++row) {
         for (std::uint32_t col = span.start.col; col <= span.end.col; ++col)
-            out.values.push_back(cell_value(r.sheet, row, col));
+            out.values.push_back(book.value(r.sheet, row, col));
     }
     return out;
 }

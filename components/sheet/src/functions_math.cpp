@@ -360,33 +360,44 @@ Operand f_product(const Args& args)
 
 Operand f_sumproduct(const Args& args)
 {
-    // 1. and 2. Grids of one shape.
-    std::vector<Grid> grids;
-    for (std::size_t i = 0; i < args.count(); ++i) {
-        grids.push_back(args.grid(i));
-        if (grids.back().rows != grids.front().rows || grids.back().cols != grids.front().cols)
-            return error(ErrorKind::Value);
-    }
-
-    // 3. The product at each position, 4. summed.
-    bool alone = grids.size() == 1;
+    // 1. to 3. Grid by grid, one held at a time: each must have the first one's shape,
+    //    and its values multiply into the products of their positions. The error that
+    //    ends the function is the one met first in position order, then argument order.
+    bool alone = args.count() == 1;
+    std::uint32_t rows = 0;
+    std::uint32_t cols = 0;
     std::vector<double> products;
-    products.reserve(grids.front().values.size());
-    for (std::size_t at = 0; at < grids.front().values.size(); ++at) {
-        double product = 1;
-        for (const Grid& g : grids) {
+    std::size_t error_at = std::numeric_limits<std::size_t>::max();
+    ErrorKind first_error = ErrorKind::Value;
+    for (std::size_t i = 0; i < args.count(); ++i) {
+        Grid g = args.grid(i);
+        if (i == 0) {
+            rows = g.rows;
+            cols = g.cols;
+            products.assign(g.values.size(), 1);
+        } else if (g.rows != rows || g.cols != cols) {
+            return error(ErrorKind::Value);
+        }
+        for (std::size_t at = 0; at < g.values.size(); ++at) {
             const Value& v = g.values[at];
             double x = 0;
-            if (const ErrorKind* kind = v.if_error())
-                return error(*kind);
-            if (const double* n = v.if_number())
+            if (const ErrorKind* kind = v.if_error()) {
+                if (at < error_at) {
+                    error_at = at;
+                    first_error = *kind;
+                }
+            } else if (const double* n = v.if_number()) {
                 x = *n;
-            else if (const bool* b = v.if_bool())
+            } else if (const bool* b = v.if_bool()) {
                 x = alone && *b ? 1 : 0;
-            product = product * x;
+            }
+            products[at] = products[at] * x;
         }
-        products.push_back(product);
     }
+    if (error_at != std::numeric_limits<std::size_t>::max())
+        return error(first_error);
+
+    // 4. Their sum.
     return number(sum(products));
 }
 

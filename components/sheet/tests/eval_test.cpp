@@ -144,6 +144,18 @@ TEST(Formulas, WorkIsBounded)
         EXPECT_EQ(show(evaluate(book, formula, "B2", budget)), "#NUM!");
     }
 
+    // Once the budget is spent, further ranges cost nothing: 255 ranges of 1,000,000
+    // cells each answer at once (a budget of three ranges keeps the test quick).
+    Workbook wide = Workbook::with_sheet("Wide");
+    wide.put(0, Cell {0, 0}, Input(Value::number(1)));
+    wide.put(0, Cell {999, 999}, Input(Value::number(2)));
+    std::string many = "=SUMPRODUCT(A1:ALL1000";
+    for (int i = 1; i < 255; ++i)
+        many += ",A1:ALL1000";
+    Budget spent {.reads_left = 3000000};
+    Eval over {wide, 0, Cell {}, &spent};
+    EXPECT_EQ(show(over.evaluate(parser::parse(many + ")")->expr)), "#NUM!");
+
     // The reading budget travels with the evaluation; past it the result is #NUM!.
     Workbook small = testing::formula_fixture();
     Budget budget {.reads_left = 5};

@@ -146,7 +146,8 @@ const std::vector<FormulaCase>& formula_cases()
         {"=INT(-2.5)", "Z1", "-3"}, {"=ABS(\"x\")", "Z1", "#VALUE!"}, {"=COS(\"x\")", "Z1", "#VALUE!"},
         {"=SUMPRODUCT({1,2},{3,4})", "Z1", "11"}, {"=SUMPRODUCT({1;2},{1,2})", "Z1", "#VALUE!"},
         {"=SUMPRODUCT({TRUE,TRUE,FALSE})", "Z1", "2"}, {"=SUMPRODUCT({TRUE,TRUE,FALSE},{1,1,1})", "Z1", "0"},
-        {"=SUMPRODUCT(A1:A3,A1:A3)", "Z1", "14"}, {"=SUMPRODUCT({1,#N/A})", "Z1", "#N/A"}, {"=RAND()-RAND()", "Z1", "0"},
+        {"=SUMPRODUCT(A1:A3,A1:A3)", "Z1", "14"}, {"=SUMPRODUCT({1,#N/A})", "Z1", "#N/A"}, {"=SUMPRODUCT({1,#N/A},{#DIV/0!,1})", "Z1", "#DIV/0!"},
+        {"=SUMPRODUCT({1,#N/A},{2,#DIV/0!})", "Z1", "#N/A"}, {"=SUMPRODUCT({1,#N/A},{1;2})", "Z1", "#VALUE!"}, {"=RAND()-RAND()", "Z1", "0"},
         {"=RANDBETWEEN(1.2,1.8)", "Z1", "#NUM!"}, {"=RANDBETWEEN(1,1)", "Z1", "1"},
     };
     return cases;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -107,6 +108,11 @@ struct Eval {
     std::expected<std::size_t, ErrorKind> sheet_index(std::optional<std::string_view> name) const;
     // The part of the range inside the sheet's used area, if any.
     std::optional<Range> used(std::size_t sheet_index, Range range) const;
+
+private:
+    Range read_span(const RangeOperand& range) const;
+    // The rows and columns grid() would give, nothing read.
+    std::pair<std::uint64_t, std::uint64_t> grid_shape(const Operand& operand) const;
 };
 
 namespace eval {
