@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -378,6 +379,49 @@ TEST(CadJson, TextReadsTakeIndexTags)
     auto past = json::from_text<Surface>(R"({"type":10})");
     ASSERT_FALSE(past);
     EXPECT_EQ(past.error().display(), "invalid value: integer `10`, expected variant index 0 <= i < 10 at line 1 column 10");
+}
+
+// Texts of random records cut, spliced and scribbled on: each read gives a record or a
+// message, and what is read evaluates and writes again.
+TEST(CadJson, DamagedTextsReadOrRefuse)
+{
+    Maker maker;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 12; ++i) {
+        texts.push_back(compact(maker.curve(1)));
+        texts.push_back(compact(maker.surface(1)));
+    }
+    static const char* const pieces[] = {"[", "]", "{", "}", ",", "0", "-1", "1e308", "null", "\"type\"", "\"b_spline\"", "65", ":", "1.5", "true"};
+    testing::Random random{7};
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random.uniform(0, double(n))); };
+    int read = 0;
+    for (int i = 0; i < 5000; ++i) {
+        std::string text = texts[pick(texts.size())];
+        for (std::size_t edits = 1 + pick(3); edits > 0; --edits) {
+            std::size_t at = pick(text.size() + 1);
+            switch (pick(3)) {
+            case 0: text.insert(at, pieces[pick(std::size(pieces))]); break;
+            case 1: text.erase(at, 1 + pick(3)); break;
+            default:
+                if (at < text.size())
+                    text[at] = "0123456789[]{},:-e."[pick(19)];
+            }
+        }
+        auto value = json::parse_content(text);
+        if (!value)
+            continue;
+        if (auto curve = Curve::deserialize(*value)) {
+            ++read;
+            curve->d1(0.3);
+            EXPECT_FALSE(compact(*curve).empty());
+        }
+        if (auto surface = Surface::deserialize(*value)) {
+            ++read;
+            surface->d1(0.3, 0.2);
+            EXPECT_FALSE(compact(*surface).empty());
+        }
+    }
+    EXPECT_GT(read, 50);
 }
 
 TEST(CadJson, RoundTripKeepsNaNAndValues)

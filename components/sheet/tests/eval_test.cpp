@@ -1,5 +1,8 @@
 // The evaluator, the dispatcher and the logical and math functions over one fixture.
+#include <cmath>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -214,6 +217,53 @@ TEST(Formulas, DeepestFormulasEvaluate)
         Budget budget;
         Operand result = evaluate(book, formula, "Z1", budget);
         EXPECT_FALSE(show(result).empty());
+    }
+}
+
+// Random formulas over every built function, operator and operand kind: each gives a
+// value, and a number result is always finite.
+TEST(Formulas, RandomFormulasGiveFiniteValues)
+{
+    static const char* const functions[] = {"SUM", "IF", "IFS", "SWITCH", "CHOOSE", "IFERROR", "IFNA", "AND", "OR", "XOR",
+        "NOT", "ROUND", "ROUNDUP", "TRUNC", "MROUND", "CEILING", "FLOOR", "EVEN", "ODD", "FACT", "GCD", "LCM", "MOD",
+        "QUOTIENT", "PRODUCT", "SUMPRODUCT", "SUMSQ", "RAND", "RANDBETWEEN", "LOG", "LN", "SQRT", "POWER", "ATAN2", "SIN",
+        "TYPE", "ERROR.TYPE", "N", "T", "ISODD", "ABS", "INT", "DEGREES", "EXP", "LOG10", "YEAR", "FOO"};
+    static const char* const atoms[] = {"1", "-1", "0", "1E300", "-1E300", "1E-300", "\"x\"", "\"3\"", "TRUE", "#N/A",
+        "#DIV/0!", "A1", "A1:B3", "A:A", "1:1", "{1,2;3,4}", "{TRUE,\"a\"}", "Sheet2!A1", "Nope", "B2:A1", "9.99E307", "-0"};
+    static const char* const operators[] = {"+", "-", "*", "/", "^", "&", "=", "<>", "<", ">="};
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    auto next = [&](std::uint64_t bound) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state % bound;
+    };
+    std::function<std::string(int)> expr = [&](int depth) -> std::string {
+        if (depth <= 0 || next(3) == 0)
+            return atoms[next(std::size(atoms))];
+        switch (next(4)) {
+        case 0: {
+            std::string call = std::string(functions[next(std::size(functions))]) + "(";
+            for (std::uint64_t i = 0, n = next(5); i < n; ++i)
+                call += (i ? "," : "") + (next(7) ? expr(depth - 1) : std::string());
+            return call + ")";
+        }
+        case 1: return expr(depth - 1) + operators[next(std::size(operators))] + expr(depth - 1);
+        case 2: return "-" + expr(depth - 1);
+        default: return "(" + expr(depth - 1) + ")%";
+        }
+    };
+    Workbook book = testing::formula_fixture();
+    for (int i = 0; i < 20000; ++i) {
+        std::string formula = "=" + expr(4);
+        auto parsed = parser::parse(formula);
+        if (!parsed)
+            continue;
+        Budget budget;
+        Eval eval {book, 0, Cell {static_cast<std::uint32_t>(next(12)), static_cast<std::uint32_t>(next(5))}, &budget};
+        Value v = eval.evaluate(parsed->expr);
+        if (const double* x = v.if_number())
+            ASSERT_TRUE(std::isfinite(*x) && !(*x == 0 && std::signbit(*x))) << formula;
     }
 }
 
