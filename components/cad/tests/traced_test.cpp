@@ -103,7 +103,7 @@ TEST(Traced, MirrorTurnsOffsetsOfPlanesAndSampledSurfacesOnly)
         SCOPED_TRACE(c.name);
         Traced tr{Inter{c.s, 0.5, Cylinder{world, 3}, 0.25}, {{1, 0, 2}, {0, 1, 2}}, {0, 1}, false};
         Traced moved = tr.transformed(mirror);
-        const Inter& k = std::get<Inter>(moved.kind);
+        const Inter& k = std::get<Inter>(moved.kind.shape);
         EXPECT_EQ(k.oa, 0.5 * c.factor);
         EXPECT_EQ(k.ob, 0.25);
         EXPECT_EQ(moved.pts[0], (V3{1, 0, -2}));

@@ -1,5 +1,6 @@
 # Fails when the library refers to a transcendental function of the platform's
-# maths library. Usage: cmake -DNM=nm -DLIBRARY=libhv_cad.a -P no_libm.cmake
+# maths library. Usage: cmake -DNM=nm -DLIBRARY=libhv_cad.a -P no_libm.cmake (any
+# library built on the deterministic math: the CAD kernel, the spreadsheet engine)
 execute_process(COMMAND ${NM} -u -C ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${NM} failed on ${LIBRARY}")

@@ -711,4 +711,16 @@ std::expected<Value, Error> parse(std::string_view text)
     return from_text<Value>(text);
 }
 
+std::expected<Value, Error> parse_content(std::string_view text)
+{
+    TextReader reader(text);
+    try {
+        Value value = reader.parse_content();
+        reader.finish();
+        return value;
+    } catch (Error& error) {
+        return std::unexpected(std::move(error));
+    }
+}
+
 } // namespace hv::json

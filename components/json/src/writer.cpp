@@ -101,7 +101,7 @@ void append_escaped(std::string& out, std::string_view s)
     write_escaped(appender, s);
 }
 
-std::size_t format_float(double d, char* buffer)
+std::size_t format_float(double d, char* buffer, FloatStyle style)
 {
     char* out = buffer;
     if (std::signbit(d)) {
@@ -158,6 +158,8 @@ std::size_t format_float(double d, char* buffer)
             out += count - 1;
         }
         *out++ = 'e';
+        if (style == FloatStyle::signed_exponent && point - 1 >= 0)
+            *out++ = '+';
         out = std::to_chars(out, out + 8, point - 1).ptr;
     }
     return out - buffer;
@@ -223,7 +225,7 @@ void Writer::number(double d)
         return null();
     separate();
     char* at = claim(40);
-    m_length -= 40 - format_float(d, at);
+    m_length -= 40 - format_float(d, at, m_float_style);
     wrote_value();
 }
 
@@ -292,6 +294,48 @@ void Writer::begin_object()
     separate();
     put('{');
     m_need_comma = false;
+    if (m_pretty)
+        ++m_depth;
+}
+
+void Writer::set_pretty(std::string_view indent_unit, int depth)
+{
+    m_pretty = true;
+    m_indent_unit = indent_unit;
+    m_depth = depth;
+    m_continues_line = true;
+}
+
+void Writer::new_line()
+{
+    put('\n');
+    for (int level = 0; level < m_depth; ++level)
+        put(m_indent_unit);
+}
+
+// Before a value or key in the pretty layout: a value after its key stays on the
+// key's line; anything else inside a container starts a line of its own.
+void Writer::pretty_separate()
+{
+    if (m_continues_line) {
+        m_continues_line = false;
+        return;
+    }
+    if (m_need_comma)
+        put(',');
+    new_line();
+}
+
+// Ends a container; in the pretty layout a non-empty one closes on a line of its own.
+void Writer::close(char bracket)
+{
+    if (m_pretty) {
+        --m_depth;
+        if (m_need_comma)
+            new_line();
+    }
+    put(bracket);
+    wrote_value();
 }
 
 void Writer::key(std::string_view k)
@@ -300,10 +344,16 @@ void Writer::key(std::string_view k)
     put_escaped(k);
     put(':');
     m_need_comma = false;
+    if (m_pretty) {
+        put(' ');
+        m_continues_line = true;
+    }
 }
 
 void Writer::plain_key(std::string_view k)
 {
+    if (m_pretty) [[unlikely]]
+        return key(k);
     separate();
     char* at = claim(k.size() + 3);
     at[0] = '"';
@@ -315,8 +365,7 @@ void Writer::plain_key(std::string_view k)
 
 void Writer::end_object()
 {
-    put('}');
-    wrote_value();
+    close('}');
 }
 
 void Writer::begin_array()
@@ -324,12 +373,13 @@ void Writer::begin_array()
     separate();
     put('[');
     m_need_comma = false;
+    if (m_pretty)
+        ++m_depth;
 }
 
 void Writer::end_array()
 {
-    put(']');
-    wrote_value();
+    close(']');
 }
 
 void Writer::raw_value(std::string_view json)
@@ -373,6 +423,7 @@ void Writer::value(const Value& v)
 std::string Writer::take()
 {
     m_need_comma = false;
+    m_continues_line = true;
     m_out.resize(m_length);
     m_length = 0;
     return std::exchange(m_out, {});

@@ -103,8 +103,21 @@ struct Count {
 struct Said {
     std::variant<Count, Words> value;
 };
+// The same alternatives, named by index wherever read.
+struct Indexed {
+    std::variant<Count, Words> value;
+};
+HV_JSON_DECLARE(Indexed);
 HV_JSON_DECLARE_VARIANT(Count);
 HV_JSON_DECLARE(Said);
+
+// Floats whose NaN, written as null, reads back.
+struct Samples {
+    double first = 0;
+    std::vector<std::vector<double>> grid;
+    std::optional<std::vector<double>> extra;
+};
+HV_JSON_DECLARE(Samples);
 
 // Unsigned keys in a vector of pairs, ascending.
 class Sparse {
@@ -163,8 +176,16 @@ HV_JSON_RECORD(Ledger, "Ledger",
     HV_FIELD(doubled).check(halves),
     HV_FIELD(pick).number_named("usize"))
 
+HV_JSON_RECORD(Samples, "Samples",
+    HV_FIELD(first).null_as_nan(),
+    HV_FIELD(grid).null_as_nan(),
+    HV_FIELD(extra).null_as_nan().omit_if_absent())
+
 HV_JSON_VARIANT(Count, "Said::Count", HV_FIELD(n))
 HV_JSON_TAGGED_UNION(Said, "Said", "kind", &Said::value,
+    alternative<Count>("count"),
+    alternative<Words>("words"))
+HV_JSON_TAGGED_UNION(Indexed, tagged_union("Indexed").tags_by_index(), "kind", &Indexed::value,
     alternative<Count>("count"),
     alternative<Words>("words"))
 
@@ -341,6 +362,45 @@ TEST(RecordOptions, AlternativesWithContentOfTheirOwn)
     EXPECT_EQ(hv::json::to_text(hv::json::to_value(said)), R"({"kind":"words","w0":"z","w1":"y"})");
     EXPECT_EQ(said, said);
     EXPECT_FALSE(said == (options::Said { options::Count { 1 } }));
+}
+
+TEST(RecordOptions, NullReadsAsNaNWhereAFloatStands)
+{
+    const Case cases[] = {
+        { "nulls everywhere", R"({"first":null,"grid":[[1,null],[]],"extra":[null]})", R"({"first":null,"grid":[[1.0,null],[]],"extra":[null]})" },
+        { "absent optional", R"({"first":2,"grid":[],"extra":null})", R"({"first":2.0,"grid":[]})" },
+        { "array form", R"([null,[[null]]])", R"({"first":null,"grid":[[null]]})" },
+        { "a list is still a list", R"({"first":1,"grid":null})", "invalid type: null, expected a sequence at line 1 column 22" },
+        { "rows are lists", R"({"first":1,"grid":[2]})", "invalid type: integer `2`, expected a sequence at line 1 column 20" },
+        { "other kinds refused", R"({"first":true,"grid":[]})", "invalid type: boolean `true`, expected f64 at line 1 column 13" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(round_trip<options::Samples>(c.text), c.result);
+        if (c.result.find(" at line") == std::string::npos) {
+            EXPECT_EQ(round_trip_value<options::Samples>(c.text), c.result);
+        }
+    }
+    EXPECT_EQ(round_trip_value<options::Samples>(R"({"first":1,"grid":[[{}]]})"), "invalid type: map, expected f64");
+}
+
+TEST(RecordOptions, UnionTagsByIndexWhereverRead)
+{
+    const Case cases[] = {
+        { "index in text", R"({"n":3,"kind":0})", R"({"kind":"count","n":3})" },
+        { "index in an array", R"([0,5])", R"({"kind":"count","n":5})" },
+        { "past the last", R"({"kind":2})", "invalid value: integer `2`, expected variant index 0 <= i < 2 at line 1 column 9" },
+        { "negative", R"({"kind":-1})", "invalid type: integer `-1`, expected variant identifier at line 1 column 10" },
+        { "fractional", R"({"kind":1.0})", "invalid type: floating point `1.0`, expected variant identifier at line 1 column 11" },
+        { "by name still", R"({"kind":"count","n":1})", R"({"kind":"count","n":1})" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(round_trip<options::Indexed>(c.text), c.result);
+    }
+    EXPECT_EQ(round_trip_value<options::Indexed>(R"({"kind":1,"w0":"a"})"), R"({"kind":"words","w0":"a"})");
+    EXPECT_EQ(round_trip_value<options::Said>(R"({"kind":1,"w0":"a"})"), "invalid type: integer `1`, expected variant identifier");
+    EXPECT_EQ(round_trip<options::Said>(R"({"kind":0,"n":1})"), "invalid type: integer `0`, expected variant identifier at line 1 column 9");
 }
 
 TEST(MapForm, KeysAndRepeatsFollowTheForm)

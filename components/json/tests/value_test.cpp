@@ -140,6 +140,63 @@ TEST(Writer, CompactNesting)
     EXPECT_EQ(hv::json::to_text(*value), R"({"a":[1,{},[],null,true],"b":{"c":"d"}})");
 }
 
+TEST(Writer, PrettyLayout)
+{
+    auto value = hv::json::parse(R"({"a":[1,{},[],null,{"b":"c"}],"d":{"e":[2.5]}})");
+    ASSERT_TRUE(value);
+    hv::json::Writer writer;
+    writer.set_pretty("  ");
+    writer.value(*value);
+    EXPECT_EQ(writer.take(), "{\n  \"a\": [\n    1,\n    {},\n    [],\n    null,\n    {\n      \"b\": \"c\"\n    }\n  ],\n"
+                             "  \"d\": {\n    \"e\": [\n      2.5\n    ]\n  }\n}");
+
+    // A value standing two levels deep in a document the caller writes, with a unit of
+    // its own; record keys (plain_key) lay out alike.
+    writer.set_pretty("\t", 2);
+    writer.begin_object();
+    writer.plain_key("k");
+    writer.begin_array();
+    writer.end_array();
+    writer.plain_key("l");
+    writer.number(std::uint64_t(1));
+    writer.end_object();
+    EXPECT_EQ(writer.take(), "{\n\t\t\t\"k\": [],\n\t\t\t\"l\": 1\n\t\t}");
+
+    hv::json::Writer scalar;
+    scalar.set_pretty("  ");
+    scalar.string("x");
+    EXPECT_EQ(scalar.take(), "\"x\"");
+}
+
+TEST(Writer, SignedExponentStyle)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    static const Case cases[] = {
+        { 1e16, "1e+16" },
+        { -1.5e300, "-1.5e+300" },
+        { 1.5e-7, "1.5e-7" },
+        { 5e-324, "5e-324" },
+        { 1e15, "1000000000000000.0" },
+        { 0.00001, "0.00001" },
+        { -0.0, "-0.0" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        hv::json::Writer writer;
+        writer.set_float_style(hv::json::FloatStyle::signed_exponent);
+        writer.number(c.value);
+        std::string text = writer.take();
+        EXPECT_EQ(text, c.text);
+        auto back = hv::json::parse(text);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(std::signbit(back->as_float()), std::signbit(c.value));
+        EXPECT_EQ(back->as_float(), c.value);
+    }
+}
+
 TEST(Writer, StreamsIntoASink)
 {
     struct Collect : hv::json::Sink {

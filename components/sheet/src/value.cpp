@@ -8,7 +8,9 @@
 #include <unicode/casemap.h>
 
 #include "hv/base/ascii.hpp"
+#include "hv/base/utf8.hpp"
 #include "hv/determinism/significant.hpp"
+#include "number_text.hpp"
 
 namespace hv::sheet {
 
@@ -180,6 +182,88 @@ std::expected<std::weak_ordering, ErrorKind> formula_compare(const Value& a, con
 
     // 3. As the sorting order.
     return compare(a, b);
+}
+
+std::optional<double> parse_number_text(std::string_view text)
+{
+    // 1. Trimmed; nothing is no number.
+    text = utf8::trim_white_space(text);
+    if (text.empty())
+        return std::nullopt;
+
+    // 2. Accounting negative: the inside of parentheses.
+    bool parenthesised = false;
+    if (text.size() > 1 && text.front() == '(' && text.back() == ')') {
+        text = utf8::trim_white_space(text.substr(1, text.size() - 2));
+        parenthesised = true;
+    }
+
+    // 3. A trailing percent and the white space before it.
+    bool percent = false;
+    if (!text.empty() && text.back() == '%') {
+        text = utf8::trim_white_space(text.substr(0, text.size() - 1));
+        percent = true;
+    }
+
+    // 4. Leading plus signs, then 5. one minus.
+    while (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    bool negative = !text.empty() && text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+
+    // 6. One currency sign, after the minus.
+    for (std::string_view sign : {std::string_view("$"), std::string_view("\u20ac"), std::string_view("\u00a3")}) {
+        if (text.starts_with(sign)) {
+            text.remove_prefix(sign.size());
+            break;
+        }
+    }
+
+    // 7. The integer part and the tail (fraction and exponent).
+    std::size_t split = std::min(text.find_first_of(".eE"), text.size());
+    std::string_view integer = text.substr(0, split);
+    std::string_view tail = text.substr(split);
+
+    // 8. Thousands separators: groups of 1 to 3, then of exactly 3.
+    std::string digits;
+    if (integer.find(',') != std::string_view::npos) {
+        std::size_t start = 0;
+        for (bool first = true;; first = false) {
+            std::size_t comma = std::min(integer.find(',', start), integer.size());
+            std::size_t length = comma - start;
+            if (first ? (length < 1 || length > 3) : length != 3)
+                return std::nullopt;
+            digits.append(integer.substr(start, length));
+            if (comma == integer.size())
+                break;
+            start = comma + 1;
+        }
+    } else {
+        digits.assign(integer);
+    }
+
+    // 9. Digits, signs, points and exponent letters only, starting with a digit or point.
+    digits.append(tail);
+    if (digits.empty() || !(ascii::is_digit(digits[0]) || digits[0] == '.'))
+        return std::nullopt;
+    for (char c : digits) {
+        if (!ascii::is_digit(c) && c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E')
+            return std::nullopt;
+    }
+
+    // 10. The decimal reading, 11. signed, scaled and checked.
+    auto number = read_decimal(digits);
+    if (!number)
+        return std::nullopt;
+    double x = negative ? -*number : *number;
+    if (percent)
+        x /= 100;
+    if (parenthesised)
+        x = -x;
+    if (!std::isfinite(x))
+        return std::nullopt;
+    return x;
 }
 
 } // namespace value

@@ -39,14 +39,7 @@ namespace json_forms {
 
 std::size_t format_number(double x, char* out)
 {
-    std::size_t length = json::format_float(x, out);
-    char* e = static_cast<char*>(std::memchr(out, 'e', length));
-    if (e && e[1] != '-') {
-        std::memmove(e + 2, e + 1, length - static_cast<std::size_t>(e + 1 - out));
-        e[1] = '+';
-        ++length;
-    }
-    return length;
+    return json::format_float(x, out, json::FloatStyle::signed_exponent);
 }
 
 } // namespace json_forms

@@ -1,5 +1,8 @@
 #include "hv/sheet/workbook.hpp"
 
+#include <algorithm>
+
+#include "hv/base/ascii.hpp"
 #include "hv/json/record.hpp"
 #include "json_forms.hpp"
 
@@ -15,6 +18,77 @@ Workbook Workbook::with_sheet(std::string name)
 bool Book::eq(const Book& other) const
 {
     return *this == other;
+}
+
+std::optional<std::pair<std::size_t, Range>> Workbook::name(std::string_view text) const
+{
+    for (const auto& [key, target] : names) {
+        if (!ascii::equal_ignoring_case(key, text))
+            continue;
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            if (ascii::equal_ignoring_case(sheets[i].name, target.first))
+                return std::pair(i, target.second);
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<Range> Workbook::used_range(std::size_t sheet) const
+{
+    if (sheet >= sheets.size())
+        return std::nullopt;
+    std::optional<Range> used;
+    for (const auto& [cell, data] : sheets[sheet].cells) {
+        const Value* input = data.input.if_value();
+        if (input && input->is_empty() && data.value.is_empty() && data.style.is_default())
+            continue;
+        if (!used) {
+            used = Range {cell, cell};
+            continue;
+        }
+        used->start.row = std::min(used->start.row, cell.row);
+        used->start.col = std::min(used->start.col, cell.col);
+        used->end.row = std::max(used->end.row, cell.row);
+        used->end.col = std::max(used->end.col, cell.col);
+    }
+    return used;
+}
+
+Value Workbook::value(std::size_t sheet, std::uint32_t row, std::uint32_t col) const
+{
+    if (sheet >= sheets.size())
+        return Value();
+    auto found = sheets[sheet].cells.find(Cell {row, col});
+    return found == sheets[sheet].cells.end() ? Value() : found->second.value;
+}
+
+Style Workbook::style(std::size_t sheet, std::uint32_t row, std::uint32_t col) const
+{
+    if (sheet >= sheets.size())
+        return Style();
+    auto found = sheets[sheet].cells.find(Cell {row, col});
+    return found == sheets[sheet].cells.end() ? Style() : found->second.style;
+}
+
+void Workbook::put(std::size_t sheet, Cell cell, Input input, std::optional<Style> style)
+{
+    if (sheet >= sheets.size())
+        return;
+    auto& cells = sheets[sheet].cells;
+    auto found = cells.find(cell);
+    Style chosen = style ? std::move(*style) : found == cells.end() ? Style() : found->second.style;
+    const Value* value = input.if_value();
+    if (value && value->is_empty() && chosen.is_default()) {
+        if (found != cells.end())
+            cells.erase(found);
+        return;
+    }
+    CellData& data = found == cells.end() ? cells[cell] : found->second;
+    if (value)
+        data.value = *value;
+    data.input = std::move(input);
+    data.style = std::move(chosen);
 }
 
 HV_JSON_RECORD(Book, "Book", HV_FIELD(sheets), HV_FIELD(names))

@@ -29,12 +29,8 @@ void write_real(json::Writer& w, double d)
         return;
     }
     char buffer[48];
-    std::size_t n = json::format_float(d, buffer);
-    std::string text(buffer, n);
-    auto e = text.find('e');
-    if (e != std::string::npos && text[e + 1] != '-')
-        text.insert(e + 1, "+");
-    w.raw_value(text);
+    std::size_t n = json::format_float(d, buffer, json::FloatStyle::signed_exponent);
+    w.raw_value(std::string_view(buffer, n));
 }
 
 std::expected<Value, std::string> integer_of(std::uint64_t u)

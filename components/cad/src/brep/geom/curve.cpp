@@ -15,6 +15,7 @@ constexpr int newton_steps = 30;
 
 } // namespace
 
+Curve::Curve() : m_shape(Line{}) {}
 Curve::Curve(Line line) : m_shape(line) {}
 Curve::Curve(Circle circle) : m_shape(circle) {}
 Curve::Curve(Ellipse ellipse) : m_shape(ellipse) {}

@@ -97,7 +97,7 @@ bool Traced::well_formed() const
 {
     if (pts.size() != ts.size())
         return false;
-    return std::holds_alternative<Foot>(kind) || pts.size() >= 2;
+    return std::holds_alternative<Foot>(kind.shape) || pts.size() >= 2;
 }
 
 CurveD1 Traced::guide(double t) const
@@ -150,7 +150,7 @@ CurveD1 Traced::d1(double t) const
                           [&](const Foot& k) { return eval_foot(k, t); },
                           [&](const Chord& k) { return eval_chord(*this, k, t); },
                       },
-                      kind);
+                      kind.shape);
 }
 
 double Traced::project_start(V3 p) const
@@ -205,7 +205,7 @@ Traced Traced::transformed(const Xform& x) const
                 return Chord{k.base.transformed(x), k.s.transformed(x), k.d};
             },
         },
-        kind);
+        kind.shape);
     Traced out{std::move(moved), {}, ts, closed};
     out.pts.reserve(pts.size());
     for (V3 p : pts)

@@ -787,15 +787,30 @@ std::expected<T, Error> from_text(std::string_view text, int enclosing_levels = 
 }
 
 template <typename T>
-std::expected<T, Error> from_value(const Value& value)
+std::expected<T, Error> from_reader(ValueReader reader)
 {
     T out {};
     try {
-        Codec<T>::read(ValueReader(value), out);
+        Codec<T>::read(reader, out);
     } catch (Error& error) {
         return std::unexpected(std::move(error));
     }
     return out;
+}
+
+template <typename T>
+std::expected<T, Error> from_value(const Value& value)
+{
+    return from_reader<T>(ValueReader(value));
+}
+
+// The same from a value held as buffered content (read by json::parse_content, say):
+// tagged unions in it may name their alternative by index, and an array longer than
+// its record is "N elements in sequence".
+template <typename T>
+std::expected<T, Error> from_content(const Value& value)
+{
+    return from_reader<T>(ValueReader(value).as_content());
 }
 
 template <typename T>
@@ -814,5 +829,8 @@ Value to_value(const T& v)
 
 // The text read as a value (objects sorted, the last of repeated keys kept).
 std::expected<Value, Error> parse(std::string_view text);
+// The text read as buffered content: every object keeps its members in their order,
+// repeats included, for readers that look at the order (tagged unions).
+std::expected<Value, Error> parse_content(std::string_view text);
 
 } // namespace hv::json

@@ -22,6 +22,9 @@
 //                       needs (codec.hpp)
 //   .check(fn)          after the value is read, fn(value) gives the message that
 //                       refuses it (at the reader's position in text), or an empty text
+//   .null_as_nan()      a float, or a list (of lists) of floats, optionally absent:
+//                       null reads as NaN wherever a float stands, so the null the
+//                       writer puts for NaN and the infinities reads back
 // A std::optional field may be missing (it reads as absent), and a null reads as absent.
 // Record options, on the name (`record("Name").option()` in place of "Name"):
 //   .as_array(expecting)   written as the array of its fields and read only from one of
@@ -44,8 +47,12 @@
 // comes first, followed by the alternative's fields. Read through a buffered form, so
 // the tag may stand anywhere; errors found in the buffered part are reported at the
 // end of the union's value. A union read inside another union's buffered content may
-// also name its alternative by index (0, 1, ...) instead of by tag. An alternative that
-// is no record of fields (a union of its own, say) brings the hooks of OwnContent.
+// also name its alternative by index (0, 1, ...) instead of by tag; declared with
+// `tagged_union("Name").tags_by_index()` for its name, it may do so wherever it is read,
+// text included ("invalid value: integer `N`, expected variant index 0 <= i < V" past
+// the last). An alternative that
+// is no record of fields (a union of its own, say) brings the hooks of OwnContent; one
+// without a default constructor (a Box) is made by its static make().
 //
 // Externally tagged unions (HV_JSON_EXTERNAL_UNION): {"Tag": data}, or the bare tag for
 // an alternative without data.
@@ -105,6 +112,14 @@ struct IsInteger : std::bool_constant<std::is_integral_v<T> && !std::is_same_v<T
 template <typename T>
 struct IsInteger<std::optional<T>> : IsInteger<T> { };
 
+// Floats, lists of them and optional ones: the fields null_as_nan() applies to.
+template <typename T>
+struct FloatsOrNull : std::is_floating_point<T> { };
+template <typename T>
+struct FloatsOrNull<std::vector<T>> : FloatsOrNull<T> { };
+template <typename T>
+struct FloatsOrNull<std::optional<T>> : FloatsOrNull<T> { };
+
 enum class Omit : std::uint8_t { Never, IfAbsent, IfEmpty, IfPredicate };
 
 template <typename Owner, typename M>
@@ -121,6 +136,7 @@ struct Field {
     std::string_view number_name; // empty: the integer's own name
     bool refuse_repeats = false;  // a map read in the strict form
     std::string (*checker)(const M&) = nullptr;
+    bool null_is_nan = false; // null reads as NaN wherever a float stands
 
     Field or_default() const
     {
@@ -173,6 +189,14 @@ struct Field {
     {
         Field f = *this;
         f.checker = checker;
+        return f;
+    }
+
+    Field null_as_nan() const
+    {
+        static_assert(FloatsOrNull<M>::value, "null_as_nan is for floats and lists of them");
+        Field f = *this;
+        f.null_is_nan = true;
         return f;
     }
 
@@ -437,6 +461,48 @@ void read_named_integer(Source& source, M& out, std::string_view name)
     }
 }
 
+// Reads a float, a list of them or an optional one, null standing for NaN in every
+// float's place (and for absence in an optional's).
+template <typename Source, typename M>
+void read_null_as_nan(Source& source, M& out)
+{
+    bool null;
+    if constexpr (std::is_same_v<Source, TextReader>)
+        null = source.peek() == 'n';
+    else
+        null = source->is_null();
+    if constexpr (IsOptional<M>::value) {
+        if (null)
+            return Codec<M>::read(source, out);
+        read_null_as_nan(source, out.emplace());
+    } else if constexpr (std::is_floating_point_v<M>) {
+        if (!null)
+            return Codec<M>::read(source, out);
+        if constexpr (std::is_same_v<Source, TextReader>)
+            source.read_null();
+        out = std::numeric_limits<M>::quiet_NaN();
+    } else if constexpr (std::is_same_v<Source, TextReader>) {
+        if (source.peek() != '[')
+            source.fail_invalid_type("a sequence");
+        out.clear();
+        source.enter();
+        bool first = true;
+        while (source.next_element(first))
+            read_null_as_nan(source, out.emplace_back());
+        source.leave();
+    } else {
+        auto* array = source->if_array();
+        if (!array)
+            fail("invalid type: " + describe(*source) + ", expected a sequence");
+        out.clear();
+        out.reserve(array->size());
+        for (auto& element : *array) {
+            ValueReader inner = source.at(element);
+            read_null_as_nan(inner, out.emplace_back());
+        }
+    }
+}
+
 template <typename Source, typename T, typename F>
 void read_field(Source& source, T& out, const F& field)
 {
@@ -460,6 +526,12 @@ void read_field(Source& source, T& out, const F& field)
     if constexpr (StrictKeys<M>::value) {
         if (field.refuse_repeats) {
             StrictKeys<M>::read(source, out.*field.member);
+            read = true;
+        }
+    }
+    if constexpr (FloatsOrNull<M>::value) {
+        if (field.null_is_nan) {
+            read_null_as_nan(source, out.*field.member);
             read = true;
         }
     }
@@ -635,9 +707,30 @@ Alternative<Alt> alternative(std::string_view tag)
 
 } // namespace declare
 
+// How a tagged union is read beyond its alternatives: its name in messages, and
+// whether an index names an alternative wherever the union is read.
+struct UnionForm {
+    std::string_view name;
+    bool by_index = false;
+
+    UnionForm tags_by_index() const
+    {
+        UnionForm f = *this;
+        f.by_index = true;
+        return f;
+    }
+};
+
+namespace declare {
+
+inline UnionForm tagged_union(std::string_view name) { return UnionForm { name }; }
+
+} // namespace declare
+
 template <typename U, typename V, typename... Alts>
 struct TaggedUnion {
     std::string_view name;
+    bool by_index;
     std::string_view tag_key;
     V U::*member;
     std::tuple<Alternative<Alts>...> alternatives;
@@ -655,6 +748,11 @@ struct TaggedUnion {
     {
         return "unknown variant `" + std::string(tag) + "`, expected " + expected_variants(tags.data(), tags.size());
     }
+    // An index past the last alternative.
+    std::string past_last(std::uint64_t index) const
+    {
+        return "invalid value: integer `" + std::to_string(index) + "`, expected variant index 0 <= i < " + std::to_string(tags.size());
+    }
 };
 
 // The alternative a tag value names, for a union read from a json::Value.
@@ -667,21 +765,26 @@ int find_tag(ValueReader tag, const D& d)
             fail(d.unknown(*text));
         return index;
     }
-    if (tag.in_buffered_content() && tag->kind() == Value::Kind::Unsigned) {
+    if ((tag.in_buffered_content() || d.by_index) && tag->kind() == Value::Kind::Unsigned) {
         if (tag->as_unsigned() >= d.tags.size())
-            fail("invalid value: integer `" + std::to_string(tag->as_unsigned()) + "`, expected variant index 0 <= i < "
-                + std::to_string(d.tags.size()));
+            fail(d.past_last(tag->as_unsigned()));
         return static_cast<int>(tag->as_unsigned());
     }
     fail("invalid type: " + describe(*tag) + ", expected variant identifier");
 }
 
 template <typename U, typename V, typename... Alts>
-TaggedUnion<U, V, Alts...> make_tagged_union(std::string_view name, std::string_view tag_key, V U::*member, Alternative<Alts>... alternatives)
+TaggedUnion<U, V, Alts...> make_tagged_union(UnionForm form, std::string_view tag_key, V U::*member, Alternative<Alts>... alternatives)
 {
     static_assert(std::is_same_v<V, std::variant<Alts...>>, "alternatives must list the variant's types in order");
     HV_ASSERT(plain_name(tag_key), "a tag key that JSON text would have to escape");
-    return TaggedUnion<U, V, Alts...> { name, tag_key, member, std::tuple(alternatives...), { alternatives.tag... } };
+    return TaggedUnion<U, V, Alts...> { form.name, form.by_index, tag_key, member, std::tuple(alternatives...), { alternatives.tag... } };
+}
+
+template <typename U, typename V, typename... Alts>
+TaggedUnion<U, V, Alts...> make_tagged_union(std::string_view name, std::string_view tag_key, V U::*member, Alternative<Alts>... alternatives)
+{
+    return make_tagged_union(UnionForm { name }, tag_key, member, alternatives...);
 }
 
 // An alternative of a tagged union that is not a record of fields, with hooks of its
@@ -753,6 +856,18 @@ void read_alternative_content(ValueReader content, Alt& alt, std::string_view ta
     }
 }
 
+// Makes alternative I the variant's value: default-constructed, or by the
+// alternative's static make() when it has no default constructor (a Box).
+template <std::size_t I, typename V>
+auto& emplace_alternative(V& variant)
+{
+    using Alt = std::variant_alternative_t<I, V>;
+    if constexpr (std::is_default_constructible_v<Alt>)
+        return variant.template emplace<I>();
+    else
+        return variant.template emplace<I>(Alt::make());
+}
+
 // Reads the alternative of the given index from its buffered content (a reader whose
 // buffered depth already counts this union).
 template <typename U, typename D>
@@ -761,7 +876,7 @@ void read_alternative(ValueReader content, U& out, const D& d, int index)
     auto& variant = out.*d.member;
     using V = std::remove_cvref_t<decltype(variant)>;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        ((I == static_cast<std::size_t>(index) ? (read_alternative_content(content, variant.template emplace<I>(), d.tag_key), 0) : 0), ...);
+        ((I == static_cast<std::size_t>(index) ? (read_alternative_content(content, emplace_alternative<I>(variant), d.tag_key), 0) : 0), ...);
     }(std::make_index_sequence<std::variant_size_v<V>> {});
 }
 
@@ -773,6 +888,14 @@ void read_tagged_union(TextReader& r, U& out, const D& d)
         r.fail_invalid_type("internally tagged enum " + std::string(d.name));
     std::string scratch;
     auto read_tag = [&]() {
+        if (d.by_index && starts_number(r.peek())) {
+            Number n = r.read_number();
+            if (n.kind != Number::Kind::Unsigned)
+                r.fail_here("invalid type: " + describe(n) + ", expected variant identifier");
+            if (n.u >= d.tags.size())
+                r.fail_here(d.past_last(n.u));
+            return static_cast<int>(n.u);
+        }
         if (r.peek() != '"')
             r.fail_invalid_type("variant identifier");
         auto tag = r.read_string(scratch);

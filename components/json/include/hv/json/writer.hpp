@@ -2,7 +2,10 @@
 // (quotation mark, backslash, \b \t \n \f \r, other control characters as \u00xx,
 // everything else as it is), integers in decimal, floats in their shortest form that
 // reads back to the same double. It writes into a string, or through a buffer into
-// any byte sink (a hashing writer, say).
+// any byte sink (a hashing writer, say). Two settings change the layout: the pretty
+// mode (each member and element on its own line, indented by a unit the caller
+// chooses, ": " between key and value, "[]" and "{}" for empty containers) and the
+// float style (1e16 or 1e+16).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +16,9 @@
 namespace hv::json {
 
 class Value;
+
+// How a float's exponent is written: "1e16" or "1e+16" (negative ones are "1e-7" in both).
+enum class FloatStyle : std::uint8_t { bare_exponent, signed_exponent };
 
 // A destination for written bytes.
 class Sink {
@@ -29,6 +35,15 @@ public:
     explicit Writer(Sink& sink) : m_sink(&sink) { }
     ~Writer();
     Writer(const Writer&) = delete;
+
+    // From now on lays values out one member or element per line, each line indented
+    // by `indent_unit` once per enclosing level. `depth` is the level the next value
+    // stands at in an enclosing document whose text the caller writes (0 for a whole
+    // document): its nested lines are indented to fit there. The caller has already
+    // placed the line the value starts on.
+    void set_pretty(std::string_view indent_unit, int depth = 0);
+    void set_float_style(FloatStyle style) { m_float_style = style; }
+    FloatStyle float_style() const { return m_float_style; }
     Writer& operator=(const Writer&) = delete;
 
     void null();
@@ -79,9 +94,14 @@ private:
 
     void separate()
     {
+        if (m_pretty) [[unlikely]]
+            return pretty_separate();
         if (m_need_comma)
             put(',');
     }
+    void pretty_separate();
+    void new_line();
+    void close(char bracket);
     void wrote_value()
     {
         m_need_comma = true;
@@ -94,12 +114,20 @@ private:
     std::size_t m_length = 0;
     Sink* m_sink = nullptr;
     bool m_need_comma = false;
+    FloatStyle m_float_style = FloatStyle::bare_exponent;
+    // The pretty layout: on, its indentation unit, the level of the next line, and
+    // whether the next value continues a line already begun (after a key, or the
+    // first value the caller placed).
+    bool m_pretty = false;
+    bool m_continues_line = true;
+    int m_depth = 0;
+    std::string m_indent_unit;
 };
 
 // Shortest text that reads back to the same double, always with a decimal point or
-// an exponent ("1.0", "0.001", "1e16", "1.5e-7"); returns the length written into
-// buffer (at least 32 bytes). Only finite numbers.
-std::size_t format_float(double d, char* buffer);
+// an exponent ("1.0", "0.001", "1e16", "1.5e-7"; "1e+16" in the signed style); returns
+// the length written into buffer (at least 32 bytes). Only finite numbers.
+std::size_t format_float(double d, char* buffer, FloatStyle style = FloatStyle::bare_exponent);
 
 // Writes a string's JSON form (with quotes) onto out.
 void append_escaped(std::string& out, std::string_view s);

@@ -84,6 +84,12 @@ namespace value {
 // with a capital exponent ("1E+15", "1.23457E+15", "1E-10"); "NaN", "Inf", "-Inf".
 std::string general(double x);
 
+// A number as people type it: white space around it, thousands separators ("1,234.5"),
+// one currency sign after an optional minus ("-$5"), a trailing percent ("15%" is
+// 0.15), accounting parentheses ("(12)" is -12), an exponent ("1e3"). None for
+// anything else, and for a number beyond the doubles.
+std::optional<double> parse_number_text(std::string_view text);
+
 // Both texts lower-cased by the full Unicode default mapping, then compared byte by
 // byte, a prefix first.
 std::weak_ordering text_cmp(std::string_view a, std::string_view b);

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -64,6 +65,22 @@ struct Workbook {
     static Workbook with_sheet(std::string name);
     // A copy of the sheets and names.
     sheet::Book book() const { return sheet::Book { sheets, names }; }
+
+    // The first defined name equal to `text` in any ASCII case, with the index of the
+    // first sheet bearing its sheet's name (any ASCII case) and its range; none when no
+    // name matches or its sheet is gone.
+    std::optional<std::pair<std::size_t, Range>> name(std::string_view text) const;
+    // The smallest rectangle covering the sheet's entries that hold something (an input,
+    // a value or a style other than the default); none for an empty sheet or an index
+    // out of range.
+    std::optional<Range> used_range(std::size_t sheet) const;
+    // The stored value and style of a cell: empty and default without an entry.
+    Value value(std::size_t sheet, std::uint32_t row, std::uint32_t col) const;
+    Style style(std::size_t sheet, std::uint32_t row, std::uint32_t col) const;
+    // Stores the cell's input with the style given (or the cell's own); a value input
+    // is also the cell's value. An empty value with the default style removes the
+    // entry. An index out of range changes nothing.
+    void put(std::size_t sheet, Cell cell, Input input, std::optional<Style> style = std::nullopt);
 };
 HV_JSON_DECLARE(Workbook);
 

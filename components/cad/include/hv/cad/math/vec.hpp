@@ -1,10 +1,15 @@
 // The value types the CAD kernel computes with: 2D and 3D vectors, placement
 // frames and affine maps. Sums and products are formed in a fixed order so the
-// results are the same bits on every host.
+// results are the same bits on every host. Each has one JSON form (an object of
+// its components; read also as an array of them), written in the CAD number style
+// (shortest round trip, "1e+16", NaN and the infinities as null; null reads as NaN).
 #pragma once
 
 #include <cmath>
+#include <expected>
 #include <string>
+
+#include "hv/json/forward.hpp"
 
 namespace hv::cad::math {
 
@@ -15,13 +20,17 @@ struct V2 {
     // Polar angle in (-pi, pi], with the zero and NaN rules of atan2.
     double angle() const;
 
+    // Writes {"x":..,"y":..} at the writer's place (compact, pretty or into a digest,
+    // as the writer is set up), numbers in the CAD style. Cannot fail.
+    void serialize(json::Writer& w) const;
+
     friend V2 operator+(V2 a, V2 b) { return {a.x + b.x, a.y + b.y}; }
     friend V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
     friend V2 operator*(V2 a, double k) { return {a.x * k, a.y * k}; }
     friend V2 operator*(double k, V2 a) { return {k * a.x, k * a.y}; }
     friend V2 operator-(V2 a) { return {-a.x, -a.y}; }
-    friend bool operator==(V2, V2) = default;
 };
+HV_JSON_DECLARE(V2);
 
 struct V3 {
     double x = 0;
@@ -45,14 +54,20 @@ struct V3 {
     // Debug text: "V3 { x: 1, y: 2.5, z: -0 }".
     std::string debug() const;
 
+    // Writes {"x":..,"y":..,"z":..} as V2::serialize does.
+    void serialize(json::Writer& w) const;
+    // Reads an object of the three components (any order, unknown keys skipped) or an
+    // array of them; the message of the first error otherwise.
+    static std::expected<V3, std::string> deserialize(const json::Value& value);
+
     friend V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
     friend V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
     friend V3 operator*(V3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
     friend V3 operator*(double k, V3 a) { return {k * a.x, k * a.y, k * a.z}; }
     friend V3 operator/(V3 a, double k) { return {a.x / k, a.y / k, a.z / k}; }
     friend V3 operator-(V3 a) { return {-a.x, -a.y, -a.z}; }
-    friend bool operator==(V3, V3) = default;
 };
+HV_JSON_DECLARE(V3);
 
 struct Frame {
     V3 origin;
@@ -64,9 +79,8 @@ struct Frame {
     // made perpendicular to it (or a fixed perpendicular when the hint is
     // parallel to the normal or zero).
     static Frame from_normal(V3 origin, V3 normal, V3 x_hint);
-
-    friend bool operator==(const Frame&, const Frame&) = default;
 };
+HV_JSON_DECLARE(Frame);
 
 struct Xform {
     // Row by row: m00 m01 m02 m10 m11 m12 m20 m21 m22.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hv/cad/math/vec.hpp"
+#include "hv/json/forward.hpp"
 
 namespace hv::cad::brep::geom {
 
@@ -57,9 +58,8 @@ struct BSplineCurve {
 
     // Point and tangent at t; NaN throughout for a record that is not well formed.
     CurveD1 d1(double t) const;
-
-    friend bool operator==(const BSplineCurve&, const BSplineCurve&) = default;
 };
+HV_JSON_DECLARE_VARIANT(BSplineCurve);
 
 struct BSplineSurface {
     unsigned du = 0;
@@ -76,8 +76,7 @@ struct BSplineSurface {
     // Point and the partial derivatives along u and v; NaN throughout for a
     // record that is not well formed.
     SurfaceD1 d1(double u, double v) const;
-
-    friend bool operator==(const BSplineSurface&, const BSplineSurface&) = default;
 };
+HV_JSON_DECLARE_VARIANT(BSplineSurface);
 
 } // namespace hv::cad::brep::geom

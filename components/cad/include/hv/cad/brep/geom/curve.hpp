@@ -1,8 +1,11 @@
 // Curves of the B-rep: lines, circles, ellipses, rational B-splines and traced
 // curves defined by surfaces, with evaluation, projection, comparison and
-// placement.
+// placement, and their JSON form: one object whose "type" names the kind, the
+// kind's fields after it (a B-spline's or traced curve's record inline).
 #pragma once
 
+#include <expected>
+#include <string>
 #include <variant>
 
 #include "hv/base/box.hpp"
@@ -22,22 +25,27 @@ struct Line {
     V3 o; // a point of the line
     V3 d; // unit direction; the parameter is the distance from o along d
 };
+HV_JSON_DECLARE_VARIANT(Line);
 
 struct Circle {
     Frame f; // centre f.origin, in the plane of f.x and f.y
     double r = 0;
 };
+HV_JSON_DECLARE_VARIANT(Circle);
 
 struct Ellipse {
     Frame f;
     double a = 0; // semi-axis along f.x
     double b = 0; // semi-axis along f.y
 };
+HV_JSON_DECLARE_VARIANT(Ellipse);
 
 class Curve {
 public:
     using Shape = std::variant<Line, Circle, Ellipse, Box<BSplineCurve>, Box<Traced>>;
 
+    // The line through the origin with zero direction (what a read starts from).
+    Curve();
     Curve(Line line);
     Curve(Circle circle);
     Curve(Ellipse ellipse);
@@ -68,9 +76,21 @@ public:
     // The curve moved by x.
     Curve transformed(const Xform& x) const;
 
+    // Writes the curve as one JSON object at the writer's place: compact or pretty
+    // text, or bytes into a digest, as the writer is set up; numbers in the CAD style.
+    // Cannot fail.
+    void serialize(json::Writer& w) const;
+    // Reads a curve from a parsed value whose objects keep their members in order
+    // (json::parse_content): the tag anywhere or first in an array, by name or index.
+    // Records whose lists do not fit together are refused. The first error's message,
+    // never a partial curve.
+    static std::expected<Curve, std::string> deserialize(const json::Value& value);
+
 private:
+    friend struct CurveJson;
     Shape m_shape;
 };
+HV_JSON_DECLARE(Curve);
 
 // f moved by x and rebuilt right-handed: z' = x' cross y'.
 Frame frame_keep_sense(const Frame& f, const Xform& x);

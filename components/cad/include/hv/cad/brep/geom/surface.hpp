@@ -1,8 +1,11 @@
 // Surfaces of the B-rep: ten kinds with their parameterisation, normal,
-// domain, placement, signed distance, projection and comparison.
+// domain, placement, signed distance, projection and comparison, and their JSON
+// form: one object whose "type" names the kind, the kind's fields after it.
 #pragma once
 
 #include <array>
+#include <expected>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -56,7 +59,7 @@ struct Extrusion {
 struct Pipe {
     Curve spine;
     double r = 0;
-    Box<Surface> toward;
+    Box<Surface> toward = Box<Surface>::make();
     double t0 = 0;
     double t1 = 0;
 };
@@ -66,6 +69,15 @@ struct Ruled {
     double t0 = 0;
     double t1 = 0;
 };
+HV_JSON_DECLARE_VARIANT(Plane);
+HV_JSON_DECLARE_VARIANT(Cylinder);
+HV_JSON_DECLARE_VARIANT(Cone);
+HV_JSON_DECLARE_VARIANT(Sphere);
+HV_JSON_DECLARE_VARIANT(Torus);
+HV_JSON_DECLARE_VARIANT(Revolution);
+HV_JSON_DECLARE_VARIANT(Extrusion);
+HV_JSON_DECLARE_VARIANT(Pipe);
+HV_JSON_DECLARE_VARIANT(Ruled);
 
 struct Domain {
     double u_lo, u_hi, v_lo, v_hi;
@@ -85,6 +97,8 @@ public:
     using Kind = std::variant<Plane, Cylinder, Cone, Sphere, Torus, Revolution, Extrusion, Pipe,
                               Ruled, Box<BSplineSurface>>;
 
+    // The plane of the world frame (what a read starts from).
+    Surface() : m_kind(Plane{}) {}
     template <class K>
         requires std::is_constructible_v<Kind, K&&>
     Surface(K&& kind) : m_kind(std::forward<K>(kind))
@@ -114,9 +128,17 @@ public:
     bool same(const Surface& other, double tol) const;
     bool revolved_about(V3 c, V3 dir) const;
 
+    // Writes the surface as one JSON object at the writer's place, as
+    // Curve::serialize does. Cannot fail.
+    void serialize(json::Writer& w) const;
+    // Reads a surface as Curve::deserialize reads a curve.
+    static std::expected<Surface, std::string> deserialize(const json::Value& value);
+
 private:
+    friend struct SurfaceJson;
     Kind m_kind;
 };
+HV_JSON_DECLARE(Surface);
 
 // The cross-section frame of a pipe and its derivatives along the spine.
 PipeFrame pipe_frame(const Curve& spine, const Surface& toward, V3 c, V3 t, double u);

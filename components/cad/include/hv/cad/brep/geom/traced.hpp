@@ -2,6 +2,7 @@
 // with the polyline they were marched along.
 #pragma once
 
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -16,12 +17,14 @@ struct Inter {
     Surface b;
     double ob = 0;
 };
+HV_JSON_DECLARE_VARIANT(Inter);
 
 // The foot points on s of the points of spine.
 struct Foot {
     Curve spine;
     Surface s;
 };
+HV_JSON_DECLARE_VARIANT(Foot);
 
 // The points of s at distance d from base, in base's normal plane.
 struct Chord {
@@ -29,8 +32,18 @@ struct Chord {
     Surface s;
     double d = 0;
 };
+HV_JSON_DECLARE_VARIANT(Chord);
 
-using TraceKind = std::variant<Inter, Foot, Chord>;
+// What defines a traced curve; in JSON tagged by "trace".
+struct TraceKind {
+    TraceKind() = default;
+    TraceKind(Inter inter) : shape(std::move(inter)) {}
+    TraceKind(Foot foot) : shape(std::move(foot)) {}
+    TraceKind(Chord chord) : shape(std::move(chord)) {}
+
+    std::variant<Inter, Foot, Chord> shape;
+};
+HV_JSON_DECLARE(TraceKind);
 
 struct Traced {
     TraceKind kind;
@@ -51,5 +64,6 @@ struct Traced {
     double project_start(V3 p) const;
     Traced transformed(const Xform& x) const;
 };
+HV_JSON_DECLARE(Traced);
 
 } // namespace hv::cad::brep::geom

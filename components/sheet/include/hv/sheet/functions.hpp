@@ -1,0 +1,79 @@
+// The worksheet functions: one entry point, functions::call, which finds a function
+// by its name in the catalogue of 175, checks the argument count and runs it with an
+// Args view that evaluates and coerces arguments on demand (never twice unless asked,
+// never ones a function does not need). Families not built yet answer "#NAME?".
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hv/sheet/eval.hpp"
+
+namespace hv::sheet::functions {
+
+// One call's arguments, borrowed for the call. Positions count from 0; a position past
+// the end is absent (it reads as the empty value); an argument written as nothing is
+// omitted (present, and empty).
+class Args {
+public:
+    Args(const Eval& eval, std::span<const Expr> args) : m_eval(eval), m_args(args) {}
+
+    const Eval& eval() const { return m_eval; }
+    std::size_t count() const { return m_args.size(); }
+    bool absent(std::size_t i) const { return i >= m_args.size(); }
+    bool omitted(std::size_t i) const { return i < m_args.size() && m_args[i].as<Expr::Missing>(); }
+
+    // The argument's operand (the empty value when absent).
+    Operand operand(std::size_t i) const;
+    // Reduced to one value (Eval::to_scalar).
+    Value value(std::size_t i) const;
+    // As a number: empty 0, a boolean 1 or 0, a text read as typed numbers are.
+    std::expected<double, ErrorKind> num(std::size_t i) const;
+    std::expected<double, ErrorKind> num_or(std::size_t i, double fallback) const;
+    std::expected<std::string, ErrorKind> text(std::size_t i) const;
+    std::expected<bool, ErrorKind> boolean(std::size_t i) const;
+    std::expected<bool, ErrorKind> bool_or(std::size_t i, bool fallback) const;
+    // The argument as a grid (Eval::grid); absent gives one empty value.
+    Grid grid(std::size_t i) const;
+    // Every argument flattened in order, cells row by row, nothing coerced. A list past
+    // max_grid_values values is one "#NUM!".
+    std::vector<Value> values() const;
+    // The numbers of the arguments from `first` on: direct texts read (unreadable ones
+    // "#VALUE!"), booleans 1 or 0, omitted arguments skipped; cells' texts, booleans
+    // and empties skipped. The first error stops it.
+    std::expected<std::vector<double>, ErrorKind> numbers(std::size_t first = 0) const;
+    // The same over all arguments, cells' texts counting 0 and booleans 1 or 0, and
+    // empty direct arguments skipped.
+    std::expected<std::vector<double>, ErrorKind> numbers_a() const;
+
+private:
+    std::expected<std::vector<double>, ErrorKind> gather(std::size_t first, bool all) const;
+
+    const Eval& m_eval;
+    std::span<const Expr> m_args;
+};
+
+// The function's operand, or "#NAME?" for a name outside the catalogue (after one
+// "_XLFN." prefix is dropped) and "#VALUE!" for a count it refuses; a number result is
+// normalised ("#NUM!" when not finite, 0 for -0).
+Operand call(const Eval& eval, std::string_view name, std::span<const Expr> args);
+
+// The rows and columns of the second argument when it is a cell range, as written.
+std::optional<std::uint64_t> a_range_rows(const Args& args);
+std::optional<std::uint64_t> a_range_cols(const Args& args);
+
+// The compensated sum of the numbers in order (0 for none).
+double sum(std::span<const double> numbers);
+
+// A one-argument function of argument 0 taken as a number; a NaN result is "#NUM!".
+Value trig(const Args& args, double (*f)(double));
+
+// x rounded to `digits` decimals away from zero (up) or toward it, through decimal text.
+double round_toward(std::int64_t digits, bool up, double x);
+
+} // namespace hv::sheet::functions

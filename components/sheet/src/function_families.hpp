@@ -1,0 +1,81 @@
+// The implementations of the built function families, one function per worksheet
+// function, each reading its arguments through Args. Private to the function library.
+#pragma once
+
+#include "hv/sheet/functions.hpp"
+
+namespace hv::sheet::functions {
+
+// Logical and information functions.
+Operand f_and(const Args& args);
+Operand f_choose(const Args& args);
+Operand f_error_type(const Args& args);
+Operand f_false(const Args& args);
+Operand f_if(const Args& args);
+Operand f_iferror(const Args& args);
+Operand f_ifna(const Args& args);
+Operand f_ifs(const Args& args);
+Operand f_isblank(const Args& args);
+Operand f_iserr(const Args& args);
+Operand f_iserror(const Args& args);
+Operand f_iseven(const Args& args);
+Operand f_islogical(const Args& args);
+Operand f_isna(const Args& args);
+Operand f_isnontext(const Args& args);
+Operand f_isnumber(const Args& args);
+Operand f_isodd(const Args& args);
+Operand f_istext(const Args& args);
+Operand f_n(const Args& args);
+Operand f_na(const Args& args);
+Operand f_not(const Args& args);
+Operand f_or(const Args& args);
+Operand f_switch(const Args& args);
+Operand f_t(const Args& args);
+Operand f_true(const Args& args);
+Operand f_type(const Args& args);
+Operand f_xor(const Args& args);
+
+// Math and trigonometry functions.
+Operand f_abs(const Args& args);
+Operand f_acos(const Args& args);
+Operand f_asin(const Args& args);
+Operand f_atan(const Args& args);
+Operand f_atan2(const Args& args);
+Operand f_ceiling(const Args& args);
+Operand f_ceiling_math(const Args& args);
+Operand f_cos(const Args& args);
+Operand f_degrees(const Args& args);
+Operand f_even(const Args& args);
+Operand f_exp(const Args& args);
+Operand f_fact(const Args& args);
+Operand f_floor(const Args& args);
+Operand f_floor_math(const Args& args);
+Operand f_gcd(const Args& args);
+Operand f_int(const Args& args);
+Operand f_lcm(const Args& args);
+Operand f_ln(const Args& args);
+Operand f_log(const Args& args);
+Operand f_log10(const Args& args);
+Operand f_mod(const Args& args);
+Operand f_mround(const Args& args);
+Operand f_odd(const Args& args);
+Operand f_pi(const Args& args);
+Operand f_power(const Args& args);
+Operand f_product(const Args& args);
+Operand f_quotient(const Args& args);
+Operand f_radians(const Args& args);
+Operand f_rand(const Args& args);
+Operand f_randbetween(const Args& args);
+Operand f_round(const Args& args);
+Operand f_rounddown(const Args& args);
+Operand f_roundup(const Args& args);
+Operand f_sign(const Args& args);
+Operand f_sin(const Args& args);
+Operand f_sqrt(const Args& args);
+Operand f_sum(const Args& args);
+Operand f_sumproduct(const Args& args);
+Operand f_sumsq(const Args& args);
+Operand f_tan(const Args& args);
+Operand f_trunc(const Args& args);
+
+} // namespace hv::sheet::functions

@@ -1,0 +1,425 @@
+#include "hv/sheet/functions.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "function_families.hpp"
+
+namespace hv::sheet::functions {
+
+namespace {
+
+// The argument counts a function accepts.
+struct Counts {
+    std::uint8_t min = 0;
+    std::uint8_t max = 255;
+    enum class Parity : std::uint8_t { Any, Odd, Even } parity = Parity::Any;
+    bool checked = false;
+
+    bool accepts(std::size_t n) const
+    {
+        if (!checked)
+            return true;
+        if (n < min || n > max)
+            return false;
+        if (parity == Parity::Odd)
+            return n % 2 == 1;
+        if (parity == Parity::Even)
+            return n % 2 == 0;
+        return true;
+    }
+};
+
+constexpr Counts any() { return Counts {}; }
+constexpr Counts between(std::uint8_t min, std::uint8_t max) { return Counts {min, max, Counts::Parity::Any, true}; }
+constexpr Counts odd_from(std::uint8_t min) { return Counts {min, 255, Counts::Parity::Odd, true}; }
+constexpr Counts even_from(std::uint8_t min) { return Counts {min, 255, Counts::Parity::Even, true}; }
+
+struct Entry {
+    std::string_view name;
+    Counts counts;
+    Operand (*run)(const Args&); // null: the family is not built yet
+};
+
+// The catalogue, in byte order of the names (a count above 255 never comes from the
+// parser's argument lists, which the catalogue's largest bound 255 covers).
+constexpr std::array<Entry, 175> catalogue = {{
+    {"ABS", any(), &f_abs},
+    {"ACOS", any(), &f_acos},
+    {"ADDRESS", between(2, 5), nullptr},
+    {"AND", any(), &f_and},
+    {"ASIN", any(), &f_asin},
+    {"ATAN", any(), &f_atan},
+    {"ATAN2", any(), &f_atan2},
+    {"AVERAGE", any(), nullptr},
+    {"AVERAGEA", any(), nullptr},
+    {"AVERAGEIF", between(2, 3), nullptr},
+    {"AVERAGEIFS", odd_from(3), nullptr},
+    {"CEILING", any(), &f_ceiling},
+    {"CEILING.MATH", any(), &f_ceiling_math},
+    {"CHAR", any(), nullptr},
+    {"CHOOSE", between(2, 255), &f_choose},
+    {"CLEAN", any(), nullptr},
+    {"CODE", any(), nullptr},
+    {"COLUMN", any(), nullptr},
+    {"COLUMNS", any(), nullptr},
+    {"CONCAT", any(), nullptr},
+    {"CONCATENATE", any(), nullptr},
+    {"CORREL", between(2, 2), nullptr},
+    {"COS", any(), &f_cos},
+    {"COUNT", any(), nullptr},
+    {"COUNTA", any(), nullptr},
+    {"COUNTBLANK", between(1, 1), nullptr},
+    {"COUNTIF", between(2, 2), nullptr},
+    {"COUNTIFS", even_from(2), nullptr},
+    {"DATE", between(3, 3), nullptr},
+    {"DATEDIF", between(3, 3), nullptr},
+    {"DATEVALUE", any(), nullptr},
+    {"DAY", any(), nullptr},
+    {"DAYS", any(), nullptr},
+    {"DEGREES", any(), &f_degrees},
+    {"DOLLAR", between(1, 3), nullptr},
+    {"EDATE", any(), nullptr},
+    {"EOMONTH", any(), nullptr},
+    {"ERROR.TYPE", any(), &f_error_type},
+    {"EVEN", any(), &f_even},
+    {"EXACT", any(), nullptr},
+    {"EXP", any(), &f_exp},
+    {"FACT", any(), &f_fact},
+    {"FALSE", any(), &f_false},
+    {"FIND", between(2, 3), nullptr},
+    {"FIXED", between(1, 3), nullptr},
+    {"FLOOR", any(), &f_floor},
+    {"FLOOR.MATH", any(), &f_floor_math},
+    {"FV", between(3, 5), nullptr},
+    {"GCD", any(), &f_gcd},
+    {"HLOOKUP", between(3, 4), nullptr},
+    {"HOUR", any(), nullptr},
+    {"IF", between(1, 3), &f_if},
+    {"IFERROR", between(2, 2), &f_iferror},
+    {"IFNA", between(2, 2), &f_ifna},
+    {"IFS", even_from(2), &f_ifs},
+    {"INDEX", between(2, 3), nullptr},
+    {"INDIRECT", between(1, 2), nullptr},
+    {"INT", any(), &f_int},
+    {"IPMT", between(4, 6), nullptr},
+    {"IRR", between(1, 2), nullptr},
+    {"ISBLANK", any(), &f_isblank},
+    {"ISERR", any(), &f_iserr},
+    {"ISERROR", any(), &f_iserror},
+    {"ISEVEN", any(), &f_iseven},
+    {"ISLOGICAL", any(), &f_islogical},
+    {"ISNA", any(), &f_isna},
+    {"ISNONTEXT", any(), &f_isnontext},
+    {"ISNUMBER", any(), &f_isnumber},
+    {"ISODD", any(), &f_isodd},
+    {"ISTEXT", any(), &f_istext},
+    {"LARGE", between(2, 2), nullptr},
+    {"LCM", any(), &f_lcm},
+    {"LEFT", between(1, 2), nullptr},
+    {"LEN", any(), nullptr},
+    {"LN", any(), &f_ln},
+    {"LOG", any(), &f_log},
+    {"LOG10", any(), &f_log10},
+    {"LOOKUP", between(2, 3), nullptr},
+    {"LOWER", any(), nullptr},
+    {"MATCH", between(2, 4), nullptr},
+    {"MAX", any(), nullptr},
+    {"MAXA", any(), nullptr},
+    {"MAXIFS", odd_from(3), nullptr},
+    {"MEDIAN", any(), nullptr},
+    {"MID", between(3, 3), nullptr},
+    {"MIN", any(), nullptr},
+    {"MINA", any(), nullptr},
+    {"MINIFS", odd_from(3), nullptr},
+    {"MINUTE", any(), nullptr},
+    {"MOD", between(2, 2), &f_mod},
+    {"MODE", any(), nullptr},
+    {"MODE.SNGL", any(), nullptr},
+    {"MONTH", any(), nullptr},
+    {"MROUND", any(), &f_mround},
+    {"N", any(), &f_n},
+    {"NA", any(), &f_na},
+    {"NETWORKDAYS", between(2, 3), nullptr},
+    {"NOT", between(1, 1), &f_not},
+    {"NOW", any(), nullptr},
+    {"NPER", between(3, 5), nullptr},
+    {"NPV", between(2, 255), nullptr},
+    {"ODD", any(), &f_odd},
+    {"OFFSET", between(3, 5), nullptr},
+    {"OR", any(), &f_or},
+    {"PERCENTILE", between(2, 2), nullptr},
+    {"PERCENTILE.INC", between(2, 2), nullptr},
+    {"PI", any(), &f_pi},
+    {"PMT", between(3, 5), nullptr},
+    {"POWER", any(), &f_power},
+    {"PPMT", between(4, 6), nullptr},
+    {"PRODUCT", any(), &f_product},
+    {"PROPER", any(), nullptr},
+    {"PV", between(3, 5), nullptr},
+    {"QUARTILE", between(2, 2), nullptr},
+    {"QUARTILE.INC", between(2, 2), nullptr},
+    {"QUOTIENT", any(), &f_quotient},
+    {"RADIANS", any(), &f_radians},
+    {"RAND", any(), &f_rand},
+    {"RANDBETWEEN", any(), &f_randbetween},
+    {"RANK", between(2, 3), nullptr},
+    {"RANK.EQ", between(2, 3), nullptr},
+    {"RATE", between(3, 6), nullptr},
+    {"REPLACE", between(4, 4), nullptr},
+    {"REPT", any(), nullptr},
+    {"RIGHT", between(1, 2), nullptr},
+    {"ROUND", between(2, 2), &f_round},
+    {"ROUNDDOWN", between(2, 2), &f_rounddown},
+    {"ROUNDUP", between(2, 2), &f_roundup},
+    {"ROW", any(), nullptr},
+    {"ROWS", any(), nullptr},
+    {"SEARCH", between(2, 3), nullptr},
+    {"SECOND", any(), nullptr},
+    {"SIGN", any(), &f_sign},
+    {"SIN", any(), &f_sin},
+    {"SMALL", between(2, 2), nullptr},
+    {"SQRT", any(), &f_sqrt},
+    {"STDEV", any(), nullptr},
+    {"STDEV.P", any(), nullptr},
+    {"STDEV.S", any(), nullptr},
+    {"STDEVP", any(), nullptr},
+    {"SUBSTITUTE", between(3, 4), nullptr},
+    {"SUBTOTAL", between(2, 255), nullptr},
+    {"SUM", any(), &f_sum},
+    {"SUMIF", between(2, 3), nullptr},
+    {"SUMIFS", odd_from(3), nullptr},
+    {"SUMPRODUCT", between(1, 255), &f_sumproduct},
+    {"SUMSQ", any(), &f_sumsq},
+    {"SWITCH", between(3, 254), &f_switch},
+    {"T", any(), &f_t},
+    {"TAN", any(), &f_tan},
+    {"TEXT", between(2, 2), nullptr},
+    {"TEXTJOIN", between(3, 255), nullptr},
+    {"TIME", any(), nullptr},
+    {"TIMEVALUE", any(), nullptr},
+    {"TODAY", any(), nullptr},
+    {"TRIM", any(), nullptr},
+    {"TRUE", any(), &f_true},
+    {"TRUNC", between(1, 2), &f_trunc},
+    {"TYPE", any(), &f_type},
+    {"UNICHAR", any(), nullptr},
+    {"UNICODE", any(), nullptr},
+    {"UPPER", any(), nullptr},
+    {"VALUE", any(), nullptr},
+    {"VAR", any(), nullptr},
+    {"VAR.P", any(), nullptr},
+    {"VAR.S", any(), nullptr},
+    {"VARP", any(), nullptr},
+    {"VLOOKUP", between(3, 4), nullptr},
+    {"WEEKDAY", between(1, 2), nullptr},
+    {"WEEKNUM", any(), nullptr},
+    {"WORKDAY", between(2, 3), nullptr},
+    {"XLOOKUP", between(3, 6), nullptr},
+    {"XMATCH", between(2, 4), nullptr},
+    {"XOR", any(), &f_xor},
+    {"YEAR", any(), nullptr},
+}};
+
+static_assert(std::is_sorted(catalogue.begin(), catalogue.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; }));
+
+const Entry* find(std::string_view name)
+{
+    auto at = std::lower_bound(catalogue.begin(), catalogue.end(), name, [](const Entry& e, std::string_view n) { return e.name < n; });
+    return at != catalogue.end() && at->name == name ? &*at : nullptr;
+}
+
+// Whether more values may still be gathered into one list.
+bool room_for(std::size_t have, std::size_t more)
+{
+    return have + more <= max_grid_values;
+}
+
+} // namespace
+
+Operand call(const Eval& eval, std::string_view name, std::span<const Expr> args)
+{
+    // 1. and 2. The name as the parser gave it, one "_XLFN." prefix dropped.
+    if (name.size() >= 6 && name.starts_with("_XLFN."))
+        name.remove_prefix(6);
+
+    // 3. The catalogue, 4. the argument count.
+    const Entry* entry = find(name);
+    if (!entry || !entry->run)
+        return Operand::error(ErrorKind::Name);
+    if (!entry->counts.accepts(args.size()))
+        return Operand::error(ErrorKind::Value);
+
+    // 5. The function, its number normalised.
+    Operand result = entry->run(Args(eval, args));
+    if (const Value* v = result.if_value(); v && v->if_number())
+        return eval::number(*v->if_number());
+    return result;
+}
+
+Operand Args::operand(std::size_t i) const
+{
+    if (absent(i))
+        return Value();
+    return m_eval.eval(m_args[i]);
+}
+
+Value Args::value(std::size_t i) const
+{
+    return m_eval.to_scalar(operand(i));
+}
+
+std::expected<double, ErrorKind> Args::num(std::size_t i) const
+{
+    return eval::to_number(value(i));
+}
+
+std::expected<double, ErrorKind> Args::num_or(std::size_t i, double fallback) const
+{
+    if (absent(i) || omitted(i))
+        return fallback;
+    return num(i);
+}
+
+std::expected<std::string, ErrorKind> Args::text(std::size_t i) const
+{
+    return value(i).to_text();
+}
+
+std::expected<bool, ErrorKind> Args::boolean(std::size_t i) const
+{
+    return value(i).to_bool();
+}
+
+std::expected<bool, ErrorKind> Args::bool_or(std::size_t i, bool fallback) const
+{
+    if (absent(i) || omitted(i))
+        return fallback;
+    return boolean(i);
+}
+
+Grid Args::grid(std::size_t i) const
+{
+    return m_eval.grid(operand(i));
+}
+
+std::vector<Value> Args::values() const
+{
+    std::vector<Value> out;
+    for (std::size_t i = 0; i < count(); ++i) {
+        Operand o = operand(i);
+        if (const Value* v = o.if_value()) {
+            out.push_back(*v);
+            continue;
+        }
+        Grid g = m_eval.grid(o);
+        if (!room_for(out.size(), g.values.size()))
+            return {Value::error(ErrorKind::Num)};
+        out.insert(out.end(), std::make_move_iterator(g.values.begin()), std::make_move_iterator(g.values.end()));
+    }
+    return out;
+}
+
+std::expected<std::vector<double>, ErrorKind> Args::numbers(std::size_t first) const
+{
+    return gather(first, false);
+}
+
+std::expected<std::vector<double>, ErrorKind> Args::numbers_a() const
+{
+    return gather(0, true);
+}
+
+std::expected<std::vector<double>, ErrorKind> Args::gather(std::size_t first, bool all) const
+{
+    // 1. Argument by argument, in order.
+    std::vector<double> out;
+    for (std::size_t i = first; i < count(); ++i) {
+        Operand o = operand(i);
+
+        // 2. A direct value.
+        if (const Value* v = o.if_value()) {
+            if (v->is_empty()) {
+                if (!all && !omitted(i))
+                    out.push_back(0);
+                continue;
+            }
+            auto x = eval::to_number(*v);
+            if (!x)
+                return std::unexpected(x.error());
+            out.push_back(*x);
+            continue;
+        }
+
+        // 3. The cells of a range or array, row by row.
+        Grid g = m_eval.grid(o);
+        if (!room_for(out.size(), g.values.size()))
+            return std::unexpected(ErrorKind::Num);
+        for (const Value& cell : g.values) {
+            switch (cell.kind()) {
+            case Value::Kind::Number: out.push_back(*cell.if_number()); break;
+            case Value::Kind::Error: return std::unexpected(*cell.if_error());
+            case Value::Kind::Text:
+                if (all)
+                    out.push_back(0);
+                break;
+            case Value::Kind::Bool:
+                if (all)
+                    out.push_back(*cell.if_bool() ? 1 : 0);
+                break;
+            case Value::Kind::Empty: break;
+            }
+        }
+    }
+    return out;
+}
+
+namespace {
+
+std::optional<Range> second_range(const Args& args)
+{
+    if (args.count() < 2)
+        return std::nullopt;
+    Operand o = args.operand(1);
+    const RangeOperand* r = o.if_range();
+    if (!r)
+        return std::nullopt;
+    return r->range;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> a_range_rows(const Args& args)
+{
+    auto r = second_range(args);
+    if (!r)
+        return std::nullopt;
+    return std::uint64_t(r->end.row) - r->start.row + 1;
+}
+
+std::optional<std::uint64_t> a_range_cols(const Args& args)
+{
+    auto r = second_range(args);
+    if (!r)
+        return std::nullopt;
+    return std::uint64_t(r->end.col) - r->start.col + 1;
+}
+
+double sum(std::span<const double> numbers)
+{
+    // 1. to 3. Neumaier's compensation, in list order.
+    double s = 0;
+    double c = 0;
+    for (double x : numbers) {
+        double t = s + x;
+        if (std::fabs(x) <= std::fabs(s))
+            c = c + ((s - t) + x);
+        else
+            c = c + ((x - t) + s);
+        s = t;
+    }
+    return s + c;
+}
+
+} // namespace hv::sheet::functions

@@ -1,0 +1,156 @@
+#include "formula_table.hpp"
+
+#include <charconv>
+
+#include "hv/sheet/parser.hpp"
+
+namespace hv::sheet::testing {
+
+namespace {
+
+Cell cell(const std::string& a1)
+{
+    auto ref = CellRef::parse(a1);
+    return Cell {ref->row, ref->col};
+}
+
+} // namespace
+
+Workbook formula_fixture()
+{
+    Workbook book = Workbook::with_sheet("Sheet1");
+    book.sheets.push_back(Sheet {.name = "Sheet2"});
+    book.generation = 7;
+    for (std::uint32_t row = 0; row < 10; ++row)
+        book.put(0, Cell {row, 0}, Input(Value::number(row + 1)));
+    book.put(0, cell("B1"), Input(Value::text("3")));
+    book.put(0, cell("B2"), Input(Value::boolean(true)));
+    book.put(0, cell("B3"), Input(Value::number(0.5)));
+    book.put(0, cell("B4"), Input(Value::text("abc")));
+    book.put(0, cell("C1"), Input(Value::error(ErrorKind::Div0)));
+    book.put(0, cell("C2"), Input(Value::error(ErrorKind::NA)));
+    book.put(0, cell("D1"), Input(Value::error(ErrorKind::Circular)));
+    book.put(1, cell("A1"), Input(Value::number(42)));
+    book.names["Data"] = {"Sheet1", Range {cell("A1"), cell("A3")}};
+    return book;
+}
+
+std::string show(const Operand& operand)
+{
+    auto value = [](const Value& v) -> std::string {
+        switch (v.kind()) {
+        case Value::Kind::Empty: return "empty";
+        case Value::Kind::Number: {
+            char buffer[32];
+            auto end = std::to_chars(buffer, buffer + sizeof buffer, *v.if_number()).ptr;
+            return std::string(buffer, end);
+        }
+        case Value::Kind::Text: return "\"" + *v.if_text() + "\"";
+        case Value::Kind::Bool: return *v.if_bool() ? "TRUE" : "FALSE";
+        case Value::Kind::Error: return std::string(error_literal(*v.if_error()));
+        }
+        return "?";
+    };
+    if (const Value* v = operand.if_value())
+        return value(*v);
+    if (const RangeOperand* r = operand.if_range())
+        return "range " + r->range.a1();
+    const Grid& g = *operand.if_array();
+    std::string out = "{";
+    for (std::uint32_t i = 0; i < g.rows; ++i) {
+        for (std::uint32_t j = 0; j < g.cols; ++j) {
+            if (j > 0)
+                out += ',';
+            out += value(g.at(i, j));
+        }
+        if (i + 1 < g.rows)
+            out += ';';
+    }
+    return out + "}";
+}
+
+Operand evaluate(const Workbook& book, const std::string& formula, const std::string& at, Budget& budget)
+{
+    auto parsed = parser::parse(formula);
+    if (!parsed)
+        return Value::text("parse failed: " + parsed.error());
+    Eval eval {book, 0, cell(at), &budget};
+    return eval.eval(parsed->expr);
+}
+
+const std::vector<FormulaCase>& formula_cases()
+{
+    static const std::vector<FormulaCase> cases = {
+        // Operators.
+        {"=1/0", "Z1", "#DIV/0!"}, {"=0/0", "Z1", "#DIV/0!"}, {"=0^0", "Z1", "#NUM!"}, {"=0^-1", "Z1", "#DIV/0!"},
+        {"=(-8)^(1/3)", "Z1", "#NUM!"}, {"=(-8)^3", "Z1", "-512"}, {"=2^1024", "Z1", "#NUM!"}, {"=1E308*10", "Z1", "#NUM!"},
+        {"=-0", "Z1", "0"}, {"=0*-1", "Z1", "0"}, {"=E1+1", "Z1", "1"}, {"=E1&\"x\"", "Z1", "\"x\""},
+        {"=E1=0", "Z1", "TRUE"}, {"=E1=\"\"", "Z1", "TRUE"}, {"=\"1,000\"+1", "Z1", "1001"}, {"=\"abc\"+1", "Z1", "#VALUE!"},
+        {"=\"1/5/2024\"+1", "Z1", "#VALUE!"}, {"=TRUE+TRUE", "Z1", "2"}, {"=1&TRUE", "Z1", "\"1TRUE\""},
+        {"=1/3&\"\"", "Z1", "\"0.333333333333333\""}, {"=#DIV/0!+#N/A", "Z1", "#DIV/0!"}, {"=\"x\"+#N/A", "Z1", "#VALUE!"},
+        {"=#N/A&\"x\"", "Z1", "#N/A"}, {"=#N/A=#N/A", "Z1", "#N/A"}, {"=5%", "Z1", "0.05"}, {"=-\"x\"", "Z1", "#VALUE!"},
+        {"={1,2,3}+{10;20}", "Z1", "{11,12,13;21,22,23}"}, {"={1,2}+{1,2,3}", "Z1", "{2,4,#N/A}"},
+        {"=-A1:A3", "Z1", "{-1;-2;-3}"}, {"=A1:A3*10", "Z1", "{10;20;30}"}, {"=+A1:A3", "Z1", "range A1:A3"},
+        {"=A3:A1", "Z1", "range A1:A3"}, {"=A1:A10", "B5", "range A1:A10"}, {"=Sheet9!A1", "Z1", "#REF!"},
+        {"=sheet2!a1", "Z1", "range A1"}, {"=sheet2!a1+0", "Z1", "42"}, {"=data", "Z1", "range A1:A3"},
+        {"=Nothing", "Z1", "#NAME?"}, {"=A:A", "Z1", "range A1:A1048576"}, {"=2:3", "Z1", "range A2:XFD3"},
+        {"={1,\"a\";TRUE,#N/A}", "Z1", "{1,\"a\";TRUE,#N/A}"},
+        // Dispatch and the argument accessors.
+        {"=_xlfn._xlfn.SUM(1)", "Z1", "#NAME?"}, {"=_xlfn.SUM(1,2)", "Z1", "3"}, {"=FOO(1/0)", "Z1", "#NAME?"},
+        {"=YEAR(1)", "Z1", "#NAME?"}, {"=IF()", "Z1", "#VALUE!"}, {"=IF(1,2,3,4)", "Z1", "#VALUE!"},
+        {"=NOT(1,2)", "Z1", "#VALUE!"}, {"=SWITCH(1,2)", "Z1", "#VALUE!"}, {"=CHOOSE(1)", "Z1", "#VALUE!"},
+        {"=ABS()", "Z1", "0"}, {"=ABS(-2,1/0)", "Z1", "2"}, {"=SUM(\"3\",TRUE)", "Z1", "4"}, {"=SUM(B1:B2)", "Z1", "0"},
+        {"=SUM(B1:B4)", "Z1", "0.5"}, {"=SUM(\"x\")", "Z1", "#VALUE!"}, {"=SUM(1,,2)", "Z1", "3"}, {"=SUM(C1:C2)", "Z1", "#DIV/0!"},
+        {"=SUM(B1)", "Z1", "0"}, {"=EXP(1000)", "Z1", "#NUM!"}, {"=SUM(Data)", "Z1", "6"},
+        // Logical and information functions.
+        {"=IF(FALSE,1)", "Z1", "FALSE"}, {"=IF(FALSE,1,)", "Z1", "0"}, {"=IF(TRUE,,2)", "Z1", "0"}, {"=IF(1)", "Z1", "TRUE"},
+        {"=IF(\"yes\",1,2)", "Z1", "#VALUE!"}, {"=IF(TRUE,1,1/0)", "Z1", "1"}, {"=IF(\"true\",1,2)", "Z1", "1"},
+        {"=IF(TRUE,A1:A3)", "Z1", "range A1:A3"}, {"=AND()", "Z1", "#VALUE!"}, {"=AND(\"x\")", "Z1", "#VALUE!"},
+        {"=AND(TRUE,\"x\")", "Z1", "TRUE"}, {"=OR(0,-0)", "Z1", "FALSE"}, {"=AND(FALSE,1/0)", "Z1", "#DIV/0!"},
+        {"=XOR(TRUE,TRUE,TRUE)", "Z1", "TRUE"}, {"=AND(A1:A3)", "Z1", "TRUE"}, {"=IFS(FALSE,1)", "Z1", "#N/A"},
+        {"=IFS(1/0,1,TRUE,2)", "Z1", "#DIV/0!"}, {"=SWITCH(2,1,\"a\",2,\"b\")", "Z1", "\"b\""},
+        {"=SWITCH(3,1,\"a\",2,\"b\")", "Z1", "#N/A"}, {"=SWITCH(3,1,\"a\",2,\"b\",\"z\")", "Z1", "\"z\""},
+        {"=SWITCH(1,1/0,\"a\",1,\"b\")", "Z1", "\"b\""}, {"=CHOOSE(2.9,\"a\",\"b\",\"c\")", "Z1", "\"b\""},
+        {"=CHOOSE(0,\"a\")", "Z1", "#VALUE!"}, {"=CHOOSE(3,\"a\",\"b\")", "Z1", "#VALUE!"}, {"=CHOOSE(1E300,\"a\")", "Z1", "#VALUE!"},
+        {"=SUM(IFERROR(A1:A3,0))", "Z1", "6"}, {"=IFERROR(A1:A3,0)", "B1", "range A1:A3"}, {"=IFERROR(1/0,\"e\")", "Z1", "\"e\""},
+        {"=IFNA(1/0,0)", "Z1", "#DIV/0!"}, {"=IFNA(NA(),0)", "Z1", "0"}, {"=ISEVEN(-3)", "Z1", "FALSE"},
+        {"=ISODD(2.9)", "Z1", "FALSE"}, {"=ISODD(1E+19)", "Z1", "TRUE"}, {"=TYPE()", "Z1", "1"}, {"=TYPE(E1)", "Z1", "1"},
+        {"=TYPE({1,2})", "Z1", "64"}, {"=TYPE(1/0)", "Z1", "16"}, {"=TYPE(\"a\")", "Z1", "2"}, {"=ERROR.TYPE(1)", "Z1", "#N/A"},
+        {"=ERROR.TYPE(D1)", "Z1", "4"}, {"=ERROR.TYPE(1/0)", "Z1", "2"}, {"=N(\"7\")", "Z1", "0"}, {"=N(TRUE)", "Z1", "1"},
+        {"=T(7)", "Z1", "\"\""}, {"=NA(1/0)", "Z1", "#N/A"}, {"=ISBLANK(E1)", "Z1", "TRUE"}, {"=ISBLANK(A1:A3)", "Z1", "FALSE"},
+        {"=ISERROR(A1:A3)", "Z9", "TRUE"}, {"=ISERR(NA())", "Z1", "FALSE"}, {"=ISNONTEXT(1/0)", "Z1", "TRUE"},
+        {"=ISTEXT(B1)", "Z1", "TRUE"}, {"=ISLOGICAL(B2)", "Z1", "TRUE"}, {"=ISNUMBER(B1)", "Z1", "FALSE"},
+        // Math and trigonometry.
+        {"=SUM()", "Z1", "0"}, {"=PRODUCT()", "Z1", "0"}, {"=SUMSQ()", "Z1", "0"}, {"=GCD()", "Z1", "0"}, {"=LCM()", "Z1", "1"},
+        {"=SUM(0.1,0.2,0.3)", "Z1", "0.6"}, {"=0.1+0.2+0.3", "Z1", "0.6000000000000001"}, {"=SUMSQ(3,4)", "Z1", "25"},
+        {"=PRODUCT(A1:A5)", "Z1", "120"}, {"=ROUNDUP(2.3,1)", "Z1", "2.3"}, {"=ROUNDDOWN(-2.39,1)", "Z1", "-2.3"},
+        {"=ROUNDUP(-2.31,1)", "Z1", "-2.4"}, {"=TRUNC(8.9)", "Z1", "8"}, {"=TRUNC(-8.9)", "Z1", "-8"},
+        {"=ROUNDDOWN(12345,-2)", "Z1", "12300"}, {"=ROUND(2.675,2)", "Z1", "2.68"}, {"=ROUND(1234.5,-2)", "Z1", "1200"},
+        {"=ROUND(2.5,0)", "Z1", "3"}, {"=ROUND(-2.5,0)", "Z1", "-3"}, {"=ROUND(1,2,3)", "Z1", "#VALUE!"},
+        {"=ROUND(5,-1E300)", "Z1", "0"}, {"=MROUND(10,3)", "Z1", "9"}, {"=MROUND(7.5,1)", "Z1", "8"},
+        {"=MROUND(-10,3)", "Z1", "#NUM!"}, {"=MROUND(5,0)", "Z1", "0"}, {"=CEILING(2.1)", "Z1", "3"}, {"=CEILING(-2.5)", "Z1", "-2"},
+        {"=CEILING(-2.5,2)", "Z1", "-2"}, {"=FLOOR(-2.5)", "Z1", "-3"}, {"=FLOOR(5,-2)", "Z1", "4"}, {"=CEILING(5,0)", "Z1", "0"},
+        {"=CEILING(0.3,0.1)", "Z1", "0.30000000000000004"}, {"=FLOOR.MATH(7,2)", "Z1", "6"}, {"=EVEN(1.5)", "Z1", "2"},
+        {"=EVEN(-1)", "Z1", "-2"}, {"=ODD(1.5)", "Z1", "3"}, {"=ODD(-2)", "Z1", "-3"}, {"=ODD(0)", "Z1", "1"}, {"=EVEN(0)", "Z1", "0"},
+        {"=FACT(0)", "Z1", "1"}, {"=FACT(5.9)", "Z1", "120"}, {"=FACT(170)", "Z1", "7.257415615307994e+306"},
+        {"=FACT(171)", "Z1", "#NUM!"}, {"=FACT(-1)", "Z1", "#NUM!"}, {"=GCD(12,18)", "Z1", "6"}, {"=GCD(12.9,18)", "Z1", "6"},
+        {"=LCM(4,6)", "Z1", "12"}, {"=LCM(0,5)", "Z1", "0"}, {"=GCD(-2,4)", "Z1", "#NUM!"}, {"=GCD(-0.5,4)", "Z1", "#NUM!"}, {"=GCD(1E20,10)", "Z1", "#NUM!"},
+        {"=LCM(1E20,10)", "Z1", "#NUM!"}, {"=LCM(4294967296,4294967297)", "Z1", "#NUM!"},
+        {"=LCM(4294967296,4294967295)", "Z1", "18446744069414584320"}, {"=MOD(-3,2)", "Z1", "1"}, {"=MOD(3,-2)", "Z1", "-1"},
+        {"=MOD(5,0)", "Z1", "#DIV/0!"}, {"=QUOTIENT(-7,2)", "Z1", "-3"}, {"=LOG(8,2)", "Z1", "3"}, {"=LOG(100)", "Z1", "2"},
+        {"=LOG10(1000)", "Z1", "3"}, {"=LOG(10,1)", "Z1", "#NUM!"}, {"=LN(0)", "Z1", "#NUM!"}, {"=LOG(27,3)", "Z1", "3"},
+        {"=ATAN2(-1,0)", "Z1", "3.141592653589793"}, {"=ATAN2(0,1)", "Z1", "1.5707963267948966"}, {"=ATAN2(0,0)", "Z1", "#DIV/0!"},
+        {"=ASIN(2)", "Z1", "#NUM!"}, {"=SIN(134217728)", "Z1", "#NUM!"}, {"=SIN(PI()/2)", "Z1", "1"}, {"=DEGREES(PI())", "Z1", "180"},
+        {"=RADIANS(180)", "Z1", "3.141592653589793"}, {"=SQRT(-1)", "Z1", "#NUM!"}, {"=SQRT(16)", "Z1", "4"},
+        {"=POWER(0,0)", "Z1", "#NUM!"}, {"=POWER(10,400)", "Z1", "#NUM!"}, {"=POWER(2,10)", "Z1", "1024"}, {"=SIGN(-0.5)", "Z1", "-1"},
+        {"=INT(-2.5)", "Z1", "-3"}, {"=ABS(\"x\")", "Z1", "#VALUE!"}, {"=COS(\"x\")", "Z1", "#VALUE!"},
+        {"=SUMPRODUCT({1,2},{3,4})", "Z1", "11"}, {"=SUMPRODUCT({1;2},{1,2})", "Z1", "#VALUE!"},
+        {"=SUMPRODUCT({TRUE,TRUE,FALSE})", "Z1", "2"}, {"=SUMPRODUCT({TRUE,TRUE,FALSE},{1,1,1})", "Z1", "0"},
+        {"=SUMPRODUCT(A1:A3,A1:A3)", "Z1", "14"}, {"=SUMPRODUCT({1,#N/A})", "Z1", "#N/A"}, {"=SUMPRODUCT({1,#N/A},{#DIV/0!,1})", "Z1", "#DIV/0!"},
+        {"=SUMPRODUCT({1,#N/A},{2,#DIV/0!})", "Z1", "#N/A"}, {"=SUMPRODUCT({1,#N/A},{1;2})", "Z1", "#VALUE!"}, {"=RAND()-RAND()", "Z1", "0"},
+        {"=RANDBETWEEN(1.2,1.8)", "Z1", "#NUM!"}, {"=RANDBETWEEN(1,1)", "Z1", "1"},
+    };
+    return cases;
+}
+
+} // namespace hv::sheet::testing

@@ -1,0 +1,33 @@
+// One fixture workbook and a table of formulas with the results they must give, shared
+// by the evaluator's tests and the probe that compares optimisation levels.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hv/sheet/eval.hpp"
+
+namespace hv::sheet::testing {
+
+// Sheet1: A1:A10 hold 1 to 10; B1 the text "3", B2 TRUE, B3 0.5, B4 the text "abc";
+// C1 #DIV/0!, C2 #N/A; D1 #CIRCULAR!. Sheet2: A1 holds 42. The name "Data" is
+// Sheet1!A1:A3. Generation 7.
+Workbook formula_fixture();
+
+struct FormulaCase {
+    const char* formula;
+    const char* at; // the formula's cell on Sheet1
+    const char* result;
+};
+
+// Every row of the table.
+const std::vector<FormulaCase>& formula_cases();
+
+// An operand as the table writes it: numbers shortest ("0.6", "-0"), texts quoted,
+// TRUE and FALSE, error literals, "empty", arrays as {a,b;c,d}, ranges as "range A1:B2".
+std::string show(const Operand& operand);
+
+// The formula evaluated at the cell of Sheet1 (its operand, not reduced).
+Operand evaluate(const Workbook& book, const std::string& formula, const std::string& at, Budget& budget);
+
+} // namespace hv::sheet::testing
