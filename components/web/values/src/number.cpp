@@ -83,12 +83,27 @@ std::string number_text(std::int64_t millionths)
     return out;
 }
 
-ComponentValue tok_dimension(std::int64_t millionths, bool is_integer, std::string_view unit)
+namespace {
+
+css::Token numeric_token(css::TokenKind kind, std::int64_t millionths, bool is_integer)
 {
-    css::Token t { css::TokenKind::Dimension };
+    css::Token t { kind };
     t.number = Number { millionths, is_integer };
     t.text = number_text(millionths);
     t.repr_length = static_cast<std::uint32_t>(t.text.size());
+    return t;
+}
+
+} // namespace
+
+ComponentValue tok_number(std::int64_t millionths, bool is_integer)
+{
+    return ComponentValue(numeric_token(css::TokenKind::Number, millionths, is_integer));
+}
+
+ComponentValue tok_dimension(std::int64_t millionths, bool is_integer, std::string_view unit)
+{
+    css::Token t = numeric_token(css::TokenKind::Dimension, millionths, is_integer);
     t.text += unit;
     return ComponentValue(std::move(t));
 }

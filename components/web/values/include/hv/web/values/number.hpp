@@ -44,6 +44,8 @@ std::string number_text(std::int64_t millionths);
 
 // Synthetic tokens for declarations built from HTML attributes.
 ComponentValue tok_dimension(std::int64_t millionths, bool is_integer, std::string_view unit);
+// A number token whose text is number_text of the value.
+ComponentValue tok_number(std::int64_t millionths, bool is_integer);
 // A whole number of pixels; a count whose millionths do not fit 64 bits saturates.
 ComponentValue tok_px(std::int64_t pixels);
 ComponentValue tok_ident(std::string_view text);
