@@ -196,6 +196,30 @@ std::optional<CalcBuilder::Index> CalcBuilder::value(Parser& p)
     return std::nullopt;
 }
 
+CalcNode CalcNode::of_length(Length length)
+{
+    CalcNode tree;
+    tree.m_nodes.push_back(Node { Kind::Length, length, {}, {} });
+    return tree;
+}
+
+CalcNode CalcNode::of_percentage(Number percent)
+{
+    CalcNode tree;
+    tree.m_nodes.push_back(Node { Kind::Percentage, {}, percent, {} });
+    return tree;
+}
+
+CalcNode CalcNode::hundred_percent_minus(CalcNode offset)
+{
+    CalcNode tree = std::move(offset);
+    auto root = static_cast<std::uint32_t>(tree.m_nodes.size() - 1);
+    tree.m_nodes.push_back(Node { Kind::Negate, {}, {}, { root } });
+    tree.m_nodes.push_back(Node { Kind::Percentage, {}, Number { 100000000, true }, {} });
+    tree.m_nodes.push_back(Node { Kind::Sum, {}, {}, { root + 2, root + 1 } });
+    return tree;
+}
+
 std::optional<CalcNode> parse_math_function(Parser& parser)
 {
     CalcBuilder builder;
@@ -342,6 +366,8 @@ std::optional<CalcValue> clamp_values(const CalcValue& minimum, const CalcValue&
 
 std::optional<CalcValue> CalcNode::eval(const LengthContext& context) const
 {
+    if (m_nodes.empty())
+        return std::nullopt;
     // Children precede their parents, so one pass in index order evaluates the tree.
     std::vector<std::optional<CalcValue>> results(m_nodes.size());
     for (std::size_t i = 0; i < m_nodes.size(); ++i) {

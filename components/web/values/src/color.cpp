@@ -65,16 +65,6 @@ int hex_value(char c)
     return -1;
 }
 
-bool next_is_ident(Parser& p, std::string_view word)
-{
-    std::size_t start = p.position();
-    const css::ComponentValue* v = p.next_non_whitespace();
-    if (v && v->is(css::TokenKind::Ident) && ascii_lower(v->if_token()->text) == word)
-        return true;
-    p.restore(start);
-    return false;
-}
-
 bool next_is_comma(Parser& p) { return p.expect_token(css::TokenKind::Comma) != nullptr; }
 
 // Three values and an optional alpha, in the comma form (commas throughout, alpha after a
@@ -160,7 +150,7 @@ std::optional<MixSide> parse_color_mix_args(Parser& p)
 
 std::optional<ColorSpec> color_mix_args(Parser& p)
 {
-    if (!next_is_ident(p, "in") || p.expect_ident_lower() != "srgb" || !next_is_comma(p))
+    if (!p.expect_ident("in") || p.expect_ident_lower() != "srgb" || !next_is_comma(p))
         return std::nullopt;
     auto first = parse_color_mix_args(p);
     if (!first || !next_is_comma(p))
@@ -218,7 +208,7 @@ std::optional<Color> parse_hex_color(std::string_view digits)
 
 std::optional<std::uint8_t> channel_255(Parser& p)
 {
-    if (next_is_ident(p, "none"))
+    if (p.expect_ident("none"))
         return 0;
     if (const css::Token* t = p.expect_token(css::TokenKind::Percentage))
         return clamp_255(round_div(static_cast<i128>(t->number.value) * 255, 100000000));
@@ -229,7 +219,7 @@ std::optional<std::uint8_t> channel_255(Parser& p)
 
 std::optional<std::uint8_t> alpha_255(Parser& p)
 {
-    if (next_is_ident(p, "none"))
+    if (p.expect_ident("none"))
         return 0;
     std::optional<std::int64_t> fraction;
     if (const css::Token* t = p.expect_token(css::TokenKind::Percentage))

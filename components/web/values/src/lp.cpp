@@ -69,13 +69,10 @@ std::optional<Number> parse_number_spec(Parser& p)
 std::optional<std::int64_t> percent_fraction(Parser& p)
 {
     auto clamp_fraction = [](std::int64_t f) { return std::clamp<std::int64_t>(f, 0, 1000000); };
-    std::size_t start = p.position();
-    const css::ComponentValue* v = p.next_non_whitespace();
-    if (v && v->is(css::TokenKind::Ident) && ascii_lower(v->if_token()->text) == "none")
+    if (p.expect_ident("none"))
         return 0;
-    if (v && v->is(css::TokenKind::Percentage))
-        return clamp_fraction(v->if_token()->number.value / 100);
-    p.restore(start);
+    if (const css::Token* t = p.expect_token(css::TokenKind::Percentage))
+        return clamp_fraction(t->number.value / 100);
     if (auto n = parse_number_spec(p))
         return clamp_fraction(n->value / 100);
     return std::nullopt;

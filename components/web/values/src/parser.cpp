@@ -64,6 +64,16 @@ bool Parser::expect_delim(char32_t c)
     return false;
 }
 
+bool Parser::expect_ident(std::string_view lower_word)
+{
+    std::size_t start = m_pos;
+    const css::Token* t = expect_token(css::TokenKind::Ident);
+    if (t && ascii_lower(t->text) == lower_word)
+        return true;
+    m_pos = start;
+    return false;
+}
+
 std::optional<std::string> Parser::expect_ident_lower()
 {
     if (const css::Token* t = expect_token(css::TokenKind::Ident))

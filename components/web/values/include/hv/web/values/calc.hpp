@@ -50,6 +50,12 @@ public:
         friend bool operator==(const Node&, const Node&) = default;
     };
 
+    // One-node trees of a length and of a percentage.
+    static CalcNode of_length(Length length);
+    static CalcNode of_percentage(Number percent);
+    // The tree of calc(100% - offset): a Sum of 100% and the negated offset.
+    static CalcNode hundred_percent_minus(CalcNode offset);
+
     // The root's kind.
     Kind kind() const { return m_nodes.back().kind; }
     const std::vector<Node>& nodes() const { return m_nodes; }

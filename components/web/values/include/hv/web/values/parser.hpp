@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hv/web/css/token.hpp"
@@ -85,6 +86,9 @@ public:
     std::optional<std::string> expect_url();
     // Whether the next component after whitespace is the delimiter (then consumed).
     bool expect_delim(char32_t c);
+    // Whether the next component after whitespace is the identifier `lower_word` (ASCII
+    // case ignored); consumed when it is.
+    bool expect_ident(std::string_view lower_word);
     // The next identifier after whitespace, ASCII-lower-cased.
     std::optional<std::string> expect_ident_lower();
 
