@@ -1,7 +1,10 @@
 #include "hv/web/style/computed.hpp"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
+#include "hv/web/style/style_set.hpp"
 #include "hv/web/values/longhands.hpp"
 
 namespace hv::web::style {
@@ -156,6 +159,34 @@ TEST(ComputedStyle, TransitionAndAnimationItems)
     ASSERT_EQ(anims.size(), 1u);
     EXPECT_FALSE(anims[0].running);
     EXPECT_EQ(anims[0].iteration_count, 1000);
+}
+
+} // namespace
+} // namespace hv::web::style
+
+namespace hv::web::style {
+namespace {
+
+TEST(StyleSet, EntriesAndReports)
+{
+    StyleSet set;
+    auto a = std::make_shared<const ComputedStyle>();
+    auto b = std::make_shared<const ComputedStyle>();
+    EXPECT_EQ(set.set(5, a), nullptr);
+    EXPECT_EQ(set.styles.size(), 6u);
+    EXPECT_EQ(set.set(5, b), a);
+    set.before[5] = a;
+    set.set_placeholder(5, a);
+    set.clear(5);
+    EXPECT_EQ(set.styles[5], nullptr);
+    EXPECT_TRUE(set.before.empty());
+    EXPECT_TRUE(set.placeholder.empty());
+    set.clear(1000); // past the end: nothing happens
+    EXPECT_EQ(set.styles.size(), 6u);
+    set.record_unsupported(Unsupported { UnsupportedKind::Feature, "x", "y" });
+    set.record_unsupported(Unsupported { UnsupportedKind::Feature, "x", "y" });
+    set.record_unsupported(Unsupported { UnsupportedKind::Feature, "x", "z" });
+    EXPECT_EQ(set.unsupported.size(), 2u);
 }
 
 } // namespace

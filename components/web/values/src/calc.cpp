@@ -370,9 +370,10 @@ std::optional<CalcValue> CalcNode::eval(const LengthContext& context) const
         return std::nullopt;
     // Children precede their parents, so one pass in index order evaluates the tree.
     std::vector<std::optional<CalcValue>> results(m_nodes.size());
+    std::vector<const CalcValue*> args;
     for (std::size_t i = 0; i < m_nodes.size(); ++i) {
         const Node& n = m_nodes[i];
-        std::vector<const CalcValue*> args;
+        args.clear();
         bool failed = false;
         for (std::uint32_t c : n.children) {
             if (!results[c]) {

@@ -79,7 +79,6 @@ TEST(Longhands, CssWideAndVar)
 
 TEST(Longhands, DeepValuesAreWalkedWithoutRecursion)
 {
-    std::string deep(100000, '(');
     css::ComponentValue v;
     // Build a block nested far beyond the parser's limit by hand.
     for (int i = 0; i < 100000; ++i) {
