@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hv/web/values/box.hpp"
 #include "style_helper.hpp"
 
 namespace hv::web::values {
@@ -151,6 +152,9 @@ TEST(Longhands, BoxLengthRounds)
         { "width: fit-content(200px) 1px", "width", dropped },
         { "height: -webkit-min-content", "height", "min-content" },
         { "min-height: 50%", "min-height", "50%" },
+        { "width: calc(100% - 2rem)", "width", "calc(100% - 32px)" },
+        { "width: min(10px, 50%)", "width", "min(10px, calc(50% + 0px))" },
+        { "height: calc(1px + 2)", "height", dropped },
         { "width: calc(-5px)", "width", "0px" },
         { "flex-basis: content", "flex-basis", "max-content" },
         { "flex-basis: none", "flex-basis", dropped },
@@ -218,6 +222,20 @@ TEST(Longhands, MaxReadsBackAsTheSameValue)
     testing::apply_declarations(second, "margin-top: " + *first.serialize("margin-top"), parent);
     for (std::int32_t basis : { 0, 640, 1280, 1281, 100000 })
         EXPECT_EQ(first.margin_top->maybe_resolve(basis), second.margin_top->maybe_resolve(basis)) << basis;
+}
+
+TEST(Longhands, OffsetFromFarEdge)
+{
+    auto computed = [](LpSpec spec) { return apply::compute_lp(parse::offset_from(true, std::move(spec)), LengthContext {}, apply::NonNegative::No); };
+    EXPECT_EQ(computed(LpSpec { Length { Number { 10000000, true }, LengthUnit::Px } }), LengthPercentage::of_calc(-640, 10000));
+    EXPECT_EQ(computed(LpSpec { LpSpec::Percentage { Number { 25000000, true } } }), LengthPercentage::of_percentage(7500));
+    auto values = css::parse_component_value_list("calc(10% + 1px)");
+    Parser p(values);
+    auto calc = parse_lp(p, AllowNegative::Yes, AllowPercent::Yes);
+    ASSERT_TRUE(calc);
+    EXPECT_EQ(computed(*calc), LengthPercentage::of_calc(-64, 9000));
+    LpSpec near { Length { Number { 10000000, true }, LengthUnit::Px } };
+    EXPECT_EQ(parse::offset_from(false, near), near);
 }
 
 TEST(Longhands, ColorRounds)
