@@ -64,9 +64,16 @@ std::optional<std::string> ComputedStyle::serialize(std::string_view property) c
         return it == custom_properties.end() ? std::string() : css::component_values_to_string(it->second);
     }
     auto id = values::longhand_id(values::normalize_property_name(property));
-    if (!id || !values::LONGHANDS[*id].serialize)
+    if (!id)
         return std::nullopt;
-    return values::LONGHANDS[*id].serialize(*this);
+    return serialize_longhand(*id);
+}
+
+std::optional<std::string> ComputedStyle::serialize_longhand(std::uint16_t id) const
+{
+    if (id >= values::LONGHANDS.size() || !values::LONGHANDS[id].serialize)
+        return std::nullopt;
+    return values::LONGHANDS[id].serialize(*this);
 }
 
 } // namespace hv::web::style

@@ -287,6 +287,18 @@ TEST(Longhands, SerializeNames)
     EXPECT_EQ(s.serialize("--missing"), "");
     s.custom_properties["--x"] = css::parse_component_value_list(" a  b(1)");
     EXPECT_EQ(s.serialize("--x"), " a b(1)");
+    EXPECT_EQ(s.serialize("--X"), ""); // custom property names keep their case
+    // Identifiers and URLs are written escaped, so the text reads back as the same values.
+    auto tricky = css::parse_component_value_list("\\7b x url(a\\\"b) \"q\\\"\"");
+    s.custom_properties["--y"] = tricky;
+    EXPECT_EQ(s.serialize("--y"), "\\{x url(\"a\\\"b\") \"q\\\"\"");
+    auto again = css::parse_component_value_list(*s.serialize("--y"));
+    EXPECT_EQ(again[0], tricky[0]);
+    Parser url(std::span<const css::ComponentValue>(again).subspan(1));
+    EXPECT_EQ(url.expect_url(), "a\"b");
+    EXPECT_EQ(s.serialize_longhand(23), "0px");
+    EXPECT_EQ(s.serialize_longhand(7), std::nullopt); // display: its serializer comes with its grammar
+    EXPECT_EQ(s.serialize_longhand(140), std::nullopt);
 }
 
 } // namespace
