@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "hv/base/ascii.hpp"
+
 namespace hv::web::values {
 
 namespace {
@@ -100,7 +102,7 @@ std::optional<SizingSpec> sizing_spec(Parser& p, AllowNone allow_none)
     p.skip_whitespace();
     if (const css::ComponentValue* v = p.peek(); v && v->if_function()) {
         const auto* f = v->if_function();
-        if (ascii_lower(f->name) != "fit-content") {
+        if (ascii::to_lower(f->name) != "fit-content") {
             // Only math functions remain possible.
             auto lp = parse_lp(p, AllowNegative::No, AllowPercent::Yes);
             if (!lp) {

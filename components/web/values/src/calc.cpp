@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hv/base/ascii.hpp"
+
 namespace hv::web::values {
 
 // Builds a tree's node list while parsing. Parse functions return the index of the node
@@ -83,7 +85,7 @@ std::optional<CalcBuilder::Index> CalcBuilder::math_function(Parser& p)
     const auto* f = v ? v->if_function() : nullptr;
     if (!f)
         return fail();
-    std::string name = ascii_lower(f->name);
+    std::string name = ascii::to_lower(f->name);
 
     // 2. calc() is its sum alone; min(), max() and clamp() take comma lists of sums.
     if (name == "calc" || name == "-webkit-calc" || name == "-moz-calc") {
@@ -163,7 +165,7 @@ std::optional<CalcBuilder::Index> CalcBuilder::value(Parser& p)
     if (const css::Token* t = v->if_token()) {
         switch (t->kind) {
         case css::TokenKind::Ident: {
-            std::string word = ascii_lower(t->text);
+            std::string word = ascii::to_lower(t->text);
             if (word == "e" || word == "pi") {
                 leaf.kind = CalcNode::Kind::Number;
                 leaf.number = Number { word == "e" ? 2718282 : 3141593, false };
@@ -386,27 +388,9 @@ std::optional<CalcValue> CalcNode::eval(const LengthContext& context) const
             continue;
         std::optional<CalcValue>& out = results[i];
         switch (n.kind) {
-        case Kind::Length: {
-            CalcValue v;
-            v.length = n.length.to_micro_px(context);
-            v.has_length = true;
-            out = v;
-            break;
-        }
-        case Kind::Percentage: {
-            CalcValue v;
-            v.percent = n.number.value;
-            v.has_percent = true;
-            out = v;
-            break;
-        }
-        case Kind::Number: {
-            CalcValue v;
-            v.number = n.number.value;
-            v.has_number = true;
-            out = v;
-            break;
-        }
+        case Kind::Length: out = CalcValue { .length = n.length.to_micro_px(context), .has_length = true }; break;
+        case Kind::Percentage: out = CalcValue { .percent = n.number.value, .has_percent = true }; break;
+        case Kind::Number: out = CalcValue { .number = n.number.value, .has_number = true }; break;
         case Kind::Sum: {
             std::optional<CalcValue> acc = *args[0];
             for (std::size_t k = 1; k < args.size() && acc; ++k)

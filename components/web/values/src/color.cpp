@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/ascii.hpp"
 #include "hv/base/utf8.hpp"
 #include "hv/web/values/lp.hpp"
 
@@ -54,16 +55,7 @@ std::optional<Color> table_color(std::string_view lower_name)
 
 std::uint8_t clamp_255(i128 v) { return static_cast<std::uint8_t>(std::clamp<i128>(v, 0, 255)); }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using ascii::hex_value;
 
 bool next_is_comma(Parser& p) { return p.expect_token(css::TokenKind::Comma) != nullptr; }
 
@@ -237,7 +229,7 @@ std::optional<std::int64_t> parse_hue(Parser& p)
     const css::ComponentValue* v = p.next_non_whitespace();
     const css::Token* t = v ? v->if_token() : nullptr;
     std::optional<i128> degrees;
-    if (t && t->kind == css::TokenKind::Ident && ascii_lower(t->text) == "none")
+    if (t && t->kind == css::TokenKind::Ident && ascii::to_lower(t->text) == "none")
         degrees = 0;
     else if (t && t->kind == css::TokenKind::Dimension) {
         if (auto centi = angle_to_centi(t->number.value, t->unit()))
@@ -330,7 +322,7 @@ std::optional<ColorSpec> parse_color(Parser& p)
 
     // 1. Keywords and named colours.
     if (v->is(css::TokenKind::Ident)) {
-        std::string name = ascii_lower(v->if_token()->text);
+        std::string name = ascii::to_lower(v->if_token()->text);
         if (name == "transparent")
             return ColorSpec { Color { 0, 0, 0, 0 } };
         if (name == "currentcolor")
@@ -351,7 +343,7 @@ std::optional<ColorSpec> parse_color(Parser& p)
     const auto* f = v->if_function();
     if (!f)
         return fail();
-    std::string name = ascii_lower(f->name);
+    std::string name = ascii::to_lower(f->name);
     Parser args(f->value);
     std::optional<ColorSpec> result;
     auto as_spec = [](std::optional<Color> c) { return c ? std::optional<ColorSpec>(ColorSpec { *c }) : std::nullopt; };
@@ -378,7 +370,7 @@ std::optional<Color> parse_legacy_color(std::string_view text)
         return std::nullopt;
 
     // 2. "transparent" fails; a named colour (not a system keyword) is itself.
-    std::string lower = ascii_lower(text);
+    std::string lower = ascii::to_lower(text);
     if (lower == "transparent")
         return std::nullopt;
     if (auto c = table_color(lower))

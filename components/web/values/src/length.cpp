@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "hv/base/ascii.hpp"
+
 namespace hv::web::values {
 
 namespace {
@@ -14,7 +16,7 @@ constexpr std::array<std::string_view, 17> unit_texts { "px", "em", "rem", "ex",
 
 std::optional<LengthUnit> parse_length_unit(std::string_view text)
 {
-    std::string lower = ascii_lower(text);
+    std::string lower = ascii::to_lower(text);
     for (std::size_t i = 0; i < unit_texts.size(); ++i)
         if (lower == unit_texts[i])
             return static_cast<LengthUnit>(i);

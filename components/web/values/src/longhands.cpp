@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "hv/base/ascii.hpp"
 #include "hv/web/values/box.hpp"
 
 namespace hv::web::values {
@@ -453,7 +454,7 @@ bool contains_var(const css::ComponentValue& value)
         pending.pop_back();
         const std::vector<css::ComponentValue>* children = nullptr;
         if (const auto* f = v->if_function()) {
-            if (ascii_lower(f->name) == "var")
+            if (ascii::to_lower(f->name) == "var")
                 return true;
             children = &f->value;
         } else if (const auto* b = v->if_block()) {
@@ -490,7 +491,7 @@ std::optional<Specified> parse_longhand(LonghandId id, std::span<const css::Comp
 std::string normalize_property_name(std::string_view name)
 {
     // 1. Lower-case.
-    std::string lower = ascii_lower(name);
+    std::string lower = ascii::to_lower(name);
 
     // 2. One -webkit- or -moz- prefix.
     std::string_view rest = lower;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hv/base/ascii.hpp"
+
 namespace hv::web::values {
 
 std::optional<std::int32_t> LpSpec::compute_length(const LengthContext& context) const
@@ -82,7 +84,7 @@ std::optional<std::int32_t> parse_time(Parser& p)
 {
     std::size_t start = p.position();
     if (const css::Token* t = p.expect_token(css::TokenKind::Dimension)) {
-        std::string unit = ascii_lower(t->unit());
+        std::string unit = ascii::to_lower(t->unit());
         if (unit == "ms")
             return sat_i32(round_div(t->number.value, 1000000));
         if (unit == "s")
@@ -96,7 +98,7 @@ std::optional<std::string> parse_custom_ident(Parser& p)
 {
     std::size_t start = p.position();
     if (const css::Token* t = p.expect_token(css::TokenKind::Ident)) {
-        std::string lower = ascii_lower(t->text);
+        std::string lower = ascii::to_lower(t->text);
         if (lower != "initial" && lower != "inherit" && lower != "unset" && lower != "revert" && lower != "revert-layer"
             && lower != "default")
             return t->text;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/ascii.hpp"
+
 namespace hv::web::values {
 
 i128 sat_add(i128 a, i128 b)
@@ -43,15 +45,6 @@ T clamp_to(i128 v, T lowest, T highest)
 std::int32_t sat_i32(i128 v) { return clamp_to<std::int32_t>(v, INT32_MIN, INT32_MAX); }
 std::int64_t sat_i64(i128 v) { return clamp_to<std::int64_t>(v, INT64_MIN, INT64_MAX); }
 std::int32_t clamp_length(i128 v) { return clamp_to<std::int32_t>(v, length_min, length_max); }
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 namespace {
 
@@ -114,7 +107,7 @@ ComponentValue tok_ident(std::string_view text) { return ComponentValue(css::Tok
 
 std::optional<std::int32_t> angle_to_centi(std::int64_t millionths, std::string_view unit)
 {
-    std::string u = ascii_lower(unit);
+    std::string u = ascii::to_lower(unit);
     i128 v = millionths;
     if (u == "deg")
         return sat_i32(round_div(v, 10000));

@@ -1,5 +1,6 @@
 #include "hv/web/values/parser.hpp"
 
+#include "hv/base/ascii.hpp"
 #include "hv/web/values/number.hpp"
 
 namespace hv::web::values {
@@ -42,7 +43,7 @@ std::optional<std::string> Parser::expect_url()
         if (v->is(css::TokenKind::Url))
             return v->if_token()->text;
         if (const auto* f = v->if_function()) {
-            std::string name = ascii_lower(f->name);
+            std::string name = ascii::to_lower(f->name);
             if (name == "url" || name == "src") {
                 Parser args(f->value);
                 if (const css::Token* s = args.expect_token(css::TokenKind::String))
@@ -68,7 +69,7 @@ bool Parser::expect_ident(std::string_view lower_word)
 {
     std::size_t start = m_pos;
     const css::Token* t = expect_token(css::TokenKind::Ident);
-    if (t && ascii_lower(t->text) == lower_word)
+    if (t && ascii::to_lower(t->text) == lower_word)
         return true;
     m_pos = start;
     return false;
@@ -77,7 +78,7 @@ bool Parser::expect_ident(std::string_view lower_word)
 std::optional<std::string> Parser::expect_ident_lower()
 {
     if (const css::Token* t = expect_token(css::TokenKind::Ident))
-        return ascii_lower(t->text);
+        return ascii::to_lower(t->text);
     return std::nullopt;
 }
 

@@ -36,9 +36,6 @@ std::int32_t sat_i32(i128 v);
 std::int64_t sat_i64(i128 v);
 std::int32_t clamp_length(i128 v);
 
-// ASCII A-Z lowered; other bytes unchanged.
-std::string ascii_lower(std::string_view text);
-
 // The decimal text of a count of millionths: "1.5", "-0.5", "0.000001"; never an exponent.
 std::string number_text(std::int64_t millionths);
 
