@@ -176,9 +176,13 @@ Result<json::Value> Environment::file_list(std::string_view machine, const json:
     auto path = HV_TRY(string(payload, "path"));
     std::string absolute = computer::normalize_path(computer->cwd, path);
 
-    // 3. The user must read and search the folder.
-    if (!computer->vfs.check_access(absolute, computer->user, true, false, true))
+    // 3. The user must read and search the folder. Only a folder can be searched: what
+    // is missing or no folder is told as such below, not as a refused search.
+    auto metadata = computer->vfs.metadata(absolute, true);
+    if (metadata && metadata->is_dir && !computer->vfs.check_access(absolute, computer->user, true, false, true))
         return std::unexpected(SimError::make(ErrorCode::denied, "directory access denied"));
+    if (!metadata || !metadata->is_dir)
+        return std::unexpected(SimError::make(ErrorCode::not_found, "directory"));
 
     // 4. and 5. The names in order.
     auto names = computer->vfs.list(absolute);

@@ -29,6 +29,9 @@ protocol::WorldDefinition definition(const WorldSpec& spec)
         computer.address = "10.0.0." + std::to_string(++address);
         for (const auto& [path, content] : machine.files)
             computer.initial_files.emplace(path, content);
+        for (const auto& [path, content] : machine.binary_files)
+            computer.initial_binary_files.emplace(path, content);
+        computer.installed_apps = machine.apps;
         definition.computers.push_back(std::move(computer));
     }
     definition.metadata = spec.metadata.is_null() ? json::Value(json::Object {}) : spec.metadata;

@@ -17,6 +17,8 @@ struct WorldSpec {
         std::string profile = "linux";
         std::string home = "/home/ana";
         std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::pair<std::string, std::string>> binary_files; // contents in base64
+        std::vector<std::string> apps { "browser", "editor", "files", "terminal" };
     };
     std::vector<Machine> machines;
     json::Value metadata;
