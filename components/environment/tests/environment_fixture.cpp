@@ -38,11 +38,13 @@ protocol::WorldDefinition definition(const WorldSpec& spec)
     return definition;
 }
 
-Environment build(const WorldSpec& spec, std::uint64_t seed)
+Environment build(const WorldSpec& spec, std::uint64_t seed) { return build(definition(spec), sdk::Registry {}, seed); }
+
+Environment build(const protocol::WorldDefinition& definition, sdk::Registry registry, std::uint64_t seed)
 {
-    auto kernel = kernel::Runtime::create(definition(spec), seed, sdk::Registry {});
+    auto kernel = kernel::Runtime::create(definition, seed, registry);
     HV_ASSERT(kernel.has_value(), "the test world builds");
-    return Environment::with_registry(std::move(*kernel), sdk::Registry {});
+    return Environment::with_registry(std::move(*kernel), std::move(registry));
 }
 
 protocol::EnvironmentConfig config(std::vector<std::string> machines, std::vector<std::string> actions,

@@ -26,6 +26,8 @@ struct WorldSpec {
 
 protocol::WorldDefinition definition(const WorldSpec& spec);
 Environment build(const WorldSpec& spec, std::uint64_t seed = 7);
+// The environment of a definition with a registry of services and applications.
+Environment build(const protocol::WorldDefinition& definition, sdk::Registry registry, std::uint64_t seed = 7);
 
 // A configuration granting the machines, families and channels with a budget.
 protocol::EnvironmentConfig config(std::vector<std::string> machines, std::vector<std::string> actions,

@@ -116,8 +116,9 @@ TEST(SessionJson, NestingLimitCountsTheWholeDocument)
         text.insert(at, "\"unknown\":" + nested_arrays(depth) + ",");
         auto read = json::from_text<SessionMap>(text);
         EXPECT_EQ(read.has_value(), reads);
-        if (!reads)
+        if (!reads) {
             EXPECT_NE(read.error().message.find("recursion limit exceeded"), std::string::npos) << read.error().message;
+        }
     }
 }
 
@@ -141,8 +142,9 @@ TEST(SessionJson, TouchScrollForms)
         SCOPED_TRACE(c.text);
         auto read = json::from_text<TouchScroll>(c.text);
         EXPECT_EQ(read.has_value(), c.reads);
-        if (read)
+        if (read) {
             EXPECT_EQ(*read, scroll);
+        }
     }
 }
 
