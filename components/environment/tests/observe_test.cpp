@@ -83,6 +83,28 @@ TEST(ActivePage, PicksWhatIsInFront)
     EXPECT_EQ(active_page(session).title, "Custom");
 }
 
+TEST(ActivePage, TypedValuesReachFormsAndGroupsOnly)
+{
+    auto elements = protocol::elements_from_value(testing::parse(R"([
+        {"kind":"input","id":"a","label":"","value":"page","placeholder":""},
+        {"kind":"form","id":"f","action":{"method":"POST","url":"/","fields":{}},"children":[
+            {"kind":"group","id":"g","children":[{"kind":"input","id":"a","label":"","value":"","placeholder":""}]}]},
+        {"kind":"card","id":"c","children":[{"kind":"input","id":"a","label":"","value":"card","placeholder":""}]},
+        {"kind":"input","id":"b","label":"","value":"kept","placeholder":""}])"));
+    ASSERT_TRUE(elements) << elements.error().message;
+    auto untouched = *elements;
+    fill_fields(*elements, {});
+    EXPECT_EQ(*elements, untouched);
+    fill_fields(*elements, { { "a", "typed" }, { "zz", "nothing" } });
+    auto text = json::to_text(*elements);
+    std::size_t typed = 0;
+    for (auto at = text.find("\"typed\""); at != std::string::npos; at = text.find("\"typed\"", at + 1))
+        ++typed;
+    EXPECT_EQ(typed, 2u); // the top-level input and the one in the group in the form
+    EXPECT_NE(text.find("\"value\":\"card\""), std::string::npos);
+    EXPECT_NE(text.find("\"value\":\"kept\""), std::string::npos);
+}
+
 TEST(CustomApplications, NoneRegistered)
 {
     auto environment = testing::build(world);

@@ -43,6 +43,22 @@ TEST(StateHash, FollowsItsRecipeAsSessionsChange)
     EXPECT_NE(*environment.state_hash(), opened);
 }
 
+TEST(StateHash, OnlyChangedSessionsAreWrittenAgain)
+{
+    auto environment = testing::build({ { { "alpha" }, { "beta" } } });
+    auto id = *environment.environment(testing::config({ "alpha", "beta" }, {}));
+    ASSERT_TRUE(environment.state_hash());
+    const auto& machines = (*environment.session(id))->machines;
+    auto alpha = machines.at("alpha").text_cache.get();
+    auto beta = machines.at("beta").text_cache.get();
+    ASSERT_TRUE(alpha && beta);
+    (*environment.machine_mut(id, "alpha"))->pointer_cursor = "text";
+    EXPECT_FALSE((*environment.session(id))->machines.at("alpha").text_cache.get());
+    ASSERT_TRUE(environment.state_hash());
+    EXPECT_EQ((*environment.session(id))->machines.at("beta").text_cache.get(), beta);
+    EXPECT_NE((*environment.session(id))->machines.at("alpha").text_cache.get(), alpha);
+}
+
 TEST(StateHash, CopiesKeepTheirOwnView)
 {
     auto environment = testing::build({ { { "alpha" } } });
