@@ -94,4 +94,30 @@ TEST(EventRecord, ReadsAndWrites)
     EXPECT_EQ(hv::json::to_text(hv::json::to_value(record)), R"({"actor":null,"data":null,"kind":"service.emitted","machine":"pc","sequence":0,"tick":1})");
 }
 
+TEST(StepRecords, JsonForms)
+{
+    ActionEffect effect;
+    effect.changed = { "terminal" };
+    effect.state.value = 18446744073709551615ull;
+    EXPECT_EQ(hv::json::to_text(effect), R"({"changed":["terminal"],"state":"18446744073709551615"})");
+    effect.windows_opened = { 2 };
+    effect.focused_window = 2;
+    effect.url = "http://a.test/";
+    EXPECT_EQ(hv::json::to_text(effect),
+        R"({"changed":["terminal"],"windows_opened":[2],"focused_window":2,"url":"http://a.test/","state":"18446744073709551615"})");
+    EXPECT_EQ(hv::json::from_text<ActionEffect>(hv::json::to_text(effect)), effect);
+    for (auto bad : { R"({"changed":[],"state":"01"})", R"({"changed":[],"state":"18446744073709551616"})",
+             R"({"changed":[],"state":7})", R"({"changed":[],"state":""})" })
+        EXPECT_FALSE(hv::json::from_text<ActionEffect>(bad).has_value()) << bad;
+
+    StepResult result;
+    result.tick = 5;
+    result.outcomes.push_back(ActionOutcome { 0, true, hv::json::Value(1), std::nullopt, std::nullopt });
+    result.outcomes.push_back(ActionOutcome { 1, false, {}, SimError::make("denied", "no").because("r"), effect });
+    EXPECT_EQ(hv::json::to_text(result),
+        R"({"observation":{"tick":0,"channels":{}},"outcomes":[{"index":0,"success":true,"value":1,"error":null},)"
+        R"({"index":1,"success":false,"value":null,"error":{"code":"denied","message":"no","reason":"r"},"effect":)"
+            + hv::json::to_text(effect) + R"(}],"tick":5,"pending":0})");
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "hv/json/forward.hpp"
 #include "hv/json/value.hpp"
+#include "hv/protocol/sim_error.hpp"
 
 namespace hv::protocol {
 
@@ -55,5 +56,47 @@ struct EventRecord {
     json::Value data; // as the kind defines it
 };
 HV_JSON_DECLARE(EventRecord);
+
+// A 64-bit fingerprint written as a JSON string of its decimal digits, so readers
+// whose numbers are doubles keep every bit. Read back from such a string only.
+struct DecimalU64 {
+    std::uint64_t value = 0;
+};
+HV_JSON_DECLARE(DecimalU64);
+
+// What one action changed, as the environment measured it: the names of what changed,
+// windows opened and closed (left out when none), the focused window and the shown
+// address (left out when absent), and the fingerprint of the state after it.
+struct ActionEffect {
+    std::vector<std::string> changed;
+    std::vector<std::uint64_t> windows_opened;
+    std::vector<std::uint64_t> windows_closed;
+    std::optional<std::uint64_t> focused_window;
+    std::optional<std::string> url;
+    DecimalU64 state;
+};
+HV_JSON_DECLARE(ActionEffect);
+
+// The answer to one action of a step: its position in the batch, whether it ran, its
+// value (null when it failed), the public error (written as null when there is none)
+// and its effect (left out when none was measured).
+struct ActionOutcome {
+    std::uint64_t index = 0;
+    bool success = false;
+    json::Value value;
+    std::optional<SimError> error;
+    std::optional<ActionEffect> effect;
+};
+HV_JSON_DECLARE(ActionOutcome);
+
+// The answer to a step: the session's observation after it, one outcome per action in
+// batch order, the kernel's tick and the work still scheduled.
+struct StepResult {
+    Observation observation;
+    std::vector<ActionOutcome> outcomes;
+    std::uint64_t tick = 0;
+    std::uint64_t pending = 0;
+};
+HV_JSON_DECLARE(StepResult);
 
 } // namespace hv::protocol

@@ -1,0 +1,129 @@
+// The agent environment: one step carrying one terminal action ("echo hi") or one
+// file write, on a small world (one computer) and on one whose computer holds 10,000
+// more 1-KB files (goal: at most 1 ms each and flat in the world's size, so at least
+// 1,000 steps per second per core). Then the same steps with step verification on,
+// where every step also takes the state hash (goal: at most 1 ms on the small world;
+// on the large one no slower than one SHA-256 pass over the hashed document, which
+// the last benchmark measures, its counter giving the document's size).
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "hv/base/sha256.hpp"
+#include "hv/environment/environment.hpp"
+#include "hv/json/codec.hpp"
+#include "hv/json/sequences.hpp"
+#include "world_fixture.hpp"
+
+namespace {
+
+using hv::environment::Environment;
+
+hv::protocol::WorldDefinition definition(std::int64_t files)
+{
+    auto world = hv::kernel::testing::World().computer("ws").definition;
+    std::string content(1024, 'x');
+    for (std::int64_t i = 0; i < files; ++i)
+        world.computers[0].initial_files.emplace("/srv/data/d" + std::to_string(i % 100) + "/f" + std::to_string(i), content);
+    return world;
+}
+
+struct Bench {
+    Environment environment;
+    std::string session;
+
+    explicit Bench(std::int64_t files, bool verify)
+        : environment(Environment::with_registry(hv::kernel::testing::build(definition(files)), {}))
+    {
+        environment.set_verify_steps(verify);
+        auto config = hv::protocol::EnvironmentConfig { "agent", { "ws" }, { "terminal.v1", "filesystem.v1" },
+            { "terminal.v1" }, 16 };
+        auto id = environment.environment(config);
+        if (!id)
+            throw std::runtime_error(id.error().message);
+        session = *id;
+    }
+
+    void run(benchmark::State& state, const hv::protocol::ActionEnvelope& action)
+    {
+        for (auto _ : state) {
+            auto result = environment.step(session, { action });
+            if (!result || !result->outcomes[0].success)
+                throw std::runtime_error("the step failed");
+            benchmark::DoNotOptimize(result->tick);
+        }
+    }
+};
+
+hv::protocol::ActionEnvelope terminal_action()
+{
+    return hv::protocol::ActionEnvelope::make("terminal.v1", "execute", "ws",
+        hv::json::Value(hv::json::Object { { "command", hv::json::Value("echo hi") } }));
+}
+
+hv::protocol::ActionEnvelope write_action()
+{
+    return hv::protocol::ActionEnvelope::make("filesystem.v1", "write", "ws",
+        hv::json::Value(hv::json::Object { { "path", hv::json::Value("/tmp/note.txt") },
+            { "content", hv::json::Value("one line of text\n") } }));
+}
+
+void BM_StepTerminal(benchmark::State& state)
+{
+    Bench bench(state.range(0), false);
+    bench.run(state, terminal_action());
+}
+BENCHMARK(BM_StepTerminal)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_StepFileWrite(benchmark::State& state)
+{
+    Bench bench(state.range(0), false);
+    bench.run(state, write_action());
+}
+BENCHMARK(BM_StepFileWrite)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_StepTerminalVerified(benchmark::State& state)
+{
+    Bench bench(state.range(0), true);
+    bench.run(state, terminal_action());
+}
+BENCHMARK(BM_StepTerminalVerified)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_StepFileWriteVerified(benchmark::State& state)
+{
+    Bench bench(state.range(0), true);
+    bench.run(state, write_action());
+}
+BENCHMARK(BM_StepFileWriteVerified)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The kernel's own hash after the same write, without the environment around it: what
+// a verified step adds beyond it is the step itself and the sessions' part.
+void BM_KernelHashAfterWrite(benchmark::State& state)
+{
+    Bench bench(state.range(0), false);
+    auto bytes = hv::to_bytes("one line of text\n");
+    for (auto _ : state) {
+        if (!bench.environment.kernel().write_file("ws", "agent", "/tmp/note.txt", bytes))
+            throw std::runtime_error("the write failed");
+        benchmark::DoNotOptimize(bench.environment.kernel().state_hash());
+    }
+}
+BENCHMARK(BM_KernelHashAfterWrite)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One SHA-256 pass over the document a verified step hashes: the kernel's document
+// and the sessions.
+void BM_Sha256OfTheHashedDocument(benchmark::State& state)
+{
+    Bench bench(state.range(0), false);
+    std::string document = hv::json::to_text(hv::kernel::testing::state_document(bench.environment.kernel()))
+        + hv::json::to_text(bench.environment.sessions());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hv::sha256(document));
+    state.counters["bytes"] = static_cast<double>(document.size());
+}
+BENCHMARK(BM_Sha256OfTheHashedDocument)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

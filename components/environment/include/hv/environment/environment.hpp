@@ -1,0 +1,198 @@
+// Environment: the agent-facing face of one world. It owns the kernel, the actor
+// sessions agents open on it (each with one machine session per granted computer),
+// the hash-chained journal of the steps taken and the registries through which action
+// families and observation channels could be extended (empty in this system).
+//
+// Agents act in steps: a batch of actions is checked against the session's budget and
+// grants, each action is dispatched by family, what it changed on its machine is
+// measured, the state hash is taken while step verification is on, and the step is
+// appended to the journal. Every failure an agent sees passes through actor_error.
+//
+// The session map and the journal are held copy-on-write: a snapshot shares them, and
+// every writer makes its own copy first. Every change to a machine session goes
+// through machine_mut, which also drops the session's kept JSON text, so the state
+// hash writes again only the machine sessions that changed.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "hv/applications/desktop_scene/theme.hpp"
+#include "hv/base/shared.hpp"
+#include "hv/base/try.hpp"
+#include "hv/computer/command_result.hpp"
+#include "hv/environment/raster.hpp"
+#include "hv/environment/sessions.hpp"
+#include "hv/json/value.hpp"
+#include "hv/kernel/runtime.hpp"
+#include "hv/protocol/agent.hpp"
+#include "hv/protocol/page.hpp"
+#include "hv/protocol/sim_error.hpp"
+#include "hv/sdk/application.hpp"
+#include "hv/sdk/registry.hpp"
+
+namespace hv::environment {
+
+using applications::desktop_scene::DesktopTheme;
+using protocol::Result;
+
+class Environment;
+
+// A further action family an embedding may register; nothing in this system does.
+class ActionFamily {
+public:
+    virtual ~ActionFamily() = default;
+    virtual std::uint32_t version() const = 0;
+    virtual Result<json::Value> dispatch(Environment& environment, std::string_view actor,
+        const protocol::ActionEnvelope& action) const = 0;
+};
+
+// A further observation channel an embedding may register; nothing in this system does.
+class ObservationChannel {
+public:
+    virtual ~ObservationChannel() = default;
+    virtual std::uint32_t version() const = 0;
+    virtual Result<json::Value> observe(const Environment& environment, const ActorSession& session) const = 0;
+};
+
+// The page a machine session shows: the custom application's page, the live browser
+// tab, the desktop's page, or the output of the last terminal command. Never fails.
+protocol::Page active_page(const MachineSession& session);
+
+// Writes typed values into the inputs of an element list whose ids they name,
+// descending into forms and groups only.
+void fill_fields(protocol::Elements& elements, const std::map<std::string, std::string>& values);
+
+class Environment {
+public:
+    // An environment around the kernel: no sessions, an empty journal and registry,
+    // no raster, step verification off.
+    explicit Environment(kernel::Runtime kernel);
+    // The same, with the registry of services and applications copied in.
+    static Environment with_registry(kernel::Runtime kernel, sdk::Registry registry);
+
+    // ---- sessions ----
+
+    // Opens an actor session and answers its id ("session-0", "session-1", ...).
+    // Refusals, in this order, change nothing and use no number: "invalid" / "invalid
+    // actor configuration" (blank actor, no machines, budget 0), "unknown granted
+    // machine", "unknown action family", "unknown observation channel". A failed
+    // first login is returned with the session removed again; its number stays used.
+    [[nodiscard]] Result<std::string> environment(protocol::EnvironmentConfig config);
+    // The session, or "denied" / "unknown actor session" / reason "unknown_session".
+    [[nodiscard]] Result<const ActorSession*> session(std::string_view id) const;
+    // The machine session for writing (the session map made unique first; the kept
+    // JSON text dropped), or "denied" / "machine unavailable". The reference lasts
+    // until the next call that may change the sessions.
+    [[nodiscard]] Result<MachineSession*> machine_mut(std::string_view session, std::string_view machine);
+    // A fresh machine session; its desktop takes the computer's home and prompt.
+    MachineSession new_machine_session(std::string_view machine) const;
+    // Stores each machine's look and makes the standard home folders of the desktop
+    // looks (and the trash folder) that are missing, as the session's actor.
+    [[nodiscard]] Result<void> first_login(std::string_view session);
+    // Drops machines that are no longer computers, and sessions left without any.
+    void prune_sessions();
+
+    // ---- machine look and geometry ----
+
+    // The look a session sees a machine in: none without the "application.v1" grant,
+    // for a machine that is no computer of the definition or without a look named by
+    // the definition's "desktop_themes" or a "virtual-" profile.
+    std::optional<DesktopTheme> desktop_theme(std::string_view session, std::string_view machine) const;
+    // The recorded viewport, else the look's screen (412x915 Android, 390x844 iOS,
+    // 1280x800 otherwise).
+    [[nodiscard]] Result<Size> screen_size(std::string_view session, std::string_view machine) const;
+    // The space pointer coordinates are given in: the screen, with "width" and
+    // "height" of the payload taken when whole and non-negative, each capped at 8192.
+    [[nodiscard]] Result<Size> pointer_size(std::string_view session, std::string_view machine,
+        const json::Value& payload) const;
+
+    // ---- actions ----
+
+    // Carries out one action for the session as the actor; the value, or the internal
+    // error (the step loop makes it public).
+    [[nodiscard]] Result<json::Value> dispatch(std::string_view session, std::string_view actor,
+        const protocol::ActionEnvelope& action);
+    // Opens on the desktop what a command asked to open; an item that cannot be
+    // opened becomes an "xdg-open: ..." line on its standard error with exit code 3.
+    [[nodiscard]] Result<void> open_from_shell(std::string_view session, std::string_view machine,
+        std::string_view actor, computer::CommandResult& result);
+    // Keeps one kernel process per desktop window: windows whose process died are
+    // closed, processes of closed windows ended, new windows given a process.
+    [[nodiscard]] Result<void> sync_window_processes(std::string_view session, std::string_view machine);
+    // Runs a batch of actions (see the header comment); the result, or the step's
+    // failure.
+    [[nodiscard]] Result<protocol::StepResult> step(std::string_view session, std::vector<protocol::ActionEnvelope> batch);
+
+    // ---- observation and applications ----
+
+    // The tick and one value per granted channel.
+    [[nodiscard]] Result<protocol::Observation> observe(std::string_view session) const;
+    // The page a session's machine shows: the active custom application's page, else
+    // the active page.
+    [[nodiscard]] Result<protocol::Page> project_page(std::string_view actor, std::string_view machine,
+        const MachineSession& session) const;
+    // The context a custom application is called with.
+    sdk::AppContext app_context(std::string_view actor, std::string_view machine, std::string_view instance) const;
+    // Starts a registered application's instance on the machine and shows its page;
+    // answers {"instance": key}.
+    [[nodiscard]] Result<json::Value> custom_launch(std::string_view session, std::string_view machine,
+        std::string_view actor, const json::Value& payload);
+    // Delivers an event to an instance, carries out its effects (at most 1024) and
+    // answers its new page as JSON.
+    [[nodiscard]] Result<json::Value> custom_event(std::string_view session, std::string_view machine,
+        std::string_view actor, const json::Value& payload);
+    // "action:<name>" and "observation:<name>" of the registered extensions, with
+    // their versions.
+    std::map<std::string, std::uint32_t> interface_versions() const;
+
+    // ---- state ----
+
+    // SHA-256 of [kernel hash, session map, next_session] written compactly.
+    [[nodiscard]] Result<std::string> state_hash() const;
+    // The kernel's event log, in order.
+    std::vector<protocol::EventRecord> trajectory() const;
+
+    const kernel::Runtime& kernel() const { return m_kernel; }
+    kernel::Runtime& kernel() { return m_kernel; }
+    const SessionMap& sessions() const { return *m_sessions; }
+    const Journal& journal() const { return *m_journal; }
+    std::uint64_t next_session() const { return m_next_session; }
+    const sdk::Registry& registry() const { return m_registry; }
+    bool verify_steps() const { return m_verify_steps; }
+    // Step verification is carried by snapshots: restoring or importing one sets it.
+    void set_verify_steps(bool on) { m_verify_steps = on; }
+    const std::shared_ptr<const Raster>& raster() const { return m_raster; }
+    void set_raster(std::shared_ptr<const Raster> raster) { m_raster = std::move(raster); }
+    std::map<std::string, std::shared_ptr<const ActionFamily>>& action_families() { return m_action_families; }
+    std::map<std::string, std::shared_ptr<const ObservationChannel>>& observation_channels() { return m_observation_channels; }
+
+private:
+    Result<json::Value> http_request(std::string_view machine, std::string_view actor, const json::Value& payload);
+    Result<json::Value> terminal_execute(std::string_view session, std::string_view machine, std::string_view actor,
+        const json::Value& payload);
+    Result<json::Value> file_read(std::string_view machine, const json::Value& payload);
+    Result<json::Value> file_write(std::string_view machine, std::string_view actor, const json::Value& payload);
+    Result<json::Value> file_list(std::string_view machine, const json::Value& payload);
+    Result<json::Value> file_stat(std::string_view machine, const json::Value& payload);
+    Result<void> custom_effects(std::string_view session, std::string_view machine, std::string_view actor,
+        std::string_view instance, std::vector<sdk::AppEffect> effects);
+
+    kernel::Runtime m_kernel;
+    Shared<SessionMap> m_sessions;
+    Shared<Journal> m_journal;
+    std::uint64_t m_next_session = 0;
+    std::map<std::string, std::shared_ptr<const ActionFamily>> m_action_families;
+    sdk::Registry m_registry;
+    std::map<std::string, std::shared_ptr<const ObservationChannel>> m_observation_channels;
+    std::shared_ptr<const Raster> m_raster;
+    bool m_verify_steps = false;
+};
+
+} // namespace hv::environment
