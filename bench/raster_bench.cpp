@@ -3,7 +3,7 @@
 // library's zlib codec on 4 MiB of tile data, a table adjustment, the blurs and the
 // median, a bilinear halving and a 30 degree rotation. Targets: draw <= 5 ms, wire <= 15 ms, BMP <= 10 ms, table adjustment <= 3 ms,
 // Gaussian blur radius 5 and box blur radius 10 <= 20 ms, median radius 3 <= 60 ms, halving <= 10 ms,
-// rotation <= 20 ms; zlib
+// rotation <= 20 ms; inpainting a 32 x 32 hole and healing a 64-pixel dab and zlib
 // figures only.
 #include <cstdint>
 #include <string>
@@ -16,6 +16,7 @@
 #include "hv/raster/bmp.hpp"
 #include "hv/raster/codec.hpp"
 #include "hv/raster/filter.hpp"
+#include "hv/raster/heal.hpp"
 #include "hv/raster/transform.hpp"
 #include "hv/raster/canvas.hpp"
 #include "hv/raster/zlib.hpp"
@@ -199,6 +200,33 @@ void BM_Rotate30(benchmark::State& state)
         benchmark::DoNotOptimize(hv::raster::transform::rotate(canvas, 3000, false));
 }
 BENCHMARK(BM_Rotate30)->Unit(benchmark::kMillisecond);
+
+void BM_Inpaint32(benchmark::State& state)
+{
+    const Canvas original = photo(255);
+    hv::raster::Mask mask = hv::raster::Mask::rect(width, height, { 500, 300, 32, 32 });
+    for (auto _ : state) {
+        state.PauseTiming();
+        Canvas canvas = original;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(hv::raster::heal::inpaint(canvas, mask));
+    }
+}
+BENCHMARK(BM_Inpaint32)->Unit(benchmark::kMillisecond);
+
+void BM_HealDab64(benchmark::State& state)
+{
+    Canvas canvas = photo(255);
+    const Canvas source = photo(255);
+    auto coverage = [](std::int32_t x, std::int32_t y) -> std::uint8_t {
+        std::int32_t dx = x - 532, dy = y - 332;
+        return dx * dx + dy * dy <= 32 * 32 ? 255 : 0;
+    };
+    auto sampler = [&](std::int32_t x, std::int32_t y) { return source.get_clamped(x - 200, y - 100); };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hv::raster::heal::heal(canvas, { 500, 300, 64, 64 }, coverage, sampler, 255));
+}
+BENCHMARK(BM_HealDab64)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
