@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "hv/render/assets.hpp"
+
 namespace hv::applications::desktop_scene::testing {
 
 scene::Node content_node(std::uint64_t id, scene::Rect bounds, std::optional<std::string> target, std::int32_t z)
@@ -113,6 +117,52 @@ scene::Scene render(DesktopTheme look, std::vector<shared::WindowView> windows, 
     std::uint32_t width, std::uint32_t height, std::uint64_t clock, bool launcher_open)
 {
     return render_desktop_with_options(look, width, height, clock, launcher_open, std::move(windows), std::move(options));
+}
+
+bool well_formed(std::string_view id)
+{
+    static constexpr std::string_view families[] = { "launch", "launcher", "panel", "dismiss", "noop", "power", "toggle", "set",
+        "month", "workspace", "tab", "search", "type", "insert", "key", "plane", "notice", "notifications", "zoom", "bookmark",
+        "share", "home", "home-page", "gesture", "recents", "overview", "group", "settings", "save", "new", "trash", "terminal",
+        "screenshot", "quick-settings", "mobile-back", "desktop" };
+    if (id.starts_with("shell:")) {
+        auto rest = id.substr(6);
+        auto family = rest.substr(0, rest.find(':'));
+        return std::ranges::find(families, family) != std::end(families);
+    }
+    if (!id.starts_with("window:"))
+        return false;
+    auto rest = id.substr(7);
+    auto colon = rest.find(':');
+    if (colon == 0 || colon == std::string_view::npos || colon + 1 == rest.size())
+        return false;
+    return std::ranges::all_of(rest.substr(0, colon), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool asset_exists(std::string_view name)
+{
+    auto normal = render::assets::normalize(name);
+    if (!normal)
+        return false;
+    auto names = render::assets::names();
+    return std::ranges::find(names, std::string_view(*normal)) != names.end();
+}
+
+void expect_sound_chrome(const scene::Scene& scene)
+{
+    ASSERT_TRUE(scene.validate());
+    for (const auto& node : scene.nodes) {
+        if (node.interaction) {
+            ASSERT_TRUE(node.semantic);
+            EXPECT_TRUE(node.semantic->role == "button" || node.semantic->role == "gesture") << node.semantic->role;
+            EXPECT_FALSE(node.semantic->label.empty()) << *node.interaction;
+            EXPECT_TRUE(well_formed(*node.interaction)) << *node.interaction;
+        }
+        if (const auto* image = std::get_if<scene::AssetImage>(&node.primitive.value))
+            EXPECT_TRUE(asset_exists(image->asset)) << image->asset;
+        if (const auto* symbol = std::get_if<scene::Symbol>(&node.primitive.value))
+            EXPECT_TRUE(asset_exists(symbol->asset)) << symbol->asset;
+    }
 }
 
 } // namespace hv::applications::desktop_scene::testing

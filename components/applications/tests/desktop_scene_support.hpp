@@ -51,6 +51,17 @@ std::string text_of(const scene::Node& node);
 // Whether a node is a region without target and with empty bounds (the cursor's stand-in).
 bool empty_region(const scene::Node& node);
 
+// Whether a target id parses as one of the desktop's families or a window action.
+bool well_formed(std::string_view id);
+
+// Whether the renderer's asset set holds an image or symbol of that name.
+bool asset_exists(std::string_view name);
+
+// The checks every look's chrome passes in its sweep: a valid scene; every node with a
+// target a button or gesture with a label and a well-formed target; every image and
+// symbol an existing asset.
+void expect_sound_chrome(const scene::Scene& scene);
+
 // A scene rendered with the options, for the renderer's tests.
 scene::Scene render(DesktopTheme look, std::vector<shared::WindowView> windows, shared::ShellOptions options = {},
     std::uint32_t width = 1024, std::uint32_t height = 768, std::uint64_t clock = 0, bool launcher_open = false);

@@ -276,7 +276,7 @@ TEST(AndroidHome, ClockWidget)
     EXPECT_EQ(hour[0]->bounds.y, 301 - 98); // cy - S * 43 / 100
     EXPECT_EQ(minute[0]->bounds.y, 301 - 98 + 82);
     auto clock = with_target(scene, "shell:launch:calendar");
-    ASSERT_EQ(clock.size(), 2u);
+    ASSERT_EQ(clock.size(), 3u); // the date line, the clock widget and the launcher's icon
     EXPECT_EQ(box_of(clock[1]->bounds), Box(206 - 115, 301 - 115, 230, 230));
     EXPECT_EQ(clock[1]->semantic->label, "Clock widget, open the calendar");
     EXPECT_EQ(box_of(clock[0]->bounds), Box(20, 54, 240, 34));
