@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
+#include "hv/applications/desktop_records.hpp"
 #include "hv/render/assets.hpp"
 
 namespace hv::applications::desktop_scene::testing {
@@ -163,6 +166,70 @@ void expect_sound_chrome(const scene::Scene& scene)
         if (const auto* symbol = std::get_if<scene::Symbol>(&node.primitive.value))
             EXPECT_TRUE(asset_exists(symbol->asset)) << symbol->asset;
     }
+}
+
+std::size_t sweep_phone(DesktopTheme look, std::span<const std::string_view> panels,
+    void (*draw)(shared::Painter&, const shared::ShellContext&))
+{
+    struct Screen {
+        std::uint32_t width, height;
+    };
+    static constexpr std::string_view apps[] = { "browser", "files", "editor", "vuvo", "terminal", "notes", "browser" };
+    std::size_t scenes = 0;
+    for (auto screen : { Screen { 1, 1 }, Screen { 240, 400 }, Screen { 390, 844 }, Screen { 4096, 4096 } }) {
+        for (auto state : { ScreenState::active, ScreenState::locked, ScreenState::off }) {
+            for (std::size_t windows : { 0u, 1u, 7u }) {
+                for (bool launcher : { false, true }) {
+                    for (int keys = 0; keys < 4; ++keys) {
+                        for (auto name : panels) {
+                            auto context = context_for(look, screen.width, screen.height);
+                            context.screen = state;
+                            context.launcher_open = launcher;
+                            if (windows == 1)
+                                context.installed = { "terminal", "calendar" };
+                            context.search = windows == 7 ? "e" : "";
+                            context.library_group = windows == 1 ? "Developer" : "Travel";
+                            context.month_offset = int(windows) - 1;
+                            context.home_page = std::uint32_t(windows);
+                            context.text_entry = keys > 0;
+                            context.entry_text = "hel";
+                            context.panel_at = std::pair(10, int(screen.height) - 200);
+                            context.keyboard.shift = Shift(keys % 3);
+                            context.keyboard.plane = Plane(keys % 3);
+                            context.overview.select = keys == 2;
+                            if (keys == 3)
+                                context.overview.slot = -5;
+                            context.notices = { Notice { "mail", "Hello", "World", 0, std::nullopt, false } };
+                            context.bookmarks = { Bookmark { "A", "https://a.test/" } };
+                            for (std::size_t k = 0; k < windows; ++k) {
+                                auto view = window(k + 1, { 0, 0, screen.width, screen.height }, std::string(apps[k]),
+                                    fmt::format("Window {}", k + 1));
+                                view.focused = k + 1 == windows;
+                                view.tabs = { "One", "Two" };
+                                view.path = "https://a.test/";
+                                context.windows.push_back(view);
+                            }
+                            context.any_visible = windows > 0;
+                            if (!name.empty())
+                                context.panel = std::string(name);
+                            auto render = [&] {
+                                auto painter = painter_for(look, screen.width, screen.height);
+                                draw(painter, context);
+                                return std::move(painter.scene);
+                            };
+                            auto scene = render();
+                            ++scenes;
+                            SCOPED_TRACE(fmt::format("{}x{} state {} windows {} launcher {} keys {} panel {}", screen.width,
+                                screen.height, int(state), windows, launcher, keys, name));
+                            expect_sound_chrome(scene);
+                            EXPECT_EQ(scene::to_json(scene), scene::to_json(render()));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return scenes;
 }
 
 } // namespace hv::applications::desktop_scene::testing

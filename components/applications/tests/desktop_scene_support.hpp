@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -61,6 +62,14 @@ bool asset_exists(std::string_view name);
 // target a button or gesture with a label and a well-formed target; every image and
 // symbol an existing asset.
 void expect_sound_chrome(const scene::Scene& scene);
+
+// Draws a phone look with `draw` over screens from 1 x 1 to 4096 x 4096, the three
+// screen states, 0, 1 or 7 windows (some of unknown applications), the launcher open
+// and closed, the keyboard hidden and shown in each Shift state and plane, and every
+// panel of the list; every scene passes expect_sound_chrome and is drawn alike twice.
+// Returns the number of scenes drawn.
+std::size_t sweep_phone(DesktopTheme look, std::span<const std::string_view> panels,
+    void (*draw)(shared::Painter&, const shared::ShellContext&));
 
 // A scene rendered with the options, for the renderer's tests.
 scene::Scene render(DesktopTheme look, std::vector<shared::WindowView> windows, shared::ShellOptions options = {},

@@ -401,60 +401,11 @@ TEST(IosLook, Sweep)
 {
     static constexpr std::string_view panels[] = { "", "view", "file", "page", "context", "search", "overview", "calendar",
         "settings", "notifications", "control", "bogus" };
-    struct Screen {
-        std::uint32_t width, height;
+    auto draw = [](shared::Painter& painter, const ShellContext& context) {
+        ios::background(painter, context);
+        ios::chrome(painter, context);
     };
-    std::size_t scenes = 0;
-    for (auto screen : { Screen { 1, 1 }, Screen { 250, 400 }, Screen { 390, 844 }, Screen { 4096, 4096 } }) {
-        for (auto state : { ScreenState::active, ScreenState::locked, ScreenState::off }) {
-            for (std::size_t windows : { 0u, 1u, 7u }) {
-                for (bool launcher : { false, true }) {
-                    for (int keys = 0; keys < 4; ++keys) {
-                        for (auto name : panels) {
-                            auto context = context_for(DesktopTheme::ios, screen.width, screen.height);
-                            context.screen = state;
-                            context.launcher_open = launcher;
-                            context.installed = windows == 1 ? std::vector<std::string> { "terminal", "calendar" }
-                                                              : std::vector<std::string> {};
-                            context.search = windows == 7 ? "e" : "";
-                            context.library_group = windows == 1 ? "Developer" : "Travel";
-                            context.month_offset = int(windows) - 1;
-                            context.text_entry = keys > 0;
-                            context.entry_text = "hel";
-                            context.keyboard.shift = Shift(keys % 3);
-                            context.keyboard.plane = Plane(keys % 3);
-                            context.notices = { Notice { "mail", "Hello", "World", 0, std::nullopt, false } };
-                            context.bookmarks = { Bookmark { "A", "https://a.test/" } };
-                            static constexpr std::string_view apps[] = { "browser", "files", "editor", "vuvo", "terminal", "notes", "browser" };
-                            for (std::size_t k = 0; k < windows; ++k) {
-                                auto view = app_window(k + 1, std::string(apps[k]), k + 1 == windows);
-                                view.tabs = { "One", "Two" };
-                                view.path = "https://a.test/";
-                                view.content = content_scene({ content_node(1ull << 52, { 0, 0, 50, 20 }, "item") });
-                                context.windows.push_back(view);
-                            }
-                            context.any_visible = windows > 0;
-                            if (!name.empty())
-                                context.panel = std::string(name);
-                            auto render = [&] {
-                                auto painter = painter_for(DesktopTheme::ios, screen.width, screen.height);
-                                ios::background(painter, context);
-                                ios::chrome(painter, context);
-                                return std::move(painter.scene);
-                            };
-                            auto scene = render();
-                            ++scenes;
-                            SCOPED_TRACE(fmt::format("{}x{} state {} windows {} keys {} panel {}", screen.width, screen.height,
-                                int(state), windows, keys, name));
-                            expect_sound_chrome(scene);
-                            EXPECT_EQ(hv::scene::to_json(scene), hv::scene::to_json(render()));
-                        }
-                    }
-                }
-            }
-        }
-    }
-    EXPECT_EQ(scenes, 4u * 3 * 3 * 2 * 4 * std::size(panels));
+    EXPECT_EQ(sweep_phone(DesktopTheme::ios, panels, draw), 4u * 3 * 3 * 2 * 4 * std::size(panels));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "desktop_scene/android_parts.hpp"
 #include "desktop_scene/draw.hpp"
 #include "desktop_scene/look_names.hpp"
 #include "hv/applications/desktop_scene/shared/calendar_date.hpp"
@@ -554,18 +555,29 @@ void chrome(Painter& painter, const ShellContext& context)
         F = light_ink;
     } else if (*panel == "search") {
         F = dark_ink;
+    } else if (*panel == "context") {
+        context_sheet(painter, context);
+        F = light_ink;
+    } else if (*panel == "overview") {
+        recents(painter, context);
+    } else if (*panel == "calendar") {
+        calendar_page(painter, context);
+    } else if (*panel == "settings") {
+        about_phone(painter, context);
     } else if (*panel == "window" && browser_open(context)) {
         F = light_ink;
     } else {
-        // FIXME: the context sheet, recents, calendar and About-phone pages.
         overlay(painter, context, 8, 0x12141082, "Close menu");
         F = light_ink;
     }
     status_bar(painter, context, F);
 
-    // 6. and 7. The keyboard and the navigation bar.
-    // FIXME: the on-screen keyboard.
-    navigation_bar(painter, context, false);
+    // 6. and 7. The keyboard, when asked for and it fits, and the navigation bar.
+    auto keys = KeyboardGeometry::of(context.width, context.height);
+    bool typing = context.text_entry && keys.fits;
+    if (typing)
+        keyboard(painter, context, keys);
+    navigation_bar(painter, context, typing);
 }
 
 } // namespace hv::applications::desktop_scene::android
