@@ -35,16 +35,6 @@ hv::scene::Scene chrome(const ShellContext& context)
     return std::move(painter.scene);
 }
 
-WindowView app_window(std::uint64_t id, std::string app, bool focused = true)
-{
-    WindowView view;
-    view.id = id;
-    view.app = std::move(app);
-    view.title = fmt::format("Window {}", id);
-    view.frame = { 0, 0, 360, 640 };
-    view.focused = focused;
-    return view;
-}
 
 std::vector<std::string_view> ids(const std::vector<android::Launcher::Entry>& entries)
 {
@@ -54,14 +44,6 @@ std::vector<std::string_view> ids(const std::vector<android::Launcher::Entry>& e
     return out;
 }
 
-std::vector<std::string> labels_with(const hv::scene::Scene& scene, std::string_view prefix)
-{
-    std::vector<std::string> out;
-    for (const auto& node : scene.nodes)
-        if (node.interaction && node.interaction->starts_with(prefix))
-            out.push_back(node.semantic->label);
-    return out;
-}
 
 // The labels of the buttons with a label, in drawing order, the background left out.
 std::vector<std::string> action_labels(const hv::scene::Scene& scene)
@@ -226,7 +208,7 @@ TEST(AndroidChrome, Recents)
 {
     auto context = context_for(DesktopTheme::android, 360, 640);
     context.panel = "overview";
-    context.windows = { app_window(1, "files", false) };
+    context.windows = { phone_window(1, "files", false) };
     auto scene = chrome(context);
     I Wc = 360 * 72 / 100, L = (360 - Wc) / 2;
     EXPECT_EQ(target(scene, "window:1:focus").bounds.x, L);
@@ -242,7 +224,7 @@ TEST(AndroidChrome, Recents)
     for (auto [count, size] : { std::pair(9u, 36u), std::pair(20u, 22u) }) {
         context.windows.clear();
         for (std::uint64_t k = 1; k <= count; ++k)
-            context.windows.push_back(app_window(k, "files", false));
+            context.windows.push_back(phone_window(k, "files", false));
         context.overview.slot.reset();
         scene = chrome(context);
         auto strip = with_target(scene, "window:1:focus");
@@ -250,7 +232,7 @@ TEST(AndroidChrome, Recents)
     }
 
     // Select mode highlights the centred card's text.
-    context.windows = { app_window(1, "browser") };
+    context.windows = { phone_window(1, "browser") };
     hv::scene::Scene content;
     content.width = 400;
     hv::scene::Node text;
@@ -333,17 +315,17 @@ TEST(AndroidChrome, ContextSheet)
     context.panel = "context";
     EXPECT_EQ(action_labels(chrome(context)), (std::vector<std::string> { "All apps", "Recent apps", "Settings", "Lock screen" }));
 
-    context.windows = { app_window(3, "editor") };
+    context.windows = { phone_window(3, "editor") };
     EXPECT_EQ(action_labels(chrome(context)),
         (std::vector<std::string> { "New window", "Save", "Close Text Editor", "Settings", "Lock screen" }));
 
-    context.windows = { app_window(4, "browser") };
+    context.windows = { phone_window(4, "browser") };
     context.windows[0].tabs = { "a", "b", "c" };
     auto scene = chrome(context);
     EXPECT_EQ(target(scene, "shell:panel:window").semantic->label, "Tabs (3)");
     EXPECT_EQ(with_target(scene, "window:4:content:shell:reload").size(), 1u);
 
-    context.windows = { app_window(5, "vuvo") };
+    context.windows = { phone_window(5, "vuvo") };
     EXPECT_EQ(target(chrome(context), "window:5:close").semantic->label, "Close app");
     context.windows[0].minimized = true;
     EXPECT_EQ(action_labels(chrome(context)).front(), "All apps");

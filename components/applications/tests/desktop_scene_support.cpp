@@ -168,6 +168,26 @@ void expect_sound_chrome(const scene::Scene& scene)
     }
 }
 
+shared::WindowView phone_window(std::uint64_t id, std::string app, bool focused)
+{
+    shared::WindowView view;
+    view.id = id;
+    view.app = std::move(app);
+    view.title = fmt::format("Window {}", id);
+    view.frame = { 0, 0, 360, 640 };
+    view.focused = focused;
+    return view;
+}
+
+std::vector<std::string> labels_with(const scene::Scene& scene, std::string_view prefix)
+{
+    std::vector<std::string> out;
+    for (const auto& node : scene.nodes)
+        if (node.interaction && node.interaction->starts_with(prefix))
+            out.push_back(node.semantic->label);
+    return out;
+}
+
 std::size_t sweep_phone(DesktopTheme look, std::span<const std::string_view> panels,
     void (*draw)(shared::Painter&, const shared::ShellContext&))
 {

@@ -63,6 +63,12 @@ bool asset_exists(std::string_view name);
 // symbol an existing asset.
 void expect_sound_chrome(const scene::Scene& scene);
 
+// A phone window view titled "Window <id>" over a 360 x 640 screen, without content.
+shared::WindowView phone_window(std::uint64_t id, std::string app, bool focused = true);
+
+// The labels of the buttons whose targets begin with `prefix`, in drawing order.
+std::vector<std::string> labels_with(const scene::Scene& scene, std::string_view prefix);
+
 // Draws a phone look with `draw` over screens from 1 x 1 to 4096 x 4096, the three
 // screen states, 0, 1 or 7 windows (some of unknown applications), the launcher open
 // and closed, the keyboard hidden and shown in each Shift state and plane, and every

@@ -41,16 +41,6 @@ hv::scene::Scene home(const ShellContext& context)
     return std::move(painter.scene);
 }
 
-WindowView app_window(std::uint64_t id, std::string app, bool focused = true)
-{
-    WindowView view;
-    view.id = id;
-    view.app = std::move(app);
-    view.title = fmt::format("Window {}", id);
-    view.frame = { 0, 0, 390, 844 };
-    view.focused = focused;
-    return view;
-}
 
 std::vector<std::string_view> ids(const std::vector<const ios::App*>& rows)
 {
@@ -60,15 +50,6 @@ std::vector<std::string_view> ids(const std::vector<const ios::App*>& rows)
     return out;
 }
 
-// The labels of the buttons whose targets begin with `prefix`, in drawing order.
-std::vector<std::string> labels_with(const hv::scene::Scene& scene, std::string_view prefix)
-{
-    std::vector<std::string> out;
-    for (const auto& node : scene.nodes)
-        if (node.interaction && node.interaction->starts_with(prefix))
-            out.push_back(node.semantic->label);
-    return out;
-}
 
 TEST(IosHome, Springboard)
 {
@@ -184,12 +165,12 @@ TEST(IosChrome, PanelDispatchAndStatusColours)
     EXPECT_EQ(target(scene, "shell:gesture:control-center").semantic->role, "gesture");
 
     // A terminal keeps white; another application turns it black.
-    context.windows = { app_window(1, "terminal") };
+    context.windows = { phone_window(1, "terminal") };
     context.any_visible = true;
     scene = chrome(context);
     EXPECT_EQ(time_colour(scene), white);
     EXPECT_EQ(target(scene, "shell:gesture:home").semantic->role, "gesture");
-    context.windows = { app_window(1, "notes") };
+    context.windows = { phone_window(1, "notes") };
     EXPECT_EQ(time_colour(chrome(context)), black);
 
     // Settings is black; an unknown panel and "view" without a browser show Control Center.
@@ -312,7 +293,7 @@ TEST(IosPanels, Keyboard)
     EXPECT_EQ(target(scene, "shell:plane:letters").semantic->label, "ABC");
 
     // A browser with a focused address field: "go".
-    auto browser = app_window(1, "browser");
+    auto browser = phone_window(1, "browser");
     browser.editing = true;
     context.windows = { browser };
     context.any_visible = true;
@@ -364,14 +345,14 @@ TEST(IosPanels, SwitcherAndSheets)
 {
     auto context = context_for(DesktopTheme::ios, 390, 844);
     context.panel = "overview";
-    context.windows = { app_window(1, "notes", false), app_window(2, "vuvo", false), app_window(3, "terminal") };
+    context.windows = { phone_window(1, "notes", false), phone_window(2, "vuvo", false), phone_window(3, "terminal") };
     auto scene = chrome(context);
     EXPECT_EQ(target(scene, "window:1:focus").bounds.x, -124);
     EXPECT_EQ(target(scene, "window:2:focus").bounds.x, -18);
     EXPECT_EQ(target(scene, "window:3:focus").bounds.x, 88);
     EXPECT_EQ(with_text(scene, "Window 2").size(), 1u); // an unknown application shows its title
 
-    auto browser = app_window(4, "browser");
+    auto browser = phone_window(4, "browser");
     browser.tabs = { "A", "B", "C", "D", "E", "F" };
     browser.path = "https://a.test/";
     context.windows = { browser };
