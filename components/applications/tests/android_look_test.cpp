@@ -331,6 +331,36 @@ TEST(AndroidChrome, ContextSheet)
     EXPECT_EQ(action_labels(chrome(context)).front(), "All apps");
 }
 
+TEST(AndroidChrome, NavigationAndOverlays)
+{
+    auto colour_of_home = [](const hv::scene::Scene& scene) {
+        for (const auto& node : scene.nodes)
+            if (const auto* box = std::get_if<hv::scene::RoundedBox>(&node.primitive.value); box && box->radius == 8 && box->border)
+                return *box->border;
+        return hv::scene::Color {};
+    };
+    auto context = context_for(DesktopTheme::android, 360, 640);
+    EXPECT_EQ(colour_of_home(chrome(context)), (hv::scene::Color { 255, 255, 255, 255 }));
+    context.windows = { phone_window(1, "terminal") };
+    context.any_visible = true;
+    EXPECT_EQ(colour_of_home(chrome(context)), (hv::scene::Color { 0xE2, 0xE4, 0xD8, 255 }));
+    context.windows = { phone_window(1, "notes") };
+    EXPECT_EQ(colour_of_home(chrome(context)), (hv::scene::Color { 0x44, 0x48, 0x3C, 255 }));
+
+    // "window" with only a minimized browser: the generic overlay.
+    context.windows = { phone_window(1, "browser") };
+    context.windows[0].minimized = true;
+    context.any_visible = false;
+    context.panel = "window";
+    EXPECT_EQ(target(chrome(context), "shell:dismiss").semantic->label, "Close menu");
+    context.windows[0].minimized = false;
+    EXPECT_TRUE(with_target(chrome(context), "shell:dismiss").empty());
+
+    // "search" opens the drawer without the launcher flag.
+    context.panel = "search";
+    EXPECT_EQ(target(chrome(context), "shell:search").semantic->label, "Search installed applications");
+}
+
 TEST(AndroidLook, Sweep)
 {
     static constexpr std::string_view panels[] = { "", "power", "notifications", "quick", "context", "overview", "calendar",

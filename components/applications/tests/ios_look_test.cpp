@@ -378,6 +378,56 @@ TEST(IosPanels, SwitcherAndSheets)
     EXPECT_EQ(labels_with(chrome(context), "shell:share:"), (std::vector<std::string> { "Messages", "Mail" }));
 }
 
+TEST(IosPanels, SettingsPanel)
+{
+    auto context = context_for(DesktopTheme::ios, 390, 844);
+    context.panel = "settings";
+    context.settings.brightness = 37;
+    auto scene = chrome(context);
+    // Sections from 96: four switches (168 high), two (84), then the display section.
+    EXPECT_EQ(target(scene, "shell:toggle:airplane_mode").bounds.y, 96);
+    EXPECT_EQ(target(scene, "shell:toggle:do_not_disturb").bounds.y, 96 + 168 + 12);
+    EXPECT_EQ(target(scene, "shell:toggle:wifi").semantic->value, "On");
+    EXPECT_EQ(with_text(scene, "37%").size(), 1u);
+    EXPECT_EQ(labels_with(scene, "shell:set:brightness:").size(), 11u);
+    EXPECT_EQ(target(scene, "shell:set:volume:0").semantic->label, "Volume 0 percent");
+    EXPECT_EQ(labels_with(scene, "shell:power:"), (std::vector<std::string> { "Lock Screen", "Restart", "Shut Down" }));
+
+    // A short screen drops the power actions first.
+    context.height = 700;
+    scene = chrome(context);
+    EXPECT_TRUE(labels_with(scene, "shell:power:").empty());
+    EXPECT_EQ(labels_with(scene, "shell:set:volume:").size(), 11u);
+}
+
+TEST(IosChrome, DoNotDisturbMovesTheTime)
+{
+    auto context = context_for(DesktopTheme::ios, 390, 844);
+    auto time_x = [&] { return with_text(chrome(context), "9:00").at(0)->bounds.x; };
+    auto x = time_x();
+    context.settings.do_not_disturb = true;
+    EXPECT_EQ(time_x(), x - 10);
+
+    // On the lock screen the moon stands alone at (W/2 - 85)/2 + 8.
+    context.screen = ScreenState::locked;
+    auto scene = chrome(context);
+    auto moon = std::ranges::find_if(scene.nodes, [](const auto& n) {
+        const auto* symbol = std::get_if<hv::scene::Symbol>(&n.primitive.value);
+        return symbol && symbol->asset == "symbol/moon";
+    });
+    ASSERT_NE(moon, scene.nodes.end());
+    EXPECT_EQ(moon->bounds.x, (195 - 85) / 2 + 8);
+
+    // An unlisted library group shows the tiles.
+    context = context_for(DesktopTheme::ios, 390, 844);
+    context.launcher_open = true;
+    context.installed = { "terminal" };
+    context.library_group = "Travel";
+    EXPECT_EQ(labels_with(chrome(context), "shell:group:"), (std::vector<std::string> { "Developer group" }));
+    context.library_group = "Developer";
+    EXPECT_EQ(labels_with(chrome(context), "shell:group:"), (std::vector<std::string> { "Close Developer" }));
+}
+
 TEST(IosLook, Sweep)
 {
     static constexpr std::string_view panels[] = { "", "view", "file", "page", "context", "search", "overview", "calendar",

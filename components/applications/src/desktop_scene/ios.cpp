@@ -349,6 +349,13 @@ void search_panel(Painter& painter, const ShellContext& context)
 
 // ---- Keyboard ----
 
+// A transparent button over a key, grown by half the pad on each side.
+void hit_box(Painter& painter, I x, I y, I w, I h, I pad, std::string target, std::string label)
+{
+    draw::rounded(painter, rect(x - pad / 2, y - pad / 2, w + pad, h + pad), draw::transparent, 0,
+        Target { std::move(target), std::move(label) });
+}
+
 void key(Painter& painter, I x, I y, I w, I h, I pad, std::string_view face, scene::Color fill, std::string target,
     std::string label)
 {
@@ -356,8 +363,7 @@ void key(Painter& painter, I x, I y, I w, I h, I pad, std::string_view face, sce
     draw::rounded(painter, rect(x, y, w, h), fill, 5);
     painter.label(draw::coordinate(x), draw::coordinate(y + (h - 24) / 2), draw::extent(w), face, 16, draw::black,
         draw::regular, draw::Align::Center);
-    draw::box(painter, rect(x - pad / 2, y - pad / 2, w + pad, h + pad), draw::transparent,
-        Target { std::move(target), std::move(label) });
+    hit_box(painter, x, y, w, h, pad, std::move(target), std::move(label));
 }
 
 std::string_view return_caption(const ShellContext& context)
@@ -408,8 +414,7 @@ void keyboard(Painter& painter, const ShellContext& context, const KeyboardGeome
             draw::rounded(painter, rect(x, y, kw, kh), draw::white, 5);
             painter.label(draw::coordinate(x), draw::coordinate(y + (kh - 33) / 2), draw::extent(kw), face, 22, draw::black,
                 draw::regular, draw::Align::Center);
-            draw::box(painter, rect(x - k / 2, y - k / 2, kw + k, kh + k), draw::transparent,
-                Target { fmt::format("shell:type:{}", plain), face });
+            hit_box(painter, x, y, kw, kh, k, fmt::format("shell:type:{}", plain), face);
         }
     }
 
@@ -419,7 +424,7 @@ void keyboard(Painter& painter, const ShellContext& context, const KeyboardGeome
     case Plane::letters: {
         draw::rounded(painter, rect(x0, y2 + 1, K2, kh), shade, 5);
         draw::rounded(painter, rect(x0, y2, K2, kh), shifted ? draw::white : gray, 5);
-        draw::box(painter, rect(x0 - k / 2, y2 - k / 2, K2 + k, kh + k), draw::transparent, Target { "shell:key:Shift", "shift" });
+        hit_box(painter, x0, y2, K2, kh, k, "shell:key:Shift", "shift");
         auto shift = context.keyboard.shift;
         set_value(painter, shift == Shift::off ? "Off" : shift == Shift::once ? "Next character" : "Locked");
         painter.symbol("arrow-up", draw::coordinate(x0 + 3 * kw / 4 - 11), draw::coordinate(y2 + kh / 2 - 13), 22, draw::black);
@@ -433,7 +438,7 @@ void keyboard(Painter& painter, const ShellContext& context, const KeyboardGeome
     I xb = x0 + KW - K2;
     draw::rounded(painter, rect(xb, y2 + 1, K2, kh), shade, 5);
     draw::rounded(painter, rect(xb, y2, K2, kh), gray, 5);
-    draw::box(painter, rect(xb - k / 2, y2 - k / 2, K2 + k, kh + k), draw::transparent, Target { "shell:key:Backspace", "delete" });
+    hit_box(painter, xb, y2, K2, kh, k, "shell:key:Backspace", "delete");
     painter.symbol("backspace", draw::coordinate(xb + 3 * kw / 4 - 11), draw::coordinate(y2 + kh / 2 - 11), 22, draw::black);
 
     // 5. The bottom row.
