@@ -264,6 +264,20 @@ TEST(AndroidChrome, Keyboard)
     EXPECT_EQ(target(scene, "shell:key:Shift").semantic->value, "Next character");
     EXPECT_EQ(target(scene, "shell:key:Enter").semantic->label, "Enter");
 
+    // The gap's bounds: 4 below W 280, at most 8; the key height at most 48.
+    struct Size {
+        std::uint32_t width;
+        std::uint32_t hit_width, hit_height;
+    };
+    for (auto c : { Size { 279, 23 + 4, 34 + 4 }, Size { 1200, 112 + 8, 48 + 8 } }) {
+        SCOPED_TRACE(c.width);
+        auto wide = context_for(DesktopTheme::android, c.width, 2000);
+        wide.text_entry = true;
+        const auto& key = target(chrome(wide), "shell:type:w");
+        EXPECT_EQ(key.bounds.width, c.hit_width);
+        EXPECT_EQ(key.bounds.height, c.hit_height);
+    }
+
     // One pixel too short: no keyboard.
     context = context_for(DesktopTheme::android, 360, 533);
     context.text_entry = true;
