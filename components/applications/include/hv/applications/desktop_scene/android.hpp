@@ -1,5 +1,8 @@
-// The Android look of the desktop: its application names and app-bar titles, and what
-// the rest of the desktop asks of it.
+// The Android look of the desktop: its application names and app-bar titles, the
+// launcher's favourites and home pages, and its chrome (lock and display-off screens,
+// status bar, shade and quick settings, app drawer, power menu, recents, keyboard,
+// calendar and About-phone pages, context sheet, navigation bar). The renderer calls
+// `launcher_pages` under the windows and `chrome` above them; both only append nodes.
 #pragma once
 
 #include <array>
@@ -11,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "hv/scene/scene.hpp"
+#include "hv/scene/node.hpp"
 
 #include "hv/applications/desktop_scene/shared/forward.hpp"
 

@@ -1,6 +1,9 @@
 // The iOS look of the desktop: its application table and dock, the cutting of the home
-// screen into pages, its navigation-bar titles, and what the rest of the desktop asks
-// of it.
+// screen into pages, its navigation-bar titles, and its chrome (lock and display-off
+// screens, status bar, App Library, search, Control Center, Settings, keyboard,
+// Notification Center, Today View, app switcher and the browser's sheets). The
+// renderer calls `background` under the windows and `chrome` above them; both only
+// append nodes.
 #pragma once
 
 #include <array>
@@ -13,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "hv/scene/scene.hpp"
+#include "hv/scene/node.hpp"
 
 #include "hv/applications/desktop_scene/shared/forward.hpp"
 
