@@ -383,7 +383,7 @@ TEST(AndroidLook, Sweep)
         android::home_screen(painter, context);
         android::chrome(painter, context);
     };
-    EXPECT_EQ(sweep_phone(DesktopTheme::android, panels, draw), 4u * 3 * 3 * 2 * 4 * std::size(panels));
+    EXPECT_EQ(sweep_phone(DesktopTheme::android, panels, draw), 4u * 3 * 3 * 2 * 10 * std::size(panels));
 }
 
 } // namespace

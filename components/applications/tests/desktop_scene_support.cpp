@@ -200,7 +200,7 @@ std::size_t sweep_phone(DesktopTheme look, std::span<const std::string_view> pan
         for (auto state : { ScreenState::active, ScreenState::locked, ScreenState::off }) {
             for (std::size_t windows : { 0u, 1u, 7u }) {
                 for (bool launcher : { false, true }) {
-                    for (int keys = 0; keys < 4; ++keys) {
+                    for (int keys = 0; keys < 10; ++keys) {
                         for (auto name : panels) {
                             auto context = context_for(look, screen.width, screen.height);
                             context.screen = state;
@@ -214,11 +214,14 @@ std::size_t sweep_phone(DesktopTheme look, std::span<const std::string_view> pan
                             context.text_entry = keys > 0;
                             context.entry_text = "hel";
                             context.panel_at = std::pair(10, int(screen.height) - 200);
-                            context.keyboard.shift = Shift(keys % 3);
-                            context.keyboard.plane = Plane(keys % 3);
+                            // 0 hides the keyboard; 1 to 9 show it in each Shift state and plane.
+                            context.keyboard.shift = Shift(std::max(keys - 1, 0) % 3);
+                            context.keyboard.plane = Plane(std::max(keys - 1, 0) / 3);
                             context.overview.select = keys == 2;
                             if (keys == 3)
                                 context.overview.slot = -5;
+                            if (keys == 4)
+                                context.overview.slot = 2;
                             context.notices = { Notice { "mail", "Hello", "World", 0, std::nullopt, false } };
                             context.bookmarks = { Bookmark { "A", "https://a.test/" } };
                             for (std::size_t k = 0; k < windows; ++k) {

@@ -436,7 +436,7 @@ TEST(IosLook, Sweep)
         ios::background(painter, context);
         ios::chrome(painter, context);
     };
-    EXPECT_EQ(sweep_phone(DesktopTheme::ios, panels, draw), 4u * 3 * 3 * 2 * 4 * std::size(panels));
+    EXPECT_EQ(sweep_phone(DesktopTheme::ios, panels, draw), 4u * 3 * 3 * 2 * 10 * std::size(panels));
 }
 
 } // namespace
