@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -50,6 +51,31 @@ std::string text_of(const scene::Node& node);
 
 // Whether a node is a region without target and with empty bounds (the cursor's stand-in).
 bool empty_region(const scene::Node& node);
+
+// Whether a target id parses as one of the desktop's families or a window action.
+bool well_formed(std::string_view id);
+
+// Whether the renderer's asset set holds an image or symbol of that name.
+bool asset_exists(std::string_view name);
+
+// The checks every look's chrome passes in its sweep: a valid scene; every node with a
+// target a button or gesture with a label and a well-formed target; every image and
+// symbol an existing asset.
+void expect_sound_chrome(const scene::Scene& scene);
+
+// A phone window view titled "Window <id>" over a 360 x 640 screen, without content.
+shared::WindowView phone_window(std::uint64_t id, std::string app, bool focused = true);
+
+// The labels of the buttons whose targets begin with `prefix`, in drawing order.
+std::vector<std::string> labels_with(const scene::Scene& scene, std::string_view prefix);
+
+// Draws a phone look with `draw` over screens from 1 x 1 to 4096 x 4096, the three
+// screen states, 0, 1 or 7 windows (some of unknown applications), the launcher open
+// and closed, the keyboard hidden and shown in each Shift state and plane, and every
+// panel of the list; every scene passes expect_sound_chrome and is drawn alike twice.
+// Returns the number of scenes drawn.
+std::size_t sweep_phone(DesktopTheme look, std::span<const std::string_view> panels,
+    void (*draw)(shared::Painter&, const shared::ShellContext&));
 
 // A scene rendered with the options, for the renderer's tests.
 scene::Scene render(DesktopTheme look, std::vector<shared::WindowView> windows, shared::ShellOptions options = {},

@@ -10,7 +10,6 @@
 #include "desktop_scene_support.hpp"
 #include "hv/applications/desktop_scene/macos.hpp"
 #include "hv/applications/desktop_scene/shell_screens.hpp"
-#include "hv/render/assets.hpp"
 #include "hv/text/metrics/measure.hpp"
 
 namespace {
@@ -501,36 +500,6 @@ TEST(MacosControls, Tool)
     }
 }
 
-// Whether a target id parses as one of the desktop's families or a window action.
-bool well_formed(std::string_view id)
-{
-    static constexpr std::string_view families[] = { "launch", "launcher", "panel", "dismiss", "noop", "power", "toggle", "set",
-        "month", "workspace", "tab", "search", "type", "insert", "key", "plane", "notice", "notifications", "zoom", "bookmark",
-        "share", "home", "home-page", "gesture", "recents", "overview", "group", "settings", "save", "new", "trash", "terminal",
-        "screenshot", "quick-settings", "mobile-back", "desktop" };
-    if (id.starts_with("shell:")) {
-        auto rest = id.substr(6);
-        auto family = rest.substr(0, rest.find(':'));
-        return std::ranges::find(families, family) != std::end(families);
-    }
-    if (!id.starts_with("window:"))
-        return false;
-    auto rest = id.substr(7);
-    auto colon = rest.find(':');
-    if (colon == 0 || colon == std::string_view::npos || colon + 1 == rest.size())
-        return false;
-    return std::ranges::all_of(rest.substr(0, colon), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool asset_exists(std::string_view name)
-{
-    auto normal = hv::render::assets::normalize(name);
-    if (!normal)
-        return false;
-    auto names = hv::render::assets::names();
-    return std::ranges::find(names, std::string_view(*normal)) != names.end();
-}
-
 TEST(MacosLook, Sweep)
 {
     static constexpr std::string_view panels[] = { "", "quick", "control", "search", "spotlight", "settings", "calendar",
@@ -575,19 +544,7 @@ TEST(MacosLook, Sweep)
                         auto scene = render();
                         ++scenes;
                         SCOPED_TRACE(fmt::format("{}x{} windows {} list {} panel {}", screen.width, screen.height, windows, list, name));
-                        ASSERT_TRUE(scene.validate());
-                        for (const auto& node : scene.nodes) {
-                            if (node.interaction) {
-                                ASSERT_TRUE(node.semantic);
-                                EXPECT_EQ(node.semantic->role, "button");
-                                EXPECT_FALSE(node.semantic->label.empty()) << *node.interaction;
-                                EXPECT_TRUE(well_formed(*node.interaction)) << *node.interaction;
-                            }
-                            if (const auto* image = std::get_if<hv::scene::AssetImage>(&node.primitive.value))
-                                EXPECT_TRUE(asset_exists(image->asset)) << image->asset;
-                            if (const auto* symbol = std::get_if<hv::scene::Symbol>(&node.primitive.value))
-                                EXPECT_TRUE(asset_exists(symbol->asset)) << symbol->asset;
-                        }
+                        expect_sound_chrome(scene);
                         EXPECT_EQ(hv::scene::to_json(scene), hv::scene::to_json(render()));
                     }
                 }

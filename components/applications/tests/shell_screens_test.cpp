@@ -260,6 +260,24 @@ TEST(IosHome, HiddenBehindWindowsAndPanels)
     EXPECT_TRUE(ios_home(context).nodes.empty());
 }
 
+TEST(AndroidHome, LaterPage)
+{
+    // 360 x 640: four applications on the first page, twelve on the second; page 3 of
+    // two shows the second, without the date line and clock widget.
+    hv::applications::desktop_scene::shared::ShellOptions options;
+    options.home_page = 3;
+    auto scene = render(DesktopTheme::android, {}, options, 360, 640);
+    EXPECT_FALSE(has_label(scene, "Clock widget, open the calendar"));
+    EXPECT_FALSE(has_label(scene, "At a Glance, open the calendar"));
+    EXPECT_TRUE(with_target(scene, "shell:launch:calculator").empty());
+    EXPECT_EQ(target(scene, "shell:launch:docs").bounds.y, 70);
+    EXPECT_EQ(target(scene, "shell:home-page:1").semantic->label, "Page 2 of 2");
+    options.home_page = 0;
+    scene = render(DesktopTheme::android, {}, options, 360, 640);
+    EXPECT_TRUE(has_label(scene, "Clock widget, open the calendar"));
+    EXPECT_EQ(with_target(scene, "shell:launch:calculator").size(), 1u);
+}
+
 TEST(AndroidHome, ClockWidget)
 {
     auto painter = painter_for(DesktopTheme::android, 412, 915);
@@ -276,7 +294,7 @@ TEST(AndroidHome, ClockWidget)
     EXPECT_EQ(hour[0]->bounds.y, 301 - 98); // cy - S * 43 / 100
     EXPECT_EQ(minute[0]->bounds.y, 301 - 98 + 82);
     auto clock = with_target(scene, "shell:launch:calendar");
-    ASSERT_EQ(clock.size(), 2u);
+    ASSERT_EQ(clock.size(), 3u); // the date line, the clock widget and the launcher's icon
     EXPECT_EQ(box_of(clock[1]->bounds), Box(206 - 115, 301 - 115, 230, 230));
     EXPECT_EQ(clock[1]->semantic->label, "Clock widget, open the calendar");
     EXPECT_EQ(box_of(clock[0]->bounds), Box(20, 54, 240, 34));

@@ -177,7 +177,9 @@ TEST(Theme, HomePageCount)
         EXPECT_EQ(home_page_count(theme, {}, 320, 568), 1u);
         EXPECT_EQ(home_page_count(theme, installed(15), 100, 100), 1u);
     }
-    EXPECT_EQ(home_page_count(DesktopTheme::android, {}, 320, 568), 1u);
+    // 320 x 568: one row of four on the first page, three on later ones: 15 home
+    // applications need two pages.
+    EXPECT_EQ(home_page_count(DesktopTheme::android, {}, 320, 568), 2u);
 }
 
 TEST(Theme, Paginate)

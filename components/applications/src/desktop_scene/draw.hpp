@@ -50,6 +50,30 @@ constexpr std::int32_t coordinate(std::int64_t value)
         std::numeric_limits<std::int32_t>::max()));
 }
 
+// A width or height from a wide value: below 0 is 0, beyond 32 bits the largest.
+constexpr std::uint32_t extent(std::int64_t value)
+{
+    return std::uint32_t(std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// The symbol of a notice on the phone looks, by the application that posted it.
+constexpr std::string_view notice_symbol(std::string_view app)
+{
+    if (app == "chat" || app == "messages")
+        return "chat";
+    if (app == "mail")
+        return "inbox"; // the asset set's mail symbol
+    if (app == "files")
+        return "folder";
+    if (app == "photos" || app == "screenshot")
+        return "image";
+    if (app == "browser")
+        return "globe";
+    if (app == "calendar")
+        return "calendar";
+    return "bell";
+}
+
 // Whether the optional pointer lies in the rectangle (left and top edges inside).
 inline bool hovered(const std::optional<std::pair<std::int32_t, std::int32_t>>& pointer, const scene::Rect& area)
 {

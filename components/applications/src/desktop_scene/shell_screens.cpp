@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "desktop_scene/draw.hpp"
+#include "desktop_scene/ios_parts.hpp"
 #include "hv/applications/desktop_scene/android.hpp"
 #include "hv/applications/desktop_scene/ios.hpp"
 #include "hv/applications/desktop_scene/macos.hpp"
@@ -286,31 +287,12 @@ void background(Painter& painter, const ShellContext& context)
 
     // 2. The metrics.
     I W = context.width, H = context.height;
-    I icon = std::max<I>(W * 30 / 195, 44);
-    I D = std::min<I>(icon, 64) + 32;
-    I I_ = std::min<I>(icon, 72);
-    I T = H < 700 ? 60 : 72;
-    I F = (H < 700 ? H - 112 : H - 124) - D;
-    I rows = F < I_ + 30 ? 1 : std::min<I>(F / (I_ + 30), 6);
-    I P = std::min<I>(I_ + 44, std::max<I>(F, 0) / rows);
-    I M = W * 27 / 390;
-    I C = (W - 2 * M - I_) / 3;
+    auto sizes = Sizes::of(context.width, context.height);
+    I D = sizes.D, I_ = sizes.C, T = sizes.T, rows = sizes.R, P = sizes.P, M = sizes.M, C = sizes.Q;
 
     // 3. The dock's applications and the home pages.
-    struct App {
-        std::string_view id;
-        std::string name;
-    };
-    auto row_of = [](std::string_view id) { return App { id, app_name(id).value_or(std::string(id)) }; };
-    std::vector<App> docked;
-    for (auto id : dock_ids)
-        if (draw::installed(context.installed, id))
-            docked.push_back(row_of(id));
-    std::vector<App> home;
-    for (auto id : table_ids)
-        if (draw::installed(context.installed, id) && std::ranges::find(dock_ids, id) == dock_ids.end())
-            home.push_back(row_of(id));
-    auto pages = Home::paginate<App>(std::int32_t(rows), home);
+    auto board = springboard(context.installed);
+    auto pages = Home::paginate<const App*>(std::int32_t(rows), board.home);
     I pages_n = I(pages.size());
     I index = std::min<I>(pages_n - 1, context.home_page);
 
@@ -343,8 +325,8 @@ void background(Painter& painter, const ShellContext& context)
             column = k < 4 ? k % 2 + 2 : (k - 4) % 4;
             row = k < 4 ? k / 2 : (k - 4) / 4 + 2;
         }
-        const auto& entry = page[std::size_t(k)];
-        app(painter, draw::coordinate(M + column * C), draw::coordinate(T + row * P), std::uint32_t(I_), entry.id, entry.name, true);
+        const auto* entry = page[std::size_t(k)];
+        app(painter, draw::coordinate(M + column * C), draw::coordinate(T + row * P), std::uint32_t(I_), entry->id, entry->name, true);
     }
 
     // 6. The page dots.
@@ -362,10 +344,10 @@ void background(Painter& painter, const ShellContext& context)
     auto dock_area = rect(12, Y, W - 24, D);
     draw::backdrop(painter, dock_area, 34, 22);
     draw::bordered(painter, dock_area, rgba(0xFFFFFF46), rgba(0xFFFFFF28), 1, 34);
-    I n = I(docked.size());
-    I dx = n == 4 ? M : W / 2 - (I_ - C + C * n) / 2;
-    for (const auto& entry : docked) {
-        app(painter, draw::coordinate(dx), draw::coordinate(Y + (D - I_) / 2), std::uint32_t(I_), entry.id, entry.name, false);
+    I n = I(board.dock.size());
+    I dx = n == 4 ? M : W / 2 - ((n - 1) * C + I_) / 2;
+    for (const auto* entry : board.dock) {
+        app(painter, draw::coordinate(dx), draw::coordinate(Y + (D - I_) / 2), std::uint32_t(I_), entry->id, entry->name, false);
         dx += C;
     }
 }

@@ -86,25 +86,6 @@ std::string phone_title(const shared::WindowView& view, std::optional<std::strin
     return view.title;
 }
 
-std::uint32_t ios_home_pages(std::span<const std::string> installed, std::uint32_t width, std::uint32_t height)
-{
-    // 1. The home applications: the table's installed rows less the dock's.
-    auto is_installed = [&](std::string_view id) { return installed.empty() || std::ranges::find(installed, id) != installed.end(); };
-    std::vector<std::string_view> home;
-    for (auto id : ios::table_ids) {
-        if (is_installed(id) && std::ranges::find(ios::dock_ids, id) == ios::dock_ids.end())
-            home.push_back(id);
-    }
-
-    // 2. to 5. Icon size, row height, free height and the rows of a page.
-    std::int64_t icon = std::max<std::int64_t>(std::uint64_t(width) * 30 / 195, 44);
-    std::int64_t row = std::min<std::int64_t>(icon, 72) + 30;
-    std::int64_t free = std::int64_t(height) - (height < 700 ? 112 : 124) - std::min<std::int64_t>(icon, 64) - 32;
-    std::int64_t rows = free < row ? 1 : std::min<std::int64_t>(free / row, 6);
-
-    // 6. The pages.
-    return static_cast<std::uint32_t>(ios::Home::paginate<std::string_view>(static_cast<std::int32_t>(rows), home).size());
-}
 
 } // namespace
 
@@ -171,7 +152,7 @@ std::uint32_t home_page_count(DesktopTheme theme, std::span<const std::string> i
     std::uint32_t height)
 {
     switch (theme) {
-    case DesktopTheme::ios: return ios_home_pages(installed, width, height);
+    case DesktopTheme::ios: return ios::home_pages(installed, width, height);
     case DesktopTheme::android: return android::home_pages(installed, width, height);
     default: return 1;
     }

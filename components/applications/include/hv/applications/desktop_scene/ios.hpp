@@ -1,7 +1,9 @@
 // The iOS look of the desktop: its application table and dock, the cutting of the home
-// screen into pages, its navigation-bar titles, and what the rest of the desktop asks
-// of it.
-// FIXME: the chrome draws nothing yet.
+// screen into pages, its navigation-bar titles, and its chrome (lock and display-off
+// screens, status bar, App Library, search, Control Center, Settings, keyboard,
+// Notification Center, Today View, app switcher and the browser's sheets). The
+// renderer calls `background` under the windows and `chrome` above them; both only
+// append nodes.
 #pragma once
 
 #include <array>
@@ -11,7 +13,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "hv/scene/node.hpp"
 
 #include "hv/applications/desktop_scene/shared/forward.hpp"
 
@@ -62,6 +67,35 @@ std::optional<std::string_view> icon_id(std::string_view app);
 // launches the application, with its name below when `caption` is set.
 void app(shared::Painter& painter, std::int32_t x, std::int32_t y, std::uint32_t size, std::string_view id,
     std::string_view name, bool caption);
+
+// The icon id of an application id: the table's icon, or the id itself when the
+// table has no such row.
+std::string_view asset(std::string_view app);
+
+// The dock's rows and the home screen's rows for the installed ids (empty: every
+// application), in dock and table order.
+struct Springboard {
+    std::vector<const App*> dock;
+    std::vector<const App*> home;
+};
+Springboard springboard(std::span<const std::string> installed);
+
+// The number of home pages for the installed ids on a screen of that size; at least 1.
+std::uint32_t home_pages(std::span<const std::string> installed, std::uint32_t width, std::uint32_t height);
+
+// The large date and time of the lock and notification screens, centred in (0,
+// width) from `top`; returns the y below them.
+std::int32_t lock_clock(shared::Painter& painter, std::uint64_t clock, std::uint32_t width, std::int32_t top);
+
+// The status bar in `color`, with the time when `show_time` is set.
+void status(shared::Painter& painter, const shared::ShellContext& context, scene::Color color, bool show_time);
+
+// The App Library's groups: each group's installed members, in group and member
+// order; a group without installed members is left out.
+std::vector<std::pair<std::string_view, std::vector<const App*>>> library_groups(std::span<const std::string> installed);
+
+// The installed rows, in table order, whose id or lower-cased name contains `query`.
+std::vector<const App*> search(std::span<const std::string> installed, std::string_view query);
 
 // The whole chrome of the look (lock screen, status bar, App Library, search,
 // switcher, sheets) at the painter's z.
