@@ -12,10 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include <fmt/format.h>
-
 #include "hv/applications/desktop_scene/shared/painter.hpp"
-#include "hv/applications/desktop_scene/shared/window_view.hpp"
 #include "hv/scene/scene.hpp"
 
 namespace hv::applications::desktop_scene::draw {
@@ -105,25 +102,6 @@ inline void backdrop(Painter& painter, const scene::Rect& area, std::uint32_t ra
 inline void image(Painter& painter, const scene::Rect& area, std::string asset)
 {
     painter.node(area, scene::Primitive { scene::AssetImage { std::move(asset) } });
-}
-
-// The target of an action on a window: "window:<id>:<action>".
-inline std::string window_target(const shared::WindowView& view, std::string_view action)
-{
-    return fmt::format("window:{}:{}", view.id, action);
-}
-
-// The slots [first, last) of a row of `count` slots, each `width` wide with pitch
-// `pitch` from x0, that are worth drawing on a screen `screen` wide: all of them up to
-// `all`, else only those that reach into the screen, so that a hostile count costs no
-// more than the screen can show.
-inline std::pair<std::int64_t, std::int64_t> visible_slots(std::int64_t x0, std::int64_t pitch, std::int64_t width,
-    std::int64_t count, std::int64_t screen, std::int64_t all)
-{
-    if (count <= all)
-        return { 0, count };
-    auto first = std::clamp<std::int64_t>((-x0 - width) / pitch, 0, count);
-    return { first, std::clamp<std::int64_t>((screen - x0) / pitch + 1, first, count) };
 }
 
 // Text styles of labels.

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "desktop_scene/draw.hpp"
+#include "desktop_scene/chrome_draw.hpp"
 #include "desktop_scene/look_names.hpp"
 #include "hv/applications/desktop_scene/shared/calendar_date.hpp"
 #include "hv/applications/desktop_scene/shared/shell_context.hpp"

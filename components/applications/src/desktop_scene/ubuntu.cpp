@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "desktop_scene/draw.hpp"
+#include "desktop_scene/chrome_draw.hpp"
 #include "desktop_scene/look_names.hpp"
 #include "hv/applications/apps/code/frame.hpp"
 #include "hv/applications/desktop_scene/shared/calendar_date.hpp"
@@ -43,7 +43,8 @@ std::string window_title(const shared::WindowView& view)
 
 namespace {
 
-using draw::rect, draw::rgba, draw::window_target;
+using draw::hovered, draw::limit, draw::open_panel, draw::rect, draw::rgba, draw::symbol, draw::text, draw::width_of,
+    draw::window_target;
 using shared::Painter, shared::ShellContext, shared::Target, shared::WindowView;
 using I = std::int64_t;
 
@@ -57,32 +58,12 @@ constexpr scene::Color dialog_text = rgba(0x3D3D3DFF);
 
 constexpr std::string_view favourites[] = { "browser", "mail", "files", "music", "docs", "terminal", "editor", "code" };
 
-std::uint32_t width_of(I value) { return std::uint32_t(std::clamp<I>(value, 0, UINT32_MAX)); }
-
-std::uint32_t text(Painter& painter, I x, I y, I max_width, std::string_view words, std::uint16_t size, scene::Color color,
-    text::Style style = draw::regular, draw::Align align = draw::Align::Left)
-{
-    return painter.label(draw::coordinate(x), draw::coordinate(y), width_of(max_width), words, size, color, style, align);
-}
-
-void symbol(Painter& painter, std::string_view name, I x, I y, std::uint32_t size, scene::Color color)
-{
-    painter.symbol(name, draw::coordinate(x), draw::coordinate(y), size, color);
-}
-
-bool hovered(const ShellContext& context, I x, I y, I w, I h) { return draw::hovered(context.pointer, rect(x, y, w, h)); }
-
-// A value limited to [low, high]; when the range is empty the lower bound wins.
-I limit(I value, I low, I high) { return std::max(low, std::min(value, high)); }
-
 // The 24-hour time of the world clock, "09:00".
 std::string clock_text(std::uint64_t clock)
 {
     std::uint64_t minutes = clock / 60'000'000 + 540;
     return fmt::format("{:02}:{:02}", (minutes / 60) % 24, minutes % 60);
 }
-
-std::string_view open_panel(const ShellContext& context) { return context.panel ? std::string_view(*context.panel) : std::string_view(); }
 
 // ---- Power screens ----
 
@@ -392,9 +373,7 @@ void context_menu(Painter& painter, const ShellContext& context)
     items.push_back({ "Settings", "shell:settings" });
 
     I W = context.width, H = context.height, n = I(items.size());
-    auto anchor = context.panel_at ? *context.panel_at
-        : context.pointer           ? *context.pointer
-                                    : shared::Point { draw::coordinate(W / 2), draw::coordinate(H / 3) };
+    auto anchor = draw::menu_anchor(context, W / 2, H / 3);
     I mx = limit(anchor.first, 72, W - 224);
     I my = limit(anchor.second, 36, std::max<I>(36, H - 34 * n - 14));
     popup_menu(painter, context, mx, my, items);
@@ -503,9 +482,7 @@ void date_menu(Painter& painter, const ShellContext& context)
         I index = (I(shown.first_weekday) + 6) % 7 + d - 1, column = index % 7, row = index / 7;
         I x = cx + 24 + column * dw, y = 183 + 30 * row;
         if (auto target = context.open_day(std::uint32_t(d))) {
-            ++painter.z;
-            draw::region(painter, rect(x, y, dw, 28), std::move(*target), fmt::format("{} {}", shared::month_name(shown), d));
-            --painter.z;
+            draw::raised_region(painter, rect(x, y, dw, 28), std::move(*target), fmt::format("{} {}", shared::month_name(shown), d));
         }
         bool is_today = !shifted && d == I(today.day);
         if (is_today)
@@ -611,12 +588,7 @@ void system_menu(Painter& painter, const ShellContext& context)
     }
 
     // 4. The toggle tiles, two to a row.
-    struct Toggle {
-        std::string_view symbol;
-        std::string_view label;
-        std::string_view key;
-    };
-    static constexpr Toggle toggles[] = {
+    static constexpr draw::Switch toggles[] = {
         { "wifi", "Wi-Fi", "wifi" },
         { "bluetooth", "Bluetooth", "bluetooth" },
         { "leaf", "Power Mode", "battery_saver" },
