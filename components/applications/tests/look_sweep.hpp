@@ -1,0 +1,42 @@
+// The looks' sweeps: drawings of a look over many shell contexts, and the checks that
+// every scene must pass (a valid scene, every target a labelled button with a
+// well-formed id, every image and symbol an embedded asset, the same scene twice).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "hv/applications/desktop_scene/shared/painter.hpp"
+#include "hv/applications/desktop_scene/shared/shell_context.hpp"
+#include "hv/applications/desktop_scene/shared/window_view.hpp"
+#include "hv/scene/scene.hpp"
+
+namespace hv::applications::desktop_scene::testing {
+
+// Whether a target id is "shell:<family>..." with a known family or
+// "window:<digits>:<action>".
+bool well_formed(std::string_view id);
+
+// Whether the embedded asset of that name exists (icons through their aliases).
+bool asset_exists(std::string_view name);
+
+// Expects the scene valid, its buttons labelled with well-formed targets and its
+// images and symbols embedded.
+void expect_sound_chrome(const scene::Scene& scene);
+
+// A window of that application titled "Window <id>" at (100, 100, 500, 300).
+shared::WindowView app_window(std::uint64_t id, std::string app, bool focused = false);
+
+// Draws with `draw` over every combination of: screens from 1 x 1 to 4096 x 4096; 0, 1
+// and 7 windows of several kinds (the seventh case with a hostile workspace count);
+// installed lists empty, short and `all_apps`; each screen state; the launcher open
+// and closed; and each of `panels` ("" for none). Expects every scene sound and drawn
+// the same twice; returns the number of scenes.
+std::size_t sweep(DesktopTheme look, std::span<const std::string_view> panels, std::span<const std::string_view> all_apps,
+    const std::function<void(shared::Painter&, const shared::ShellContext&)>& draw);
+
+} // namespace hv::applications::desktop_scene::testing
