@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "desktop_scene_support.hpp"
+#include "golden_png.hpp"
 #include "hv/render/assets.hpp"
 
 namespace hv::applications::desktop_scene::testing {
@@ -138,6 +139,29 @@ std::size_t sweep(DesktopTheme look, std::span<const std::string_view> panels, s
         }
     }
     return scenes;
+}
+
+void expect_golden_frames(DesktopTheme look, std::string_view prefix, std::uint32_t width, std::uint32_t height,
+    const std::vector<shared::WindowView>& windows, std::span<const GoldenCase> cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shared::ShellOptions options;
+        options.user = "ada";
+        options.home = "/home/ada";
+        options.laptop = true;
+        options.panel = c.panel;
+        options.screen = c.screen;
+        options.settings.volume = 60;
+        options.workspaces = 2;
+        options.recents = { "/home/ada/notes.txt" };
+        options.notices = { Notice { "mail", "Lunch", "Noon at the usual place?", 0, std::nullopt, false } };
+        auto scene = render_desktop_with_options(look, width, height, 0, c.launcher, windows, options);
+        auto again = render_desktop_with_options(look, width, height, 0, c.launcher, windows, options);
+        ASSERT_TRUE(scene.validate());
+        EXPECT_EQ(scene::to_json(scene), scene::to_json(again));
+        expect_golden_picture(scene, fmt::format("{}/{}{}.png", HV_DESKTOP_GOLDEN_DIR, prefix, c.name));
+    }
 }
 
 } // namespace hv::applications::desktop_scene::testing

@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hv/applications/desktop_scene/shared/painter.hpp"
 #include "hv/applications/desktop_scene/shared/shell_context.hpp"
@@ -38,5 +40,19 @@ shared::WindowView app_window(std::uint64_t id, std::string app, bool focused = 
 // the same twice; returns the number of scenes.
 std::size_t sweep(DesktopTheme look, std::span<const std::string_view> panels, std::span<const std::string_view> all_apps,
     const std::function<void(shared::Painter&, const shared::ShellContext&)>& draw);
+
+// One stored frame of a look: its open panel, Start or launcher, and screen state.
+struct GoldenCase {
+    const char* name;
+    std::optional<std::string> panel;
+    bool launcher = false;
+    ScreenState screen = ScreenState::active;
+};
+
+// Renders each case over the windows (user "ada" on a laptop with a notification, two
+// workspaces and a recent file), expects the same scene twice and compares the frame
+// with the stored picture "<prefix><name>.png" of the golden folder.
+void expect_golden_frames(DesktopTheme look, std::string_view prefix, std::uint32_t width, std::uint32_t height,
+    const std::vector<shared::WindowView>& windows, std::span<const GoldenCase> cases);
 
 } // namespace hv::applications::desktop_scene::testing

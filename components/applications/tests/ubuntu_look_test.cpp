@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "desktop_scene_support.hpp"
-#include "golden_png.hpp"
 #include "look_sweep.hpp"
 #include "hv/applications/desktop_scene/ubuntu.hpp"
 
@@ -482,40 +481,22 @@ TEST(UbuntuLook, Sweep)
 // Frames of the look through the renderer, compared with stored pictures.
 TEST(UbuntuLook, GoldenFrames)
 {
-    struct Case {
-        const char* name;
-        std::optional<std::string> panel;
-        bool launcher;
-        ScreenState screen;
+    static const GoldenCase cases[] = {
+        GoldenCase { "activities", std::nullopt, true, ScreenState::active },
+        GoldenCase { "system_menu", "quick", false, ScreenState::active },
+        GoldenCase { "date_menu", "calendar", false, ScreenState::active },
+        GoldenCase { "lock_screen", std::nullopt, false, ScreenState::locked },
     };
-    for (const auto& c : { Case { "activities", std::nullopt, true, ScreenState::active },
-             Case { "system_menu", "quick", false, ScreenState::active }, Case { "date_menu", "calendar", false, ScreenState::active },
-             Case { "lock_screen", std::nullopt, false, ScreenState::locked } }) {
-        SCOPED_TRACE(c.name);
-        auto terminal = app_window(1, "terminal");
-        terminal.caption = "ada@lab:~$ ";
-        terminal.home = "/home/ada";
-        terminal.frame = { 30, 50, 420, 260 };
-        auto files = app_window(2, "files", true);
-        files.path = "/home/ada/src";
-        files.home = "/home/ada";
-        files.can_back = true;
-        files.frame = { 250, 130, 520, 340 };
-        shared::ShellOptions options;
-        options.user = "ada";
-        options.home = "/home/ada";
-        options.laptop = true;
-        options.panel = c.panel;
-        options.screen = c.screen;
-        options.settings.volume = 60;
-        options.workspaces = 2;
-        options.notices = { Notice { "mail", "Lunch", "Noon at the usual place?", 0, std::nullopt, false } };
-        auto scene = render_desktop_with_options(DesktopTheme::ubuntu, 1000, 640, 0, c.launcher, { terminal, files }, options);
-        auto again = render_desktop_with_options(DesktopTheme::ubuntu, 1000, 640, 0, c.launcher, { terminal, files }, options);
-        ASSERT_TRUE(scene.validate());
-        EXPECT_EQ(hv::scene::to_json(scene), hv::scene::to_json(again));
-        expect_golden_picture(scene, std::string(HV_DESKTOP_GOLDEN_DIR) + "/ubuntu_" + c.name + ".png");
-    }
+    auto terminal = app_window(1, "terminal");
+    terminal.caption = "ada@lab:~$ ";
+    terminal.home = "/home/ada";
+    terminal.frame = { 30, 50, 420, 260 };
+    auto files = app_window(2, "files", true);
+    files.path = "/home/ada/src";
+    files.home = "/home/ada";
+    files.can_back = true;
+    files.frame = { 250, 130, 520, 340 };
+    expect_golden_frames(DesktopTheme::ubuntu, "ubuntu_", 1000, 640, { terminal, files }, cases);
 }
 
 } // namespace

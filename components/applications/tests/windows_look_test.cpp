@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 
 #include "desktop_scene_support.hpp"
-#include "golden_png.hpp"
 #include "look_sweep.hpp"
 #include "hv/applications/desktop_scene/windows.hpp"
 
@@ -402,38 +401,20 @@ TEST(WindowsLook, Sweep)
 // Frames of the look through the renderer, compared with stored pictures.
 TEST(WindowsLook, GoldenFrames)
 {
-    struct Case {
-        const char* name;
-        std::optional<std::string> panel;
-        bool launcher;
-        ScreenState screen;
+    static const GoldenCase cases[] = {
+        GoldenCase { "start_menu", std::nullopt, true, ScreenState::active },
+        GoldenCase { "quick_settings", "quick", false, ScreenState::active },
+        GoldenCase { "calendar", "calendar", false, ScreenState::active },
+        GoldenCase { "task_view", "overview", false, ScreenState::active },
+        GoldenCase { "lock_screen", std::nullopt, false, ScreenState::locked },
     };
-    for (const auto& c : { Case { "start_menu", std::nullopt, true, ScreenState::active },
-             Case { "quick_settings", "quick", false, ScreenState::active }, Case { "calendar", "calendar", false, ScreenState::active },
-             Case { "task_view", "overview", false, ScreenState::active }, Case { "lock_screen", std::nullopt, false, ScreenState::locked } }) {
-        SCOPED_TRACE(c.name);
-        auto terminal = app_window(1, "terminal");
-        terminal.caption = "ada@lab:~$ ";
-        terminal.frame = { 30, 40, 420, 260 };
-        auto editor = app_window(2, "editor", true);
-        editor.path = "/home/ada/notes.txt";
-        editor.frame = { 250, 120, 520, 340 };
-        shared::ShellOptions options;
-        options.user = "ada";
-        options.home = "/home/ada";
-        options.laptop = true;
-        options.panel = c.panel;
-        options.screen = c.screen;
-        options.settings.volume = 60;
-        options.workspaces = 2;
-        options.recents = { "/home/ada/notes.txt" };
-        options.notices = { Notice { "mail", "Lunch", "Noon at the usual place?", 0, std::nullopt, false } };
-        auto scene = render_desktop_with_options(DesktopTheme::windows, 1000, 700, 0, c.launcher, { terminal, editor }, options);
-        auto again = render_desktop_with_options(DesktopTheme::windows, 1000, 700, 0, c.launcher, { terminal, editor }, options);
-        ASSERT_TRUE(scene.validate());
-        EXPECT_EQ(hv::scene::to_json(scene), hv::scene::to_json(again));
-        expect_golden_picture(scene, std::string(HV_DESKTOP_GOLDEN_DIR) + "/windows_" + c.name + ".png");
-    }
+    auto terminal = app_window(1, "terminal");
+    terminal.caption = "ada@lab:~$ ";
+    terminal.frame = { 30, 40, 420, 260 };
+    auto editor = app_window(2, "editor", true);
+    editor.path = "/home/ada/notes.txt";
+    editor.frame = { 250, 120, 520, 340 };
+    expect_golden_frames(DesktopTheme::windows, "windows_", 1000, 700, { terminal, editor }, cases);
 }
 
 } // namespace
