@@ -61,6 +61,11 @@ void expect_sound_chrome(const scene::Scene& scene)
     }
 }
 
+bool has_label(const scene::Scene& scene, std::string_view label)
+{
+    return std::ranges::any_of(scene.nodes, [&](const auto& n) { return n.semantic && n.semantic->label == label; });
+}
+
 shared::WindowView app_window(std::uint64_t id, std::string app, bool focused)
 {
     shared::WindowView view;

@@ -30,6 +30,9 @@ bool asset_exists(std::string_view name);
 // images and symbols embedded.
 void expect_sound_chrome(const scene::Scene& scene);
 
+// Whether some node of the scene is a button with that label, enabled or not.
+bool has_label(const scene::Scene& scene, std::string_view label);
+
 // A window of that application titled "Window <id>" at (100, 100, 500, 300).
 shared::WindowView app_window(std::uint64_t id, std::string app, bool focused = false);
 

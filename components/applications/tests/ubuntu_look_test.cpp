@@ -57,11 +57,6 @@ std::vector<std::string> dock_targets(const hv::scene::Scene& scene)
     return targets;
 }
 
-bool has_label(const hv::scene::Scene& scene, std::string_view label)
-{
-    return std::ranges::any_of(scene.nodes, [&](const auto& n) { return n.semantic && n.semantic->label == label; });
-}
-
 TEST(UbuntuChrome, PowerScreens)
 {
     for (auto state : { ScreenState::off, ScreenState::locked }) {

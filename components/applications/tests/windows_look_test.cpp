@@ -35,11 +35,6 @@ ShellContext with_panel(std::string panel, std::uint32_t width = 1024, std::uint
     return context;
 }
 
-bool has_label(const hv::scene::Scene& scene, std::string_view label)
-{
-    return std::ranges::any_of(scene.nodes, [&](const auto& n) { return n.semantic && n.semantic->label == label; });
-}
-
 bool has_symbol(const hv::scene::Scene& scene, std::string_view name)
 {
     return std::ranges::any_of(scene.nodes, [&](const auto& n) {
