@@ -128,7 +128,9 @@ std::size_t sweep(DesktopTheme look, std::span<const std::string_view> panels, s
                                 context.panel = std::string(name);
                             auto render = [&] {
                                 auto painter = painter_for(look, screen.width, screen.height);
+                                auto z = painter.z;
                                 draw(painter, context);
+                                EXPECT_EQ(painter.z, z); // raised nodes lower the level again
                                 return std::move(painter.scene);
                             };
                             auto scene = render();

@@ -39,8 +39,8 @@ shared::WindowView app_window(std::uint64_t id, std::string app, bool focused = 
 // Draws with `draw` over every combination of: screens from 1 x 1 to 4096 x 4096; 0, 1
 // and 7 windows of several kinds (the seventh case with a hostile workspace count);
 // installed lists empty, short and `all_apps`; each screen state; the launcher open
-// and closed; and each of `panels` ("" for none). Expects every scene sound and drawn
-// the same twice; returns the number of scenes.
+// and closed; and each of `panels` ("" for none). Expects every scene sound, drawn the
+// same twice and the painter's z level restored; returns the number of scenes.
 std::size_t sweep(DesktopTheme look, std::span<const std::string_view> panels, std::span<const std::string_view> all_apps,
     const std::function<void(shared::Painter&, const shared::ShellContext&)>& draw);
 
