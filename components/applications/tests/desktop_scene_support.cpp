@@ -161,6 +161,8 @@ void expect_sound_chrome(const scene::Scene& scene)
             EXPECT_FALSE(node.semantic->label.empty()) << *node.interaction;
             EXPECT_TRUE(well_formed(*node.interaction)) << *node.interaction;
         }
+        if (node.semantic && node.semantic->role == "button")
+            EXPECT_FALSE(node.semantic->label.empty());
         if (const auto* image = std::get_if<scene::AssetImage>(&node.primitive.value))
             EXPECT_TRUE(asset_exists(image->asset)) << image->asset;
         if (const auto* symbol = std::get_if<scene::Symbol>(&node.primitive.value))

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "desktop_scene_support.hpp"
+#include "look_sweep.hpp"
 #include "hv/applications/desktop_scene/macos.hpp"
 #include "hv/applications/desktop_scene/shell_screens.hpp"
 #include "hv/text/metrics/measure.hpp"
@@ -35,17 +36,6 @@ hv::scene::Scene panel(const ShellContext& context, std::string_view name)
     auto painter = painter_for(DesktopTheme::macos, context.width, context.height);
     macos::panel_surface(painter, context, name);
     return std::move(painter.scene);
-}
-
-WindowView app_window(std::uint64_t id, std::string app, bool focused = false)
-{
-    WindowView view;
-    view.id = id;
-    view.app = std::move(app);
-    view.title = fmt::format("Window {}", id);
-    view.frame = { 100, 100, 500, 300 };
-    view.focused = focused;
-    return view;
 }
 
 // The labels of a scene's enabled buttons in drawing order, the popover's "Panel" and
@@ -500,58 +490,20 @@ TEST(MacosControls, Tool)
     }
 }
 
+// Whether a target id parses as one of the desktop's families or a window action.
 TEST(MacosLook, Sweep)
 {
     static constexpr std::string_view panels[] = { "", "quick", "control", "search", "spotlight", "settings", "calendar",
         "notifications", "overview", "apple", "file", "edit", "view", "go", "window", "help", "context", "selection", "bogus" };
-    const std::vector<std::vector<std::string>> installed = { {}, { "terminal", "calendar" }, {} };
-    struct Screen {
-        std::uint32_t width, height;
-    };
-    std::size_t scenes = 0;
-    for (auto screen : { Screen { 1, 1 }, Screen { 239, 800 }, Screen { 1024, 768 }, Screen { 4096, 4096 } }) {
-        for (std::size_t windows : { 0u, 1u, 7u }) {
-            for (std::size_t list = 0; list < 3; ++list) {
-                for (bool launcher : { false, true }) {
-                    for (auto name : panels) {
-                        auto context = context_for(DesktopTheme::macos, screen.width, screen.height);
-                        context.launcher_open = launcher;
-                        context.installed = installed[list];
-                        if (list == 2)
-                            for (const auto& [id, _] : macos::app_table)
-                                context.installed.emplace_back(id);
-                        context.search = list == 1 ? "e" : "";
-                        context.home = "/home/u";
-                        context.pointer = std::pair(std::int32_t(screen.width / 2), std::int32_t(screen.height - 30));
-                        context.notices = { Notice { "mail", "Hello", "World", 0, std::nullopt, false } };
-                        context.bookmarks = { Bookmark { "A", "https://a.test/" } };
-                        context.workspaces = std::uint32_t(windows + 1);
-                        static constexpr std::string_view apps[] = { "files", "browser", "editor", "code", "vuvozoz", "terminal", "spreadsheet" };
-                        for (std::size_t k = 0; k < windows; ++k) {
-                            auto view = app_window(k + 1, std::string(apps[k]), k + 1 == windows);
-                            view.chrome = { { "mac:file", "Open\x1Fopen\x1F\x1F" "Ctrl+O" } };
-                            context.windows.push_back(view);
-                        }
-                        if (!name.empty())
-                            context.panel = std::string(name);
-                        auto render = [&] {
-                            auto painter = painter_for(DesktopTheme::macos, screen.width, screen.height);
-                            macos::shell(painter, context);
-                            for (const auto& view : context.windows)
-                                macos::traffic_lights(painter, context, view, 4);
-                            return std::move(painter.scene);
-                        };
-                        auto scene = render();
-                        ++scenes;
-                        SCOPED_TRACE(fmt::format("{}x{} windows {} list {} panel {}", screen.width, screen.height, windows, list, name));
-                        expect_sound_chrome(scene);
-                        EXPECT_EQ(hv::scene::to_json(scene), hv::scene::to_json(render()));
-                    }
-                }
-            }
-        }
-    }
-    EXPECT_EQ(scenes, 4u * 3 * 3 * 2 * std::size(panels));
+    std::vector<std::string_view> all;
+    for (const auto& [id, _] : macos::app_table)
+        all.push_back(id);
+    auto scenes = sweep(DesktopTheme::macos, panels, all, [](shared::Painter& painter, const ShellContext& context) {
+        macos::shell(painter, context);
+        for (const auto& view : context.windows)
+            macos::traffic_lights(painter, context, view, 4);
+    });
+    EXPECT_EQ(scenes, 4u * 3 * 3 * 3 * 2 * std::size(panels));
 }
 
 } // namespace

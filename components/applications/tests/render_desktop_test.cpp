@@ -184,7 +184,8 @@ TEST(RenderDesktop, DesktopIcons)
     browser_only.installed = { "browser" };
     auto without = render(DesktopTheme::windows, {}, browser_only);
     EXPECT_TRUE(with_target(without, "shell:open:trash").empty());
-    ASSERT_EQ(without.nodes.size(), 3u); // wallpaper and the cursor's two stand-ins
+    // Below the chrome only the wallpaper: no desktop icon.
+    ASSERT_EQ(std::ranges::count_if(without.nodes, [](const auto& n) { return n.z < chrome_z; }), 1);
     EXPECT_EQ(std::get<hv::scene::AssetImage>(without.nodes[0].primitive.value).asset, "wallpaper/windows");
 
     hv::applications::desktop_scene::shared::ShellOptions selected;

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "desktop_scene/draw.hpp"
+#include "desktop_scene/chrome_draw.hpp"
 #include "desktop_scene/look_names.hpp"
 #include "hv/applications/desktop_scene/shared/calendar_date.hpp"
 #include "hv/applications/desktop_scene/shared/shell_context.hpp"
@@ -856,11 +856,7 @@ void spaces_bar(Painter& painter, const ShellContext& context)
 
     // 2. The desktops. A desktop holds at most eight; a larger count from a hostile state
     // draws only the slots that reach into the screen, so the work stays bounded.
-    I first = 0, last = n;
-    if (n > 8) {
-        first = std::clamp<I>((-x0 - 120) / 132, 0, n);
-        last = std::clamp<I>((W - x0) / 132 + 1, first, n);
-    }
+    auto [first, last] = draw::visible_slots(x0, 132, 120, n, W, 8);
     for (I i = first; i < last; ++i) {
         I x = x0 + 132 * i;
         auto slot = rect(x, H - 74, 120, 54);

@@ -1,6 +1,7 @@
-// The Ubuntu look of the desktop: its application names and window titles, and what
-// the rest of the desktop asks of it.
-// FIXME: the chrome and the window frame draw nothing yet.
+// The Ubuntu look of the desktop: its application names and window titles, the top
+// bar, dock, Activities overview, lock screens, the panels (system menu, date menu,
+// menus, About dialog) and the window frames. Every function is a pure drawing of the
+// frame's shell context: controls only carry target ids, which the desktop handles.
 #pragma once
 
 #include <array>
@@ -10,6 +11,8 @@
 #include <utility>
 
 #include "hv/applications/desktop_scene/shared/forward.hpp"
+#include "hv/scene/geometry.hpp"
+#include "hv/scene/node.hpp"
 
 namespace hv::applications::desktop_scene::ubuntu {
 
@@ -37,11 +40,25 @@ std::string basename(std::string_view path);
 // the application's name, else their own title.
 std::string window_title(const shared::WindowView& view);
 
-// The whole chrome of the look (top bar, dock, Activities, app grid, lock screen,
-// system menu) at the painter's z.
+// The whole chrome of the look at the painter's z: the display-off or lock screen
+// alone, else the Activities overview (when open), the top bar, the dock and the open
+// panel.
 void chrome(shared::Painter& painter, const shared::ShellContext& context);
 
-// The whole frame of a window (header bar, tabs, address bar, window buttons).
+// The open panel of that name over a region that closes it: the context menu
+// ("context"), the date menu ("notifications", "calendar"), the About dialog
+// ("settings"), the focused terminal's or editor's menu ("app-menu"), else the system
+// menu.
+void panel_surface(shared::Painter& painter, const shared::ShellContext& context, std::string_view panel);
+
+// The whole frame of a window: shadow, body, the header bar with the controls of the
+// window's kind, and the minimize, maximize and close buttons. A code editor draws its
+// own title bar instead of the header.
 void window_frame(shared::Painter& painter, const shared::ShellContext& context, const shared::WindowView& view);
+
+// A flat header button: a grey plate while the pointer is inside the rectangle, then
+// the 16-pixel symbol centred in it. No target: callers add a region.
+void header_button(shared::Painter& painter, const shared::ShellContext& context, const scene::Rect& rect,
+    std::string_view symbol, scene::Color color);
 
 } // namespace hv::applications::desktop_scene::ubuntu

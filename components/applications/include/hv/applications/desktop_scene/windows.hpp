@@ -1,6 +1,8 @@
-// The Windows look of the desktop: its application names and window titles, and what
-// the rest of the desktop asks of it.
-// FIXME: the chrome draws nothing yet.
+// The Windows look of the desktop: its application names and window titles, the
+// taskbar, the lock and display-off screens, the Start menu, search and power menu,
+// quick settings, the notification centre and calendar, Task view, the context menu,
+// the About panel and the text editor's menus. Every function is a pure drawing of the
+// frame's shell context: controls only carry target ids, which the desktop handles.
 #pragma once
 
 #include <array>
@@ -10,6 +12,7 @@
 #include <utility>
 
 #include "hv/applications/desktop_scene/shared/forward.hpp"
+#include "hv/scene/geometry.hpp"
 
 namespace hv::applications::desktop_scene::windows {
 
@@ -38,8 +41,20 @@ std::string basename(std::string_view path);
 // other windows by the application's name, else their own title.
 std::string window_title(const shared::WindowView& view);
 
-// The whole chrome of the look (taskbar, Start menu, flyouts, lock screen) at the
-// painter's z.
+// The whole chrome of the look at the painter's z: the display-off or lock screen
+// alone, else Task view (panel "overview"), the taskbar, the Start menu (when open) and
+// the open panel.
 void chrome(shared::Painter& painter, const shared::ShellContext& context);
+
+// The acrylic surface of the Start menu and every panel; it absorbs clicks
+// ("shell:noop").
+void flyout(shared::Painter& painter, const scene::Rect& rect);
+
+// The open panel of that name over a region of the work area that closes it: the power
+// menu ("power"), search ("search", "spotlight"), the notification centre and calendar
+// ("calendar", "notifications"), the context menu ("context"), the About panel
+// ("settings"), the text editor's menus ("file", "edit", "view", "app-settings"), else
+// quick settings.
+void panel_surface(shared::Painter& painter, const shared::ShellContext& context, std::string_view panel);
 
 } // namespace hv::applications::desktop_scene::windows
