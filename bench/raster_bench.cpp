@@ -3,7 +3,7 @@
 // library's zlib codec on 4 MiB of tile data, a table adjustment, the blurs and the
 // median, a bilinear halving and a 30 degree rotation. Targets: draw <= 5 ms, wire <= 15 ms, BMP <= 10 ms, table adjustment <= 3 ms,
 // Gaussian blur radius 5 and box blur radius 10 <= 20 ms, median radius 3 <= 60 ms, halving <= 10 ms,
-// rotation <= 20 ms; inpainting a 32 x 32 hole and healing a 64-pixel dab and zlib
+// rotation <= 20 ms, JPEG at quality 90 <= 30 ms; inpainting a 32 x 32 hole and healing a 64-pixel dab and zlib
 // figures only.
 #include <cstdint>
 #include <string>
@@ -17,6 +17,7 @@
 #include "hv/raster/codec.hpp"
 #include "hv/raster/filter.hpp"
 #include "hv/raster/heal.hpp"
+#include "hv/raster/jpeg.hpp"
 #include "hv/raster/transform.hpp"
 #include "hv/raster/canvas.hpp"
 #include "hv/raster/zlib.hpp"
@@ -227,6 +228,14 @@ void BM_HealDab64(benchmark::State& state)
         benchmark::DoNotOptimize(hv::raster::heal::heal(canvas, { 500, 300, 64, 64 }, coverage, sampler, 255));
 }
 BENCHMARK(BM_HealDab64)->Unit(benchmark::kMillisecond);
+
+void BM_Jpeg90(benchmark::State& state)
+{
+    Canvas canvas = photo(255);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hv::raster::jpeg::encode(canvas, 90, hv::raster::jpeg::Subsampling::Quartered));
+}
+BENCHMARK(BM_Jpeg90)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -58,10 +58,11 @@
 // an alternative without data.
 //
 // Enumerations (HV_JSON_ENUM): written as their tag text; read from the text or from
-// an object holding the tag as its only key with a null value. Option, before the
+// an object holding the tag as its only key with a null value. Options, before the
 // tags: `identifier_wording`, a value that is neither text nor object is "invalid
 // type: ..., expected variant identifier" rather than a syntax error (text) or "...,
-// expected string or map" (value tree).
+// expected string or map" (value tree); `unit_or_empty_object`, the object form's
+// value may also be an empty object.
 //
 // Maps (HV_JSON_MAP): a container written as an object from key (text, or an unsigned
 // number in decimal) to value, in the MapForm given (codec.hpp).
@@ -1191,22 +1192,33 @@ enum class EnumWording : std::uint8_t {
     Identifier, // "invalid type: <value>, expected variant identifier"
 };
 
+// What the value of the one-key object form may be: null only, or also an empty object.
+enum class EnumUnit : std::uint8_t {
+    Null,
+    NullOrEmptyObject,
+};
+
 namespace declare {
 
 inline constexpr EnumWording identifier_wording = EnumWording::Identifier;
+inline constexpr EnumUnit unit_or_empty_object = EnumUnit::NullOrEmptyObject;
 
 } // namespace declare
 
-// One item of an enumeration's declaration: a tag, or the wording option.
+// One item of an enumeration's declaration: a tag, or an option (the wording, or what
+// the object form's value may be).
 template <typename E>
 struct EnumItem {
     EnumItem(E value, std::string_view tag) : value(value), tag(tag) { }
     EnumItem(EnumWording wording) : wording(wording), option(true) { }
+    EnumItem(EnumUnit unit) : unit(unit), option(true), unit_option(true) { }
 
     E value {};
     std::string_view tag;
     EnumWording wording = EnumWording::Plain;
+    EnumUnit unit = EnumUnit::Null;
     bool option = false;
+    bool unit_option = false;
 };
 
 template <typename E>
@@ -1214,10 +1226,15 @@ struct EnumTable {
     std::vector<std::pair<E, std::string_view>> entries;
     std::vector<std::string_view> tags;
     EnumWording wording = EnumWording::Plain;
+    EnumUnit unit = EnumUnit::Null;
 
     EnumTable(std::initializer_list<EnumItem<E>> items)
     {
         for (auto& item : items) {
+            if (item.unit_option) {
+                unit = item.unit;
+                continue;
+            }
             if (item.option) {
                 wording = item.wording;
                 continue;
@@ -1273,9 +1290,18 @@ void read_enum(TextReader& r, E& out, const EnumTable<E>& table)
     if (!e)
         r.fail_here(table.unknown(tag));
     r.colon();
-    if (r.peek() != 'n')
-        r.fail_invalid_type("unit");
-    r.read_null();
+    if (table.unit == EnumUnit::NullOrEmptyObject && r.peek() == '{') {
+        r.enter();
+        bool first = true;
+        std::string_view key;
+        if (r.next_key(first, key, scratch))
+            r.fail_here("invalid length 1, expected an empty map");
+        r.leave();
+    } else {
+        if (r.peek() != 'n')
+            r.fail_invalid_type("unit");
+        r.read_null();
+    }
     r.end_variant_object();
     out = *e;
 }
@@ -1296,8 +1322,10 @@ void read_enum(ValueReader j, E& out, const EnumTable<E>& table)
         auto* e = table.find(*tag);
         if (!e)
             fail(table.unknown(*tag));
-        if (!object->begin()->value.is_null())
-            fail("invalid type: " + describe(object->begin()->value) + ", expected unit");
+        const Value& unit = object->begin()->value;
+        bool empty_object = table.unit == EnumUnit::NullOrEmptyObject && unit.is_object() && unit.if_object()->size() == 0;
+        if (!unit.is_null() && !empty_object)
+            fail("invalid type: " + describe(unit) + ", expected unit");
         out = *e;
         return;
     }
