@@ -126,8 +126,9 @@ bool only_begin_rules(const Program& program)
     return true;
 }
 
-// BEGIN, the records, END and the delivery of redirected output.
-std::expected<void, Fail> run(Interp& interp)
+} // namespace
+
+std::expected<void, Fail> run_program(Interp& interp)
 {
     // 1. BEGIN; an exit there goes straight to END.
     HV_TRY(interp.run_rules(Phase::Begin));
@@ -160,8 +161,6 @@ std::expected<void, Fail> run(Interp& interp)
     return interp.flush_all();
 }
 
-} // namespace
-
 command::CommandOutcome execute(const command::Invocation& call)
 {
     CommandLine line = HV_TRY(read_command_line(call));
@@ -176,6 +175,7 @@ command::CommandOutcome execute(const command::Invocation& call)
     Interp interp(std::move(program), call.computer, call.host, std::string(call.input), std::move(line.operands),
         call.now, call.depth);
     interp.invocation = &call;
+    interp.nesting = &call.budgets.script_levels;
     if (line.field_separator)
         interp.globals["FS"] = Cell { Value::of_str(*line.field_separator) };
     for (const auto& word : line.assignments) {
@@ -186,7 +186,7 @@ command::CommandOutcome execute(const command::Invocation& call)
     }
 
     // The run, then its result.
-    if (auto ran = run(interp); !ran) {
+    if (auto ran = run_program(interp); !ran) {
         Fail failure = std::move(ran).error();
         failure.stdout_text = std::move(interp.stdout_text);
         return std::unexpected(std::move(failure));

@@ -19,22 +19,6 @@ using hv::awk::Relation;
 
 namespace {
 
-// Keeps the count of active evaluations and statements while one runs.
-class Nested {
-public:
-    explicit Nested(std::uint64_t& count)
-        : m_count(count)
-    {
-        ++m_count;
-    }
-    ~Nested() { --m_count; }
-    Nested(const Nested&) = delete;
-    Nested& operator=(const Nested&) = delete;
-
-private:
-    std::uint64_t& m_count;
-};
-
 Relation relation_of(const std::string& op)
 {
     if (op == "<")
@@ -51,6 +35,14 @@ Relation relation_of(const std::string& op)
 }
 
 Value truth_value(bool truth) { return Value::of_num(truth ? 1 : 0); }
+
+// A value's text, its own text moved out rather than copied.
+std::string take_text(Value value, std::string_view format)
+{
+    if (value.kind == Value::Kind::Str || value.kind == Value::Kind::StrNum)
+        return std::move(value.string);
+    return value.text(format);
+}
 
 } // namespace
 
@@ -69,7 +61,7 @@ std::expected<void, Fail> Interp::step()
 {
     if (++steps > steps_allowed)
         return std::unexpected(Fail::usage(fmt::format("awk: program exceeded {} evaluation steps", step_limit)));
-    if (nesting >= nesting_limit)
+    if (*nesting >= nesting_limit)
         return std::unexpected(Fail::usage(
             fmt::format("awk: evaluation nested too deeply (at most {} levels at once)", nesting_limit)));
     if (invocation != nullptr) {
@@ -85,7 +77,7 @@ std::expected<void, Fail> Interp::step()
 std::expected<Value, Fail> Interp::eval(const Expr& expr)
 {
     HV_TRY(step());
-    Nested nested(nesting);
+    ActiveLevel level(*nesting);
     return std::visit(
         [&](const auto& node) -> std::expected<Value, Fail> {
             using T = std::decay_t<decltype(node)>;
@@ -147,8 +139,8 @@ std::expected<Value, Fail> Interp::eval(const Expr& expr)
                     hv::awk::compare(relation_of(node.op), left, right, as_text ? convfmt() : std::string()));
             } else if constexpr (std::is_same_v<T, Expr::Concat>) {
                 std::string format = convfmt();
-                std::string left = HV_TRY(eval(*node.left)).text(format);
-                std::string right = HV_TRY(eval(*node.right)).text(format);
+                std::string left = take_text(HV_TRY(eval(*node.left)), format);
+                std::string right = take_text(HV_TRY(eval(*node.right)), format);
                 HV_TRY(check_size(left.size() + right.size()));
                 left += right;
                 return Value::of_str(std::move(left));
@@ -177,6 +169,19 @@ std::expected<Value, Fail> Interp::eval(const Expr& expr)
             }
         },
         expr.node);
+}
+
+std::expected<void, Fail> Interp::eval_discarded(const Expr& expr)
+{
+    // An assignment whose value nobody reads stores its value without a copy.
+    if (const auto* assignment = std::get_if<Expr::Assign>(&expr.node)) {
+        HV_TRY(step());
+        ActiveLevel level(*nesting);
+        Value value = HV_TRY(eval(*assignment->value));
+        return assign(*assignment->target, std::move(value));
+    }
+    HV_TRY(eval(expr));
+    return {};
 }
 
 Cell* Interp::lookup(const std::string& name)

@@ -56,17 +56,13 @@ std::expected<void, Fail> Interp::exec_all(const std::vector<Stmt>& body)
 std::expected<void, Fail> Interp::exec(const Stmt& stmt)
 {
     HV_TRY(step());
-    ++nesting;
-    struct Leave {
-        std::uint64_t& nesting;
-        ~Leave() { --nesting; }
-    } leave { nesting };
+    ActiveLevel level(*nesting);
 
     return std::visit(
         [&](const auto& node) -> std::expected<void, Fail> {
             using T = std::decay_t<decltype(node)>;
             if constexpr (std::is_same_v<T, Stmt::Expr>) {
-                HV_TRY(eval(node.expr));
+                return eval_discarded(node.expr);
             } else if constexpr (std::is_same_v<T, Stmt::Print>) {
                 return print(node);
             } else if constexpr (std::is_same_v<T, Stmt::Printf>) {

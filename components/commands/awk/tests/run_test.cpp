@@ -361,6 +361,23 @@ TEST(AwkRun, BudgetsAndLimits)
     for (const auto& c : cases)
         check(c);
 
+    // Deep expressions in recursive calls stop at the nesting bound instead of the
+    // end of the stack, and awks nested through system() count together.
+    {
+        std::string chain = "f(n - 1)";
+        for (int i = 0; i < 3990; ++i)
+            chain += " + 1";
+        auto machine_with_program = machine();
+        put_file(machine_with_program, "/home/ana/deep.awk",
+            "function f(n) { if (n <= 0) return 0; return " + chain + " }\nBEGIN { print f(1); print f(3) }");
+        EXPECT_EQ(run_line(machine_with_program, "awk -f deep.awk"),
+            fails("3990\n", "awk: evaluation nested too deeply (at most 6000 levels at once)\n", 2));
+        put_file(machine_with_program, "/home/ana/outer.awk",
+            "function g(n) { return n <= 0 ? system(\"awk -f deep.awk\") : 1 + g(n - 1) }\nBEGIN { print g(200) }");
+        Outcome nested = run_line(machine_with_program, "awk -f outer.awk");
+        EXPECT_NE(nested.err.find("awk: evaluation nested too deeply"), std::string::npos) << nested.err;
+    }
+
     // The loop stops well within half a second.
     auto computer = machine();
     auto start = std::chrono::steady_clock::now();

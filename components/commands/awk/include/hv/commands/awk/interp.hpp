@@ -59,6 +59,22 @@ struct Flow {
     Value value; // the returned value of Return
 };
 
+// Holds one level of `count` while an evaluation or a statement runs.
+class ActiveLevel {
+public:
+    explicit ActiveLevel(std::uint32_t& count)
+        : m_count(count)
+    {
+        ++m_count;
+    }
+    ~ActiveLevel() { --m_count; }
+    ActiveLevel(const ActiveLevel&) = delete;
+    ActiveLevel& operator=(const ActiveLevel&) = delete;
+
+private:
+    std::uint32_t& m_count;
+};
+
 // What a nested command line gave.
 struct CommandResultParts {
     std::string out;
@@ -101,9 +117,10 @@ inline constexpr std::size_t regex_cache_limit = 256;
 inline constexpr std::uint64_t step_limit = 2'000'000;
 // User-function calls that may be active at once.
 inline constexpr std::uint64_t call_limit = 256;
-// Evaluations and statements that may be active at once, calls included: the
-// evaluator recurses on the tree, so this bounds its use of the stack.
-inline constexpr std::uint64_t nesting_limit = 12'000;
+// Evaluations and statements that may be active at once, calls included and awk
+// runs nested through command lines counted together: the evaluator recurses on
+// the tree, so this bounds its use of the stack (under a kilobyte a level).
+inline constexpr std::uint32_t nesting_limit = 6'000;
 // Fields one record (or one split) may hold.
 inline constexpr std::size_t field_limit = 1'048'576;
 
@@ -153,6 +170,8 @@ public:
 
     // Evaluation and variables.
     [[nodiscard]] std::expected<Value, Fail> eval(const Expr& expr);
+    // As eval, for an expression whose value is dropped (an expression statement).
+    [[nodiscard]] std::expected<void, Fail> eval_discarded(const Expr& expr);
     [[nodiscard]] std::expected<void, Fail> exec(const Stmt& stmt);
     // Runs statements in order until one leaves a transfer pending.
     [[nodiscard]] std::expected<void, Fail> exec_all(const std::vector<Stmt>& body);
@@ -214,7 +233,10 @@ public:
     // every step also draws on its shared script-step allowance. Without one, no
     // command line can be run and only the own budget counts.
     const command::Invocation* invocation = nullptr;
-    std::uint64_t nesting = 0; // evaluations and statements active now
+    // Evaluations and statements active now: this run's own count, or the count
+    // shared by every awk of the command line it belongs to.
+    std::uint32_t own_nesting = 0;
+    std::uint32_t* nesting = &own_nesting;
 
     // The parts of evaluation and execution the functions above share.
     [[nodiscard]] std::expected<void, Fail> step();
@@ -230,5 +252,9 @@ private:
     std::map<std::string, command::Regex> regex_cache;
     std::deque<std::string> regex_order; // cache keys, oldest first
 };
+
+// Runs a prepared interpreter: BEGIN, the records of the main input, END, then the
+// delivery of redirected output. The first failure ends it.
+[[nodiscard]] std::expected<void, Fail> run_program(Interp& interp);
 
 } // namespace hv::commands::awk
