@@ -72,6 +72,29 @@ const Expr& whole_record()
     return record;
 }
 
+// The first occurrence of a long needle, by Knuth-Morris-Pratt: linear in both
+// texts, so no pair of them makes the search quadratic.
+std::size_t find_long(std::string_view haystack, std::string_view needle)
+{
+    std::vector<std::size_t> border(needle.size() + 1, 0);
+    for (std::size_t i = 1, k = 0; i < needle.size(); ++i) {
+        while (k > 0 && needle[i] != needle[k])
+            k = border[k];
+        if (needle[i] == needle[k])
+            ++k;
+        border[i + 1] = k;
+    }
+    for (std::size_t i = 0, k = 0; i < haystack.size(); ++i) {
+        while (k > 0 && haystack[i] != needle[k])
+            k = border[k];
+        if (haystack[i] == needle[k])
+            ++k;
+        if (k == needle.size())
+            return i + 1 - needle.size();
+    }
+    return std::string_view::npos;
+}
+
 void append_replacement(std::string& out, std::string_view replacement, std::string_view matched)
 {
     for (std::size_t i = 0; i < replacement.size(); ++i) {
@@ -89,7 +112,7 @@ void append_replacement(std::string& out, std::string_view replacement, std::str
 } // namespace
 
 Substitution substitute(const command::Regex& regex, std::string_view replacement, std::string_view target,
-    bool global)
+    bool global, std::uint64_t max_searches)
 {
     Substitution result;
     std::string& out = result.text;
@@ -106,11 +129,19 @@ Substitution substitute(const command::Regex& regex, std::string_view replacemen
         result.too_large = out.size() > command::max_file_size;
         return result;
     };
+    auto search = [&](std::size_t from) -> std::optional<command::Span> {
+        if (result.searches == max_searches) {
+            result.stopped = true;
+            return std::nullopt;
+        }
+        ++result.searches;
+        return regex.find(target, from);
+    };
     for (;;) {
         // 1-2. The next match from the resume position.
         if (resume > target.size())
             return finish();
-        auto match = regex.find(target, resume);
+        auto match = search(resume);
         if (!match)
             return finish();
 
@@ -119,7 +150,7 @@ Substitution substitute(const command::Regex& regex, std::string_view replacemen
             if (match->begin == target.size())
                 return result;
             copy_character(match->begin);
-            match = regex.find(target, resume);
+            match = search(resume);
             if (!match)
                 return finish();
         }
@@ -177,8 +208,10 @@ std::expected<Value, Fail> Interp::builtin(const std::string& name, const std::v
 
     // 4. Each function, its arguments evaluated as it needs them.
     if (name == "length") {
-        if (args.empty())
+        if (args.empty()) {
+            HV_TRY(charge_bytes(record.size()));
             return Value::of_num(static_cast<double>(utf8::count(record)));
+        }
         if (const auto* variable = std::get_if<Expr::Var>(&args[0].node)) {
             Cell* cell = variable->name == "NF" ? nullptr : lookup(variable->name);
             if (cell != nullptr) {
@@ -209,7 +242,7 @@ std::expected<Value, Fail> Interp::builtin(const std::string& name, const std::v
     if (name == "index") {
         std::string haystack = HV_TRY(text(0));
         std::string needle = HV_TRY(text(1));
-        std::size_t found = haystack.find(needle);
+        std::size_t found = needle.size() < 64 ? haystack.find(needle) : find_long(haystack, needle);
         if (found == std::string::npos)
             return Value::of_num(0);
         return Value::of_num(static_cast<double>(1 + utf8::count(std::string_view(haystack).substr(0, found))));
@@ -240,7 +273,13 @@ std::expected<Value, Fail> Interp::builtin(const std::string& name, const std::v
         if (!target.assignable())
             return std::unexpected(Fail::usage(fmt::format("awk: {}'s third argument must be assignable", name)));
         std::string current = HV_TRY(eval(target)).text(format);
-        Substitution done = substitute(regex, replacement, current, name == "gsub");
+        // Each search counts against the budget, so one call cannot run far past it.
+        std::uint64_t steps_left = steps < steps_allowed ? steps_allowed - steps : 0;
+        Substitution done = substitute(
+            regex, replacement, current, name == "gsub", (steps_left + 1) * (text_bytes_per_step / piece_bytes));
+        HV_TRY(charge_bytes(done.searches * piece_bytes));
+        if (done.stopped)
+            HV_TRY(charge_steps(steps_allowed)); // past the budget whatever was left
         if (done.too_large)
             HV_TRY(check_size(command::max_file_size + 1));
         if (done.count > 0)

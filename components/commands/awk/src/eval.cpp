@@ -57,27 +57,52 @@ std::int64_t field_index(double number)
     return static_cast<std::int64_t>(number);
 }
 
+std::expected<void, Fail> Interp::charge_steps(std::uint64_t count)
+{
+    steps += count;
+    if (steps > steps_allowed)
+        return std::unexpected(Fail::usage(fmt::format("awk: program exceeded {} evaluation steps", step_limit)));
+    if (invocation != nullptr) {
+        std::uint64_t& allowance = invocation->budgets.script_steps;
+        if (allowance < count || allowance == 0) {
+            allowance = 0;
+            return std::unexpected(Fail::usage(fmt::format(
+                "awk: this command line has used all of its {} script steps", command::script_step_budget_limit)));
+        }
+        allowance -= count;
+    }
+    return {};
+}
+
+std::expected<void, Fail> Interp::charge_bytes(std::size_t bytes)
+{
+    byte_credit += bytes;
+    if (byte_credit < text_bytes_per_step)
+        return {};
+    std::uint64_t count = byte_credit / text_bytes_per_step;
+    byte_credit %= text_bytes_per_step;
+    return charge_steps(count);
+}
+
 std::expected<void, Fail> Interp::step()
 {
-    if (++steps > steps_allowed)
-        return std::unexpected(Fail::usage(fmt::format("awk: program exceeded {} evaluation steps", step_limit)));
     if (*nesting >= nesting_limit)
         return std::unexpected(Fail::usage(
             fmt::format("awk: evaluation nested too deeply (at most {} levels at once)", nesting_limit)));
-    if (invocation != nullptr) {
-        std::uint64_t& allowance = invocation->budgets.script_steps;
-        if (allowance == 0)
-            return std::unexpected(Fail::usage(fmt::format(
-                "awk: this command line has used all of its {} script steps", command::script_step_budget_limit)));
-        --allowance;
-    }
-    return {};
+    return charge_steps(1);
 }
 
 std::expected<Value, Fail> Interp::eval(const Expr& expr)
 {
     HV_TRY(step());
     ActiveLevel level(*nesting);
+    Value value = HV_TRY(evaluate_node(expr));
+    HV_TRY(charge_bytes(value.string.size()));
+    return value;
+}
+
+std::expected<Value, Fail> Interp::evaluate_node(const Expr& expr)
+{
     return std::visit(
         [&](const auto& node) -> std::expected<Value, Fail> {
             using T = std::decay_t<decltype(node)>;
@@ -87,6 +112,7 @@ std::expected<Value, Fail> Interp::eval(const Expr& expr)
                 return Value::of_str(node.text);
             } else if constexpr (std::is_same_v<T, Expr::Regex>) {
                 command::Regex regex = HV_TRY(compile(regex_source(node.source)));
+                HV_TRY(charge_bytes(record.size()));
                 return truth_value(regex.matches(record));
             } else if constexpr (std::is_same_v<T, Expr::Var>) {
                 return get_var(node.name);

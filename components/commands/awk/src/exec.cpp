@@ -139,6 +139,7 @@ std::expected<void, Fail> Interp::print(const Stmt::Print& print)
     // 2-4. The items' texts joined, or the record.
     std::string line;
     if (print.items.empty()) {
+        HV_TRY(charge_bytes(record.size()));
         line = record;
     } else {
         for (std::size_t i = 0; i < print.items.size(); ++i) {
@@ -184,6 +185,7 @@ std::expected<void, Fail> Interp::for_in(const Stmt::ForIn& loop)
 
     // 3. Each key, as input text, into the variable; then the body.
     for (auto& key : keys) {
+        HV_TRY(charge_bytes(key.size()));
         HV_TRY(set_var(loop.variable, hv::awk::input_value(std::move(key))));
         HV_TRY(exec(*loop.body));
         if (loop_flow())

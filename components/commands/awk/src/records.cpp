@@ -114,6 +114,14 @@ std::expected<std::optional<std::string>, Fail> Interp::next_main_record()
 
 std::expected<std::optional<std::string>, Fail> Interp::take_record(const std::string* name)
 {
+    auto record = HV_TRY(cut_record(name));
+    if (record)
+        HV_TRY(charge_bytes(record->size()));
+    return record;
+}
+
+std::expected<std::optional<std::string>, Fail> Interp::cut_record(const std::string* name)
+{
     std::string separator = text_var("RS");
     Reader* reader = nullptr;
     if (name == nullptr) {
@@ -178,6 +186,7 @@ std::expected<std::vector<std::string>, Fail> Interp::split_text(
     auto add = [&](std::string_view piece) -> std::expected<void, Fail> {
         if (pieces.size() == field_limit)
             return std::unexpected(too_many_fields());
+        HV_TRY(charge_bytes(piece_bytes));
         pieces.emplace_back(piece);
         return {};
     };
@@ -260,6 +269,7 @@ std::expected<std::vector<std::string>, Fail> Interp::split_text(
 
 std::expected<void, Fail> Interp::set_record(std::string text)
 {
+    HV_TRY(charge_bytes(text.size()));
     bool paragraph = text_var("RS").empty();
     fields = HV_TRY(split_text(text, text_var("FS"), paragraph));
     record = std::move(text);
@@ -273,6 +283,7 @@ std::expected<void, Fail> Interp::rebuild_record()
     for (const auto& field : fields)
         size += field.size();
     HV_TRY(check_size(size));
+    HV_TRY(charge_bytes(size));
     std::string joined;
     joined.reserve(size);
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -357,6 +368,7 @@ std::expected<void, Fail> Interp::run_rules(Phase phase)
 
         // The action, or printing the record when there is none.
         if (!rule.action) {
+            HV_TRY(charge_bytes(record.size()));
             std::string line = record + text_var("ORS");
             HV_TRY(check_size(stdout_text.size() + line.size()));
             stdout_text += line;

@@ -29,6 +29,8 @@ CommandResultParts Interp::run_command(const std::string& line, std::string_view
 
 std::expected<void, Fail> Interp::emit(const std::optional<Redirect>& redirect, std::string_view bytes)
 {
+    HV_TRY(charge_bytes(bytes.size()));
+
     // 1. Standard output.
     if (!redirect) {
         HV_TRY(check_size(stdout_text.size() + bytes.size()));
@@ -145,6 +147,7 @@ std::expected<Value, Fail> Interp::getline(const Expr::Getline& getline)
                     return Value::of_num(-1);
                 text = std::move(*read);
             }
+            HV_TRY(charge_bytes(text.size()));
             readers.emplace(name, Reader { std::move(text), 0 });
         }
         auto record = HV_TRY(take_record(&name));
@@ -161,6 +164,7 @@ std::expected<Value, Fail> Interp::getline(const Expr::Getline& getline)
     std::string line = HV_TRY(eval(*command.command)).text(format);
     if (!readers.contains(line)) {
         CommandResultParts result = run_command(line, "");
+        HV_TRY(charge_bytes(result.out.size()));
         HV_TRY(check_size(stderr_text.size() + result.err.size()));
         stderr_text += result.err;
         readers.emplace(line, Reader { std::move(result.out), 0 });

@@ -188,6 +188,9 @@ TEST(AwkRun, BuiltInFunctions)
             ok("hello|h|ello|ello|||el|él\n") },
         { "index", "awk 'BEGIN { print index(\"héllo\", \"l\"), index(\"abc\", \"\"), index(\"abc\", \"d\") }'",
             ok("3 1 0\n") },
+        { "index of long needles", "awk 'BEGIN { s = sprintf(\"%100s\", \"\"); gsub(/ /, \"ab\", s); "
+                                   "print index(\"xx\" s \"yy\", s), index(s, \"ba\" s), index(\"b\" s \"b\", s \"b\") }'",
+            ok("3 0 2\n") },
         { "split", "awk 'BEGIN { n = split(\"a b  c\", arr); print n, arr[1], arr[3]; print split(\"\", arr), "
                    "length(arr); split(\"1:2\", arr, \":\"); print (arr[1] == 1); print split(\"abc\", arr, \"\"), "
                    "split(\"a1b2c\", arr, /[0-9]/), split(\"a  b\", arr, / /) }'",
@@ -371,7 +374,7 @@ TEST(AwkRun, BudgetsAndLimits)
         put_file(machine_with_program, "/home/ana/deep.awk",
             "function f(n) { if (n <= 0) return 0; return " + chain + " }\nBEGIN { print f(1); print f(3) }");
         EXPECT_EQ(run_line(machine_with_program, "awk -f deep.awk"),
-            fails("3990\n", "awk: evaluation nested too deeply (at most 6000 levels at once)\n", 2));
+            fails("3990\n", "awk: evaluation nested too deeply (at most 4800 levels at once)\n", 2));
         put_file(machine_with_program, "/home/ana/outer.awk",
             "function g(n) { return n <= 0 ? system(\"awk -f deep.awk\") : 1 + g(n - 1) }\nBEGIN { print g(200) }");
         Outcome nested = run_line(machine_with_program, "awk -f outer.awk");

@@ -85,13 +85,16 @@ struct CommandResultParts {
 // The rewriting of sub and gsub: `target` with the matches of `regex` replaced by
 // `replacement` (& the match, \& an ampersand, \\ a backslash), the first only or
 // (global) every one; the new text and the count of replacements.
+// At most `max_searches` searches are made; past them the rewriting stops.
 struct Substitution {
     std::string text;
     std::uint64_t count = 0;
+    std::uint64_t searches = 0;
     bool too_large = false; // the text grew past the largest file; building stopped
+    bool stopped = false;   // the searches ran out
 };
 Substitution substitute(const command::Regex& regex, std::string_view replacement, std::string_view target,
-    bool global);
+    bool global, std::uint64_t max_searches = UINT64_MAX);
 
 // A number as a 64-bit integer (a field index, a seed): truncated toward zero, NaN
 // as 0, saturated at the ends of the range.
@@ -119,8 +122,16 @@ inline constexpr std::uint64_t step_limit = 2'000'000;
 inline constexpr std::uint64_t call_limit = 256;
 // Evaluations and statements that may be active at once, calls included and awk
 // runs nested through command lines counted together: the evaluator recurses on
-// the tree, so this bounds its use of the stack (under a kilobyte a level).
-inline constexpr std::uint32_t nesting_limit = 6'000;
+// the tree, so this bounds its use of the stack (under a kilobyte a level, so at most about 4 MiB).
+inline constexpr std::uint32_t nesting_limit = 4'800;
+// Text handled for one step of the budget, beyond the step of the operation itself,
+// and the same for the text of a regular expression compiled.
+inline constexpr std::size_t text_bytes_per_step = 1024;
+inline constexpr std::size_t pattern_bytes_per_step = 4;
+// What one field split off, or one search of sub or gsub, counts for, in bytes of text.
+inline constexpr std::size_t piece_bytes = 128;
+// Text of the regular expressions the cache may keep, all together.
+inline constexpr std::size_t regex_cache_bytes = 1'048'576;
 // Fields one record (or one split) may hold.
 inline constexpr std::size_t field_limit = 1'048'576;
 
@@ -238,8 +249,16 @@ public:
     std::uint32_t own_nesting = 0;
     std::uint32_t* nesting = &own_nesting;
 
-    // The parts of evaluation and execution the functions above share.
+    // The parts of evaluation and execution the functions above share. A step also
+    // draws on the command line's shared allowance, and so does work on long texts:
+    // one step for every text_bytes_per_step bytes a value carries, and one for every
+    // pattern_bytes_per_step bytes of a regular expression compiled, so no program
+    // can spend long on few steps.
     [[nodiscard]] std::expected<void, Fail> step();
+    [[nodiscard]] std::expected<void, Fail> charge_steps(std::uint64_t count);
+    [[nodiscard]] std::expected<void, Fail> charge_bytes(std::size_t bytes);
+    [[nodiscard]] std::expected<Value, Fail> evaluate_node(const Expr& expr);
+    [[nodiscard]] std::expected<std::optional<std::string>, Fail> cut_record(const std::string* reader);
     [[nodiscard]] std::expected<Value, Fail> call(const Expr::Call& call);
     [[nodiscard]] std::expected<void, Fail> print(const Stmt::Print& print);
     [[nodiscard]] std::expected<void, Fail> print_formatted(const Stmt::Printf& printf);
@@ -251,6 +270,8 @@ public:
 private:
     std::map<std::string, command::Regex> regex_cache;
     std::deque<std::string> regex_order; // cache keys, oldest first
+    std::size_t regex_cache_text = 0;    // bytes of the cache keys
+    std::size_t byte_credit = 0;         // text handled that has not made a whole step yet
 };
 
 // Runs a prepared interpreter: BEGIN, the records of the main input, END, then the
