@@ -307,10 +307,14 @@ std::expected<Value, Fail> Interp::builtin(const std::string& name, const std::v
             values.push_back(HV_TRY(eval(args[i])));
         return result_text(HV_TRY(hv::awk::format_spec(pattern, values)));
     }
-    if (name == "tolower")
-        return result_text(textutils::lower_case(HV_TRY(text(0))));
-    if (name == "toupper")
-        return result_text(textutils::upper_case(HV_TRY(text(0))));
+    if (name == "tolower" || name == "toupper") {
+        // Text from a command's output may hold bytes that are not UTF-8; they map
+        // as U+FFFD.
+        std::string subject = HV_TRY(text(0));
+        if (!utf8::is_valid(subject))
+            subject = utf8::lossy(subject);
+        return result_text(name == "tolower" ? textutils::lower_case(subject) : textutils::upper_case(subject));
+    }
     if (name == "sin")
         return Value::of_num(math::sin(HV_TRY(number(0))));
     if (name == "cos")

@@ -216,6 +216,9 @@ TEST(AwkRun, BuiltInFunctions)
                    "RLENGTH; print match(\"abc\", /x*/), RLENGTH; print match(\"héllo\", /l+/), RSTART }'",
             ok("2 2 2\n0 0 -1\n1 0\n3 3\n") },
         { "case", "awk 'BEGIN { print toupper(\"straße\"), tolower(\"ÀB\"), tolower(12) }'", ok("STRASSE àb 12\n") },
+        { "case of bytes that are not UTF-8", "printf 'é' > e; awk 'BEGIN { \"head -c 1 e\" | getline x; "
+                                              "print toupper(x \"a\") }'",
+            ok("\xEF\xBF\xBD" "A\n") },
         { "sprintf", "awk 'BEGIN { s = sprintf(\"%5.2f|%-3d|%s\", 3.14159, 7, \"x\"); print s }'", ok(" 3.14|7  |x\n") },
         { "sprintf needs a format", "awk 'BEGIN { sprintf() }'", fails("", "awk: sprintf needs a format string\n", 2) },
         { "numbers", "awk 'BEGIN { print int(-3.7), int(\"4.9abc\"), sqrt(-1), log(0), atan2(0, -1), exp(1), "
