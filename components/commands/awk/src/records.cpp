@@ -255,8 +255,10 @@ std::expected<std::vector<std::string>, Fail> Interp::split_text(
         if (!match)
             break;
         if (match->empty()) {
+            // Passed over, one character on; the search counts as a piece would.
             if (match->end >= text.size())
                 break;
+            HV_TRY(charge_bytes(piece_bytes));
             from = match->end + utf8::decode(text, match->end).length;
             continue;
         }

@@ -358,7 +358,13 @@ TEST(AwkRun, BudgetsAndLimits)
         { "huge field index", "echo a | awk '{ $1e15 = 1 }'",
             fails("", "awk: too many fields (this world allows at most 1048576)\n", 2) },
         { "string doubling", "awk 'BEGIN { s = \"x\"; while (1) s = s s }'",
-            fails("", "awk: value too large (this world holds at most 268435456 bytes)\n", 2) },
+            fails("", "awk: program exceeded 2000000 evaluation steps\n", 2) },
+        { "a value past the largest file", "awk 'BEGIN { f = sprintf(\"%140s\", \"\"); gsub(/ /, \"%1000000s\", f); "
+                                           "s = sprintf(f); print length(s); t = s s }'",
+            fails("140000000\n", "awk: value too large (this world holds at most 268435456 bytes)\n", 2) },
+        { "printf output past the largest file", "awk 'BEGIN { f = sprintf(\"%300s\", \"\"); "
+                                                 "gsub(/ /, \"%1000000s\", f); s = sprintf(f) }'",
+            fails("", "awk: printf: output too large (this world holds at most 268435456 bytes)\n", 2) },
         { "deep expressions in deep recursion stop cleanly",
             "awk 'function f(n) { return n >= 1 ? 1 + (1 + (1 + (1 + (1 + (1 + (1 + (1 + f(n - 1)))))))) : 0 } "
             "BEGIN { print f(250) }'",

@@ -126,10 +126,10 @@ inline constexpr std::uint64_t call_limit = 256;
 inline constexpr std::uint32_t nesting_limit = 4'800;
 // Text handled for one step of the budget, beyond the step of the operation itself,
 // and the same for the text of a regular expression compiled.
-inline constexpr std::size_t text_bytes_per_step = 1024;
+inline constexpr std::size_t text_bytes_per_step = 512;
 inline constexpr std::size_t pattern_bytes_per_step = 4;
 // What one field split off, or one search of sub or gsub, counts for, in bytes of text.
-inline constexpr std::size_t piece_bytes = 128;
+inline constexpr std::size_t piece_bytes = 64;
 // Text of the regular expressions the cache may keep, all together.
 inline constexpr std::size_t regex_cache_bytes = 1'048'576;
 // Fields one record (or one split) may hold.
