@@ -220,9 +220,43 @@ Cell* Interp::lookup(const std::string& name)
     return global == globals.end() ? nullptr : &global->second;
 }
 
+namespace {
+
+bool is_nf(const std::string& name) { return name.size() == 2 && name[0] == 'N' && name[1] == 'F'; }
+
+const std::string& builtin_name(Interp::Builtin variable)
+{
+    static const std::string names[] = { "FS", "RS", "NR", "FNR" };
+    return names[static_cast<std::size_t>(variable)];
+}
+
+} // namespace
+
+std::string Interp::builtin_text(Builtin variable)
+{
+    if (!frames.empty())
+        return text_var(builtin_name(variable));
+    const Cell& cell = *builtin_cells[static_cast<std::size_t>(variable)];
+    const Value* value = std::get_if<Value>(&cell.value);
+    if (value == nullptr)
+        return {};
+    return value->kind == Value::Kind::Num ? value->text(convfmt()) : value->string;
+}
+
+void Interp::count_builtin(Builtin variable)
+{
+    if (!frames.empty()) {
+        (void)set_var(builtin_name(variable), Value::of_num(get_var(builtin_name(variable)).num() + 1));
+        return;
+    }
+    Cell& cell = *builtin_cells[static_cast<std::size_t>(variable)];
+    const Value* value = std::get_if<Value>(&cell.value);
+    cell.value = Value::of_num((value != nullptr ? value->num() : 0) + 1);
+}
+
 Value Interp::get_var(const std::string& name)
 {
-    if (name == "NF")
+    if (is_nf(name))
         return Value::of_num(static_cast<double>(fields.size()));
     Cell* cell = lookup(name);
     if (cell == nullptr)
@@ -234,7 +268,7 @@ Value Interp::get_var(const std::string& name)
 
 std::expected<void, Fail> Interp::set_var(const std::string& name, Value value)
 {
-    if (name == "NF")
+    if (is_nf(name))
         return set_nf(value.num());
     if (!frames.empty()) {
         if (auto local = frames.back().find(name); local != frames.back().end()) {

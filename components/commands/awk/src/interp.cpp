@@ -39,6 +39,7 @@ Interp::Interp(Program program_, computer::Computer& computer_, command::ShellHo
     for (const auto& [name, value] : computer.env)
         environment->emplace(name, hv::awk::input_value(value));
     globals["ENVIRON"] = Cell { std::move(environment) };
+    builtin_cells = { &globals["FS"], &globals["RS"], &globals["NR"], &globals["FNR"] };
 }
 
 std::string Interp::convfmt() const

@@ -73,8 +73,8 @@ std::expected<std::optional<std::string>, Fail> Interp::next_main_record()
             auto record = HV_TRY(take_record(nullptr));
             if (record) {
                 // 5. Count it.
-                HV_TRY(set_var("NR", Value::of_num(get_var("NR").num() + 1)));
-                HV_TRY(set_var("FNR", Value::of_num(get_var("FNR").num() + 1)));
+                count_builtin(Builtin::NR);
+                count_builtin(Builtin::FNR);
                 return record;
             }
             main_input.reset();
@@ -122,7 +122,7 @@ std::expected<std::optional<std::string>, Fail> Interp::take_record(const std::s
 
 std::expected<std::optional<std::string>, Fail> Interp::cut_record(const std::string* name)
 {
-    std::string separator = text_var("RS");
+    std::string separator = builtin_text(Builtin::RS);
     Reader* reader = nullptr;
     if (name == nullptr) {
         reader = main_input ? &*main_input : nullptr;
@@ -272,8 +272,8 @@ std::expected<std::vector<std::string>, Fail> Interp::split_text(
 std::expected<void, Fail> Interp::set_record(std::string text)
 {
     HV_TRY(charge_bytes(text.size()));
-    bool paragraph = text_var("RS").empty();
-    fields = HV_TRY(split_text(text, text_var("FS"), paragraph));
+    bool paragraph = builtin_text(Builtin::RS).empty();
+    fields = HV_TRY(split_text(text, builtin_text(Builtin::FS), paragraph));
     record = std::move(text);
     return {};
 }

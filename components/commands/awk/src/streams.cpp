@@ -122,7 +122,8 @@ std::expected<Value, Fail> Interp::getline(const Expr::Getline& getline)
         return Value::of_num(1);
     };
     auto count_record = [&]() -> std::expected<void, Fail> {
-        return set_var("NR", Value::of_num(get_var("NR").num() + 1));
+        count_builtin(Builtin::NR);
+        return {};
     };
 
     // 1. The main input, which counts NR and FNR itself.

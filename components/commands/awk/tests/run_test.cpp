@@ -132,7 +132,10 @@ TEST(AwkRun, EvaluationAndStatements)
             ok("256\n") },
         { "recursion of 257 calls fails", "awk 'function f(n) { return n >= 257 ? n : f(n + 1) } BEGIN { print f(1) }'",
             fails("", "awk: function call nesting exceeds 256\n", 2) },
-        { "OFS parameter", "awk 'function p(OFS) { print 1, 2 } BEGIN { p(\"-\"); print 1, 2 }'", ok("1-2\n1 2\n") },
+        { "NR and FS parameters", "awk 'function f(NR, FS) { getline < \"colons\"; return NR \" \" NF } "
+                                  "BEGIN { print f(5, \":\"), NR, FS \"|\" }'",
+            ok("6 5 0  |\n") },
+                { "OFS parameter", "awk 'function p(OFS) { print 1, 2 } BEGIN { p(\"-\"); print 1, 2 }'", ok("1-2\n1 2\n") },
         { "uninitialised copy", "awk 'BEGIN { x = y; print (x == 0), (x == \"\") }'", ok("1 1\n") },
         { "expression list is no value", "awk 'BEGIN { if ((1, 2)) print }'",
             fails("", "awk: an expression list is not a value here\n", 2) },

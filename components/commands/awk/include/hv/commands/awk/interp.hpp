@@ -4,6 +4,7 @@
 // bound a run. Nothing of it outlives the command.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <expected>
@@ -145,6 +146,9 @@ public:
     // computer's environment), empty record and streams.
     Interp(Program program, computer::Computer& computer, command::ShellHost& host, std::string stdin_text,
         std::vector<std::string> operands, std::uint64_t now, std::uint32_t shell_depth);
+    // The interpreter keeps pointers into its own globals: it is never copied.
+    Interp(const Interp&) = delete;
+    Interp& operator=(const Interp&) = delete;
 
     // The conversion format: CONVFMT's text among the globals ("%.6g" when unset or an
     // array; a number's own text under "%.6g").
@@ -191,6 +195,11 @@ public:
     // The cell a name denotes now: the innermost call's local, else the global.
     Cell* lookup(const std::string& name);
     Value get_var(const std::string& name);
+    // The variables every record reads and counts, reached without a search of the
+    // globals unless a function call is active (a parameter may hide them).
+    enum class Builtin : std::uint8_t { FS, RS, NR, FNR };
+    std::string builtin_text(Builtin variable);
+    void count_builtin(Builtin variable); // NR or FNR: its number plus one, stored as a number
     // Stores a scalar; NF resizes the fields (and fails past field_limit).
     [[nodiscard]] std::expected<void, Fail> set_var(const std::string& name, Value value);
     std::string text_var(const std::string& name);
@@ -272,6 +281,7 @@ private:
     std::deque<std::string> regex_order; // cache keys, oldest first
     std::size_t regex_cache_text = 0;    // bytes of the cache keys
     std::size_t byte_credit = 0;         // text handled that has not made a whole step yet
+    std::array<Cell*, 4> builtin_cells {}; // FS, RS, NR and FNR among the globals, which are never erased
 };
 
 // Runs a prepared interpreter: BEGIN, the records of the main input, END, then the
