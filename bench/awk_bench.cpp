@@ -1,6 +1,8 @@
 // awk: the printf formatter that awk, printf and seq share ("%.6g" conversions of
 // varied doubles, the number-to-text conversion every awk print does; fixed,
-// scientific and padded forms), and lexing and parsing a 2,000-line program.
+// scientific and padded forms), lexing and parsing a 2,000-line program, and
+// running programs: a column sum over 1,000,000 lines, a 1 KB file through the
+// shell, and an endless loop stopped by the step budget.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,7 +13,10 @@
 
 #include "hv/awk/format.hpp"
 #include "hv/awk/value.hpp"
+#include "hv/command/testing/machine.hpp"
+#include "hv/commands/awk/interp.hpp"
 #include "hv/commands/awk/parser.hpp"
+#include "hv/shell/shell.hpp"
 
 namespace {
 
@@ -102,6 +107,66 @@ void BM_parse_program(benchmark::State& state)
     state.counters["lines"] = static_cast<double>(std::count(text.begin(), text.end(), '\n'));
 }
 BENCHMARK(BM_parse_program)->Unit(benchmark::kMillisecond);
+
+std::string column_lines(int count)
+{
+    std::mt19937_64 random(3);
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "item" + std::to_string(i % 97) + " " + std::to_string(random() % 100000) + " tail\n";
+    return text;
+}
+
+// `{ s += $2 } END { print s }` over 1,000,000 lines read from standard input: the
+// goal is at most 1 s. The run takes about five steps a record, more than one awk
+// run's budget of 2,000,000, so the budget is raised here to measure the throughput.
+void BM_sum_million_lines(benchmark::State& state)
+{
+    std::string input = column_lines(1'000'000);
+    auto computer = hv::command::testing::machine();
+    hv::command::testing::FakeHost host;
+    for (auto _ : state) {
+        auto tokens = hv::commands::awk::tokenize("{ s += $2 } END { print s }");
+        auto program = hv::commands::awk::Parser(std::move(*tokens)).program();
+        hv::commands::awk::Interp interp(std::move(*program), computer, host, input, {}, 0, 0);
+        interp.steps_allowed = UINT64_MAX;
+        auto ran = hv::commands::awk::run_program(interp);
+        if (!ran)
+            state.SkipWithError(ran.error().message.c_str());
+        benchmark::DoNotOptimize(interp.stdout_text);
+    }
+}
+BENCHMARK(BM_sum_million_lines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void run_line(benchmark::State& state, hv::computer::Computer& computer, const std::string& line, int status)
+{
+    hv::command::testing::FakeHost host;
+    for (auto _ : state) {
+        auto result = hv::shell::execute_with_input(computer, line, 0, host, 0, std::nullopt);
+        if (result.exit_code != status)
+            state.SkipWithError(result.stderr_text.c_str());
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+// The same program on a 1 KB file, as a terminal step runs it: the goal is at most 0.3 ms.
+void BM_small_file_through_shell(benchmark::State& state)
+{
+    std::string text = column_lines(60).substr(0, 1024);
+    text.erase(text.rfind('\n') + 1);
+    auto computer = hv::command::testing::machine();
+    hv::command::testing::put_file(computer, "/home/ana/small", text);
+    run_line(state, computer, "awk '{ s += $2 } END { print s }' small", 0);
+}
+BENCHMARK(BM_small_file_through_shell)->Unit(benchmark::kMicrosecond);
+
+// BEGIN { while (1) x++ } until the step budget stops it: the goal is at most 0.5 s.
+void BM_endless_loop_budget(benchmark::State& state)
+{
+    auto computer = hv::command::testing::machine();
+    run_line(state, computer, "awk 'BEGIN { while (1) x++ }'", 2);
+}
+BENCHMARK(BM_endless_loop_budget)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "hv/base/utf8.hpp"
+#include "hv/command/sizes.hpp"
 #include "number_text.hpp"
 
 namespace hv::awk {
@@ -406,6 +407,9 @@ std::expected<std::string, Fail> format_spec(std::string_view format, std::span<
             text = floating(argument.num(), spec);
         }
         pad_into(out, std::move(text), spec);
+        if (out.size() > command::max_file_size)
+            return std::unexpected(Fail::usage(fmt::format(
+                "printf: output too large (this world holds at most {} bytes)", command::max_file_size)));
     }
     return out;
 }

@@ -10,6 +10,7 @@
 
 #include "hv/awk/format.hpp"
 #include "hv/base/utf8.hpp"
+#include "hv/determinism/math.hpp"
 #include "number_text.hpp"
 
 namespace hv::awk {
@@ -249,7 +250,7 @@ std::expected<double, Fail> arith(char32_t op, double left, double right)
             return std::unexpected(Fail::usage("awk: division by zero in %"));
         return std::fmod(left, right);
     case U'^':
-        return std::pow(left, right);
+        return math::pow(left, right);
     default: {
         std::string character;
         utf8::append(character, op);

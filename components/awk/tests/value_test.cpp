@@ -1,4 +1,5 @@
 #include "hv/awk/value.hpp"
+#include "hv/determinism/math.hpp"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,9 @@ TEST(AwkValue, Arithmetic)
     EXPECT_EQ(*arith(U'%', -7, 3), -1);
     EXPECT_EQ(*arith(U'%', 5.5, 2), 1.5);
     EXPECT_EQ(*arith(U'^', 2, 10), 1024);
+    // ^ is the deterministic pow, never the platform's.
+    for (double base : { 2.0, 1.1, 10.0, 0.7 })
+        EXPECT_EQ(*arith(U'^', base, 0.37), hv::math::pow(base, 0.37)) << base;
     EXPECT_EQ(*arith(U'*', 1e308, 10), inf_value);
     EXPECT_TRUE(std::isnan(*arith(U'/', 1, nan_value)));
     EXPECT_TRUE(std::isnan(*arith(U'%', 1, nan_value)));

@@ -57,11 +57,6 @@ std::optional<CommandResult> not_yet_served(C c)
 // Known commands whose families this world does not have yet: they answer "not
 // available in this world yet". A family that implements one takes its entry over.
 constexpr Entry pending_entries[] = {
-    // awk.
-    { "awk", not_yet },
-    { "gawk", not_yet, Unlisted },
-    { "mawk", not_yet, Unlisted },
-    { "nawk", not_yet, Unlisted },
     // git.
     { "git", not_yet },
     // The SQL shell, served before shell functions.

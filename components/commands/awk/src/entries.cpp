@@ -1,9 +1,24 @@
-// The awk family's table. The awk command itself joins it with the interpreter; until
-// then the shell's registry answers "not available in this world yet" for awk.
+// The awk family's table: awk and the names it also answers to.
 #include "hv/command/entry.hpp"
+#include "hv/commands/awk/interp.hpp"
 
 namespace hv::commands::awk {
 
-command::Table entries() { return {}; }
+using namespace command;
+
+namespace {
+
+using enum Flag;
+
+constexpr Entry table[] = {
+    { "awk", execute },
+    { "gawk", execute, Unlisted },
+    { "mawk", execute, Unlisted },
+    { "nawk", execute, Unlisted },
+};
+
+} // namespace
+
+Table entries() { return table; }
 
 } // namespace hv::commands::awk

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "hv/base/try.hpp"
+
 #include "hv/computer/computer.hpp"
 
 namespace hv::commands::awk {
@@ -37,6 +39,7 @@ Interp::Interp(Program program_, computer::Computer& computer_, command::ShellHo
     for (const auto& [name, value] : computer.env)
         environment->emplace(name, hv::awk::input_value(value));
     globals["ENVIRON"] = Cell { std::move(environment) };
+    builtin_cells = { &globals["FS"], &globals["RS"], &globals["NR"], &globals["FNR"] };
 }
 
 std::string Interp::convfmt() const
@@ -54,16 +57,25 @@ std::expected<command::Regex, Fail> Interp::compile(const std::string& translate
 {
     if (auto cached = regex_cache.find(translated); cached != regex_cache.end())
         return cached->second;
+    HV_TRY(charge_steps(translated.size() / pattern_bytes_per_step));
     auto compiled = command::Regex::compile(translated);
     if (!compiled)
         return std::unexpected(
             Fail::usage(fmt::format("awk: bad regular expression /{}/: {}", translated, compiled.error())));
-    if (regex_cache.size() == regex_cache_limit) {
+
+    // Kept while the cache holds fewer than its count and its bytes, the oldest
+    // dropped first; an expression longer than the whole cache is not kept.
+    if (translated.size() > regex_cache_bytes)
+        return std::move(*compiled);
+    while (!regex_order.empty()
+        && (regex_cache.size() == regex_cache_limit || regex_cache_text + translated.size() > regex_cache_bytes)) {
+        regex_cache_text -= regex_order.front().size();
         regex_cache.erase(regex_order.front());
         regex_order.pop_front();
     }
     regex_cache.emplace(translated, *compiled);
     regex_order.push_back(translated);
+    regex_cache_text += translated.size();
     return std::move(*compiled);
 }
 

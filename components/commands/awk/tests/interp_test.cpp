@@ -101,5 +101,30 @@ TEST(AwkInterp, CompiledExpressionsAreCachedAndBounded)
     EXPECT_TRUE(interp.compile("a+b")->matches("ab")); // dropped long ago, compiled again
 }
 
+TEST(AwkInterp, LongTextsCountAgainstTheStepBudget)
+{
+    Machine run;
+    Interp interp = run.interp();
+    ASSERT_TRUE(interp.charge_bytes(text_bytes_per_step - 1));
+    EXPECT_EQ(interp.steps, 0u);
+    ASSERT_TRUE(interp.charge_bytes(text_bytes_per_step * 10 + 1));
+    EXPECT_EQ(interp.steps, 11u); // the first call's bytes carried over
+    auto spent = interp.charge_bytes(text_bytes_per_step * step_limit);
+    ASSERT_FALSE(spent);
+    EXPECT_EQ(spent.error().message, "awk: program exceeded 2000000 evaluation steps");
+}
+
+TEST(AwkInterp, SubstitutionStopsWhenItsSearchesRunOut)
+{
+    auto regex = *command::Regex::compile("a");
+    Substitution all = substitute(regex, "-", "aaaa", true);
+    EXPECT_EQ(all.text, "----");
+    EXPECT_EQ(all.count, 4u);
+    EXPECT_FALSE(all.stopped);
+    Substitution cut = substitute(regex, "-", "aaaa", true, 2);
+    EXPECT_TRUE(cut.stopped);
+    EXPECT_EQ(cut.searches, 2u);
+}
+
 } // namespace
 } // namespace hv::commands::awk

@@ -22,7 +22,8 @@ inline constexpr std::uint64_t max_precision = 65'535;
 // Formats `args` by the printf format text (conversions d i o u x X c s b e E f F a A
 // g G with flags "-+ #0", width and precision, each possibly "*"). Missing arguments
 // read as unset values; extra ones are ignored. Fails with status 2 on an unsupported
-// or incomplete conversion, or a width or precision past the bounds above.
+// or incomplete conversion, a width or precision past the bounds above, or an output
+// past the largest file this world holds.
 [[nodiscard]] std::expected<std::string, Fail> format_spec(std::string_view format, std::span<const Value> args);
 
 // A non-negative finite number in scientific notation with `precision` digits after

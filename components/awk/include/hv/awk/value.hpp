@@ -82,8 +82,9 @@ std::string num_to_str(std::string_view format, double number);
 // trailing point; a text without a point is unchanged.
 std::string trim_zeros(std::string text);
 
-// The binary arithmetic operators + - * / % ^ on doubles. Division and remainder by
-// zero of either sign fail, as does an unknown operator.
+// The binary arithmetic operators + - * / % ^ on doubles: % is the exact IEEE
+// remainder (fmod), ^ the deterministic pow, so every machine gets the same bits.
+// Division and remainder by zero of either sign fail, as does an unknown operator.
 [[nodiscard]] std::expected<double, Fail> arith(char32_t op, double left, double right);
 
 } // namespace hv::awk

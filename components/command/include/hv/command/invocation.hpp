@@ -40,6 +40,7 @@ struct Budgets {
     std::uint64_t loops = loop_budget_limit;
     std::uint64_t script_steps = script_step_budget_limit;
     std::uint32_t running_levels = 0; // syntax-tree nodes being run now, nested runs' included
+    std::uint32_t script_levels = 0;  // awk evaluations and statements active now, nested runs' included
 };
 
 struct Invocation {

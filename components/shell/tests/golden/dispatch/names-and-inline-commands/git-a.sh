@@ -1,2 +1,2 @@
 #@ now: 0
-awk a
+git a

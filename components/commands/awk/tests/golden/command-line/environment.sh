@@ -1,0 +1,3 @@
+#@ env: GREETING "hello"
+#@ env: COUNT " 7 "
+awk 'BEGIN { print ENVIRON["GREETING"], (ENVIRON["COUNT"] < 10) }'

@@ -1,0 +1,1 @@
+awk -v x=010 'BEGIN { print x + 0, x, (x == 10) }'

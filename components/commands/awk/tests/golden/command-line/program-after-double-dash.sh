@@ -1,0 +1,2 @@
+#@ file: /home/ana/f "1\n"
+awk -- '{ print "got", $0 }' f

@@ -1,0 +1,2 @@
+#@ now: 90m7s
+awk 'BEGIN { srand(); print srand() }'

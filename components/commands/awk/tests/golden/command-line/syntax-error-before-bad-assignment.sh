@@ -1,0 +1,1 @@
+awk -v 1x=2 'BEGIN { print ( }'

@@ -1,0 +1,1 @@
+awk --frobnicate=1

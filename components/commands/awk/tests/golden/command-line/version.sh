@@ -1,0 +1,2 @@
+awk --version
+gawk --version

@@ -1,0 +1,1 @@
+awk 'BEGIN { print "out"; print "err" > "/dev/stderr"; exit 5 }'

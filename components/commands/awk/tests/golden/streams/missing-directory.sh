@@ -1,0 +1,1 @@
+awk 'BEGIN { print "a"; print "x" > "nodir/f"; print "b" }'

@@ -1,0 +1,2 @@
+#@ fixture: guarded
+awk 'BEGIN { print "before"; print "x" > "readonly" }'

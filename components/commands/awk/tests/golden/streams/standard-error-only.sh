@@ -1,0 +1,1 @@
+echo a | awk '{ print > "/dev/stderr" }'

@@ -1,0 +1,1 @@
+awk 'BEGIN { print "b" > "/dev/stdout"; print "a"; close("/dev/stdout"); print "c" }'
