@@ -177,38 +177,47 @@ public:
     // Whether both maps hold the very same tree.
     bool shares_with(const PersistentMap& other) const { return m_root == other.m_root; }
 
-    // Same size and, in order, identical keys with equal values. Leaves that both maps
-    // share are skipped without looking inside.
+    // The identity of the tree the map holds now: it changes with every write, and a
+    // weak handle on it never matches a later tree (the node's memory stays reserved).
+    std::shared_ptr<const void> identity() const { return m_root; }
+
+    // Same size and, in order, identical keys with equal values. Subtrees that both
+    // maps share, at any level, are skipped without looking inside, so comparing a map
+    // with a copy changed in a few entries costs in proportion to the changed paths.
     friend bool operator==(const PersistentMap& a, const PersistentMap& b)
     {
         if (a.m_root == b.m_root)
             return true;
         if (a.m_size != b.m_size)
             return false;
-        std::vector<const Node*> la, lb;
-        a.collect_leaves(la);
-        b.collect_leaves(lb);
-        std::size_t ia = 0, pa = 0, ib = 0, pb = 0;
-        while (ia < la.size() && ib < lb.size()) {
-            if (pa == 0 && pb == 0 && la[ia] == lb[ib]) {
-                ++ia;
-                ++ib;
+        Cursor x(a.m_root.get()), y(b.m_root.get());
+        for (;;) {
+            x.settle();
+            y.settle();
+            if (x.done() || y.done())
+                return x.done() && y.done();
+            // Both at the start of the same subtree: skip it on both sides.
+            const Node* px = x.pending();
+            if (px && px == y.pending()) {
+                x.skip();
+                y.skip();
                 continue;
             }
-            const Node& x = *la[ia];
-            const Node& y = *lb[ib];
-            if (!Same {}(x.keys[pa], y.keys[pb]) || !(x.values[pa] == y.values[pb]))
+            if (px) {
+                x.descend();
+                continue;
+            }
+            if (y.pending()) {
+                y.descend();
+                continue;
+            }
+            auto [kx, vx] = x.entry();
+            auto [ky, vy] = y.entry();
+            if (!Same {}(*kx, *ky) || !(*vx == *vy))
                 return false;
-            if (++pa == x.keys.size()) {
-                ++ia;
-                pa = 0;
-            }
-            if (++pb == y.keys.size()) {
-                ++ib;
-                pb = 0;
-            }
+            x.advance();
+            y.advance();
         }
-        return true;
     }
 
 private:
@@ -225,6 +234,53 @@ private:
         std::vector<std::shared_ptr<const Node>> children;
     };
     using NodePtr = std::shared_ptr<const Node>;
+
+    // An in-order walk that can step over whole subtrees: each frame is a node and the
+    // position of its next child (inner node) or entry (leaf). The node to enter next
+    // is pending while the top frame is an inner node.
+    class Cursor {
+    public:
+        explicit Cursor(const Node* root)
+        {
+            if (root)
+                m_root = root;
+        }
+        // Drops finished frames; enters the root first.
+        void settle()
+        {
+            if (m_root) {
+                m_frames.push_back({ m_root, 0 });
+                m_root = nullptr;
+            }
+            while (!m_frames.empty()) {
+                auto& [node, at] = m_frames.back();
+                std::size_t count = node->leaf ? node->keys.size() : node->children.size();
+                if (at < count)
+                    return;
+                m_frames.pop_back();
+                if (!m_frames.empty())
+                    ++m_frames.back().second;
+            }
+        }
+        bool done() const { return m_frames.empty(); }
+        const Node* pending() const
+        {
+            auto& [node, at] = m_frames.back();
+            return node->leaf ? nullptr : node->children[at].get();
+        }
+        void skip() { ++m_frames.back().second; }
+        void descend() { m_frames.push_back({ pending(), 0 }); }
+        std::pair<const K*, const V*> entry() const
+        {
+            auto& [node, at] = m_frames.back();
+            return { &node->keys[at], &node->values[at] };
+        }
+        void advance() { ++m_frames.back().second; }
+
+    private:
+        const Node* m_root = nullptr;
+        std::vector<std::pair<const Node*, std::size_t>> m_frames;
+    };
 
     struct Grown {
         NodePtr left;
@@ -384,24 +440,6 @@ private:
                 return false;
         }
         return true;
-    }
-
-    void collect_leaves(std::vector<const Node*>& out) const
-    {
-        std::vector<const Node*> stack;
-        if (m_root)
-            stack.push_back(m_root.get());
-        while (!stack.empty()) {
-            const Node* node = stack.back();
-            stack.pop_back();
-            if (node->leaf) {
-                if (!node->keys.empty())
-                    out.push_back(node);
-                continue;
-            }
-            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
-                stack.push_back(it->get());
-        }
     }
 
     NodePtr m_root;
