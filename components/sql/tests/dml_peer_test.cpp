@@ -7,7 +7,9 @@
 // are kept out of the generator, each with its reason next to where it would be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,97 @@ sys.stdout.write('\n'.join(out) + '\n')
                 ++differing;
                 break;
             }
+        }
+    }
+}
+
+// The statements of one corpus line.
+std::vector<std::string> split_script(const std::string& line)
+{
+    std::vector<std::string> statements;
+    for (std::size_t start = 0; start < line.size();) {
+        std::size_t end = line.find("; ", start);
+        if (end == std::string::npos)
+            end = line.size();
+        statements.push_back(line.substr(start, end - start));
+        start = end + 2;
+    }
+    return statements;
+}
+
+TEST(DmlPeer, CorpusScriptsMatchPythonsSqlite3)
+{
+    std::string dir = HV_SQL_TEST_DATA;
+    std::string fixture = peer::read_file(dir + "/query_fixture.sql");
+    std::vector<std::string> scripts;
+    for (const std::string& line : peer::lines(peer::read_file(dir + "/dml_corpus.sql"))) {
+        if (!line.empty() && !line.starts_with("--"))
+            scripts.push_back(line);
+    }
+
+    // 1. Python runs each script on a fresh database made from the fixture: one line
+    // per statement, "R:" and its rows (sorted unless the statement orders them) or
+    // "E:" and the message.
+    std::string program = std::string(peer::python_encode) + R"py(
+fixture = open(sys.stdin.readline().rstrip('\n')).read()
+out = []
+for line in sys.stdin:
+    db = sqlite3.connect(':memory:', isolation_level=None)
+    db.executescript(fixture)
+    for sql in line.rstrip('\n').split('; '):
+        try:
+            rows = [','.join(enc(v) for v in r) for r in db.execute(sql).fetchall()]
+            if 'ORDER BY' not in sql:
+                rows.sort()
+            out.append('R:' + ';'.join(rows))
+        except sqlite3.Error as e:
+            out.append('E:' + str(e))
+    db.close()
+sys.stdout.write('\n'.join(out) + '\n')
+)py";
+    std::string input = dir + "/query_fixture.sql\n";
+    std::size_t count = 0;
+    for (const std::string& script : scripts) {
+        input += script + "\n";
+        count += split_script(script).size();
+    }
+    std::vector<std::string> theirs = peer::lines(peer::python(program, input));
+    ASSERT_EQ(theirs.size(), count) << "Python's sqlite3 did not answer every statement";
+
+    std::map<std::string, std::string> differences;
+    for (const std::string& line : peer::lines(peer::read_file(dir + "/dml_corpus_differences.txt"))) {
+        auto tab = line.find('\t');
+        if (!line.empty() && !line.starts_with("#") && tab != std::string::npos)
+            differences[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+
+    // 2. The engine, statement by statement.
+    std::size_t at = 0;
+    for (const std::string& script : scripts) {
+        Database db;
+        ASSERT_TRUE(db.execute(fixture).has_value());
+        for (const std::string& sql : split_script(script)) {
+            auto output = db.query(sql);
+            std::string ours;
+            if (!output) {
+                ours = "E:" + output.error().message;
+            } else {
+                std::vector<std::string> rows;
+                for (const Row& row : output->rows)
+                    rows.push_back(encode_rows({ row }).substr(1));
+                if (sql.find("ORDER BY") == std::string::npos)
+                    std::sort(rows.begin(), rows.end());
+                ours = "R:";
+                for (std::size_t i = 0; i < rows.size(); ++i)
+                    ours += (i ? ";" : "") + rows[i];
+            }
+            bool listed = differences.contains(sql);
+            if (listed && ours == theirs[at])
+                ADD_FAILURE() << "listed as differing but agrees: " << sql;
+            else if (!listed && ours != theirs[at])
+                ADD_FAILURE() << "differs in: " << script << "\n  at: " << sql << "\n  ours:   " << ours
+                              << "\n  theirs: " << theirs[at];
+            ++at;
         }
     }
 }
