@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -36,10 +37,10 @@ public:
             return nullptr;
         while (!node->leaf)
             node = node->children[child_index(*node, key)].get();
-        auto it = std::lower_bound(node->keys.begin(), node->keys.end(), key, Less {});
-        if (it == node->keys.end() || Less {}(key, *it))
+        auto it = lower(node->keys, key);
+        if (it == node->keys.end() || Less {}(key, get(*it)))
             return nullptr;
-        return &node->values[static_cast<std::size_t>(it - node->keys.begin())];
+        return &get(node->values[static_cast<std::size_t>(it - node->keys.begin())]);
     }
     bool contains(const K& key) const { return find(key) != nullptr; }
 
@@ -49,8 +50,8 @@ public:
         if (!m_root) {
             auto leaf = std::make_shared<Node>();
             leaf->leaf = true;
-            leaf->keys.push_back(std::move(key));
-            leaf->values.push_back(std::move(value));
+            leaf->keys.push_back(hold(std::move(key)));
+            leaf->values.push_back(hold(std::move(value)));
             m_root = std::move(leaf);
             m_size = 1;
             return;
@@ -114,7 +115,7 @@ public:
             return nullptr;
         while (!node->leaf)
             node = node->children.front().get();
-        return &node->keys.front();
+        return &get(node->keys.front());
     }
     const K* last_key() const
     {
@@ -123,7 +124,7 @@ public:
             return nullptr;
         while (!node->leaf)
             node = node->children.back().get();
-        return &node->keys.back();
+        return &get(node->keys.back());
     }
 
     // A map of entries given in strictly ascending key order, built in linear time.
@@ -136,14 +137,14 @@ public:
 
         // 1. Leaves, filled to three quarters so that the first inserts do not split.
         std::vector<NodePtr> level;
-        std::vector<K> firsts;
+        std::vector<HK> firsts;
         for (std::size_t start = 0; start < entries.size();) {
             auto leaf = std::make_shared<Node>();
             leaf->leaf = true;
             std::size_t end = last_of_run(start, entries.size());
             for (std::size_t i = start; i < end; ++i) {
-                leaf->keys.push_back(std::move(entries[i].first));
-                leaf->values.push_back(std::move(entries[i].second));
+                leaf->keys.push_back(hold(std::move(entries[i].first)));
+                leaf->values.push_back(hold(std::move(entries[i].second)));
             }
             firsts.push_back(leaf->keys.front());
             level.push_back(std::move(leaf));
@@ -153,7 +154,7 @@ public:
         // 2. Inner levels until one node remains.
         while (level.size() > 1) {
             std::vector<NodePtr> upper;
-            std::vector<K> upper_firsts;
+            std::vector<HK> upper_firsts;
             for (std::size_t start = 0; start < level.size();) {
                 std::size_t end = last_of_run(start, level.size());
                 auto inner = std::make_shared<Node>();
@@ -227,10 +228,30 @@ private:
 
     // A leaf holds keys with their values; an inner node holds children and, between
     // them, separators: every key of children[i] lies in [keys[i - 1], keys[i]).
+    // Keys and values that cost more than a few bytes to copy live behind shared
+    // handles, so that copying a node (a write copies its path when a snapshot shares
+    // it) copies handles, never rows or index keys.
+    template <typename T>
+    using Held = std::conditional_t<std::is_trivially_copyable_v<T>, T, std::shared_ptr<const T>>;
+    using HK = Held<K>;
+    using HV = Held<V>;
+    template <typename T>
+    static const T& get(const T& held) { return held; }
+    template <typename T>
+    static const T& get(const std::shared_ptr<const T>& held) { return *held; }
+    template <typename T>
+    static Held<T> hold(T&& value)
+    {
+        if constexpr (std::is_trivially_copyable_v<T>)
+            return value;
+        else
+            return std::make_shared<const T>(std::move(value));
+    }
+
     struct Node {
         bool leaf = true;
-        std::vector<K> keys;
-        std::vector<V> values;
+        std::vector<HK> keys;
+        std::vector<HV> values;
         std::vector<std::shared_ptr<const Node>> children;
     };
     using NodePtr = std::shared_ptr<const Node>;
@@ -273,7 +294,7 @@ private:
         std::pair<const K*, const V*> entry() const
         {
             auto& [node, at] = m_frames.back();
-            return { &node->keys[at], &node->values[at] };
+            return { &get(node->keys[at]), &get(node->values[at]) };
         }
         void advance() { ++m_frames.back().second; }
 
@@ -285,12 +306,19 @@ private:
     struct Grown {
         NodePtr left;
         NodePtr right; // set when the node split
-        K separator {};
+        HK separator {};
     };
 
     static std::size_t child_index(const Node& node, const K& key)
     {
-        return static_cast<std::size_t>(std::upper_bound(node.keys.begin(), node.keys.end(), key, Less {}) - node.keys.begin());
+        auto after = std::upper_bound(node.keys.begin(), node.keys.end(), key, [](const K& a, const HK& b) { return Less {}(a, get(b)); });
+        return static_cast<std::size_t>(after - node.keys.begin());
+    }
+
+    // The first key not less than `key`.
+    static auto lower(const std::vector<HK>& keys, const K& key)
+    {
+        return std::lower_bound(keys.begin(), keys.end(), key, [](const HK& a, const K& b) { return Less {}(get(a), b); });
     }
 
     // Where the node that a bulk build starts at `start` of `count` items ends: after
@@ -309,16 +337,15 @@ private:
     {
         auto copy = std::make_shared<Node>(node.leaf ? Node { true, node.keys, node.values, {} } : Node { false, node.keys, {}, node.children });
         if (node.leaf) {
-            auto it = std::lower_bound(copy->keys.begin(), copy->keys.end(), key, Less {});
-            auto at = static_cast<std::size_t>(it - copy->keys.begin());
-            if (it != copy->keys.end() && !Less {}(key, *it)) {
-                copy->keys[at] = std::move(key);
-                copy->values[at] = std::move(value);
+            auto at = static_cast<std::size_t>(lower(copy->keys, key) - copy->keys.cbegin());
+            if (at < copy->keys.size() && !Less {}(key, get(copy->keys[at]))) {
+                copy->keys[at] = hold(std::move(key));
+                copy->values[at] = hold(std::move(value));
                 return Grown { std::move(copy), nullptr };
             }
             added = true;
-            copy->keys.insert(it, std::move(key));
-            copy->values.insert(copy->values.begin() + static_cast<std::ptrdiff_t>(at), std::move(value));
+            copy->keys.insert(copy->keys.begin() + static_cast<std::ptrdiff_t>(at), hold(std::move(key)));
+            copy->values.insert(copy->values.begin() + static_cast<std::ptrdiff_t>(at), hold(std::move(value)));
         } else {
             std::size_t at = child_index(node, key);
             Grown below = insert_into(*node.children[at], std::move(key), std::move(value), added);
@@ -362,8 +389,8 @@ private:
     static std::shared_ptr<Node> erase_from(const Node& node, const K& key)
     {
         if (node.leaf) {
-            auto it = std::lower_bound(node.keys.begin(), node.keys.end(), key, Less {});
-            if (it == node.keys.end() || Less {}(key, *it))
+            auto it = lower(node.keys, key);
+            if (it == node.keys.end() || Less {}(key, get(*it)))
                 return nullptr;
             auto at = it - node.keys.begin();
             auto copy = std::make_shared<Node>(node);
@@ -385,7 +412,7 @@ private:
         std::size_t left_at = at > 0 ? at - 1 : at;
         Node left = left_at == at ? std::move(*child) : Node(*node.children[left_at]);
         Node right = left_at == at ? Node(*node.children[at + 1]) : std::move(*child);
-        K separator = std::move(copy->keys[left_at]);
+        HK separator = std::move(copy->keys[left_at]);
         Node joined = std::move(left);
         if (joined.leaf) {
             std::move(right.keys.begin(), right.keys.end(), std::back_inserter(joined.keys));
@@ -413,7 +440,7 @@ private:
     {
         if (node.leaf) {
             for (std::size_t i = 0; i < node.keys.size(); ++i)
-                f(node.keys[i], node.values[i]);
+                f(get(node.keys[i]), get(node.values[i]));
             return;
         }
         for (auto& child : node.children)
@@ -425,9 +452,9 @@ private:
     static bool visit_from(const Node& node, const K& from, F& f)
     {
         if (node.leaf) {
-            auto it = std::lower_bound(node.keys.begin(), node.keys.end(), from, Less {});
+            auto it = lower(node.keys, from);
             for (auto i = static_cast<std::size_t>(it - node.keys.begin()); i < node.keys.size(); ++i) {
-                if (!f(node.keys[i], node.values[i]))
+                if (!f(get(node.keys[i]), get(node.values[i])))
                     return false;
             }
             return true;
