@@ -222,7 +222,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t max_entries = 32;  // entries of a leaf, children of an inner node
+    static constexpr std::size_t max_entries = 16;  // entries of a leaf, children of an inner node
     static constexpr std::size_t min_entries = max_entries / 2;
     static constexpr std::size_t fill = max_entries * 3 / 4;
 
