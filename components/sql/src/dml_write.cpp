@@ -273,11 +273,11 @@ Result<WriteOutcome> write_row(State& state, const ExecScope& scope, const std::
         new_rowid = HV_TRY(next_rowid(state.tables, live));
     }
 
-    // 9. The store, within the database's size.
-    Row stored = row;
+    // 9. The store, within the database's size (the INTEGER PRIMARY KEY column is
+    // stored as NULL).
     if (table.ipk)
-        stored[*table.ipk] = Value::null();
-    if (database_bytes(state) + static_cast<std::int64_t>(file::record_size(stored)) > max_database_bytes)
+        row[*table.ipk] = Value::null();
+    if (database_bytes(state) + static_cast<std::int64_t>(file::record_size(row)) > max_database_bytes)
         return std::unexpected(disk_full());
     raw_insert(state, key, new_rowid, std::move(row));
 

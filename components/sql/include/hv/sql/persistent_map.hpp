@@ -57,7 +57,7 @@ public:
             return;
         }
         bool added = false;
-        Grown grown = insert_into(*m_root, std::move(key), std::move(value), added);
+        Grown grown = insert_into(m_root, m_root.use_count() == 1, std::move(key), std::move(value), added);
         if (grown.right) {
             auto root = std::make_shared<Node>();
             root->leaf = false;
@@ -333,10 +333,16 @@ private:
 
     static std::size_t entries_of(const Node& node) { return node.leaf ? node.keys.size() : node.children.size(); }
 
-    static Grown insert_into(const Node& node, K&& key, V&& value, bool& added)
+    // A node on a path that no other map or snapshot reaches (every node from the root
+    // down held once) is changed in place; any other is copied first.
+    static Grown insert_into(const NodePtr& ptr, bool unique, K&& key, V&& value, bool& added)
     {
-        auto copy = std::make_shared<Node>(node.leaf ? Node { true, node.keys, node.values, {} } : Node { false, node.keys, {}, node.children });
-        if (node.leaf) {
+        const Node& node = *ptr;
+        unique = unique && ptr.use_count() == 1;
+        std::shared_ptr<Node> copy = unique ? std::const_pointer_cast<Node>(ptr)
+                                            : std::make_shared<Node>(node.leaf ? Node { true, node.keys, node.values, {} }
+                                                                               : Node { false, node.keys, {}, node.children });
+        if (copy->leaf) {
             auto at = static_cast<std::size_t>(lower(copy->keys, key) - copy->keys.cbegin());
             if (at < copy->keys.size() && !Less {}(key, get(copy->keys[at]))) {
                 copy->keys[at] = hold(std::move(key));
@@ -347,8 +353,8 @@ private:
             copy->keys.insert(copy->keys.begin() + static_cast<std::ptrdiff_t>(at), hold(std::move(key)));
             copy->values.insert(copy->values.begin() + static_cast<std::ptrdiff_t>(at), hold(std::move(value)));
         } else {
-            std::size_t at = child_index(node, key);
-            Grown below = insert_into(*node.children[at], std::move(key), std::move(value), added);
+            std::size_t at = child_index(*copy, key);
+            Grown below = insert_into(copy->children[at], unique, std::move(key), std::move(value), added);
             copy->children[at] = std::move(below.left);
             if (below.right) {
                 copy->keys.insert(copy->keys.begin() + static_cast<std::ptrdiff_t>(at), std::move(below.separator));
