@@ -106,11 +106,12 @@ int main()
     std::printf("%-44s ours %8.1f ms   sqlite3 %8.1f ms   ratio %5.2f\n", "100,000 rows in one transaction", ours, theirs,
         ours / theirs);
 
-    // 3. One autocommit INSERT at two table sizes.
+    // 3. One autocommit INSERT at three table sizes.
     double small = autocommit_insert(insert, 1'000);
-    double large = autocommit_insert(insert, 100'000);
-    std::printf("%-44s %8.2f us\n", "one autocommit INSERT, table of 1,000 rows", small);
-    std::printf("%-44s %8.2f us   (ratio to 1,000 rows %4.2f)\n", "one autocommit INSERT, table of 100,000 rows", large,
-        large / small);
+    for (std::int64_t n : { 1'000, 10'000, 100'000 }) {
+        double us = n == 1'000 ? small : autocommit_insert(insert, n);
+        std::printf("one autocommit INSERT, table of %7lld rows %8.2f us   (ratio to 1,000 rows %4.2f)\n",
+            static_cast<long long>(n), us, us / small);
+    }
     return 0;
 }
