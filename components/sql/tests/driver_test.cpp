@@ -263,6 +263,24 @@ TEST(Interface, NamesAndListings)
     EXPECT_TRUE(db.triggers_of("t").empty());
 }
 
+TEST(Interface, JsonTextIsItsFingerprint)
+{
+    Database db;
+    db.now_us = -5;
+    db.rng = 18446744073709551615u;
+    exec(db, "SAVEPOINT s");
+    std::string state = to_json(db.state);
+    std::string text = to_json(db);
+    EXPECT_EQ(text, "{\"state\":" + state + ",\"savepoints\":[[\"s\"," + state
+            + "]],\"now_us\":-5,\"rng\":18446744073709551615,\"last_insert_rowid\":0,\"changes\":0,\"total_changes\":0}");
+    exec(db, "ROLLBACK");
+    EXPECT_NE(to_json(db).find("\"savepoints\":[],"), std::string::npos);
+    hv::Digest expected, streamed;
+    expected.write_all(std::string_view(to_json(db)));
+    write_fingerprint(streamed, db);
+    EXPECT_EQ(streamed.finish(), expected.finish());
+}
+
 TEST(Interface, JsonFormRoundTripsAndChecks)
 {
     Database db;
