@@ -1,9 +1,11 @@
 // SQL data changes against Python's sqlite3, in one run: 100,000 rows inserted in one
 // transaction through one parsed INSERT run with bound parameters (sqlite3's
-// executemany on the other side, into an in-memory database), and the cost of one
+// executemany on the other side, into an in-memory database; the best of three runs on
+// each side), and the cost of one
 // autocommit INSERT into a table of 1,000 and of 100,000 rows, which must not grow
 // with the table: each statement's snapshot and its comparison with the State after it
 // cost what the statement changed, not what the database holds.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -26,11 +28,16 @@ import sqlite3, time
 db = sqlite3.connect(':memory:', isolation_level=None)
 db.executescript('CREATE TABLE t(id INTEGER PRIMARY KEY, k INTEGER, name TEXT, v REAL); CREATE INDEX tk ON t(k)')
 rows = [(i, i * 7919 % 50000, 'name %d' % (i % 1000), (i % 977) * 0.5) for i in range(1, 100001)]
-start = time.perf_counter()
-db.execute('BEGIN')
-db.executemany('INSERT INTO t VALUES (?, ?, ?, ?)', rows)
-db.execute('COMMIT')
-print((time.perf_counter() - start) * 1e3)
+best = None
+for run in range(3):
+    db.execute('DELETE FROM t')
+    start = time.perf_counter()
+    db.execute('BEGIN')
+    db.executemany('INSERT INTO t VALUES (?, ?, ?, ?)', rows)
+    db.execute('COMMIT')
+    took = (time.perf_counter() - start) * 1e3
+    best = took if best is None else min(best, took)
+print(best)
 )py";
 
 std::vector<Value> row_params(std::int64_t i)
@@ -91,18 +98,22 @@ int main()
     if (!parsed)
         return 1;
     const Stmt& insert = parsed->front();
-    Database db;
-    (void)db.execute(schema_sql);
-    auto start = std::chrono::steady_clock::now();
-    (void)db.execute("BEGIN");
-    for (std::int64_t i = 1; i <= bulk_rows; ++i) {
-        if (!db.run(insert, row_params(i))) {
-            std::puts("an insert failed");
-            return 1;
+    double ours = 0;
+    for (int run = 0; run < 3; ++run) {
+        Database db;
+        (void)db.execute(schema_sql);
+        auto start = std::chrono::steady_clock::now();
+        (void)db.execute("BEGIN");
+        for (std::int64_t i = 1; i <= bulk_rows; ++i) {
+            if (!db.run(insert, row_params(i))) {
+                std::puts("an insert failed");
+                return 1;
+            }
         }
+        (void)db.execute("COMMIT");
+        double took = milliseconds_since(start);
+        ours = run == 0 ? took : std::min(ours, took);
     }
-    (void)db.execute("COMMIT");
-    double ours = milliseconds_since(start);
     std::printf("%-44s ours %8.1f ms   sqlite3 %8.1f ms   ratio %5.2f\n", "100,000 rows in one transaction", ours, theirs,
         ours / theirs);
 
