@@ -189,8 +189,7 @@ Result<void> upsert_update(State& state, const ExecScope& scope, const std::stri
     const ParsedDefaults& defaults, const std::vector<ResultCol>& items, Output& output)
 {
     // 1. The existing row.
-    Shared<Table> handle = state.tables.at(key);
-    const Table& table = *handle;
+    const Table& table = *state.tables.at(key);
     Row existing = table.full_row(rowid, *table.rows.find(rowid));
     eval::Ctx ctx = scope.ctx(state);
 

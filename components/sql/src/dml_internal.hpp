@@ -18,10 +18,13 @@ SqlError view_target(const State& state, const std::string& key, const std::stri
 
 // The table an INSERT, UPDATE or DELETE changes: its key and the table as the
 // statement begins; a view target fails as `view_target` says, and a table that may
-// not be changed as `guard_writable` and `triggers_ready` say.
+// not be changed as `guard_writable` and `triggers_ready` say. No handle is kept, so
+// that writes change a table no snapshot shares in place: the table's description
+// stays valid for the statement (a copy made on write leaves the shared original
+// alive), its rows are read afresh after every write.
 struct StatementTable {
     std::string key;
-    Shared<Table> table;
+    const Table* table = nullptr;
 };
 Result<StatementTable> statement_table(const State& state, const std::string& name);
 

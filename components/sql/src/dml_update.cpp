@@ -142,17 +142,17 @@ Result<Output> update(State& state, const ExecScope& scope, const Update& statem
     Output output;
     for (const auto& [rowid, from_row] : targets) {
         // 1-3. The row as stored now, skipped when something removed it.
-        Shared<Table> now = state.tables.at(key);
-        const Row* stored = now->rows.find(rowid);
+        const Table& now = *state.tables.at(key);
+        const Row* stored = now.rows.find(rowid);
         if (!stored)
             continue;
-        Row values = exec::table_row(*now, rowid, *stored);
+        Row values = exec::table_row(now, rowid, *stored);
         if (from_row)
             values.insert(values.end(), from->rows[*from_row].begin(), from->rows[*from_row].end());
         eval::Scope row_scope { cols, values };
 
         // 4. The new row.
-        auto [row, new_rowid] = HV_TRY(assign(ctx, *now, row_scope, statement.assignments, values, rowid));
+        auto [row, new_rowid] = HV_TRY(assign(ctx, now, row_scope, statement.assignments, values, rowid));
 
         // 5-6. (BEFORE UPDATE triggers fire here.)
 

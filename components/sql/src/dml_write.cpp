@@ -58,12 +58,15 @@ void resize(Table& table, bool was_current, std::int64_t delta)
         return;
     table.size_cache.bytes += delta;
     table.size_cache.rows = table.rows.identity();
+    table.size_cache.writes = table.rows.writes();
 }
 
 bool size_current(const Table& table)
 {
     auto rows = table.rows.identity();
-    return rows ? table.size_cache.rows.lock() == rows : table.size_cache.bytes == 0;
+    if (!rows)
+        return table.size_cache.bytes == 0;
+    return table.size_cache.rows.lock() == rows && table.size_cache.writes == table.rows.writes();
 }
 
 } // namespace
@@ -104,8 +107,8 @@ Result<StatementTable> statement_table(const State& state, const std::string& na
         return std::unexpected(view_target(state, view_key, name));
     std::string key = HV_TRY(guard_writable(state, name));
     HV_TRY(triggers_ready(state, key));
-    Shared<Table> table = state.tables.at(key);
-    return StatementTable { std::move(key), std::move(table) };
+    const Table* table = &*state.tables.at(key);
+    return StatementTable { std::move(key), table };
 }
 
 eval::Ctx ExecScope::ctx(const State& state) const
@@ -168,10 +171,18 @@ Result<WriteOutcome> write_row(State& state, const ExecScope& scope, const std::
     std::int64_t old_rowid, std::int64_t new_rowid, Row row, ConflictAction conflict, const ParsedChecks& checks,
     const ParsedDefaults& defaults, RowidSource source)
 {
-    // 1. The table as the write begins; the State itself may change below.
-    Shared<Table> snapshot = state.tables.at(key);
-    const Table& table = *snapshot;
+    // 1. The table as the write begins. Its description never changes during the write;
+    // its rows may (REPLACE removals, foreign-key actions), so what later steps need of
+    // the rows as they were, the old row of an update, is copied now. No handle on the
+    // table is kept, so that a table no snapshot shares is changed in place.
+    const Table& table = *state.tables.at(key);
     HV_ASSERT(row.size() == table.columns.size(), "a written row holds one value per column");
+    std::optional<Row> old_row;
+    if (update) {
+        const Row* stored = table.rows.find(old_rowid);
+        old_row = table.full_row(old_rowid, stored ? *stored : Row {});
+    }
+    eval::RowJournal* journal = scope.env->journal;
     eval::Ctx ctx = scope.ctx(state);
     HV_TRY(scope.env->charge(1, eval::row_bytes(row)));
 
@@ -246,11 +257,9 @@ Result<WriteOutcome> write_row(State& state, const ExecScope& scope, const std::
 
     // 7. The child side of the foreign keys; an update checks the keys it changed.
     if (update && !table.foreign_keys.empty()) {
-        const Row* stored = table.rows.find(old_rowid);
-        Row old_row = table.full_row(old_rowid, stored ? *stored : Row {});
-        std::vector<bool> changed(std::min(old_row.size(), row.size()));
+        std::vector<bool> changed(std::min(old_row->size(), row.size()));
         for (std::size_t i = 0; i < changed.size(); ++i)
-            changed[i] = old_row[i].kind() != row[i].kind() || compare(old_row[i], row[i]) != 0;
+            changed[i] = (*old_row)[i].kind() != row[i].kind() || compare((*old_row)[i], row[i]) != 0;
         HV_TRY(check_child(state, scope, table, row, &changed));
     } else if (!table.foreign_keys.empty()) {
         HV_TRY(check_child(state, scope, table, row, nullptr));
@@ -263,10 +272,8 @@ Result<WriteOutcome> write_row(State& state, const ExecScope& scope, const std::
     if (update && new_rowid != old_rowid && live.rows.contains(new_rowid))
         return std::unexpected(constraint("UNIQUE constraint failed: " + rowid_label()));
     if (update) {
-        const Row* stored = table.rows.find(old_rowid);
-        Row old_row = table.full_row(old_rowid, stored ? *stored : Row {});
-        HV_TRY(parent_actions(state, *scope.env, key, old_rowid, old_row, std::pair { new_rowid, row }, 0));
-        raw_remove(state, key, old_rowid);
+        HV_TRY(parent_actions(state, *scope.env, key, old_rowid, *old_row, std::pair { new_rowid, row }, 0));
+        raw_remove(state, key, old_rowid, journal);
     } else if (live.rows.contains(new_rowid)) {
         if (source == RowidSource::Given)
             return std::unexpected(constraint("UNIQUE constraint failed: " + rowid_label()));
@@ -279,11 +286,11 @@ Result<WriteOutcome> write_row(State& state, const ExecScope& scope, const std::
         row[*table.ipk] = Value::null();
     if (database_bytes(state) + static_cast<std::int64_t>(file::record_size(row)) > max_database_bytes)
         return std::unexpected(disk_full());
-    raw_insert(state, key, new_rowid, std::move(row));
+    raw_insert(state, key, new_rowid, std::move(row), journal);
 
     // 10. The AUTOINCREMENT record, for updates too.
     if (table.autoincrement)
-        bump_sequence(state.tables, table.name, new_rowid);
+        bump_sequence(state.tables, table.name, new_rowid, journal);
 
     // 11. Inserts into rowid tables set the last inserted rowid.
     if (!update && !table.without_rowid)
@@ -293,16 +300,14 @@ Result<WriteOutcome> write_row(State& state, const ExecScope& scope, const std::
     return WriteOutcome { new_rowid };
 }
 
-void raw_insert(State& state, const std::string& key, std::int64_t rowid, Row values)
-{
-    // 1-2. The table's own copy and the stored form of the row.
-    Table& table = state.tables.at(key).make_mut();
-    HV_ASSERT(values.size() >= table.columns.size(), "a stored row holds a value per column");
-    values.resize(table.columns.size());
-    if (table.ipk)
-        values[*table.ipk] = Value::null();
+namespace {
 
-    // 3. The row, replacing any row stored under the rowid.
+// Stores the row exactly as given, with its entry in every index of the table.
+void put_stored(State& state, const std::string& key, std::int64_t rowid, Row values, eval::RowJournal* journal)
+{
+    Table& table = state.tables.at(key).make_mut();
+    if (journal)
+        journal->note(key, rowid, table.rows.find(rowid));
     bool current = size_current(table);
     std::int64_t delta = static_cast<std::int64_t>(file::record_size(values));
     if (const Row* old = table.rows.find(rowid))
@@ -311,20 +316,56 @@ void raw_insert(State& state, const std::string& key, std::int64_t rowid, Row va
     table.rows.insert(rowid, std::move(values));
     resize(table, current, delta);
 
-    // 4. Its entry in every index of the table.
     for (auto& [name, index] : state.indexes) {
         if (index->table == key)
             index.make_mut().entries.insert(index->key_for(full, rowid), NoValue {});
     }
 }
 
-std::optional<Row> raw_remove(State& state, const std::string& key, std::int64_t rowid)
+} // namespace
+
+void raw_insert(State& state, const std::string& key, std::int64_t rowid, Row values, eval::RowJournal* journal)
+{
+    // 1-2. The stored form of the row.
+    const Table& table = *state.tables.at(key);
+    HV_ASSERT(values.size() >= table.columns.size(), "a stored row holds a value per column");
+    values.resize(table.columns.size());
+    if (table.ipk)
+        values[*table.ipk] = Value::null();
+
+    // 3-4. The row, replacing any row stored under the rowid, and its index entries.
+    put_stored(state, key, rowid, std::move(values), journal);
+}
+
+void undo(State& state, const eval::RowJournal& journal)
+{
+    for (auto entry = journal.entries.rbegin(); entry != journal.entries.rend(); ++entry) {
+        raw_remove(state, entry->table, entry->rowid);
+        if (entry->before)
+            put_stored(state, entry->table, entry->rowid, *entry->before, nullptr);
+    }
+}
+
+bool changed(const State& state, const eval::RowJournal& journal)
+{
+    for (const auto& entry : journal.entries) {
+        auto table = state.tables.find(entry.table);
+        const Row* now = table == state.tables.end() ? nullptr : table->second->rows.find(entry.rowid);
+        if (!now != !entry.before || (now && !(*now == *entry.before)))
+            return true;
+    }
+    return false;
+}
+
+std::optional<Row> raw_remove(State& state, const std::string& key, std::int64_t rowid, eval::RowJournal* journal)
 {
     // 1-2. The table and the row, taken out of the table's own copy.
     auto found = state.tables.find(key);
     if (found == state.tables.end() || !found->second->rows.contains(rowid))
         return std::nullopt;
     Table& table = found->second.make_mut();
+    if (journal)
+        journal->note(key, rowid, table.rows.find(rowid));
     bool current = size_current(table);
     Row stored = *table.rows.find(rowid);
     table.rows.erase(rowid);
@@ -360,7 +401,7 @@ Result<void> delete_row(State& state, eval::Env& env, const std::string& key, st
     HV_TRY(parent_actions(state, env, key, rowid, old_row, std::nullopt, depth));
 
     // 5. Then it goes.
-    raw_remove(state, key, rowid);
+    raw_remove(state, key, rowid, env.journal);
     return {};
 }
 
@@ -438,7 +479,8 @@ Result<std::int64_t> next_rowid(const std::map<std::string, Shared<Table>>& tabl
     return top + 1;
 }
 
-void bump_sequence(std::map<std::string, Shared<Table>>& tables, std::string_view name, std::int64_t rowid)
+void bump_sequence(std::map<std::string, Shared<Table>>& tables, std::string_view name, std::int64_t rowid,
+    eval::RowJournal* journal)
 {
     // 1-2. Only where the record table exists.
     auto sequence = tables.find("sqlite_sequence");
@@ -450,6 +492,8 @@ void bump_sequence(std::map<std::string, Shared<Table>>& tables, std::string_vie
     if (auto entry = sequence_entry(*sequence->second, name)) {
         if (sequence_value(*entry->second) >= rowid)
             return;
+        if (journal)
+            journal->note("sqlite_sequence", entry->first, entry->second);
         sequence->second.make_mut().rows.insert(entry->first, std::move(values));
         return;
     }
@@ -457,7 +501,10 @@ void bump_sequence(std::map<std::string, Shared<Table>>& tables, std::string_vie
     // 4. Or added after the last row.
     Table& table = sequence->second.make_mut();
     std::int64_t last = table.rows.empty() ? 0 : *table.rows.last_key();
-    table.rows.insert(last == std::numeric_limits<std::int64_t>::max() ? last : last + 1, std::move(values));
+    std::int64_t at = last == std::numeric_limits<std::int64_t>::max() ? last : last + 1;
+    if (journal)
+        journal->note("sqlite_sequence", at, table.rows.find(at));
+    table.rows.insert(at, std::move(values));
 }
 
 std::int64_t stored_bytes(const Table& table)
@@ -466,7 +513,7 @@ std::int64_t stored_bytes(const Table& table)
         return table.size_cache.bytes;
     std::int64_t bytes = 0;
     table.rows.for_each([&](std::int64_t, const Row& row) { bytes += static_cast<std::int64_t>(file::record_size(row)); });
-    table.size_cache = { table.rows.identity(), bytes };
+    table.size_cache = { table.rows.identity(), table.rows.writes(), bytes };
     return bytes;
 }
 

@@ -221,8 +221,21 @@ Result<Output> Database::run(const Stmt& statement, std::span<const Value> param
         resolution = update->conflict;
     bool data_change = statement.as<Insert>() || statement.as<Update>() || statement.as<Delete>();
 
-    // 3-4. The snapshot, then the statement.
-    State snapshot = state;
+    // 3-4. The snapshot, then the statement. A data change keeps a journal of the rows
+    // it touches instead: undoing it and telling whether it changed anything then cost
+    // what it changed, and tables no snapshot shares are changed in place.
+    eval::RowJournal journal;
+    std::optional<State> snapshot;
+    if (data_change)
+        env.journal = &journal;
+    else
+        snapshot = state;
+    auto undo = [&] {
+        if (snapshot)
+            state = std::move(*snapshot);
+        else
+            dml::undo(state, journal);
+    };
     Driver driver { *this, scope };
     Result<Output> output = driver.dispatch(statement);
 
@@ -243,10 +256,10 @@ Result<Output> Database::run(const Stmt& statement, std::span<const Value> param
                 rollback_all();
                 break;
             }
-            state = std::move(snapshot);
+            undo();
             break;
         case Settle::Undo:
-            state = std::move(snapshot);
+            undo();
             break;
         }
         return output;
@@ -259,7 +272,7 @@ Result<Output> Database::run(const Stmt& statement, std::span<const Value> param
     }
 
     // 8. A change made outside a transaction raises the change counter.
-    if (savepoints.empty() && !(state == snapshot))
+    if (savepoints.empty() && (snapshot ? !(state == *snapshot) : dml::changed(state, journal)))
         ++state.change_counter;
 
     // 9. The output.

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "hv/sql/database.hpp"
+#include "hv/sql/dml.hpp"
+#include "hv/sql/file.hpp"
 #include "peer.hpp"
 
 namespace {
@@ -198,6 +200,13 @@ sys.stdout.write('\n'.join(out) + '\n')
                 ours += "|" + (rows ? encode_rows(rows->rows) : "E");
             }
             history += "  " + sql + "\n";
+            // The size each table records stays that of its rows, through undo and
+            // rollback too.
+            for (const auto& [key, table] : db.state.tables) {
+                std::int64_t bytes = 0;
+                table->rows.for_each([&](std::int64_t, const Row& row) { bytes += static_cast<std::int64_t>(file::record_size(row)); });
+                ASSERT_EQ(dml::stored_bytes(*table), bytes) << "sequence " << s << ", table " << key << " after:\n" << history;
+            }
             const std::string& expected = theirs[static_cast<std::size_t>(s * length + i)];
             if (ours != expected) {
                 ADD_FAILURE() << "sequence " << s << " differs after:\n" << history << "  ours:   " << ours

@@ -81,11 +81,19 @@ Result<WriteOutcome> write_row(State& state, const ExecScope& scope, const std::
     const ParsedDefaults& defaults, RowidSource source = RowidSource::Given);
 
 // Stores the first column-count values under the rowid with their index entries; no
-// check. The key names a table and `values` holds at least one value per column.
-void raw_insert(State& state, const std::string& key, std::int64_t rowid, Row values);
+// check. The key names a table and `values` holds at least one value per column. The
+// row's earlier stored form goes to the journal when one is given.
+void raw_insert(State& state, const std::string& key, std::int64_t rowid, Row values,
+    eval::RowJournal* journal = nullptr);
 // Takes the row out of its table and every index of it, no check; the removed row at
 // full width, or none when the table or the row does not exist.
-std::optional<Row> raw_remove(State& state, const std::string& key, std::int64_t rowid);
+std::optional<Row> raw_remove(State& state, const std::string& key, std::int64_t rowid,
+    eval::RowJournal* journal = nullptr);
+
+// Puts every row the journal noted back as it was stored, index entries included.
+void undo(State& state, const eval::RowJournal& journal);
+// Whether any row the journal noted is stored differently now.
+bool changed(const State& state, const eval::RowJournal& journal);
 // Removes the row after the foreign-key actions its removal causes; a missing row is
 // no error. `depth` is the foreign-key cascade depth (0 for a direct removal).
 Result<void> delete_row(State& state, eval::Env& env, const std::string& key, std::int64_t rowid, int depth);
@@ -103,7 +111,8 @@ Result<void> returning(const eval::Ctx& ctx, const Table& table, const std::vect
 // when that would pass 2^63 - 1.
 Result<std::int64_t> next_rowid(const std::map<std::string, Shared<Table>>& tables, const Table& table);
 // Raises the table's sqlite_sequence entry to the rowid (or adds it).
-void bump_sequence(std::map<std::string, Shared<Table>>& tables, std::string_view name, std::int64_t rowid);
+void bump_sequence(std::map<std::string, Shared<Table>>& tables, std::string_view name, std::int64_t rowid,
+    eval::RowJournal* journal = nullptr);
 
 // The encoded size of the rows a table holds (kept up to date by the row writer).
 std::int64_t stored_bytes(const Table& table);

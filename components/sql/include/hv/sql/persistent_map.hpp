@@ -1,9 +1,9 @@
 // PersistentMap<K, V>: an ordered map held as a B+ tree of shared, immutable nodes.
 // A copy shares the whole tree (one reference count); a change copies only the path
-// from the root to the changed leaf, and the rest stays shared with every copy. So
-// copying a table's rows for a savepoint costs nothing, one row write costs O(log n)
-// small nodes, and comparing a map with a lightly changed copy of itself skips every
-// leaf the two still share.
+// from the root to the changed leaf, and the rest stays shared with every copy; a path
+// that no copy shares is changed in place. So copying a table's rows for a savepoint
+// costs nothing, one row write costs O(log n) small nodes at most, and comparing a map
+// with a lightly changed copy of itself skips every subtree the two still share.
 //
 // Keys are ordered by `Less`; `Same` tells whether two keys are identical for
 // equality of maps (index keys order 1 and 1.0 together but are not the same key).
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -47,10 +48,11 @@ public:
     // Stores the value under the key, replacing what was stored there.
     void insert(K key, V value)
     {
+        ++m_writes;
         if (!m_root) {
             auto leaf = std::make_shared<Node>();
             leaf->leaf = true;
-            leaf->keys.push_back(hold(std::move(key)));
+            leaf->keys.push_back(std::move(key));
             leaf->values.push_back(hold(std::move(value)));
             m_root = std::move(leaf);
             m_size = 1;
@@ -75,6 +77,7 @@ public:
     // Removes the key; false when it was not stored.
     bool erase(const K& key)
     {
+        ++m_writes;
         if (!m_root)
             return false;
         auto node = erase_from(*m_root, key);
@@ -143,7 +146,7 @@ public:
             leaf->leaf = true;
             std::size_t end = last_of_run(start, entries.size());
             for (std::size_t i = start; i < end; ++i) {
-                leaf->keys.push_back(hold(std::move(entries[i].first)));
+                leaf->keys.push_back(std::move(entries[i].first));
                 leaf->values.push_back(hold(std::move(entries[i].second)));
             }
             firsts.push_back(leaf->keys.front());
@@ -178,9 +181,11 @@ public:
     // Whether both maps hold the very same tree.
     bool shares_with(const PersistentMap& other) const { return m_root == other.m_root; }
 
-    // The identity of the tree the map holds now: it changes with every write, and a
-    // weak handle on it never matches a later tree (the node's memory stays reserved).
+    // The identity of the tree the map holds now (a weak handle on it never matches a
+    // later tree: the node's memory stays reserved) and the number of writes this map
+    // took: together they change with every write, also one made in place.
     std::shared_ptr<const void> identity() const { return m_root; }
+    std::uint64_t writes() const { return m_writes; }
 
     // Same size and, in order, identical keys with equal values. Subtrees that both
     // maps share, at any level, are skipped without looking inside, so comparing a map
@@ -228,12 +233,12 @@ private:
 
     // A leaf holds keys with their values; an inner node holds children and, between
     // them, separators: every key of children[i] lies in [keys[i - 1], keys[i]).
-    // Keys and values that cost more than a few bytes to copy live behind shared
-    // handles, so that copying a node (a write copies its path when a snapshot shares
-    // it) copies handles, never rows or index keys.
+    // Values that cost more than a few bytes to copy (rows) live behind shared handles,
+    // so that copying a node (a write copies its path when a snapshot shares it) copies
+    // handles; keys stay in the node, where searches read them without another hop.
     template <typename T>
     using Held = std::conditional_t<std::is_trivially_copyable_v<T>, T, std::shared_ptr<const T>>;
-    using HK = Held<K>;
+    using HK = K;
     using HV = Held<V>;
     template <typename T>
     static const T& get(const T& held) { return held; }
@@ -345,12 +350,12 @@ private:
         if (copy->leaf) {
             auto at = static_cast<std::size_t>(lower(copy->keys, key) - copy->keys.cbegin());
             if (at < copy->keys.size() && !Less {}(key, get(copy->keys[at]))) {
-                copy->keys[at] = hold(std::move(key));
+                copy->keys[at] = std::move(key);
                 copy->values[at] = hold(std::move(value));
                 return Grown { std::move(copy), nullptr };
             }
             added = true;
-            copy->keys.insert(copy->keys.begin() + static_cast<std::ptrdiff_t>(at), hold(std::move(key)));
+            copy->keys.insert(copy->keys.begin() + static_cast<std::ptrdiff_t>(at), std::move(key));
             copy->values.insert(copy->values.begin() + static_cast<std::ptrdiff_t>(at), hold(std::move(value)));
         } else {
             std::size_t at = child_index(*copy, key);
@@ -477,6 +482,7 @@ private:
 
     NodePtr m_root;
     std::size_t m_size = 0;
+    std::uint64_t m_writes = 0;
 };
 
 } // namespace hv::sql

@@ -91,6 +91,7 @@ struct Table {
     // table's value: never written, never compared).
     struct SizeCache {
         std::weak_ptr<const void> rows;
+        std::uint64_t writes = 0;
         std::int64_t bytes = 0;
     };
     mutable SizeCache size_cache;
