@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ for run in range(3):
     took = (time.perf_counter() - start) * 1e3
     best = took if best is None else min(best, took)
 print(best)
+for n in (1000, 10000, 100000):
+    db.execute('DELETE FROM t')
+    db.execute('BEGIN')
+    db.executemany('INSERT INTO t VALUES (?, ?, ?, ?)', rows[:n])
+    db.execute('COMMIT')
+    extra = [(i, i * 7919 % 50000, 'name %d' % (i % 1000), (i % 977) * 0.5) for i in range(n + 1, n + 2001)]
+    start = time.perf_counter()
+    for row in extra:
+        db.execute('INSERT INTO t VALUES (?, ?, ?, ?)', row)
+    print((time.perf_counter() - start) / len(extra) * 1e6)
 )py";
 
 std::vector<Value> row_params(std::int64_t i)
@@ -85,8 +96,9 @@ int main()
         std::fclose(f);
     }
     double theirs = 0;
+    double theirs_single[3] = {};
     FILE* pipe = popen(("python3 " + script_path).c_str(), "r");
-    if (!pipe || std::fscanf(pipe, "%lf", &theirs) != 1) {
+    if (!pipe || std::fscanf(pipe, "%lf %lf %lf %lf", &theirs, &theirs_single[0], &theirs_single[1], &theirs_single[2]) != 4) {
         std::puts("Python's sqlite3 did not run");
         return 1;
     }
@@ -117,12 +129,14 @@ int main()
     std::printf("%-44s ours %8.1f ms   sqlite3 %8.1f ms   ratio %5.2f\n", "100,000 rows in one transaction", ours, theirs,
         ours / theirs);
 
-    // 3. One autocommit INSERT at three table sizes.
+    // 3. One autocommit INSERT at three table sizes (a random place in the index each
+    // time: past the caches, every search costs its misses on both sides).
     double small = autocommit_insert(insert, 1'000);
-    for (std::int64_t n : { 1'000, 10'000, 100'000 }) {
-        double us = n == 1'000 ? small : autocommit_insert(insert, n);
-        std::printf("one autocommit INSERT, table of %7lld rows %8.2f us   (ratio to 1,000 rows %4.2f)\n",
-            static_cast<long long>(n), us, us / small);
+    const std::int64_t sizes[] = { 1'000, 10'000, 100'000 };
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        double us = i == 0 ? small : autocommit_insert(insert, sizes[i]);
+        std::printf("one autocommit INSERT, table of %7lld rows: ours %6.2f us (x%4.2f of 1,000)   sqlite3 %6.2f us (x%4.2f)\n",
+            static_cast<long long>(sizes[i]), us, us / small, theirs_single[i], theirs_single[i] / theirs_single[0]);
     }
     return 0;
 }
