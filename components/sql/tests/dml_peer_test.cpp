@@ -218,6 +218,17 @@ sys.stdout.write('\n'.join(out) + '\n')
     }
 }
 
+// The scripts of the data-change corpus, one a line.
+std::vector<std::string> corpus_scripts(const std::string& dir)
+{
+    std::vector<std::string> scripts;
+    for (const std::string& line : peer::lines(peer::read_file(dir + "/dml_corpus.sql"))) {
+        if (!line.empty() && !line.starts_with("--"))
+            scripts.push_back(line);
+    }
+    return scripts;
+}
+
 // The statements of one corpus line.
 std::vector<std::string> split_script(const std::string& line)
 {
@@ -236,11 +247,7 @@ TEST(DmlPeer, CorpusScriptsMatchPythonsSqlite3)
 {
     std::string dir = HV_SQL_TEST_DATA;
     std::string fixture = peer::read_file(dir + "/query_fixture.sql");
-    std::vector<std::string> scripts;
-    for (const std::string& line : peer::lines(peer::read_file(dir + "/dml_corpus.sql"))) {
-        if (!line.empty() && !line.starts_with("--"))
-            scripts.push_back(line);
-    }
+    std::vector<std::string> scripts = corpus_scripts(dir);
 
     // 1. Python runs each script on a fresh database made from the fixture: one line
     // per statement, "R:" and its rows (sorted unless the statement orders them) or
@@ -306,6 +313,36 @@ sys.stdout.write('\n'.join(out) + '\n')
                               << "\n  theirs: " << theirs[at];
             ++at;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Hostile input: the corpus scripts cut short and with words exchanged, run on the
+// fixture, must fail cleanly or succeed, never crash; and every State a statement
+// leaves must read back from its JSON form.
+TEST(DmlRobustness, MangledScriptsFailCleanly)
+{
+    std::string dir = HV_SQL_TEST_DATA;
+    std::string fixture = peer::read_file(dir + "/query_fixture.sql");
+    std::vector<std::string> scripts = corpus_scripts(dir);
+    Database base;
+    ASSERT_TRUE(base.execute(fixture).has_value());
+    Random r { 7 };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string& a = scripts[static_cast<std::size_t>(r.below(static_cast<int>(scripts.size())))];
+        const std::string& b = scripts[static_cast<std::size_t>(r.below(static_cast<int>(scripts.size())))];
+        // Half of one script, then the other half of another.
+        std::string text = a.substr(0, static_cast<std::size_t>(r.below(static_cast<int>(a.size()) + 1)))
+            + b.substr(static_cast<std::size_t>(r.below(static_cast<int>(b.size()) + 1)));
+        Database db = base;
+        for (const std::string& sql : split_script(text))
+            (void)db.query(sql);
+        auto back = database_from_json(to_json(db));
+        ASSERT_TRUE(back.has_value()) << text << "\n" << back.error();
+        EXPECT_EQ(*back, db) << text;
     }
 }
 
