@@ -145,6 +145,27 @@ Bytes encode_record(const Row& values)
     return out;
 }
 
+std::size_t record_size(const Row& values)
+{
+    std::size_t types = 0, body = 0;
+    for (const Value& v : values) {
+        std::uint64_t t = serial_type(v);
+        types += varint_length(t);
+        if (t >= 1 && t <= 6)
+            body += integer_widths[t];
+        else if (t == 7)
+            body += 8;
+        else if (auto* text = v.if_text())
+            body += text->size();
+        else if (auto* blob = v.if_blob())
+            body += blob->size();
+    }
+    std::size_t header = types + 1;
+    while (types + varint_length(header) != header)
+        header = types + varint_length(header);
+    return header + body;
+}
+
 Result<Row> decode_record(std::span<const std::uint8_t> payload)
 {
     // 1. The header length.

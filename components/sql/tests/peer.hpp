@@ -28,6 +28,9 @@ def enc(v):
 std::string encode(const hv::sql::Value& v);
 std::string hex_of(std::string_view bytes);
 
+// The bytes of a file ("" when it cannot be read).
+std::string read_file(const std::string& path);
+
 // The output split at line feeds (no empty last line).
 std::vector<std::string> lines(const std::string& output);
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <random>
+#include <string>
 
 #include "hv/sql/persistent_map.hpp"
 
@@ -125,6 +126,43 @@ TEST(PersistentMap, EqualityComparesContentAcrossShapes)
     EXPECT_TRUE(copy == built);
     copy.insert(1000, 0);
     EXPECT_FALSE(copy == built);
+}
+
+// Equality of maps that share subtrees at every level, and of values held behind
+// shared handles (strings), against the models' equality after random changes.
+TEST(PersistentMap, EqualityOfSharedCopiesMatchesTheModels)
+{
+    using Texts = hv::sql::PersistentMap<int, std::string>;
+    std::mt19937 rng(57);
+    Texts map;
+    std::map<int, std::string> model;
+    for (int key = 0; key < 2000; ++key) {
+        map.insert(key, "v" + std::to_string(key));
+        model[key] = "v" + std::to_string(key);
+    }
+    for (int round = 0; round < 300; ++round) {
+        Texts copy = map;
+        std::map<int, std::string> expected = model;
+        int edits = static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            int key = static_cast<int>(rng() % 2100);
+            if (rng() % 3 == 0) {
+                copy.erase(key);
+                expected.erase(key);
+            } else {
+                // Sometimes the same text again: a changed tree with equal content.
+                std::string text = rng() % 2 ? "v" + std::to_string(key) : "w" + std::to_string(round);
+                copy.insert(key, text);
+                expected[key] = text;
+            }
+        }
+        ASSERT_EQ(copy == map, expected == model) << "round " << round;
+        ASSERT_EQ(map == copy, expected == model) << "round " << round;
+        if (round % 3 == 0) {
+            map = copy;
+            model = expected;
+        }
+    }
 }
 
 } // namespace

@@ -19,14 +19,6 @@ namespace {
 
 using namespace hv::sql;
 
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
 // Whether an ORDER BY stands at the statement's own level (outside parentheses and quotes).
 bool ordered(std::string_view sql)
 {
@@ -74,12 +66,12 @@ TEST(QueryPeer, SameRowsAsPythonsSqlite3)
 {
     std::string dir = HV_SQL_TEST_DATA;
     std::vector<std::string> statements;
-    for (const std::string& line : peer::lines(read_text(dir + "/query_peer.sql"))) {
+    for (const std::string& line : peer::lines(peer::read_file(dir + "/query_peer.sql"))) {
         if (!line.empty() && !line.starts_with("--"))
             statements.push_back(line);
     }
     std::map<std::string, std::string> differences;
-    for (const std::string& line : peer::lines(read_text(dir + "/query_peer_differences.txt"))) {
+    for (const std::string& line : peer::lines(peer::read_file(dir + "/query_peer_differences.txt"))) {
         auto tab = line.find('\t');
         if (!line.empty() && !line.starts_with("#") && tab != std::string::npos)
             differences[line.substr(0, tab)] = line.substr(tab + 1);
@@ -113,7 +105,7 @@ db.close()
     ASSERT_EQ(theirs.size(), statements.size() + 1) << "Python's sqlite3 did not answer every statement";
 
     // 2. The engine reads the same file.
-    std::string image = read_text(theirs[0]);
+    std::string image = peer::read_file(theirs[0]);
     std::remove(theirs[0].c_str());
     auto state = file::read(std::span(reinterpret_cast<const std::uint8_t*>(image.data()), image.size()));
     ASSERT_TRUE(state.has_value()) << state.error().message;

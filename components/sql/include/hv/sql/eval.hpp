@@ -65,6 +65,27 @@ struct Shape {
     mutable bool group_satisfied = false;
 };
 
+// The rows one data-changing statement touched, each with its stored form before the
+// statement first changed it (none when the rowid held no row), in the order first
+// touched: what undoing the statement puts back, and what tells whether it changed
+// anything, at a cost in proportion to the rows it changed.
+struct RowJournal {
+    struct Entry {
+        std::string table;
+        std::int64_t rowid = 0;
+        std::optional<Row> before;
+    };
+    std::vector<Entry> entries;
+    std::set<std::pair<std::string, std::int64_t>> touched;
+
+    // Notes the row's stored form before its first change.
+    void note(const std::string& table, std::int64_t rowid, const Row* stored)
+    {
+        if (touched.emplace(table, rowid).second)
+            entries.push_back(Entry { table, rowid, stored ? std::optional<Row>(*stored) : std::nullopt });
+    }
+};
+
 // The mutable environment of one statement.
 struct Env {
     std::vector<std::string> triggers; // innermost last
@@ -74,6 +95,8 @@ struct Env {
     std::int64_t changes = 0;
     std::int64_t total_changes = 0;
     std::int64_t statement_changes = 0;
+    // Where row changes are noted, when the statement driver keeps a journal.
+    RowJournal* journal = nullptr;
 
     // Work bounds of one statement, shared by everything it runs (subqueries, views,
     // data changes and trigger programs): rows read from tables and indexes or added to

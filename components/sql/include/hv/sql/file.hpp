@@ -43,6 +43,8 @@ void put_varint(std::uint64_t value, Bytes& out);
 // A record payload's values; malformed for any fault of its header or body.
 Result<Row> decode_record(std::span<const std::uint8_t> payload);
 Bytes encode_record(const Row& values);
+// The length of `encode_record(values)`, without building it.
+std::size_t record_size(const Row& values);
 
 // How many bytes of a payload stay in its cell for a usable page size; the rest goes
 // to overflow pages of usable - 4 bytes each.

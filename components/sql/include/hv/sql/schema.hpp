@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,16 @@ struct Table {
     std::uint64_t ordinal = 0;
     bool without_rowid = false;
     std::vector<std::pair<Collation, bool>> pk_order; // (collation, descending) per key column
+
+    // The encoded size of `rows` and the tree it was measured on: the row writer keeps
+    // it in step, and a tree changed elsewhere no longer matches (not part of the
+    // table's value: never written, never compared).
+    struct SizeCache {
+        std::weak_ptr<const void> rows;
+        std::uint64_t writes = 0;
+        std::int64_t bytes = 0;
+    };
+    mutable SizeCache size_cache;
 
     // Whether the name reaches the rowid: rowid, oid or _rowid_ in any ASCII case that
     // no column is called; never in a WITHOUT ROWID table.

@@ -1,0 +1,62 @@
+// DELETE: the targets with their rows collected first, then each removed through
+// `delete_row` with its RETURNING row made before it goes.
+#include "hv/sql/dml.hpp"
+
+#include "hv/base/try.hpp"
+#include "hv/sql/exec.hpp"
+#include "dml_internal.hpp"
+
+namespace hv::sql::dml {
+
+Result<Output> delete_from(State& state, const ExecScope& scope, const Delete& statement)
+{
+    // Phase 1, steps 1-3. The table (a view is changed only through its INSTEAD OF triggers).
+    auto [key, handle] = HV_TRY(statement_table(state, statement.table));
+    const Table& table = *handle;
+    eval::Ctx ctx = scope.ctx(state);
+    std::string visible = statement.alias.value_or(table.name);
+    std::vector<eval::ColMeta> cols = exec::table_cols(table, visible);
+
+    // 4. The access path.
+    std::vector<const Expr*> terms;
+    if (statement.where)
+        exec::conjuncts(*statement.where, terms);
+    std::vector<std::int64_t> candidates = exec::table_candidates(ctx, table, visible, terms, {}, nullptr, false);
+
+    // 5. The targets with their rows, before anything is removed.
+    std::vector<std::pair<std::int64_t, Row>> targets;
+    for (std::int64_t rowid : candidates) {
+        HV_TRY(scope.env->charge(1, 0));
+        Row row = exec::table_row(table, rowid, *table.rows.find(rowid));
+        if (statement.where) {
+            eval::Scope row_scope { cols, row };
+            if (!HV_TRY(eval::eval(ctx, &row_scope, *statement.where)).truth().value_or(false))
+                continue;
+        }
+        targets.emplace_back(rowid, std::move(row));
+    }
+
+    // Phase 2: each target in turn.
+    Output output;
+    for (const auto& [rowid, row] : targets) {
+        // 1. Skipped when something removed it already.
+        if (!state.tables.at(key)->rows.contains(rowid))
+            continue;
+
+        // 2-3. (BEFORE DELETE triggers fire here.)
+
+        // 4. RETURNING sees the row read in phase 1, before it goes.
+        if (!statement.returning.empty())
+            HV_TRY(returning(ctx, table, statement.returning, rowid, row, output));
+
+        // 5-6. Removed and counted.
+        HV_TRY(delete_row(state, *scope.env, key, rowid, 0));
+        ++output.changes;
+        scope.env->count_direct();
+
+        // 7. (AFTER DELETE triggers fire here.)
+    }
+    return output;
+}
+
+} // namespace hv::sql::dml

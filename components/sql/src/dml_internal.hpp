@@ -1,0 +1,36 @@
+// What the data-change statements share inside the library.
+#pragma once
+
+#include <string>
+
+#include "hv/sql/dml.hpp"
+
+namespace hv::sql::dml {
+
+// FIXME: trigger programs do not run yet (CREATE TRIGGER is refused by the statement
+// driver); a table or view that holds triggers read from a database file cannot be
+// changed, so that no trigger is silently skipped.
+Result<void> triggers_ready(const State& state, const std::string& key);
+
+// A view target: "cannot modify v because it is a view" without an INSTEAD OF
+// trigger.
+SqlError view_target(const State& state, const std::string& key, const std::string& name);
+
+// The table an INSERT, UPDATE or DELETE changes: its key and the table as the
+// statement begins; a view target fails as `view_target` says, and a table that may
+// not be changed as `guard_writable` and `triggers_ready` say. No handle is kept, so
+// that writes change a table no snapshot shares in place: the table's description
+// stays valid for the statement (a copy made on write leaves the shared original
+// alive), its rows are read afresh after every write.
+struct StatementTable {
+    std::string key;
+    const Table* table = nullptr;
+};
+Result<StatementTable> statement_table(const State& state, const std::string& name);
+
+// "database or disk is full" (code 13).
+SqlError disk_full();
+// The bytes of encoded rows all tables hold.
+std::int64_t database_bytes(const State& state);
+
+} // namespace hv::sql::dml

@@ -1,0 +1,177 @@
+// UPDATE: the targets collected first (with the FROM row each is paired with), then
+// each row's new values computed from the row as stored at its turn and written
+// through the row writer; and the assignment and column-slot services that INSERT and
+// the upsert share.
+#include "hv/sql/dml.hpp"
+
+#include "hv/base/ascii.hpp"
+#include "hv/base/try.hpp"
+#include "hv/sql/exec.hpp"
+#include "dml_internal.hpp"
+
+namespace hv::sql::dml {
+
+Result<Slot> slot(const Table& table, std::string_view name)
+{
+    // 1. A column, first match.
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        if (ascii::equal_ignoring_case(table.columns[i].name, name))
+            return Slot { i };
+    }
+
+    // 2. A rowid name.
+    if (table.is_rowid_name(name))
+        return Slot {};
+
+    // 3. Neither.
+    return std::unexpected(SqlError("table " + table.name + " has no column named " + std::string(name)));
+}
+
+Result<std::pair<Row, std::int64_t>> assign(const eval::Ctx& ctx, const Table& table, const eval::Scope& row_scope,
+    const std::vector<Assignment>& assignments, const Row& old_row, std::int64_t old_rowid)
+{
+    // 1. The old values; no rowid change yet.
+    Row row(old_row.begin(), old_row.begin() + static_cast<std::ptrdiff_t>(table.columns.size()));
+    std::optional<Value> pending;
+
+    for (const auto& [names, expr] : assignments) {
+        // 2. The values, all against the old row.
+        std::vector<Value> values;
+        std::string count = std::to_string(names.size());
+        if (names.size() == 1) {
+            values.push_back(HV_TRY(eval::eval(ctx, &row_scope, expr)));
+        } else if (auto* sub = expr.as<Expr::Subquery>()) {
+            eval::Relation rel = HV_TRY(exec::select(ctx, *sub->select, &row_scope));
+            if (rel.cols.size() != names.size())
+                return std::unexpected(SqlError(count + " columns assigned " + std::to_string(rel.cols.size()) + " values"));
+            if (rel.rows.empty())
+                values.assign(names.size(), Value::null());
+            else
+                values = std::move(rel.rows.front());
+        } else if (auto* items = expr.as<Expr::Row>(); items && items->items.size() == names.size()) {
+            for (const Expr& item : items->items)
+                values.push_back(HV_TRY(eval::eval(ctx, &row_scope, item)));
+        } else {
+            return std::unexpected(SqlError(count + " columns assigned 1 values"));
+        }
+
+        // 3. Into their columns (with affinity) or the rowid (as evaluated).
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            auto target = slot(table, names[i]);
+            if (!target)
+                return std::unexpected(SqlError("no such column: " + names[i]));
+            if (!*target) {
+                pending = std::move(values[i]);
+                continue;
+            }
+            std::size_t c = **target;
+            row[c] = table.columns[c].affinity.apply(std::move(values[i]));
+            if (table.ipk == c)
+                pending = row[c];
+        }
+    }
+
+    // 4. The new rowid.
+    std::int64_t rowid = pending ? HV_TRY(as_rowid(*pending)) : old_rowid;
+    return std::pair { std::move(row), rowid };
+}
+
+Result<Output> update(State& state, const ExecScope& scope, const Update& statement)
+{
+    // 1-2. The table (a view is changed only through its INSTEAD OF triggers).
+    auto [key, handle] = HV_TRY(statement_table(state, statement.table));
+    const Table& table = *handle;
+    eval::Ctx ctx = scope.ctx(state);
+
+    // 3-5. Every SET name must be a column or a rowid name, before anything runs.
+    std::string visible = statement.alias.value_or(table.name);
+    for (const auto& [names, expr] : statement.assignments) {
+        for (const std::string& name : names) {
+            if (!slot(table, name))
+                return std::unexpected(SqlError("no such column: " + name));
+        }
+    }
+
+    // 6-7. Checks, defaults and the target's columns.
+    ParsedChecks checks = HV_TRY(parsed_checks(table.checks));
+    ParsedDefaults defaults = HV_TRY(parsed_defaults(table.columns));
+    std::vector<eval::ColMeta> cols = exec::table_cols(table, visible);
+
+    // Phase 1, step 1: the FROM relation, with its columns after the target's.
+    std::optional<eval::Relation> from;
+    if (statement.from) {
+        from = HV_TRY(exec::from_relation(ctx, *statement.from, nullptr, nullptr));
+        cols.insert(cols.end(), from->cols.begin(), from->cols.end());
+    }
+
+    // 2. The access path.
+    std::vector<const Expr*> terms;
+    if (!statement.from && statement.where)
+        exec::conjuncts(*statement.where, terms);
+    std::vector<std::int64_t> candidates = exec::table_candidates(ctx, table, visible, terms, {}, nullptr, false);
+
+    // 3-4. The targets, each with the FROM row it pairs with.
+    std::vector<std::pair<std::int64_t, std::optional<std::size_t>>> targets;
+    for (std::int64_t rowid : candidates) {
+        HV_TRY(scope.env->charge(1, 0));
+        Row row = exec::table_row(table, rowid, *table.rows.find(rowid));
+        if (!from) {
+            if (statement.where) {
+                eval::Scope row_scope { cols, row };
+                if (!HV_TRY(eval::eval(ctx, &row_scope, *statement.where)).truth().value_or(false))
+                    continue;
+            }
+            targets.emplace_back(rowid, std::nullopt);
+            continue;
+        }
+        for (std::size_t j = 0; j < from->rows.size(); ++j) {
+            if (statement.where) {
+                HV_TRY(scope.env->charge(1, 0));
+                Row combined = row;
+                combined.insert(combined.end(), from->rows[j].begin(), from->rows[j].end());
+                eval::Scope row_scope { cols, combined };
+                if (!HV_TRY(eval::eval(ctx, &row_scope, *statement.where)).truth().value_or(false))
+                    continue;
+            }
+            targets.emplace_back(rowid, j);
+            break;
+        }
+    }
+
+    // Phase 2: each target in turn.
+    Output output;
+    for (const auto& [rowid, from_row] : targets) {
+        // 1-3. The row as stored now, skipped when something removed it.
+        const Table& now = *state.tables.at(key);
+        const Row* stored = now.rows.find(rowid);
+        if (!stored)
+            continue;
+        Row values = exec::table_row(now, rowid, *stored);
+        if (from_row)
+            values.insert(values.end(), from->rows[*from_row].begin(), from->rows[*from_row].end());
+        eval::Scope row_scope { cols, values };
+
+        // 4. The new row.
+        auto [row, new_rowid] = HV_TRY(assign(ctx, now, row_scope, statement.assignments, values, rowid));
+
+        // 5-6. (BEFORE UPDATE triggers fire here.)
+
+        // 7. The write, under the statement's conflict algorithm.
+        WriteOutcome written = HV_TRY(write_row(state, scope, key, true, rowid, new_rowid, std::move(row),
+            statement.conflict, checks, defaults));
+        if (!written)
+            continue;
+
+        // 8. Counted.
+        ++output.changes;
+        scope.env->count_direct();
+
+        // 9. RETURNING sees the row as stored; (AFTER UPDATE triggers fire here).
+        const Table& after = *state.tables.at(key);
+        if (const Row* kept = after.rows.find(*written); kept && !statement.returning.empty())
+            HV_TRY(returning(ctx, after, statement.returning, *written, after.full_row(*written, *kept), output));
+    }
+    return output;
+}
+
+} // namespace hv::sql::dml
