@@ -5,6 +5,7 @@
 
 #include "hv/base/ascii.hpp"
 #include "hv/web/values/box.hpp"
+#include "hv/web/values/keywords.hpp"
 
 namespace hv::web::values {
 
@@ -407,6 +408,10 @@ static std::string aspect_ratio_text(const style::AspectRatio& a)
 }
 
 HV_SERIALIZER(aspect_ratio, aspect_ratio_text(s.aspect_ratio))
+
+#define HV_KEYWORD_LONGHAND(ident, parser, type, field) using serialize::keyword_row::ident;
+#include "hv/web/values/keywords.def"
+#undef HV_KEYWORD_LONGHAND
 
 #undef HV_SERIALIZER
 

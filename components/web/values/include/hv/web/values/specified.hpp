@@ -10,6 +10,7 @@
 
 #include "hv/web/style/computed.hpp"
 #include "hv/web/values/color.hpp"
+#include "hv/web/values/image.hpp"
 #include "hv/web/values/lp.hpp"
 
 namespace hv::web::values {
@@ -72,13 +73,33 @@ struct LineClamp {
     std::optional<std::uint32_t> value; // none: none
     friend bool operator==(const LineClamp&, const LineClamp&) = default;
 };
+// A keyword longhand's value, already its computed keyword.
+template<typename E>
+struct Keyword {
+    E value;
+    friend bool operator==(const Keyword&, const Keyword&) = default;
+};
+// list-style-image: exactly one image, accepted and not computed.
+struct Images {
+    std::vector<ImageSpec> images;
+    friend bool operator==(const Images&, const Images&) = default;
+};
 } // namespace spec
 
 // The declared value of one longhand. The variants of the grammars built so far, in
 // their fixed relative order; the remaining property grammars add theirs.
 struct Specified {
     std::variant<spec::CssWide, spec::Unparsed, spec::ZIndex, spec::Integer, Number, SizingSpec, LpaSpec, spec::Lp, spec::LpPair,
-        BorderWidthSpec, spec::BorderStyle, ColorSpec, style::AspectRatio, spec::LineClamp>
+        BorderWidthSpec, spec::BorderStyle, ColorSpec, style::AspectRatio, spec::LineClamp, spec::Keyword<style::Display>,
+        spec::Keyword<style::Position>, spec::Keyword<style::Float>, spec::Keyword<style::Clear>, spec::Keyword<style::Visibility>,
+        spec::Keyword<style::BoxSizing>, spec::Keyword<style::Overflow>, spec::Keyword<style::Direction>,
+        spec::Keyword<style::FlexDirection>, spec::Keyword<style::FlexWrap>, spec::Keyword<style::JustifyContent>,
+        spec::Keyword<style::AlignItems>, spec::Keyword<style::AlignSelf>, spec::Keyword<style::AlignContent>,
+        spec::Keyword<style::TableLayout>, spec::Keyword<style::BorderCollapse>, spec::Keyword<style::CaptionSide>,
+        spec::Keyword<style::EmptyCells>, spec::Keyword<style::Cursor>, spec::Keyword<style::PointerEvents>,
+        spec::Keyword<style::UserSelect>, spec::Keyword<style::Appearance>, spec::Keyword<style::ObjectFit>,
+        spec::Keyword<style::BoxOrient>, spec::Keyword<style::ScrollbarWidth>, spec::Keyword<style::ListStyleType>,
+        spec::Keyword<style::ListStylePosition>, spec::Images>
         value;
 
     template<typename T>
