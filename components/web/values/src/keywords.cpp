@@ -95,19 +95,35 @@ HV_KEYWORDS(ListStyleType, { "disc", E::Disc }, { "circle", E::Circle }, { "squa
     { "upper-roman", E::UpperRoman }, { "none", E::None })
 HV_KEYWORDS(ListStylePosition, { "outside", E::Outside }, { "inside", E::Inside })
 
+HV_KEYWORDS(FontStyle, { "normal", E::Normal }, { "italic", E::Italic }, { "oblique", E::Oblique })
+HV_KEYWORDS(FontVariant, { "normal", E::Normal }, { "none", E::Normal }, { "small-caps", E::SmallCaps })
+HV_KEYWORDS(TextAlign, { "start", E::Start }, { "end", E::End }, { "left", E::Left }, { "right", E::Right }, { "center", E::Center },
+    { "justify", E::Justify }, { "-webkit-center", E::WebkitCenter }, { "-webkit-left", E::Left }, { "-webkit-right", E::Right },
+    { "match-parent", E::Start }, { "justify-all", E::Justify })
+HV_KEYWORDS(TextTransform, { "none", E::None }, { "uppercase", E::Uppercase }, { "lowercase", E::Lowercase },
+    { "capitalize", E::Capitalize }, { "full-width", E::None })
+HV_KEYWORDS(TextDecorationStyle, { "solid", E::Solid }, { "double", E::Double }, { "dotted", E::Dotted }, { "dashed", E::Dashed },
+    { "wavy", E::Wavy })
+HV_KEYWORDS(TextOverflow, { "clip", E::Clip }, { "ellipsis", E::Ellipsis })
+HV_KEYWORDS(WhiteSpace, { "normal", E::Normal }, { "nowrap", E::Nowrap }, { "pre", E::Pre }, { "pre-wrap", E::PreWrap },
+    { "-moz-pre-wrap", E::PreWrap }, { "pre-line", E::PreLine }, { "break-spaces", E::BreakSpaces })
+HV_KEYWORDS(WordBreak, { "normal", E::Normal }, { "break-all", E::BreakAll }, { "keep-all", E::KeepAll }, { "break-word", E::BreakWord })
+HV_KEYWORDS(OverflowWrap, { "normal", E::Normal }, { "anywhere", E::Anywhere }, { "break-word", E::BreakWord })
+
 #undef HV_KEYWORDS
 
 // Further counter-style names, each read as decimal.
 constexpr std::string_view decimal_styles[] = { "hebrew", "persian", "bengali", "armenian", "georgian", "hiragana", "katakana",
     "devanagari", "lower-greek", "cjk-decimal", "arabic-indic", "disclosure-open", "disclosure-closed" };
 
-// The canonical word of a variant: the first accepted word that gives it, except where
-// the first accepted word is an alias ("normal" of the alignment keywords).
+// The canonical word of a variant: the first accepted word that gives it, except for the
+// alias "normal" that leads the align-items and justify-content tables.
 template<typename E>
 std::string_view canonical(E value)
 {
+    constexpr bool normal_is_alias = std::is_same_v<E, AlignItems> || std::is_same_v<E, JustifyContent>;
     for (const auto& [word, v] : Keywords<E>::words)
-        if (v == value && word != "normal")
+        if (v == value && !(normal_is_alias && word == "normal"))
             return word;
     return "normal";
 }
@@ -280,6 +296,30 @@ std::optional<Specified> justify_items(Parser& p)
     return keyword_value(prefixed<AlignItems>(p, prefixes));
 }
 
+std::optional<style::FontStyle> font_style_keyword(Parser& p)
+{
+    // An oblique angle is read and dropped.
+    auto k = keyword<FontStyle>(p);
+    if (k == FontStyle::Oblique) {
+        std::size_t after = p.position();
+        const css::Token* t = p.expect_token(css::TokenKind::Dimension);
+        if (!t || !angle_to_centi(t->number.value, t->unit()))
+            p.restore(after);
+    }
+    return k;
+}
+
+std::optional<Specified> font_style(Parser& p) { return keyword_value(font_style_keyword(p)); }
+
+std::optional<Specified> text_overflow(Parser& p)
+{
+    // Of two keywords the second decides.
+    auto k = keyword<TextOverflow>(p);
+    if (auto second = k ? keyword<TextOverflow>(p) : std::nullopt)
+        k = second;
+    return keyword_value(k);
+}
+
 std::optional<Specified> list_style_type(Parser& p) { return keyword_value(list_style_type_keyword(p)); }
 
 std::optional<Specified> list_style_image(Parser& p)
@@ -315,6 +355,13 @@ HV_SIMPLE(object_fit, ObjectFit)
 HV_SIMPLE(box_orient, BoxOrient)
 HV_SIMPLE(scrollbar_width, ScrollbarWidth)
 HV_SIMPLE(list_style_position, ListStylePosition)
+HV_SIMPLE(font_variant, FontVariant)
+HV_SIMPLE(text_align, TextAlign)
+HV_SIMPLE(text_transform, TextTransform)
+HV_SIMPLE(text_decoration_style, TextDecorationStyle)
+HV_SIMPLE(white_space, WhiteSpace)
+HV_SIMPLE(word_break, WordBreak)
+HV_SIMPLE(overflow_wrap, OverflowWrap)
 #undef HV_SIMPLE
 
 template std::optional<AlignItems> keyword<AlignItems>(Parser&);

@@ -20,6 +20,16 @@ std::optional<style::Overflow> overflow_keyword(Parser&);
 std::optional<style::ListStyleType> list_style_type_keyword(Parser&);
 std::optional<style::ListStylePosition> list_style_position_keyword(Parser&);
 
+std::optional<style::FontStyle> font_style_keyword(Parser&);
+std::optional<Specified> font_style(Parser&);
+std::optional<Specified> font_variant(Parser&);
+std::optional<Specified> text_align(Parser&);
+std::optional<Specified> text_transform(Parser&);
+std::optional<Specified> text_decoration_style(Parser&);
+std::optional<Specified> text_overflow(Parser&);
+std::optional<Specified> white_space(Parser&);
+std::optional<Specified> word_break(Parser&);
+std::optional<Specified> overflow_wrap(Parser&);
 std::optional<Specified> display(Parser&);
 std::optional<Specified> position(Parser&);
 std::optional<Specified> float_(Parser&);

@@ -38,6 +38,35 @@ struct BorderWidthSpec {
 };
 
 // The payloads of the Specified variants, named like the variants.
+struct FontSizeSpec {
+    enum class Kind : std::uint8_t { Lp, Absolute, Larger, Smaller };
+    Kind kind = Kind::Absolute;
+    std::optional<LpSpec> lp; // Lp
+    std::uint8_t index = 3;   // Absolute: xx-small 0 .. xxx-large 7
+    friend bool operator==(const FontSizeSpec&, const FontSizeSpec&) = default;
+};
+
+struct FontWeightSpec {
+    enum class Kind : std::uint8_t { Absolute, Bolder, Lighter };
+    Kind kind = Kind::Absolute;
+    std::uint16_t weight = 400; // Absolute: 1 ..= 1000
+    friend bool operator==(const FontWeightSpec&, const FontWeightSpec&) = default;
+};
+
+struct LineHeightSpec {
+    enum class Kind : std::uint8_t { Lp, Normal, Number };
+    Kind kind = Kind::Normal;
+    std::optional<LpSpec> lp; // Lp
+    Number number;            // Number, never negative
+    friend bool operator==(const LineHeightSpec&, const LineHeightSpec&) = default;
+};
+
+struct VerticalAlignSpec {
+    style::VerticalAlign::Kind keyword = style::VerticalAlign::Kind::Baseline; // without lp
+    std::optional<LpSpec> lp;
+    friend bool operator==(const VerticalAlignSpec&, const VerticalAlignSpec&) = default;
+};
+
 namespace spec {
 struct CssWide {
     CssWideKeyword keyword;
@@ -79,6 +108,19 @@ struct Keyword {
     E value;
     friend bool operator==(const Keyword&, const Keyword&) = default;
 };
+struct FontFamily {
+    std::vector<std::string> names;
+    friend bool operator==(const FontFamily&, const FontFamily&) = default;
+};
+struct TextDecorationLine {
+    bool underline = false, overline = false, line_through = false;
+    friend bool operator==(const TextDecorationLine&, const TextDecorationLine&) = default;
+};
+// letter-spacing and word-spacing; none: normal.
+struct LengthOrNormal {
+    std::optional<LpSpec> lp;
+    friend bool operator==(const LengthOrNormal&, const LengthOrNormal&) = default;
+};
 // list-style-image: exactly one image, accepted and not computed.
 struct Images {
     std::vector<ImageSpec> images;
@@ -99,7 +141,11 @@ struct Specified {
         spec::Keyword<style::EmptyCells>, spec::Keyword<style::Cursor>, spec::Keyword<style::PointerEvents>,
         spec::Keyword<style::UserSelect>, spec::Keyword<style::Appearance>, spec::Keyword<style::ObjectFit>,
         spec::Keyword<style::BoxOrient>, spec::Keyword<style::ScrollbarWidth>, spec::Keyword<style::ListStyleType>,
-        spec::Keyword<style::ListStylePosition>, spec::Images>
+        spec::Keyword<style::ListStylePosition>, spec::Images,
+        spec::FontFamily, FontSizeSpec, FontWeightSpec, LineHeightSpec, VerticalAlignSpec, spec::TextDecorationLine, spec::LengthOrNormal,
+        spec::Keyword<style::FontStyle>, spec::Keyword<style::FontVariant>, spec::Keyword<style::TextAlign>,
+        spec::Keyword<style::TextTransform>, spec::Keyword<style::TextDecorationStyle>, spec::Keyword<style::TextOverflow>,
+        spec::Keyword<style::WhiteSpace>, spec::Keyword<style::WordBreak>, spec::Keyword<style::OverflowWrap>>
         value;
 
     template<typename T>
