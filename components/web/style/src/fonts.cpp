@@ -4,6 +4,8 @@
 #include "hv/base/utf8.hpp"
 #include "hv/text/metrics/family.hpp"
 #include "hv/web/css/token.hpp"
+#include "hv/web/values/font.hpp"
+#include "hv/web/values/keywords.hpp"
 
 namespace hv::web::style::fonts {
 
@@ -59,7 +61,64 @@ std::string normalized(std::string_view name)
     return ascii::to_lower(out);
 }
 
+// One src entry: a URL (hints up to the next comma skipped) or local() with a name.
+std::optional<std::string> source_entry(values::Parser& p)
+{
+    std::size_t start = p.position();
+    if (auto url = p.expect_url()) {
+        while (p.peek() && !p.peek()->is(css::TokenKind::Comma))
+            p.next();
+        return url;
+    }
+    const css::ComponentValue* v = p.next_non_whitespace();
+    const auto* f = v ? v->if_function() : nullptr;
+    if (f && ascii::equal_ignoring_case(f->name, "local")) {
+        values::Parser args(f->value);
+        if (const css::Token* s = args.expect_token(css::TokenKind::String))
+            return "local:" + s->text;
+        if (auto name = values::parse::family_name(args))
+            return "local:" + *name;
+    }
+    p.restore(start);
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<FontFace> font_face(std::span<const css::Declaration> declarations)
+{
+    using values::FontWeightSpec;
+    std::optional<std::string> family;
+    FontFace face;
+    for (const css::Declaration& d : declarations) {
+        values::Parser p(d.value);
+        if (d.name == "src") {
+            // Entries separated by commas, up to the first that cannot be read.
+            auto entry = source_entry(p);
+            while (entry) {
+                face.sources.push_back(std::move(*entry));
+                entry = p.expect_token(css::TokenKind::Comma) ? source_entry(p) : std::nullopt;
+            }
+        } else if (d.name == "font-family") {
+            family = values::parse::family_name(p);
+        } else if (d.name == "font-weight") {
+            auto first = values::parse::font_weight_spec(p);
+            if (first && first->kind == FontWeightSpec::Kind::Absolute) {
+                auto second = values::parse::font_weight_spec(p);
+                face.weight_min = first->weight;
+                face.weight_max = second && second->kind == FontWeightSpec::Kind::Absolute ? second->weight : first->weight;
+            }
+        } else if (d.name == "font-style") {
+            if (auto keyword = values::parse::font_style_keyword(p))
+                face.style = static_cast<std::uint8_t>(*keyword);
+        }
+    }
+    if (!family)
+        return std::nullopt;
+    face.family = std::move(*family);
+    face.declarations.assign(declarations.begin(), declarations.end());
+    return face;
+}
 
 std::string serialize_family(std::string_view name)
 {

@@ -2,11 +2,13 @@
 // built-in typefaces the text layer draws. Resolution never loads a font.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "hv/text/typeface.hpp"
+#include "hv/web/style/style_set.hpp"
 
 namespace hv::web::style::fonts {
 
@@ -20,5 +22,9 @@ std::string serialize_family_list(std::span<const std::string> names);
 // metric-compatible typefaces are chosen (Arimo when no name is known); otherwise the
 // text layer's resolver decides.
 text::Typeface resolve_family_in(std::span<const std::string> names, bool metric_compatible);
+
+// The face an @font-face rule declares (its family, sources, weight range and style);
+// none when the rule gives no readable family.
+std::optional<FontFace> font_face(std::span<const css::Declaration> declarations);
 
 } // namespace hv::web::style::fonts
