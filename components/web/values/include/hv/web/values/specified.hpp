@@ -67,6 +67,15 @@ struct VerticalAlignSpec {
     friend bool operator==(const VerticalAlignSpec&, const VerticalAlignSpec&) = default;
 };
 
+// One specified transform function.
+struct TransformSpec {
+    style::TransformFunction::Kind kind = style::TransformFunction::Kind::Translate;
+    LpSpec x, y;                 // Translate
+    Number scale_x, scale_y;     // Scale
+    std::int32_t angle = 0;      // Rotate, SkewX, SkewY: hundredths of a degree
+    friend bool operator==(const TransformSpec&, const TransformSpec&) = default;
+};
+
 namespace spec {
 struct CssWide {
     CssWideKeyword keyword;
@@ -121,6 +130,11 @@ struct LengthOrNormal {
     std::optional<LpSpec> lp;
     friend bool operator==(const LengthOrNormal&, const LengthOrNormal&) = default;
 };
+// A transform function list; empty for none.
+struct Transforms {
+    std::vector<TransformSpec> functions;
+    friend bool operator==(const Transforms&, const Transforms&) = default;
+};
 // list-style-image: exactly one image, accepted and not computed.
 struct Images {
     std::vector<ImageSpec> images;
@@ -145,7 +159,7 @@ struct Specified {
         spec::FontFamily, FontSizeSpec, FontWeightSpec, LineHeightSpec, VerticalAlignSpec, spec::TextDecorationLine, spec::LengthOrNormal,
         spec::Keyword<style::FontStyle>, spec::Keyword<style::FontVariant>, spec::Keyword<style::TextAlign>,
         spec::Keyword<style::TextTransform>, spec::Keyword<style::TextDecorationStyle>, spec::Keyword<style::TextOverflow>,
-        spec::Keyword<style::WhiteSpace>, spec::Keyword<style::WordBreak>, spec::Keyword<style::OverflowWrap>>
+        spec::Keyword<style::WhiteSpace>, spec::Keyword<style::WordBreak>, spec::Keyword<style::OverflowWrap>, spec::Transforms>
         value;
 
     template<typename T>
