@@ -76,6 +76,14 @@ struct TransformSpec {
     friend bool operator==(const TransformSpec&, const TransformSpec&) = default;
 };
 
+// One specified shadow; a missing blur or spread is 0px.
+struct ShadowSpec {
+    LpSpec offset_x, offset_y, blur, spread;
+    std::optional<ColorSpec> color;
+    bool inset = false;
+    friend bool operator==(const ShadowSpec&, const ShadowSpec&) = default;
+};
+
 namespace spec {
 struct CssWide {
     CssWideKeyword keyword;
@@ -135,6 +143,11 @@ struct Transforms {
     std::vector<TransformSpec> functions;
     friend bool operator==(const Transforms&, const Transforms&) = default;
 };
+// box-shadow and text-shadow; empty for none.
+struct Shadows {
+    std::vector<ShadowSpec> shadows;
+    friend bool operator==(const Shadows&, const Shadows&) = default;
+};
 // list-style-image: exactly one image, accepted and not computed.
 struct Images {
     std::vector<ImageSpec> images;
@@ -159,7 +172,7 @@ struct Specified {
         spec::FontFamily, FontSizeSpec, FontWeightSpec, LineHeightSpec, VerticalAlignSpec, spec::TextDecorationLine, spec::LengthOrNormal,
         spec::Keyword<style::FontStyle>, spec::Keyword<style::FontVariant>, spec::Keyword<style::TextAlign>,
         spec::Keyword<style::TextTransform>, spec::Keyword<style::TextDecorationStyle>, spec::Keyword<style::TextOverflow>,
-        spec::Keyword<style::WhiteSpace>, spec::Keyword<style::WordBreak>, spec::Keyword<style::OverflowWrap>, spec::Transforms>
+        spec::Keyword<style::WhiteSpace>, spec::Keyword<style::WordBreak>, spec::Keyword<style::OverflowWrap>, spec::Transforms, spec::Shadows>
         value;
 
     template<typename T>
