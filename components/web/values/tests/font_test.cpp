@@ -17,24 +17,7 @@ ComputedStyle child_of(const ComputedStyle& parent, std::string_view block)
     return st;
 }
 
-struct Case {
-    const char* property;
-    const char* value;
-    const char* text; // null: the declaration is dropped
-};
-
-void check(const Case& c, testing::SameRecord same_record = testing::SameRecord::Yes)
-{
-    SCOPED_TRACE(std::string(c.property) + ": " + c.value);
-    std::string error;
-    auto text = testing::round_trip(std::string(c.property) + ": " + c.value, c.property, &error, same_record);
-    if (!c.text) {
-        EXPECT_EQ(text, std::nullopt);
-        return;
-    }
-    EXPECT_EQ(text, std::optional<std::string>(c.text));
-    EXPECT_EQ(error, "");
-}
+using testing::TextCase;
 
 TEST(ValueFont, Sizes)
 {
@@ -99,15 +82,15 @@ TEST(ValueFont, LineHeight)
     EXPECT_EQ(lh("line-height: -1"), LineHeight {});
     EXPECT_EQ(lh("line-height: 1.5; line-height: normal"), LineHeight {});
     // A number is written as its length at the element's size, which reads back as a length.
-    check({ "line-height", "1.5", "24px" }, testing::SameRecord::No);
-    for (const Case& c : std::initializer_list<Case> { { "line-height", "normal", "normal" },
+    testing::expect_text({ "line-height", "1.5", "24px" }, testing::SameRecord::No);
+    for (const TextCase& c : std::initializer_list<TextCase> { { "line-height", "normal", "normal" },
              { "line-height", "12px", "12px" }, { "line-height", "-1", nullptr }, { "line-height", "-1px", nullptr } })
-        check(c);
+        testing::expect_text(c);
 }
 
 TEST(ValueFont, Texts)
 {
-    for (const Case& c : std::initializer_list<Case> {
+    for (const TextCase& c : std::initializer_list<TextCase> {
              { "font-family", "\"Times New Roman\", serif", "\"Times New Roman\", serif" },
              { "font-family", "Times   New Roman", "\"Times New Roman\"" },
              { "font-family", "Arial", "Arial" },
@@ -148,7 +131,7 @@ TEST(ValueFont, Texts)
              { "overflow-wrap", "anywhere", "anywhere" },
              { "text-decoration-style", "wavy", "wavy" },
          })
-        check(c);
+        testing::expect_text(c);
     ComputedStyle st = ComputedStyle::initial();
     EXPECT_EQ(st.serialize("font-family"), "\"" + std::string(text::family_name(st.font.typeface)) + "\"");
     EXPECT_EQ(st.serialize("vertical-align"), "baseline");

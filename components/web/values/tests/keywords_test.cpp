@@ -7,28 +7,11 @@
 namespace hv::web::values {
 namespace {
 
-struct Case {
-    const char* property;
-    const char* value;
-    const char* text; // null: the declaration is dropped
-};
-
-void check(const Case& c)
-{
-    SCOPED_TRACE(std::string(c.property) + ": " + c.value);
-    std::string error;
-    auto text = testing::round_trip(std::string(c.property) + ": " + c.value, c.property, &error, testing::SameRecord::Yes);
-    if (!c.text) {
-        EXPECT_EQ(text, std::nullopt);
-        return;
-    }
-    EXPECT_EQ(text, std::optional<std::string>(c.text));
-    EXPECT_EQ(error, "");
-}
+using testing::TextCase;
 
 TEST(ValueKeywords, Aliases)
 {
-    for (const Case& c : std::initializer_list<Case> {
+    for (const TextCase& c : std::initializer_list<TextCase> {
              { "display", "Inline-Block", "inline-block" },
              { "display", "-webkit-box", "flex" },
              { "display", "-WEBKIT-inline-box", "inline-flex" },
@@ -66,12 +49,12 @@ TEST(ValueKeywords, Aliases)
              { "position", "static fixed", nullptr },
              { "position", "1px", nullptr },
          })
-        check(c);
+        testing::expect_text(c);
 }
 
 TEST(ValueKeywords, Alignment)
 {
-    for (const Case& c : std::initializer_list<Case> {
+    for (const TextCase& c : std::initializer_list<TextCase> {
              { "align-items", "normal", "stretch" },
              { "justify-items", "normal", "normal" },
              { "justify-items", "stretch", "normal" },
@@ -93,12 +76,12 @@ TEST(ValueKeywords, Alignment)
              { "justify-content", "first center", nullptr },
              { "align-content", "safe safe center", nullptr },
          })
-        check(c);
+        testing::expect_text(c);
 }
 
 TEST(ValueKeywords, DisplayPairs)
 {
-    for (const Case& c : std::initializer_list<Case> {
+    for (const TextCase& c : std::initializer_list<TextCase> {
              { "display", "inline flow", "inline" },
              { "display", "block flow", "block" },
              { "display", "table flow", "table" },
@@ -118,12 +101,12 @@ TEST(ValueKeywords, DisplayPairs)
              { "display", "block red", nullptr },
              { "display", "contents", "contents" },
          })
-        check(c);
+        testing::expect_text(c);
 }
 
 TEST(ValueKeywords, CursorUrls)
 {
-    for (const Case& c : std::initializer_list<Case> {
+    for (const TextCase& c : std::initializer_list<TextCase> {
              { "cursor", "url(a.cur), url(b.png) 4 12, pointer", "pointer" },
              { "cursor", "url(x.cur)", nullptr },
              { "cursor", "url(x.cur) pointer", nullptr },
@@ -131,7 +114,7 @@ TEST(ValueKeywords, CursorUrls)
              { "cursor", "url(x.cur) 3 5 7, auto", nullptr },
              { "cursor", "url(x.cur),", nullptr },
          })
-        check(c);
+        testing::expect_text(c);
 }
 
 TEST(ValueKeywords, ListStyleImageHasNoComputedField)

@@ -9,15 +9,11 @@ namespace {
 
 using style::ComputedStyle;
 
-struct Case {
-    const char* property;
-    const char* value;
-    const char* text; // null: the declaration is dropped
-};
+using testing::TextCase;
 
 TEST(ValueShadow, Texts)
 {
-    for (const Case& c : std::initializer_list<Case> {
+    for (const TextCase& c : std::initializer_list<TextCase> {
              { "box-shadow", "2px 3px", "rgb(0, 0, 0) 2px 3px 0px 0px" },
              { "text-shadow", "2px 3px", "rgb(0, 0, 0) 2px 3px 0px" },
              { "box-shadow", "red 1px 1px", "rgb(255, 0, 0) 1px 1px 0px 0px" },
@@ -41,13 +37,8 @@ TEST(ValueShadow, Texts)
              { "box-shadow", "1px 1px red, inset 0 0 4px blue",
                  "rgb(255, 0, 0) 1px 1px 0px 0px, rgb(0, 0, 255) 0px 0px 4px 0px inset" },
              { "box-shadow", "1em 1px calc(1px + 1%)", nullptr },
-         }) {
-        SCOPED_TRACE(std::string(c.property) + ": " + c.value);
-        std::string error;
-        auto text = testing::round_trip(std::string(c.property) + ": " + c.value, c.property, &error, testing::SameRecord::Yes);
-        EXPECT_EQ(text, c.text ? std::optional<std::string>(c.text) : std::nullopt);
-        EXPECT_EQ(error, "");
-    }
+         })
+        testing::expect_text(c);
 }
 
 TEST(ValueShadow, Computed)

@@ -10,23 +10,15 @@ namespace {
 using style::ComputedStyle;
 using style::TransformFunction;
 
-struct Case {
-    const char* property;
-    const char* value;
-    const char* text; // null: the declaration is dropped
-};
+using testing::TextCase;
 
 TEST(ValueTransform, Texts)
 {
-    for (const Case& c : std::initializer_list<Case> {
+    for (const TextCase& c : std::initializer_list<TextCase> {
              { "transform", "none", "none" },
              { "transform", "translateZ(5px)", "none" },
              { "transform", "translate(10px, 20px) scale(2)", "matrix(2, 0, 0, 2, 10, 20)" },
              { "transform", "scale(2) translate(10px, 20px)", "matrix(2, 0, 0, 2, 20, 40)" },
-             { "transform", "rotate(45deg) translate(10px, 20px)", "matrix(0.707107, 0.707107, -0.707107, 0.707107, -7.071068, 21.213203)" },
-             { "transform", "rotate(90deg)", "matrix(0, 1, -1, 0, 0, 0)" },
-             { "transform", "skew(30deg, 20deg)", "matrix(1.210138, 0.36397, 0.57735, 1, 0, 0)" },
-             { "transform", "skewX(30deg) skewY(20deg)", "matrix(1.210138, 0.36397, 0.57735, 1, 0, 0)" },
              { "transform", "translateX(50%) rotate(10deg)", "translate(50%, 0px) rotate(10deg)" },
              { "transform", "translate(calc(50% + 1px)) scale(0.5, 2) skewY(-1.5deg)",
                  "translate(calc(50% + 1px), 0px) scale(0.5, 2) skewY(-1.5deg)" },
@@ -49,10 +41,18 @@ TEST(ValueTransform, Texts)
              { "transform-origin", "left 10px top 20px 5px", "10px 20px" },
              { "transform-origin", "right 10px bottom", "calc(100% - 10px) 100%" },
              { "transform-origin", "left 10px top 20px 5%", nullptr },
+         })
+        testing::expect_text(c, testing::SameRecord::No);
+    // A rotation or skew folds into a matrix that the 2D grammar does not read back (only
+    // scale-and-translate matrices are accepted), so only the text is checked.
+    for (const TextCase& c : std::initializer_list<TextCase> {
+             { "transform", "rotate(45deg) translate(10px, 20px)", "matrix(0.707107, 0.707107, -0.707107, 0.707107, -7.071068, 21.213203)" },
+             { "transform", "rotate(90deg)", "matrix(0, 1, -1, 0, 0, 0)" },
+             { "transform", "skew(30deg, 20deg)", "matrix(1.210138, 0.36397, 0.57735, 1, 0, 0)" },
+             { "transform", "skewX(30deg) skewY(20deg)", "matrix(1.210138, 0.36397, 0.57735, 1, 0, 0)" },
          }) {
-        SCOPED_TRACE(std::string(c.property) + ": " + c.value);
-        auto text = testing::round_trip(std::string(c.property) + ": " + c.value, c.property, nullptr, testing::SameRecord::No);
-        EXPECT_EQ(text, c.text ? std::optional<std::string>(c.text) : std::nullopt);
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(testing::round_trip(std::string(c.property) + ": " + c.value, c.property, nullptr, testing::SameRecord::No), c.text);
     }
     EXPECT_EQ(ComputedStyle::initial().serialize("transform-origin"), "50% 50%");
 }

@@ -84,6 +84,14 @@ struct ShadowSpec {
     friend bool operator==(const ShadowSpec&, const ShadowSpec&) = default;
 };
 
+// One layer's specified background-size.
+struct BgSizeSpec {
+    enum class Kind : std::uint8_t { Explicit, Auto, Cover, Contain };
+    Kind kind = Kind::Auto;
+    std::optional<LpSpec> width, height; // Explicit; none = auto, never both
+    friend bool operator==(const BgSizeSpec&, const BgSizeSpec&) = default;
+};
+
 namespace spec {
 struct CssWide {
     CssWideKeyword keyword;
@@ -148,7 +156,28 @@ struct Shadows {
     std::vector<ShadowSpec> shadows;
     friend bool operator==(const Shadows&, const Shadows&) = default;
 };
-// list-style-image: exactly one image, accepted and not computed.
+// The per-layer lists of the background longhands; each holds at least one item.
+struct Repeats {
+    std::vector<std::uint8_t> repeats; // repeat, repeat-x, repeat-y, no-repeat, space, round
+    friend bool operator==(const Repeats&, const Repeats&) = default;
+};
+struct BgSizes {
+    std::vector<BgSizeSpec> sizes;
+    friend bool operator==(const BgSizes&, const BgSizes&) = default;
+};
+struct Positions {
+    std::vector<LpSpec> positions;
+    friend bool operator==(const Positions&, const Positions&) = default;
+};
+struct Boxes {
+    std::vector<style::BackgroundBox> boxes;
+    friend bool operator==(const Boxes&, const Boxes&) = default;
+};
+struct Bools {
+    std::vector<bool> values; // background-attachment: true for fixed
+    friend bool operator==(const Bools&, const Bools&) = default;
+};
+// list-style-image and background-image: images, accepted and not computed.
 struct Images {
     std::vector<ImageSpec> images;
     friend bool operator==(const Images&, const Images&) = default;
@@ -172,7 +201,8 @@ struct Specified {
         spec::FontFamily, FontSizeSpec, FontWeightSpec, LineHeightSpec, VerticalAlignSpec, spec::TextDecorationLine, spec::LengthOrNormal,
         spec::Keyword<style::FontStyle>, spec::Keyword<style::FontVariant>, spec::Keyword<style::TextAlign>,
         spec::Keyword<style::TextTransform>, spec::Keyword<style::TextDecorationStyle>, spec::Keyword<style::TextOverflow>,
-        spec::Keyword<style::WhiteSpace>, spec::Keyword<style::WordBreak>, spec::Keyword<style::OverflowWrap>, spec::Transforms, spec::Shadows>
+        spec::Keyword<style::WhiteSpace>, spec::Keyword<style::WordBreak>, spec::Keyword<style::OverflowWrap>, spec::Transforms, spec::Shadows, spec::Repeats, spec::BgSizes,
+        spec::Positions, spec::Boxes, spec::Bools>
         value;
 
     template<typename T>
