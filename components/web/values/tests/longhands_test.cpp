@@ -316,7 +316,8 @@ TEST(Longhands, RandomValuesReadBackStably)
         "none", "thin", "medium", "solid", "hidden", "red", "currentcolor", "#abc", "rgb(1 2 3 / 50%)", "hsl(120 50% 50%)",
         "calc(50% - 10px)", "calc(1px * 1e30 * 1e30)", "min(10px, 5%)", "max(1em, 50%, 2px)", "clamp(1px, 50%, 1e9px)", "calc(2 / 3)",
         "fit-content(10px)", "content", "normal", "/", ",", "inherit", "max-content", "color-mix(in srgb, red 10%, blue)", "3 / 2",
-        "invert", "block", "flex", "left", "center", "url(a.png)", "linear-gradient(red, blue)" };
+        "invert", "block", "flex", "left", "center", "url(a.png)", "linear-gradient(red, blue)", "serif", "'a b'", "bolder", "larger",
+        "underline", "inset", "scale(2)", "translate(10px)", "top", "no-repeat", "cover", "fixed", "content-box", "italic", "2px 3px" };
     std::uint32_t seed = 12345;
     auto next = [&](std::uint32_t bound) {
         seed = seed * 1103515245u + 12345u;
