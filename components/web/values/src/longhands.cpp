@@ -4,7 +4,12 @@
 #include <vector>
 
 #include "hv/base/ascii.hpp"
+#include "hv/web/values/background.hpp"
 #include "hv/web/values/box.hpp"
+#include "hv/web/values/font.hpp"
+#include "hv/web/values/keywords.hpp"
+#include "hv/web/values/shadow.hpp"
+#include "hv/web/values/transform.hpp"
 
 namespace hv::web::values {
 
@@ -407,6 +412,19 @@ static std::string aspect_ratio_text(const style::AspectRatio& a)
 }
 
 HV_SERIALIZER(aspect_ratio, aspect_ratio_text(s.aspect_ratio))
+
+using serialize::font_row::font_family, serialize::font_row::font_size, serialize::font_row::font_weight, serialize::font_row::line_height,
+    serialize::font_row::text_indent, serialize::font_row::text_decoration_line, serialize::font_row::letter_spacing,
+    serialize::font_row::word_spacing, serialize::font_row::vertical_align, serialize::font_row::tab_size;
+using serialize::background_row::background_image, serialize::background_row::background_repeat,
+    serialize::background_row::background_size, serialize::background_row::background_position_x,
+    serialize::background_row::background_position_y, serialize::background_row::background_origin,
+    serialize::background_row::background_clip, serialize::background_row::background_attachment;
+using serialize::shadow_row::box_shadow, serialize::shadow_row::text_shadow;
+using serialize::transform_row::transform, serialize::transform_row::transform_origin;
+#define HV_KEYWORD_LONGHAND(ident, parser, type, field) using serialize::keyword_row::ident;
+#include "hv/web/values/keywords.def"
+#undef HV_KEYWORD_LONGHAND
 
 #undef HV_SERIALIZER
 

@@ -72,8 +72,8 @@ TEST(Longhands, CssWideAndVar)
     }
     EXPECT_EQ(parse_text("margin-top", "variable(--x)"), std::nullopt);
     // A row whose grammar is built later parses nothing.
-    EXPECT_EQ(parse_text("display", "block"), std::nullopt);
-    EXPECT_EQ(parse_text("display", "initial"), (Specified { spec::CssWide { CssWideKeyword::Initial } }));
+    EXPECT_EQ(parse_text("grid-auto-flow", "row"), std::nullopt);
+    EXPECT_EQ(parse_text("grid-auto-flow", "initial"), (Specified { spec::CssWide { CssWideKeyword::Initial } }));
     EXPECT_EQ(parse_text("margin-top", "10px,"), std::nullopt);
     EXPECT_TRUE(parse_text("margin-top", "10px "));
 }
@@ -297,7 +297,7 @@ TEST(Longhands, SerializeNames)
     Parser url(std::span<const css::ComponentValue>(again).subspan(1));
     EXPECT_EQ(url.expect_url(), "a\"b");
     EXPECT_EQ(s.serialize_longhand(23), "0px");
-    EXPECT_EQ(s.serialize_longhand(7), std::nullopt); // display: its serializer comes with its grammar
+    EXPECT_EQ(s.serialize_longhand(109), std::nullopt); // grid-auto-flow: its serializer comes with its grammar
     EXPECT_EQ(s.serialize_longhand(140), std::nullopt);
 }
 
@@ -316,7 +316,8 @@ TEST(Longhands, RandomValuesReadBackStably)
         "none", "thin", "medium", "solid", "hidden", "red", "currentcolor", "#abc", "rgb(1 2 3 / 50%)", "hsl(120 50% 50%)",
         "calc(50% - 10px)", "calc(1px * 1e30 * 1e30)", "min(10px, 5%)", "max(1em, 50%, 2px)", "clamp(1px, 50%, 1e9px)", "calc(2 / 3)",
         "fit-content(10px)", "content", "normal", "/", ",", "inherit", "max-content", "color-mix(in srgb, red 10%, blue)", "3 / 2",
-        "invert" };
+        "invert", "block", "flex", "left", "center", "url(a.png)", "linear-gradient(red, blue)", "serif", "'a b'", "bolder", "larger",
+        "underline", "inset", "scale(2)", "translate(10px)", "top", "no-repeat", "cover", "fixed", "content-box", "italic", "2px 3px" };
     std::uint32_t seed = 12345;
     auto next = [&](std::uint32_t bound) {
         seed = seed * 1103515245u + 12345u;
@@ -325,7 +326,7 @@ TEST(Longhands, RandomValuesReadBackStably)
     style::ComputedStyle parent = style::ComputedStyle::initial();
     int parsed = 0;
     for (const Longhand& row : LONGHANDS) {
-        if (!row.parser)
+        if (!row.parser || !row.serialize)
             continue;
         for (int round = 0; round < 300; ++round) {
             std::string value;

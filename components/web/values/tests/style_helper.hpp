@@ -2,6 +2,8 @@
 // winning value, CSS-wide keywords by the row copies), then a property serialized.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +68,25 @@ inline std::optional<std::string> round_trip(std::string_view block, std::string
             *second_round_error = "second round differs for " + second;
     }
     return text;
+}
+
+// One declaration and the text of its property after it; a null text: the declaration
+// is dropped.
+struct TextCase {
+    const char* property;
+    const char* value;
+    const char* text;
+};
+
+// Expects the case's text, and that the text, declared again, is written the same (and
+// with SameRecord::Yes computes to the same style).
+inline void expect_text(const TextCase& c, SameRecord same_record = SameRecord::Yes)
+{
+    SCOPED_TRACE(std::string(c.property) + ": " + c.value);
+    std::string error;
+    auto text = round_trip(std::string(c.property) + ": " + c.value, c.property, &error, same_record);
+    EXPECT_EQ(text, c.text ? std::optional<std::string>(c.text) : std::nullopt);
+    EXPECT_EQ(error, "");
 }
 
 } // namespace hv::web::values::testing

@@ -10,6 +10,7 @@
 
 #include "hv/web/style/computed.hpp"
 #include "hv/web/values/color.hpp"
+#include "hv/web/values/image.hpp"
 #include "hv/web/values/lp.hpp"
 
 namespace hv::web::values {
@@ -37,6 +38,60 @@ struct BorderWidthSpec {
 };
 
 // The payloads of the Specified variants, named like the variants.
+struct FontSizeSpec {
+    enum class Kind : std::uint8_t { Lp, Absolute, Larger, Smaller };
+    Kind kind = Kind::Absolute;
+    std::optional<LpSpec> lp; // Lp
+    std::uint8_t index = 3;   // Absolute: xx-small 0 .. xxx-large 7
+    friend bool operator==(const FontSizeSpec&, const FontSizeSpec&) = default;
+};
+
+struct FontWeightSpec {
+    enum class Kind : std::uint8_t { Absolute, Bolder, Lighter };
+    Kind kind = Kind::Absolute;
+    std::uint16_t weight = 400; // Absolute: 1 ..= 1000
+    friend bool operator==(const FontWeightSpec&, const FontWeightSpec&) = default;
+};
+
+struct LineHeightSpec {
+    enum class Kind : std::uint8_t { Lp, Normal, Number };
+    Kind kind = Kind::Normal;
+    std::optional<LpSpec> lp; // Lp
+    Number number;            // Number, never negative
+    friend bool operator==(const LineHeightSpec&, const LineHeightSpec&) = default;
+};
+
+struct VerticalAlignSpec {
+    style::VerticalAlign::Kind keyword = style::VerticalAlign::Kind::Baseline; // without lp
+    std::optional<LpSpec> lp;
+    friend bool operator==(const VerticalAlignSpec&, const VerticalAlignSpec&) = default;
+};
+
+// One specified transform function.
+struct TransformSpec {
+    style::TransformFunction::Kind kind = style::TransformFunction::Kind::Translate;
+    LpSpec x, y;                 // Translate
+    Number scale_x, scale_y;     // Scale
+    std::int32_t angle = 0;      // Rotate, SkewX, SkewY: hundredths of a degree
+    friend bool operator==(const TransformSpec&, const TransformSpec&) = default;
+};
+
+// One specified shadow; a missing blur or spread is 0px.
+struct ShadowSpec {
+    LpSpec offset_x, offset_y, blur, spread;
+    std::optional<ColorSpec> color;
+    bool inset = false;
+    friend bool operator==(const ShadowSpec&, const ShadowSpec&) = default;
+};
+
+// One layer's specified background-size.
+struct BgSizeSpec {
+    enum class Kind : std::uint8_t { Explicit, Auto, Cover, Contain };
+    Kind kind = Kind::Auto;
+    std::optional<LpSpec> width, height; // Explicit; none = auto, never both
+    friend bool operator==(const BgSizeSpec&, const BgSizeSpec&) = default;
+};
+
 namespace spec {
 struct CssWide {
     CssWideKeyword keyword;
@@ -72,13 +127,82 @@ struct LineClamp {
     std::optional<std::uint32_t> value; // none: none
     friend bool operator==(const LineClamp&, const LineClamp&) = default;
 };
+// A keyword longhand's value, already its computed keyword.
+template<typename E>
+struct Keyword {
+    E value;
+    friend bool operator==(const Keyword&, const Keyword&) = default;
+};
+struct FontFamily {
+    std::vector<std::string> names;
+    friend bool operator==(const FontFamily&, const FontFamily&) = default;
+};
+struct TextDecorationLine {
+    bool underline = false, overline = false, line_through = false;
+    friend bool operator==(const TextDecorationLine&, const TextDecorationLine&) = default;
+};
+// letter-spacing and word-spacing; none: normal.
+struct LengthOrNormal {
+    std::optional<LpSpec> lp;
+    friend bool operator==(const LengthOrNormal&, const LengthOrNormal&) = default;
+};
+// A transform function list; empty for none.
+struct Transforms {
+    std::vector<TransformSpec> functions;
+    friend bool operator==(const Transforms&, const Transforms&) = default;
+};
+// box-shadow and text-shadow; empty for none.
+struct Shadows {
+    std::vector<ShadowSpec> shadows;
+    friend bool operator==(const Shadows&, const Shadows&) = default;
+};
+// The per-layer lists of the background longhands; each holds at least one item.
+struct Repeats {
+    std::vector<std::uint8_t> repeats; // repeat, repeat-x, repeat-y, no-repeat, space, round
+    friend bool operator==(const Repeats&, const Repeats&) = default;
+};
+struct BgSizes {
+    std::vector<BgSizeSpec> sizes;
+    friend bool operator==(const BgSizes&, const BgSizes&) = default;
+};
+struct Positions {
+    std::vector<LpSpec> positions;
+    friend bool operator==(const Positions&, const Positions&) = default;
+};
+struct Boxes {
+    std::vector<style::BackgroundBox> boxes;
+    friend bool operator==(const Boxes&, const Boxes&) = default;
+};
+struct Bools {
+    std::vector<bool> values; // background-attachment: true for fixed
+    friend bool operator==(const Bools&, const Bools&) = default;
+};
+// list-style-image and background-image: images, accepted and not computed.
+struct Images {
+    std::vector<ImageSpec> images;
+    friend bool operator==(const Images&, const Images&) = default;
+};
 } // namespace spec
 
 // The declared value of one longhand. The variants of the grammars built so far, in
 // their fixed relative order; the remaining property grammars add theirs.
 struct Specified {
     std::variant<spec::CssWide, spec::Unparsed, spec::ZIndex, spec::Integer, Number, SizingSpec, LpaSpec, spec::Lp, spec::LpPair,
-        BorderWidthSpec, spec::BorderStyle, ColorSpec, style::AspectRatio, spec::LineClamp>
+        BorderWidthSpec, spec::BorderStyle, ColorSpec, style::AspectRatio, spec::LineClamp, spec::Keyword<style::Display>,
+        spec::Keyword<style::Position>, spec::Keyword<style::Float>, spec::Keyword<style::Clear>, spec::Keyword<style::Visibility>,
+        spec::Keyword<style::BoxSizing>, spec::Keyword<style::Overflow>, spec::Keyword<style::Direction>,
+        spec::Keyword<style::FlexDirection>, spec::Keyword<style::FlexWrap>, spec::Keyword<style::JustifyContent>,
+        spec::Keyword<style::AlignItems>, spec::Keyword<style::AlignSelf>, spec::Keyword<style::AlignContent>,
+        spec::Keyword<style::TableLayout>, spec::Keyword<style::BorderCollapse>, spec::Keyword<style::CaptionSide>,
+        spec::Keyword<style::EmptyCells>, spec::Keyword<style::Cursor>, spec::Keyword<style::PointerEvents>,
+        spec::Keyword<style::UserSelect>, spec::Keyword<style::Appearance>, spec::Keyword<style::ObjectFit>,
+        spec::Keyword<style::BoxOrient>, spec::Keyword<style::ScrollbarWidth>, spec::Keyword<style::ListStyleType>,
+        spec::Keyword<style::ListStylePosition>, spec::Images,
+        spec::FontFamily, FontSizeSpec, FontWeightSpec, LineHeightSpec, VerticalAlignSpec, spec::TextDecorationLine, spec::LengthOrNormal,
+        spec::Keyword<style::FontStyle>, spec::Keyword<style::FontVariant>, spec::Keyword<style::TextAlign>,
+        spec::Keyword<style::TextTransform>, spec::Keyword<style::TextDecorationStyle>, spec::Keyword<style::TextOverflow>,
+        spec::Keyword<style::WhiteSpace>, spec::Keyword<style::WordBreak>, spec::Keyword<style::OverflowWrap>, spec::Transforms, spec::Shadows, spec::Repeats, spec::BgSizes,
+        spec::Positions, spec::Boxes, spec::Bools>
         value;
 
     template<typename T>
