@@ -29,6 +29,7 @@
 #include "hv/computer/command_result.hpp"
 #include "hv/environment/raster.hpp"
 #include "hv/environment/sessions.hpp"
+#include "hv/environment/snapshot.hpp"
 #include "hv/json/value.hpp"
 #include "hv/kernel/runtime.hpp"
 #include "hv/protocol/agent.hpp"
@@ -152,6 +153,28 @@ public:
     // their versions.
     std::map<std::string, std::uint32_t> interface_versions() const;
 
+    // ---- snapshots ----
+
+    // The world as it is, sharing the kernel state, the sessions and the journal.
+    Snapshot snapshot() const;
+    // Puts a snapshot back after checking, in order, its version, the interface and
+    // module versions and every session against its own kernel state; then the
+    // kernel's restore. The first failing check is returned and nothing changes.
+    [[nodiscard]] Result<void> restore(const Snapshot& snapshot);
+    // A new, independent environment of the snapshot's world, with this one's
+    // registries and raster. This one does not change.
+    [[nodiscard]] Result<Environment> fork(const Snapshot& snapshot) const;
+    // Starts the world again with a seed: every session keeps its id, grants and
+    // focus with fresh machine sessions and a first login, the journal empties.
+    // All or nothing.
+    [[nodiscard]] Result<void> reset(std::uint64_t seed);
+    // The snapshot as one compact JSON document. Changes nothing; refused while the
+    // kernel holds live host effects.
+    [[nodiscard]] Result<std::string> export_snapshot() const;
+    // Reads such a document, proves its journal's hash chain and restores it. All or
+    // nothing.
+    [[nodiscard]] Result<void> import_snapshot(std::string_view text);
+
     // ---- state ----
 
     // SHA-256 of [kernel hash, session map, next_session] written compactly.
@@ -166,8 +189,6 @@ public:
     std::uint64_t next_session() const { return m_next_session; }
     const sdk::Registry& registry() const { return m_registry; }
     bool verify_steps() const { return m_verify_steps; }
-    // Step verification is carried by snapshots: restoring or importing one sets it.
-    void set_verify_steps(bool on) { m_verify_steps = on; }
     const std::shared_ptr<const Raster>& raster() const { return m_raster; }
     void set_raster(std::shared_ptr<const Raster> raster) { m_raster = std::move(raster); }
     std::map<std::string, std::shared_ptr<const ActionFamily>>& action_families() { return m_action_families; }
