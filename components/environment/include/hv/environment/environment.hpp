@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "hv/applications/app_effect.hpp"
 #include "hv/applications/desktop_scene/theme.hpp"
 #include "hv/base/shared.hpp"
 #include "hv/base/try.hpp"
@@ -127,6 +128,12 @@ public:
     // Keeps one kernel process per desktop window: windows whose process died are
     // closed, processes of closed windows ended, new windows given a process.
     [[nodiscard]] Result<void> sync_window_processes(std::string_view session, std::string_view machine);
+    // Carries out what desktop operations asked of the world, in order, for the
+    // session's machine as the actor: at most 64 effects, follow-ups of results
+    // included ("invalid" / "application effect budget exceeded" past them). The first
+    // failure ends the call; what ran before it stays.
+    [[nodiscard]] Result<void> effects(std::string_view session, std::string_view machine, std::string_view actor,
+        applications::AppEffects list);
     // Runs a batch of actions (see the header comment); the result, or the step's
     // failure.
     [[nodiscard]] Result<protocol::StepResult> step(std::string_view session, std::vector<protocol::ActionEnvelope> batch);
@@ -195,6 +202,22 @@ public:
     std::map<std::string, std::shared_ptr<const ObservationChannel>>& observation_channels() { return m_observation_channels; }
 
 private:
+    // How deeply dispatch and effects run inside each other: a launch dispatches an
+    // action whose effects may launch again. Past `max_nesting` levels a call fails
+    // with "invalid" / "actions nest too deeply".
+    static constexpr std::uint32_t max_nesting = 16;
+    class Nesting {
+    public:
+        explicit Nesting(std::uint32_t& depth) : m_depth(&depth) { }
+        Nesting(Nesting&& other) noexcept;
+        Nesting& operator=(Nesting&&) = delete;
+        ~Nesting();
+
+    private:
+        std::uint32_t* m_depth;
+    };
+    Result<Nesting> nest();
+
     Result<json::Value> http_request(std::string_view machine, std::string_view actor, const json::Value& payload);
     Result<json::Value> terminal_execute(std::string_view session, std::string_view machine, std::string_view actor,
         const json::Value& payload);
@@ -214,6 +237,7 @@ private:
     std::map<std::string, std::shared_ptr<const ObservationChannel>> m_observation_channels;
     std::shared_ptr<const Raster> m_raster;
     bool m_verify_steps = false;
+    std::uint32_t m_nesting = 0;
 };
 
 } // namespace hv::environment
