@@ -138,7 +138,8 @@ struct Call {
         std::optional<std::string> problem;
         bool refused = false;
         std::vector<std::string> names;
-        if (!vfs.check_access(folder, computer->user, true, false, true)) {
+        // A folder that is not there is not found, whatever the access check says of it.
+        if (!vfs.check_access(folder, computer->user, true, false, true) && vfs.metadata(folder, true)) {
             problem = "folder access denied";
             refused = true;
         } else if (auto listed = vfs.list(folder); !listed) {

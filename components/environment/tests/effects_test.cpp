@@ -328,3 +328,66 @@ TEST(Effects, NestingIsBounded)
 
 } // namespace
 } // namespace hv::environment
+
+namespace hv::environment {
+namespace {
+
+applications::Window window_of(std::uint64_t id, applications::AppState state)
+{
+    applications::Window window;
+    window.id = id;
+    window.app_id = "w";
+    window.state = std::move(state);
+    return window;
+}
+
+TEST(Effects, TerminalCommandsReachTheirWindow)
+{
+    World w;
+    {
+        auto* machine = *w.environment.machine_mut(w.id, "ubu");
+        machine->desktop.windows.emplace(5, window_of(5, { applications::AppState::Terminal {} }));
+    }
+    std::string before = w.desktop().prompt;
+    ASSERT_TRUE(w.run({ AppEffect::RunInTerminal { "cd /tmp && echo here", 5 } }));
+    const auto& terminal = std::get<applications::AppState::Terminal>(w.desktop().windows.at(5).state.value);
+    ASSERT_EQ(terminal.transcript.size(), 1u);
+    EXPECT_EQ(terminal.transcript[0].prompt, before);
+    EXPECT_NE(w.desktop().prompt, before);
+    EXPECT_NE(w.desktop().prompt.find("/tmp"), std::string::npos);
+    EXPECT_EQ(w.environment.sessions().at(w.id).machines.at("ubu").terminal.find("stdout")->as_string(), "here\n");
+
+    // A command for a window that is no terminal has still run; the call fails.
+    auto wrong = w.run({ AppEffect::RunInTerminal { "mkdir /tmp/ran", 9 } });
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.error().message, "window not found");
+    EXPECT_TRUE(w.exists("/tmp/ran"));
+}
+
+TEST(Effects, FailedListingsByWindowKind)
+{
+    World w;
+    {
+        auto* machine = *w.environment.machine_mut(w.id, "ubu");
+        machine->desktop.windows.emplace(5, window_of(5, { applications::AppState::Terminal {} }));
+    }
+    ASSERT_TRUE(w.environment.kernel().execute("ubu", "agent", "mkdir /tmp/locked && chmod 000 /tmp/locked"));
+    struct Case {
+        const char* path;
+        std::uint64_t window;
+        std::string code;
+        std::string message;
+    };
+    for (const auto& c : { Case { "/nowhere", 9, "invalid", "window not found" },
+             Case { "/nowhere", 5, "not_found", "directory" },
+             Case { "/tmp/locked", 5, "denied", "directory access denied" } }) {
+        SCOPED_TRACE(c.path);
+        auto result = w.run({ AppEffect::ListDirectory { c.path, c.window, 0 } });
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().code, c.code);
+        EXPECT_EQ(result.error().message, c.message);
+    }
+}
+
+} // namespace
+} // namespace hv::environment

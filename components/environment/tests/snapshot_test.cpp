@@ -5,10 +5,12 @@
 #include "environment_fixture.hpp"
 #include "hv/json/codec.hpp"
 #include "hv/json/sequences.hpp"
+#include "hv/sdk/application.hpp"
 
 namespace hv::environment {
 namespace {
 
+using protocol::Result;
 using testing::action;
 using testing::build;
 using testing::config;
@@ -75,6 +77,9 @@ TEST(Snapshot, RestoreChecksInOrderAndChangesNothingOnRefusal)
     // A window the mutations below refer to, on the session's Ubuntu desktop.
     machine(base, w.session, "ubu").desktop.windows.emplace(1, window(1));
     ASSERT_TRUE(w.environment.restore(base));
+    // Its kernel process: every snapshot below carries a valid one.
+    ASSERT_TRUE(w.environment.sync_window_processes(w.session, "ubu"));
+    ASSERT_EQ(w.environment.sessions().at(w.session).machines.at("ubu").window_processes.size(), 1u);
     auto before = seen(w.environment);
     base = w.environment.snapshot();
 
@@ -168,6 +173,40 @@ TEST(Snapshot, RestoreChecksInOrderAndChangesNothingOnRefusal)
             EXPECT_FALSE(result.error().reason);
         }
         EXPECT_EQ(seen(w.environment), before);
+    }
+}
+
+class Counter final : public sdk::Application {
+public:
+    std::uint32_t version() const override { return 2; }
+    Result<json::Value> launch(json::Value, const sdk::AppContext&) const override { return json::Value(); }
+    Result<std::vector<sdk::AppEffect>> event(json::Value&, const sdk::AppContext&, const sdk::AppEvent&) const override
+    {
+        return std::vector<sdk::AppEffect> {};
+    }
+    Result<protocol::Page> page(const json::Value&, const sdk::AppContext&) const override { return protocol::Page {}; }
+};
+
+TEST(Snapshot, RestoreComparesApplicationVersions)
+{
+    sdk::Registry registry;
+    registry.applications.emplace("counter", std::make_shared<const Counter>());
+    auto environment = build(testing::definition(world), std::move(registry));
+    auto id = *environment.environment(config({ "plain" }, { "application.v1" }));
+    auto before = seen(environment);
+    for (std::uint32_t version : { 1u, 2u }) {
+        SCOPED_TRACE(version);
+        auto snapshot = environment.snapshot();
+        machine(snapshot, id, "plain").registered.instances.emplace("counter-0",
+            applications::AppInstance { "counter", version, json::Value() });
+        auto restored = environment.restore(snapshot);
+        if (version == 2) {
+            EXPECT_TRUE(restored) << restored.error().message;
+        } else {
+            ASSERT_FALSE(restored);
+            EXPECT_EQ(restored.error().message, "application version mismatch");
+            EXPECT_EQ(seen(environment), before);
+        }
     }
 }
 
