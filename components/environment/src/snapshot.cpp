@@ -154,8 +154,11 @@ Result<void> Environment::restore(const Snapshot& snapshot)
     const auto& definition = *snapshot.kernel.definition;
     const auto& computers = snapshot.kernel.state->computers;
     for (const auto& [_, session] : *snapshot.sessions) {
+        // A machine granted twice has one machine session, so the list is compared by its
+        // distinct entries: a session opened so stays restorable.
+        std::set<std::string_view> listed(session.config.machines.begin(), session.config.machines.end());
         if (session.machines.empty() || !session.machines.contains(session.focused_machine)
-            || session.config.machines.size() != session.machines.size())
+            || listed.size() != session.machines.size())
             return std::unexpected(invalid("invalid actor snapshot"));
         for (const auto& [machine, machine_session] : session.machines) {
             auto defined = std::ranges::any_of(definition.computers,

@@ -106,8 +106,10 @@ TEST(Snapshot, RestoreChecksInOrderAndChangesNothingOnRefusal)
         { "no machines", [&](Snapshot& s) { s.sessions.make_mut().at(w.session).machines.clear(); }, "invalid actor snapshot" },
         { "focus off the map", [&](Snapshot& s) { s.sessions.make_mut().at(w.session).focused_machine = "ghost"; },
             "invalid actor snapshot" },
-        { "list and map sizes", [&](Snapshot& s) { s.sessions.make_mut().at(w.session).config.machines.push_back("ubu"); },
+        { "list and map sizes", [&](Snapshot& s) { s.sessions.make_mut().at(w.session).machines.erase("plain"); },
             "invalid actor snapshot" },
+        // A machine granted twice has one machine session.
+        { "machine listed twice", [&](Snapshot& s) { s.sessions.make_mut().at(w.session).config.machines.push_back("ubu"); }, "" },
         { "machine not in the grant", [&](Snapshot& s) { s.sessions.make_mut().at(w.session).config.machines = { "ubu", "ghost" }; },
             "invalid machine grant" },
         { "machine not in the world", [&](Snapshot& s) {
