@@ -6,6 +6,7 @@
 #include "hv/json/codec.hpp"
 #include "hv/json/sequences.hpp"
 #include "hv/sdk/application.hpp"
+#include "world_fixture.hpp"
 
 namespace hv::environment {
 namespace {
@@ -332,6 +333,16 @@ TEST(Snapshot, ExportImportsIntoAFreshWorldExactly)
     auto third = build(world);
     ASSERT_TRUE(third.import_snapshot(json::to_text(value)));
     EXPECT_TRUE(third.verify_steps());
+}
+
+TEST(Snapshot, ExportWaitsForLiveHostEffects)
+{
+    auto w = opened();
+    kernel::testing::RuntimeAccess::add_live_effect(w.environment.kernel(), "host-1");
+    auto refused = w.environment.export_snapshot();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, "external_effect_pending");
+    EXPECT_EQ(refused.error().message, "complete live host effects before portable snapshot or fork");
 }
 
 TEST(Snapshot, ImportFailuresChangeNothing)
