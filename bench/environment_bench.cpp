@@ -36,7 +36,10 @@ struct Bench {
     explicit Bench(std::int64_t files, bool verify)
         : environment(Environment::with_registry(hv::kernel::testing::build(definition(files)), {}))
     {
-        environment.set_verify_steps(verify);
+        auto verified = environment.snapshot();
+        verified.verify_steps = verify;
+        if (auto restored = environment.restore(verified); !restored)
+            throw std::runtime_error(restored.error().message);
         auto config = hv::protocol::EnvironmentConfig { "agent", { "ws" }, { "terminal.v1", "filesystem.v1" },
             { "terminal.v1" }, 16 };
         auto id = environment.environment(config);
@@ -45,14 +48,18 @@ struct Bench {
         session = *id;
     }
 
+    std::uint64_t run_once(const hv::protocol::ActionEnvelope& action)
+    {
+        auto result = environment.step(session, { action });
+        if (!result || !result->outcomes[0].success)
+            throw std::runtime_error("the step failed");
+        return result->tick;
+    }
+
     void run(benchmark::State& state, const hv::protocol::ActionEnvelope& action)
     {
-        for (auto _ : state) {
-            auto result = environment.step(session, { action });
-            if (!result || !result->outcomes[0].success)
-                throw std::runtime_error("the step failed");
-            benchmark::DoNotOptimize(result->tick);
-        }
+        for (auto _ : state)
+            benchmark::DoNotOptimize(run_once(action));
     }
 };
 
@@ -123,6 +130,35 @@ void BM_Sha256OfTheHashedDocument(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(document.size());
 }
 BENCHMARK(BM_Sha256OfTheHashedDocument)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Snapshot and fork of a world after a step (goal: at most 5 ms, the same on a world
+// with ten times the files), and reset to the seed the world was built with (goal: at
+// most 10 ms).
+void BM_SnapshotAndFork(benchmark::State& state)
+{
+    Bench bench(state.range(0), false);
+    bench.run_once(write_action());
+    for (auto _ : state) {
+        auto forked = bench.environment.fork(bench.environment.snapshot());
+        if (!forked)
+            throw std::runtime_error(forked.error().message);
+        benchmark::DoNotOptimize(forked->next_session());
+    }
+}
+BENCHMARK(BM_SnapshotAndFork)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_ResetToTheBuiltSeed(benchmark::State& state)
+{
+    Bench bench(state.range(0), false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.run_once(write_action());
+        state.ResumeTiming();
+        if (auto reset = bench.environment.reset(7); !reset)
+            throw std::runtime_error(reset.error().message);
+    }
+}
+BENCHMARK(BM_ResetToTheBuiltSeed)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

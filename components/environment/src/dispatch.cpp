@@ -25,6 +25,8 @@ SimError unsupported()
 Result<json::Value> Environment::dispatch(std::string_view session, std::string_view actor,
     const protocol::ActionEnvelope& action)
 {
+    auto nested = HV_TRY(nest());
+
     // 1. The session looks at the action's machine from now on.
     if (auto& sessions = m_sessions.make_mut(); sessions.contains(std::string(session)))
         sessions.find(std::string(session))->second.focused_machine = action.machine;

@@ -9,9 +9,6 @@
 
 namespace hv::environment {
 
-namespace {
-
-// The session map in its JSON form, machine sessions from their kept texts.
 void write_sessions(json::Writer& writer, const SessionMap& sessions)
 {
     writer.begin_object();
@@ -33,8 +30,6 @@ void write_sessions(json::Writer& writer, const SessionMap& sessions)
     }
     writer.end_object();
 }
-
-} // namespace
 
 Result<std::string> Environment::state_hash() const
 {

@@ -66,15 +66,7 @@ struct Fixture {
     static Environment make()
     {
         auto definition = testing::definition({ { { "alpha", "linux", "/home/ana", { { "/home/ana/f.txt", "hi" } } } } });
-        definition.network.nodes.push_back(protocol::NetworkNode { "web", "10.0.1.1" });
-        definition.network.links.push_back(protocol::NetworkLink { "alpha", "web", true, 100, 0 });
-        protocol::ServiceDefinition service;
-        service.id = "site";
-        service.kind = "echo";
-        service.node = "web";
-        service.port = 80;
-        service.domains = { "site.test" };
-        definition.services.push_back(std::move(service));
+        testing::add_site(definition, "alpha", "echo");
         sdk::Registry registry;
         HV_MUST(registry.register_service(std::make_shared<const Echo>()));
         registry.applications.emplace("counter", std::make_shared<const Counter>());

@@ -38,6 +38,19 @@ protocol::WorldDefinition definition(const WorldSpec& spec)
     return definition;
 }
 
+void add_site(protocol::WorldDefinition& definition, const std::string& machine, const std::string& kind)
+{
+    definition.network.nodes.push_back(protocol::NetworkNode { "web", "10.0.1.1" });
+    definition.network.links.push_back(protocol::NetworkLink { machine, "web", true, 100, 0 });
+    protocol::ServiceDefinition service;
+    service.id = "site";
+    service.kind = kind;
+    service.node = "web";
+    service.port = 80;
+    service.domains = { "site.test" };
+    definition.services.push_back(std::move(service));
+}
+
 Environment build(const WorldSpec& spec, std::uint64_t seed) { return build(definition(spec), sdk::Registry {}, seed); }
 
 Environment build(const protocol::WorldDefinition& definition, sdk::Registry registry, std::uint64_t seed)

@@ -25,6 +25,9 @@ struct WorldSpec {
 };
 
 protocol::WorldDefinition definition(const WorldSpec& spec);
+// Adds a web node linked to the machine, serving "site.test" on port 80 by the
+// service registered under `kind`.
+void add_site(protocol::WorldDefinition& definition, const std::string& machine, const std::string& kind);
 Environment build(const WorldSpec& spec, std::uint64_t seed = 7);
 // The environment of a definition with a registry of services and applications.
 Environment build(const protocol::WorldDefinition& definition, sdk::Registry registry, std::uint64_t seed = 7);

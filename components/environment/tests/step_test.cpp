@@ -138,8 +138,11 @@ TEST(Step, SameActionsGiveTheSameHashesAndTheJournalChains)
     };
     auto first = testing::build(world);
     auto second = testing::build(world);
-    first.set_verify_steps(true);
-    second.set_verify_steps(true);
+    for (auto* environment : { &first, &second }) {
+        auto verified = environment->snapshot();
+        verified.verify_steps = true;
+        ASSERT_TRUE(environment->restore(verified));
+    }
     auto config = testing::config({ "alpha", "beta" }, { "terminal.v1", "filesystem.v1" });
     auto a = *first.environment(config);
     auto b = *second.environment(config);

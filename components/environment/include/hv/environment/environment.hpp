@@ -23,12 +23,14 @@
 #include <utility>
 #include <vector>
 
+#include "hv/applications/app_effect.hpp"
 #include "hv/applications/desktop_scene/theme.hpp"
 #include "hv/base/shared.hpp"
 #include "hv/base/try.hpp"
 #include "hv/computer/command_result.hpp"
 #include "hv/environment/raster.hpp"
 #include "hv/environment/sessions.hpp"
+#include "hv/environment/snapshot.hpp"
 #include "hv/json/value.hpp"
 #include "hv/kernel/runtime.hpp"
 #include "hv/protocol/agent.hpp"
@@ -126,6 +128,12 @@ public:
     // Keeps one kernel process per desktop window: windows whose process died are
     // closed, processes of closed windows ended, new windows given a process.
     [[nodiscard]] Result<void> sync_window_processes(std::string_view session, std::string_view machine);
+    // Carries out what desktop operations asked of the world, in order, for the
+    // session's machine as the actor: at most 64 effects, follow-ups of results
+    // included ("invalid" / "application effect budget exceeded" past them). The first
+    // failure ends the call; what ran before it stays.
+    [[nodiscard]] Result<void> effects(std::string_view session, std::string_view machine, std::string_view actor,
+        applications::AppEffects list);
     // Runs a batch of actions (see the header comment); the result, or the step's
     // failure.
     [[nodiscard]] Result<protocol::StepResult> step(std::string_view session, std::vector<protocol::ActionEnvelope> batch);
@@ -152,6 +160,28 @@ public:
     // their versions.
     std::map<std::string, std::uint32_t> interface_versions() const;
 
+    // ---- snapshots ----
+
+    // The world as it is, sharing the kernel state, the sessions and the journal.
+    Snapshot snapshot() const;
+    // Puts a snapshot back after checking, in order, its version, the interface and
+    // module versions and every session against its own kernel state; then the
+    // kernel's restore. The first failing check is returned and nothing changes.
+    [[nodiscard]] Result<void> restore(const Snapshot& snapshot);
+    // A new, independent environment of the snapshot's world, with this one's
+    // registries and raster. This one does not change.
+    [[nodiscard]] Result<Environment> fork(const Snapshot& snapshot) const;
+    // Starts the world again with a seed: every session keeps its id, grants and
+    // focus with fresh machine sessions and a first login, the journal empties.
+    // All or nothing.
+    [[nodiscard]] Result<void> reset(std::uint64_t seed);
+    // The snapshot as one compact JSON document. Changes nothing; refused while the
+    // kernel holds live host effects.
+    [[nodiscard]] Result<std::string> export_snapshot() const;
+    // Reads such a document, proves its journal's hash chain and restores it. All or
+    // nothing.
+    [[nodiscard]] Result<void> import_snapshot(std::string_view text);
+
     // ---- state ----
 
     // SHA-256 of [kernel hash, session map, next_session] written compactly.
@@ -166,14 +196,28 @@ public:
     std::uint64_t next_session() const { return m_next_session; }
     const sdk::Registry& registry() const { return m_registry; }
     bool verify_steps() const { return m_verify_steps; }
-    // Step verification is carried by snapshots: restoring or importing one sets it.
-    void set_verify_steps(bool on) { m_verify_steps = on; }
     const std::shared_ptr<const Raster>& raster() const { return m_raster; }
     void set_raster(std::shared_ptr<const Raster> raster) { m_raster = std::move(raster); }
     std::map<std::string, std::shared_ptr<const ActionFamily>>& action_families() { return m_action_families; }
     std::map<std::string, std::shared_ptr<const ObservationChannel>>& observation_channels() { return m_observation_channels; }
 
 private:
+    // How deeply dispatch and effects run inside each other: a launch dispatches an
+    // action whose effects may launch again. Past `max_nesting` levels a call fails
+    // with "invalid" / "actions nest too deeply".
+    static constexpr std::uint32_t max_nesting = 16;
+    class Nesting {
+    public:
+        explicit Nesting(std::uint32_t& depth) : m_depth(&depth) { }
+        Nesting(Nesting&& other) noexcept;
+        Nesting& operator=(Nesting&&) = delete;
+        ~Nesting();
+
+    private:
+        std::uint32_t* m_depth;
+    };
+    Result<Nesting> nest();
+
     Result<json::Value> http_request(std::string_view machine, std::string_view actor, const json::Value& payload);
     Result<json::Value> terminal_execute(std::string_view session, std::string_view machine, std::string_view actor,
         const json::Value& payload);
@@ -193,6 +237,7 @@ private:
     std::map<std::string, std::shared_ptr<const ObservationChannel>> m_observation_channels;
     std::shared_ptr<const Raster> m_raster;
     bool m_verify_steps = false;
+    std::uint32_t m_nesting = 0;
 };
 
 } // namespace hv::environment

@@ -109,6 +109,10 @@ HV_JSON_DECLARE(ActorSession);
 
 using SessionMap = std::map<std::string, ActorSession>;
 
+// Writes the session map in its JSON form, each machine session from its kept text
+// (the state hash and the portable snapshot both write it so).
+void write_sessions(json::Writer& writer, const SessionMap& sessions);
+
 // One completed step: the session, the batch exactly as received and the state hash
 // after it ("" while step verification is off).
 struct RecordedStep {
