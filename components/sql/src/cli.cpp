@@ -13,6 +13,7 @@
 
 #include "hv/base/ascii.hpp"
 #include "hv/base/utf8.hpp"
+#include "hv/sql/csv.hpp"
 #include "hv/sql/dml.hpp"
 #include "hv/sql/eval.hpp"
 #include "hv/sql/file.hpp"
@@ -148,6 +149,8 @@ private:
     void list_tables(std::string_view pattern, bool indexes);
     void show_schema(std::optional<std::string_view> pattern);
     void show_settings();
+    void dump(std::optional<std::string_view> pattern);
+    void import(std::span<const std::string> words);
     void read_file(std::string_view file);
     void save(std::string_view file);
     std::string cell(const Value& value) const;
@@ -718,6 +721,19 @@ std::string schema_text(std::string_view sql)
     return std::string(sql);
 }
 
+std::uint64_t parse_width(std::string_view text)
+{
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    if (text.empty() || text.starts_with('-') || text.starts_with('+'))
+        return 0;
+    std::uint64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size())
+        return 0;
+    return value;
+}
+
 std::optional<bool> Shell::on_off(std::span<const std::string> args, std::string_view usage)
 {
     if (!args.empty()) {
@@ -842,6 +858,153 @@ void Shell::save(std::string_view file)
         error("Error: cannot write \"" + std::string(file) + "\": " + written.error());
 }
 
+void Shell::dump(std::optional<std::string_view> pattern)
+{
+    auto matches = [&](std::string_view name) { return !pattern || eval::like(*pattern, name, std::nullopt); };
+    // Every query runs on a copy, so the shell's database and its counters stay as
+    // they were.
+    auto rows_of = [&](const std::string& query) -> std::optional<std::vector<Row>> {
+        Database copy = db;
+        auto result = copy.execute_one(query);
+        if (!result)
+            return std::nullopt;
+        return std::move(result->rows);
+    };
+    auto values = [](const Row& row) {
+        std::string text;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                text += ',';
+            text += row[i].quoted();
+        }
+        return text;
+    };
+    std::string text = "PRAGMA foreign_keys=OFF;\nBEGIN TRANSACTION;\n";
+    std::vector<SchemaEntry> entries = db.schema();
+    const SchemaEntry* sequence = nullptr;
+    for (const SchemaEntry& entry : entries) {
+        if (entry.kind != "table" || !matches(entry.name))
+            continue;
+        if (ascii::to_lower(entry.name) == "sqlite_sequence") {
+            sequence = &entry;
+            continue;
+        }
+        if (entry.sql)
+            text += schema_text(*entry.sql) + ";\n";
+        std::string table = quote_ident(entry.name);
+        if (auto rows = rows_of("SELECT * FROM " + table))
+            for (const Row& row : *rows)
+                text += "INSERT INTO " + table + " VALUES(" + values(row) + ");\n";
+    }
+    if (sequence) {
+        text += "DELETE FROM sqlite_sequence;\n";
+        if (auto rows = rows_of("SELECT * FROM " + sequence->name))
+            for (const Row& row : *rows)
+                text += "INSERT INTO sqlite_sequence VALUES(" + values(row) + ");\n";
+    }
+    for (const SchemaEntry& entry : entries)
+        if (entry.kind != "table" && entry.sql && matches(entry.tbl_name))
+            text += *entry.sql + ";\n";
+    text += "COMMIT;\n";
+    print(text);
+}
+
+void Shell::import(std::span<const std::string> words)
+{
+    constexpr std::string_view usage = "Usage: .import FILE TABLE";
+    if (words.empty()) {
+        error(usage);
+        return;
+    }
+    bool csv_flag = mode == Mode::Csv;
+    std::uint64_t skip = 0;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word == "--csv") {
+            csv_flag = true;
+        } else if (word == "--ascii") {
+            csv_flag = false;
+        } else if (word == "--skip") {
+            skip = i + 1 < words.size() ? parse_width(words[++i]) : 0;
+        } else if (word == "--schema") {
+            ++i;
+        } else if (word == "-v") {
+        } else if (word.starts_with('-')) {
+            error("Error: unknown option: " + word);
+            return;
+        } else {
+            positional.push_back(word);
+        }
+    }
+    if (positional.size() != 2) {
+        error(usage);
+        return;
+    }
+    const std::string& file = positional[0];
+    const std::string& table = positional[1];
+    auto bytes = m_host.read(file);
+    if (!bytes || !bytes->has_value()) {
+        error("Error: cannot open \"" + file + "\"");
+        return;
+    }
+    const Bytes& data = **bytes;
+    std::string text = utf8::lossy(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    char32_t separator = '|';
+    if (csv_flag)
+        separator = ',';
+    else if (mode == Mode::Ascii)
+        separator = 0x1F;
+    else if (!col_sep.empty())
+        separator = utf8::decode(col_sep, 0).code_point;
+    csv::Rows rows = csv::parse(text, separator);
+    rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(skip, rows.size())));
+    std::size_t columns = 0;
+    std::uint64_t first_line = 0;
+    std::size_t first_row = 0;
+    if (auto info = db.table_info(table)) {
+        columns = info->size();
+        first_line = skip + 1;
+    } else {
+        if (rows.empty())
+            return;
+        std::string definitions;
+        for (std::size_t i = 0; i < rows[0].size(); ++i) {
+            if (i > 0)
+                definitions += ", ";
+            definitions += csv::quoted(rows[0][i]) + " TEXT";
+        }
+        auto created = db.execute_one("CREATE TABLE " + csv::quoted(table) + "(\n" + definitions + ")");
+        if (!created) {
+            error("Error: " + created.error().message);
+            return;
+        }
+        columns = rows[0].size();
+        first_line = skip + 2;
+        first_row = 1;
+    }
+    std::string insert = "INSERT INTO " + quote_ident(table) + " VALUES(";
+    for (std::size_t i = 0; i < columns; ++i)
+        insert += i > 0 ? ",?" : "?";
+    insert += ")";
+    (void)db.execute_one("SAVEPOINT import");
+    for (std::size_t r = first_row; r < rows.size(); ++r) {
+        std::uint64_t line = first_line + (r - first_row);
+        std::vector<Value> values;
+        values.reserve(columns);
+        for (std::string& field : rows[r])
+            values.push_back(Value::text(std::move(field)));
+        if (values.size() != columns) {
+            err += fmt::format("{}:{}: expected {} columns but found {} - {}\n", file, line, columns, values.size(),
+                values.size() < columns ? "filling the rest with NULL" : "extras ignored");
+            values.resize(columns);
+        }
+        if (auto inserted = db.execute_one(insert, values); !inserted)
+            error(fmt::format("{}:{}: INSERT failed: {}", file, line, inserted.error().message));
+    }
+    (void)db.execute_one("RELEASE import");
+}
+
 std::optional<std::int32_t> parse_exit_code(std::string_view text)
 {
     if (text.starts_with('+'))
@@ -850,19 +1013,6 @@ std::optional<std::int32_t> parse_exit_code(std::string_view text)
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc{} || end != text.data() + text.size())
         return std::nullopt;
-    return value;
-}
-
-std::uint64_t parse_width(std::string_view text)
-{
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    if (text.empty() || text.starts_with('-') || text.starts_with('+'))
-        return 0;
-    std::uint64_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size())
-        return 0;
     return value;
 }
 
@@ -883,6 +1033,10 @@ void Shell::dot(std::string_view line)
         set_flag(show_changes, ".changes on|off");
     } else if (name == "databases") {
         print("main: " + path + " r/w\n");
+    } else if (name == "dump") {
+        dump(args.empty() ? std::nullopt : std::optional<std::string_view>(args[0]));
+    } else if (name == "import") {
+        import(args);
     } else if (name == "echo") {
         set_flag(echo, ".echo on|off");
     } else if (name == "exit") {
@@ -1053,15 +1207,7 @@ std::string csv_field(std::string_view text, std::string_view separator)
         if (b < 0x21 || b > 0x7E || c == '"' || c == '\'' || c == ',')
             plain = false;
     }
-    if (plain)
-        return std::string(text);
-    std::string out = "\"";
-    for (char c : text) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
+    return plain ? std::string(text) : csv::quoted(text);
 }
 
 Outcome run(std::span<const std::string> args, std::string_view input, Host& host, std::int64_t now_us)
