@@ -69,6 +69,12 @@ constexpr std::array<std::string_view, 13> mode_names = { "list", "csv", "tabs",
 constexpr std::uint32_t max_read_depth = 32;
 constexpr std::uint64_t max_reads = 10000;
 
+// What one invocation may print, standard output and redirects each: the largest file
+// this world holds. Padded layouts are measured before they are built, so a wide
+// .width or a long column name cannot make the shell build more than this.
+constexpr std::uint64_t max_output = std::uint64_t { 1 } << 28;
+constexpr std::string_view output_too_large = "Error: output too large (this world holds at most 268435456 bytes)";
+
 std::size_t char_count(std::string_view text) { return utf8::count(text); }
 
 Bytes to_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
@@ -119,10 +125,12 @@ public:
 
     void print(std::string_view text)
     {
-        if (redirect)
-            redirect->buffer += text;
-        else
-            out += text;
+        std::string& target = redirect ? redirect->buffer : out;
+        if (target.size() + text.size() > max_output) {
+            error(output_too_large);
+            return;
+        }
+        target += text;
     }
 
     void error(std::string_view message)
@@ -154,7 +162,7 @@ private:
     void read_file(std::string_view file);
     void save(std::string_view file);
     std::string cell(const Value& value) const;
-    std::string columnar(const Output& output) const;
+    std::optional<std::string> columnar(const Output& output) const;
     std::string plan_tree(const Output& output) const;
 
     Host& m_host;
@@ -257,7 +265,7 @@ std::string Shell::cell(const Value& value) const
     return text;
 }
 
-std::string Shell::columnar(const Output& output) const
+std::optional<std::string> Shell::columnar(const Output& output) const
 {
     const std::size_t n = output.columns.size();
     const bool header = mode != Mode::Column || headers;
@@ -268,7 +276,7 @@ std::string Shell::columnar(const Output& output) const
         if (header)
             width[i] = char_count(output.columns[i]);
         if (i < widths.size() && widths[i] != 0 && widths[i] > width[i])
-            width[i] = static_cast<std::size_t>(std::min<std::uint64_t>(widths[i], 1u << 20));
+            width[i] = static_cast<std::size_t>(std::min(widths[i], max_output));
     }
     for (const Row& row : output.rows) {
         auto& line = cells.emplace_back();
@@ -277,6 +285,13 @@ std::string Shell::columnar(const Output& output) const
             width[i] = std::max(width[i], char_count(line.back()));
         }
     }
+    // Every line holds each column's width in blanks and text (cells of several bytes a
+    // character are already in memory) and at most 8 bytes of frame per column.
+    std::uint64_t line_bytes = 8;
+    for (std::size_t w : width)
+        line_bytes = std::min(max_output + 1, line_bytes + w + 8);
+    if (line_bytes > max_output || (output.rows.size() + 4) > max_output / line_bytes)
+        return std::nullopt;
     auto centred = [&](std::size_t i) {
         const std::string& name = output.columns[i];
         std::size_t len = char_count(name);
@@ -459,13 +474,21 @@ void Shell::render(const Output& output)
     case Mode::Table:
     case Mode::Box:
     case Mode::Markdown:
-        text = columnar(output);
-        break;
+        if (auto laid_out = columnar(output)) {
+            text = std::move(*laid_out);
+            break;
+        }
+        error(output_too_large);
+        return;
     case Mode::Line: {
         std::size_t w = 5;
         for (const auto& name : columns)
             w = std::max(w, char_count(name));
-        w = std::min<std::size_t>(w, 65535);
+        // Names are padded to the longest: refuse before padding past the bound.
+        if (static_cast<std::uint64_t>(w + 4) * columns.size() > max_output / std::max<std::size_t>(1, output.rows.size())) {
+            error(output_too_large);
+            return;
+        }
         bool first = true;
         for (const Row& row : output.rows) {
             if (!first)
