@@ -46,21 +46,11 @@ constexpr Entry shell_entries[] = {
 
 CommandOutcome not_yet(C c) { return std::unexpected(not_available(c.words[0])); }
 
-std::optional<CommandResult> not_yet_served(C c)
-{
-    CommandResult result;
-    result.stderr_text = std::string(c.name) + ": not available in this world yet\n";
-    result.exit_code = 127;
-    return result;
-}
-
 // Known commands whose families this world does not have yet: they answer "not
 // available in this world yet". A family that implements one takes its entry over.
 constexpr Entry pending_entries[] = {
     // git.
     { "git", not_yet },
-    // The SQL shell, served before shell functions.
-    { .name = "sqlite3", .builtin = not_yet_served },
 };
 
 std::vector<Table> all_tables()

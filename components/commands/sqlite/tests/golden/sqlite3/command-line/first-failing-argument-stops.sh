@@ -1,0 +1,1 @@
+sqlite3 :memory: 'SELEC 1' 'SELECT 2'

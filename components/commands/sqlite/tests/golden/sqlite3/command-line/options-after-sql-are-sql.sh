@@ -1,0 +1,1 @@
+sqlite3 x.db 'SELECT 1' -header

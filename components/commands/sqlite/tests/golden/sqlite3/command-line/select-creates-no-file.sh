@@ -1,0 +1,1 @@
+sqlite3 new.db 'SELECT 1'; ls new.db

@@ -1,0 +1,1 @@
+echo 'SELECT 2;' | sqlite3

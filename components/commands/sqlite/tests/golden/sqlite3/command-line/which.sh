@@ -1,0 +1,1 @@
+which sqlite3; sqlite3 -version

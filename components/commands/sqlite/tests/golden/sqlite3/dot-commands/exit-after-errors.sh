@@ -1,0 +1,1 @@
+sqlite3 :memory: -cmd 'SELEC' -cmd '.exit 3' 'SELECT 1'; echo $?

@@ -1,0 +1,1 @@
+sqlite3 :memory: .help; sqlite3 :memory: .help | wc -c -l

@@ -1,0 +1,1 @@
+sqlite3 :memory: ".print 'a  b' c" .print .

@@ -1,0 +1,1 @@
+sqlite3 :memory: 'CREATE TABLE a(x); CREATE TABLE bb(x); CREATE TABLE ccc(x)' .tables; sqlite3 :memory: 'CREATE TABLE t(a INTEGER PRIMARY KEY AUTOINCREMENT); CREATE TABLE longname(x); CREATE VIEW v AS SELECT 1; CREATE INDEX i ON longname(x)' '. tables' '.indexes' '.TABLES'

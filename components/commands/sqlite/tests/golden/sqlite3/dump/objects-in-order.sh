@@ -1,0 +1,1 @@
+sqlite3 :memory: "CREATE TABLE t(id INTEGER PRIMARY KEY AUTOINCREMENT, b TEXT UNIQUE, c); CREATE VIEW v AS SELECT b FROM t; CREATE INDEX tc ON t(c); CREATE TABLE \"order\"(x); INSERT INTO t(b, c) VALUES('it''s', 0.1 + 0.2), (NULL, x'00ff'), ('z', 2.0); INSERT INTO \"order\" VALUES(9e999), (-9e999)" .dump

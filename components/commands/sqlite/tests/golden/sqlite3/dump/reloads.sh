@@ -1,0 +1,1 @@
+sqlite3 a.db "CREATE TABLE \"my table\"(a INTEGER PRIMARY KEY, b REAL, c BLOB); INSERT INTO \"my table\" VALUES(1, 0.1 + 0.2, x'01'), (2, 1e300 * 10, NULL), (3, 'x''y', '')"; sqlite3 a.db .dump > d.sql; cat d.sql; sqlite3 b.db < d.sql; sqlite3 b.db .dump > e.sql; diff d.sql e.sql && echo same; sqlite3 b.db 'SELECT b = 0.1 + 0.2 FROM "my table" WHERE a = 1'

@@ -1,0 +1,1 @@
+printf 'SELECT\n.tables\n;\n' | sqlite3

@@ -1,0 +1,1 @@
+printf '.echo on\n  SELECT 1;  \n' | sqlite3

@@ -1,0 +1,1 @@
+printf 'SELECT 1;\nSELECT 2' | sqlite3

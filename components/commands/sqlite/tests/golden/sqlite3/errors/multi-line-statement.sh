@@ -1,0 +1,1 @@
+printf 'SELECT\n1\n+ nosuch;\n' | sqlite3

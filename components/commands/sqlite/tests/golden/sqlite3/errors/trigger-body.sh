@@ -1,0 +1,1 @@
+printf 'CREATE TABLE t(a);\nCREATE TRIGGER r AFTER INSERT ON t BEGIN\n  SELECT 1;\n  SELECT 2;\nEND;\nINSERT INTO t VALUES(1);\nSELECT count(*) FROM t;\n' | sqlite3

@@ -1,0 +1,1 @@
+printf 'CREATE TABLE t(a UNIQUE);\nINSERT INTO t VALUES(1);\nINSERT INTO t VALUES(1);\n' | sqlite3

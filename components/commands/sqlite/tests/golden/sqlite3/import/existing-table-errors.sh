@@ -1,0 +1,1 @@
+printf '1,x\n,y\n2\n' > in.csv; printf 'CREATE TABLE t(a NOT NULL, b NOT NULL);\n.import --csv in.csv t\n.mode quote\nSELECT * FROM t;\n' | sqlite3; printf '.import\n.import a b c\n.import --bad f t\n.import nofile t\n' | sqlite3

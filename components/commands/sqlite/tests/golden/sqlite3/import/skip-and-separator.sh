@@ -1,0 +1,1 @@
+printf 'a|b\n1|2\n3|4' > in.txt; sqlite3 :memory: '.import --skip 1 in.txt t' '.headers on' 'SELECT * FROM t' '.import --csv in.txt u' 'SELECT * FROM u' '.import --skip abc in.txt w' 'SELECT count(*) FROM w'

@@ -1,0 +1,1 @@
+sqlite3 :memory: '.width 300000000' '.mode table' 'SELECT 1'; sqlite3 :memory: '.width 200000' '.mode column' 'WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000) SELECT x FROM c'; sqlite3 :memory: '.width 100' '.mode box' 'SELECT 1 AS a' | wc -c

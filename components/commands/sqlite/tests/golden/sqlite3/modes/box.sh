@@ -1,0 +1,1 @@
+sqlite3 -box :memory: 'SELECT 1 AS n'

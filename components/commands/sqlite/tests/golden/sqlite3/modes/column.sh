@@ -1,0 +1,1 @@
+sqlite3 :memory: '.mode column' "SELECT 1 AS a, 'xyz' AS b"

@@ -1,0 +1,1 @@
+sqlite3 -csv :memory: "SELECT 'x,y', '', NULL, 'plain', 'it''s'" | od -c

@@ -1,0 +1,1 @@
+sqlite3 -html -header :memory: "SELECT '<x>&' AS \"a<b\""

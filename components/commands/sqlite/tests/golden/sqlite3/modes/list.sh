@@ -1,0 +1,1 @@
+sqlite3 :memory: "SELECT 1, 'a', NULL"

@@ -1,0 +1,1 @@
+sqlite3 -markdown :memory: "SELECT 'abc' AS x"

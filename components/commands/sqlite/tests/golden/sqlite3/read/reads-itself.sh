@@ -1,0 +1,1 @@
+echo '.read self.sql' > self.sql; sqlite3 :memory: '.read self.sql'; echo $?
