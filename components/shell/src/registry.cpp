@@ -62,8 +62,6 @@ constexpr Entry pending_entries[] = {
     { "gawk", not_yet, Unlisted },
     { "mawk", not_yet, Unlisted },
     { "nawk", not_yet, Unlisted },
-    // git.
-    { "git", not_yet },
     // The SQL shell, served before shell functions.
     { .name = "sqlite3", .builtin = not_yet_served },
 };
