@@ -9,6 +9,7 @@
 #include "hv/base/utf8.hpp"
 #include "hv/command/pattern.hpp"
 #include "hv/commands/git/revisions.hpp"
+#include "context.hpp"
 #include "hv/computer/computer.hpp"
 #include "hv/computer/path.hpp"
 
@@ -22,20 +23,6 @@ using computer::normalize_path;
 constexpr std::string_view usage_line = "usage: git [-C <path>] <command> [<args>]";
 
 std::unexpected<std::string> failure(std::string text) { return std::unexpected(std::move(text)); }
-
-// What every subcommand inside a repository works on.
-struct Context {
-    Computer& computer;
-    std::span<const std::string> words; // the subcommand's name first
-    std::string root;
-    Repository repository;
-    Tree head;    // the files of HEAD's commit
-    Tree visible; // the work tree without ignored untracked files
-    std::uint64_t now;
-    command::ShellHost& host;
-
-    bool tracked(const std::string& path) const { return repository.index.contains(path) || head.contains(path); }
-};
 
 // The text before a directory's last '/', or "/".
 std::string parent_of(std::string_view directory)
@@ -68,25 +55,6 @@ Outcome<std::pair<std::string, std::string>> discover(const Computer& computer)
             return failure("not a git repository");
         candidate = parent_of(candidate);
     }
-}
-
-// The pieces of a text between line feeds, a carriage return at the end of each
-// dropped; a final line feed starts no further line.
-std::vector<std::string_view> lines_of(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t end = text.find('\n', from);
-        std::string_view line = text.substr(from, end == std::string_view::npos ? text.npos : end - from);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        from = end + 1;
-    }
-    return lines;
 }
 
 bool any_component_matches(std::string_view pattern, std::string_view path)
@@ -129,11 +97,15 @@ Outcome<Context> prepare(Computer& computer, std::span<const std::string> words,
 
     // The visible work tree: the snapshot without the untracked paths the ignore
     // files exclude.
-    Context context { computer, words, std::move(root), std::move(repository), std::move(head), {}, now, host };
+    Context context { computer, words, std::move(root), std::move(repository), std::move(head), {}, {}, now, host };
     Tree snapshot = files(computer, context.root);
     auto ignore_files = ignore_files_of(snapshot);
+    for (auto& [path, bytes] : context.repository.index)
+        context.tracked_at_start.insert(path);
+    for (auto& [path, bytes] : context.head)
+        context.tracked_at_start.insert(path);
     for (auto& [path, bytes] : snapshot) {
-        if (context.tracked(path) || !ignored(ignore_files, path))
+        if (context.tracked_at_start.contains(path) || !ignored(ignore_files, path))
             context.visible.emplace_hint(context.visible.end(), path, std::move(bytes));
     }
     return context;
@@ -280,12 +252,19 @@ struct Row {
     Subcommand run;
 };
 
-// FIXME: log, diff, branch, switch, checkout, restore, reset, remote, config, fetch,
-// pull and push join this table; until then they are unsupported commands.
+// FIXME: remote, config, fetch, pull and push join this table; until then they are
+// unsupported commands.
 constexpr Row subcommands[] = {
     { "status", status },
     { "add", add },
     { "commit", commit },
+    { "log", log },
+    { "diff", diff },
+    { "branch", branch },
+    { "switch", switch_branch },
+    { "checkout", checkout },
+    { "restore", restore },
+    { "reset", reset },
 };
 
 } // namespace
@@ -302,7 +281,7 @@ bool ignored(std::span<const std::pair<std::string, std::string>> ignore_files, 
         if (!path.starts_with(scope))
             continue;
         std::string_view relative = path.substr(scope.size());
-        for (std::string_view line : lines_of(text)) {
+        for (std::string_view line : lines_of(text, LineEnd::any_carriage_return)) {
             line = utf8::trim_white_space(line);
             if (line.empty() || line.front() == '#')
                 continue;
@@ -358,7 +337,7 @@ Outcome<std::string> run(Computer& computer, std::span<const std::string> words,
     // The state file is written only when the repository changed, so the reading
     // subcommands work for a user who may read it but not write it.
     if (context.repository != before)
-        HV_TRY(save(computer, context.root == "/" ? "" : context.root, context.repository, now));
+        HV_TRY(save(computer, context.base(), context.repository, now));
     return out;
 }
 

@@ -119,6 +119,41 @@ TEST_F(GitCommand, DashCPutsTheDirectoryBack)
     EXPECT_EQ(computer.cwd, "/home/ana");
 }
 
+TEST_F(GitCommand, HistoryThatLoopsFailsAtOnce)
+{
+    Repository looped = stored();
+    looped.commits["dddd0000"] = { { "dddd0000" }, {}, "self", "ana", 1 };
+    looped.refs["main"] = "dddd0000";
+    ASSERT_TRUE(save(computer, "/home/ana/p", looped, 2));
+    EXPECT_EQ(git({ "log" }).stderr_text, "git: cyclic commit ancestry\n");
+    // The word does not resolve, so it is a path that selects nothing: the branch
+    // stays where it is.
+    auto reset = git({ "reset", "--soft", "HEAD~18446744073709551615" });
+    EXPECT_EQ(reset.exit_code, 0) << reset.stderr_text;
+    EXPECT_EQ(stored().refs.at("main"), "dddd0000");
+    looped.refs["main"] = "eeee0000";
+    ASSERT_TRUE(save(computer, "/home/ana/p", looped, 2));
+    EXPECT_EQ(git({ "log" }).stderr_text, "git: missing commit object\n");
+}
+
+// Restoring and resetting remove only files that were tracked: an untracked file has
+// no copy anywhere to come back from.
+TEST_F(GitCommand, RestoreAndResetKeepUntrackedFiles)
+{
+    ASSERT_EQ(git({ "add", "." }).exit_code, 0);
+    ASSERT_EQ(git({ "commit", "-m", "m" }).exit_code, 0);
+    testing::put(computer, "/home/ana/p/u.txt", "mine");
+    testing::put(computer, "/home/ana/p/a.txt", "edited");
+    for (std::vector<std::string> words : { std::vector<std::string> { "restore", "." }, { "checkout", "--", "." }, { "reset", "--hard" } }) {
+        SCOPED_TRACE(words[0]);
+        testing::put(computer, "/home/ana/p/a.txt", "edited");
+        auto result = git(words);
+        EXPECT_EQ(result.exit_code, 0) << result.stderr_text;
+        EXPECT_EQ(to_string(HV_MUST(computer.vfs.read("/home/ana/p/a.txt"))), "one\n");
+        EXPECT_EQ(to_string(HV_MUST(computer.vfs.read("/home/ana/p/u.txt"))), "mine");
+    }
+}
+
 TEST(Ignore, RulesTable)
 {
     std::vector<std::pair<std::string, std::string>> files = {
