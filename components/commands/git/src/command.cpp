@@ -252,8 +252,6 @@ struct Row {
     Subcommand run;
 };
 
-// FIXME: remote, config, fetch, pull and push join this table; until then they are
-// unsupported commands.
 constexpr Row subcommands[] = {
     { "status", status },
     { "add", add },
@@ -265,6 +263,11 @@ constexpr Row subcommands[] = {
     { "checkout", checkout },
     { "restore", restore },
     { "reset", reset },
+    { "remote", remote },
+    { "config", config },
+    { "fetch", fetch },
+    { "pull", pull },
+    { "push", push },
 };
 
 } // namespace
@@ -324,7 +327,8 @@ Outcome<std::string> run(Computer& computer, std::span<const std::string> words,
     // 3. The subcommands that make their repository.
     if (words[0] == "init")
         return init(computer, words, now);
-    // FIXME: clone.
+    if (words[0] == "clone")
+        return clone(computer, words, now, host);
 
     // 4. The rest need the repository first, then a known name.
     Context context = HV_TRY(prepare(computer, words, now, host));

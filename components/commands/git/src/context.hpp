@@ -45,5 +45,13 @@ Outcome<std::string> switch_branch(Context& context);
 Outcome<std::string> checkout(Context& context);
 Outcome<std::string> restore(Context& context);
 Outcome<std::string> reset(Context& context);
+Outcome<std::string> remote(Context& context);
+Outcome<std::string> config(Context& context);
+Outcome<std::string> fetch(Context& context);
+Outcome<std::string> pull(Context& context);
+Outcome<std::string> push(Context& context);
+// Runs without a repository: a new one from a hosted one.
+Outcome<std::string> clone(computer::Computer& computer, std::span<const std::string> words, std::uint64_t now,
+    command::ShellHost& host);
 
 } // namespace hv::commands::git
