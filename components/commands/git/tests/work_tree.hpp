@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "hv/commands/testing/system_fixture.hpp"
+#include "hv/command/testing/machine.hpp"
 #include "hv/computer/computer.hpp"
 
 namespace hv::commands::git::testing {
@@ -13,7 +13,7 @@ namespace hv::commands::git::testing {
 inline void put(computer::Computer& computer, std::string_view path, std::string_view text)
 {
     (void)computer.vfs.mkdir_all(path.substr(0, path.rfind('/')), "ana", 0);
-    commands::testing::put_file(computer, path, text);
+    command::testing::put_file(computer, path, text);
 }
 
 } // namespace hv::commands::git::testing
