@@ -162,22 +162,41 @@ Metadata Vfs::metadata_of(std::uint64_t id) const
     return meta;
 }
 
-std::map<std::string, Bytes> Vfs::all_files() const
+std::map<std::string, Bytes> Vfs::all_files() const { return files_below("/"); }
+
+std::map<std::string, Bytes> Vfs::files_below(std::string_view directory) const
 {
-    // Depth first from the root with an explicit stack, so a deep tree does not
-    // recurse; one path buffer grows by a name on the way down and is cut back on the
-    // way up. A directory met again is not entered twice.
+    // The directory is reached through directory entries spelled exactly as its
+    // normalized path, never through a symbolic link, so its files get the same keys
+    // as in the walk from "/".
+    std::string path = normalize_path("/", directory);
+    std::uint64_t start = 1;
+    std::size_t from = 1;
+    while (from < path.size()) {
+        std::size_t slash = path.find('/', from);
+        if (slash == std::string::npos)
+            slash = path.size();
+        auto* entries = inode(start).kind.if_directory();
+        auto id = entries ? entries->entries.find(std::string_view(path).substr(from, slash - from)) : std::nullopt;
+        if (!id || !inode(*id).kind.is_directory())
+            return {};
+        start = *id;
+        from = slash + 1;
+    }
+
+    // Depth first with an explicit stack, so a deep tree does not recurse; one path
+    // buffer grows by a name on the way down and is cut back on the way up. A
+    // directory met again is not entered twice.
     struct Frame {
         DirectoryEntries::const_iterator next;
         DirectoryEntries::const_iterator end;
         std::size_t path_size; // the directory's own path
     };
     std::map<std::string, Bytes> files;
-    std::set<std::uint64_t> visited { 1 };
-    std::string path = "/";
+    std::set<std::uint64_t> visited { start };
     std::vector<Frame> stack;
-    auto& root = inode(1).kind.if_directory()->entries;
-    stack.push_back({ root.begin(), root.end(), path.size() });
+    auto& top = inode(start).kind.if_directory()->entries;
+    stack.push_back({ top.begin(), top.end(), path.size() });
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next == frame.end) {
@@ -190,8 +209,8 @@ std::map<std::string, Bytes> Vfs::all_files() const
         const Inode& node = inode(id);
         if (auto* file = node.kind.if_file()) {
             files.emplace(path, *file->contents);
-        } else if (auto* directory = node.kind.if_directory(); directory && visited.insert(id).second) {
-            stack.push_back({ directory->entries.begin(), directory->entries.end(), path.size() });
+        } else if (auto* child = node.kind.if_directory(); child && visited.insert(id).second) {
+            stack.push_back({ child->entries.begin(), child->entries.end(), path.size() });
         }
     }
     return files;

@@ -207,6 +207,20 @@ TEST(VfsRead, AllFilesFollowsNoLinksAndListsHardLinksTwice)
     EXPECT_EQ(files["/x/b"], to_bytes("bee"));
 }
 
+TEST(VfsRead, FilesBelowADirectoryReachedWithoutLinks)
+{
+    auto vfs = sample();
+    ASSERT_TRUE(vfs.hard_link("/etc/hosts", "/home/ana/hosts"));
+    ASSERT_TRUE(vfs.insert_with_mode("/ln", NodeKind::symlink("/home"), "root", 0));
+    std::vector<std::string> paths;
+    for (auto& [path, bytes] : vfs.files_below("/home/"))
+        paths.push_back(path);
+    EXPECT_EQ(paths, (std::vector<std::string> { "/home/ana/hosts" }));
+    EXPECT_EQ(vfs.files_below("/"), vfs.all_files());
+    for (const char* none : { "/ln", "/ln/ana", "/etc/hosts", "/missing" })
+        EXPECT_TRUE(vfs.files_below(none).empty()) << none;
+}
+
 Vfs read_vfs(const std::string& text)
 {
     auto read = json::from_text<Vfs>(text);

@@ -44,18 +44,9 @@ constexpr Entry shell_entries[] = {
     { "node" },
 };
 
-CommandOutcome not_yet(C c) { return std::unexpected(not_available(c.words[0])); }
-
-// Known commands whose families this world does not have yet: they answer "not
-// available in this world yet". A family that implements one takes its entry over.
-constexpr Entry pending_entries[] = {
-    // git.
-    { "git", not_yet },
-};
-
 std::vector<Table> all_tables()
 {
-    std::vector<Table> tables = { shell_entries, inline_entries(), pending_entries };
+    std::vector<Table> tables = { shell_entries, inline_entries() };
 #define HV_COMMAND_FAMILY(family) tables.push_back(commands::family::entries());
 #include "hv/commands/families.def"
 #undef HV_COMMAND_FAMILY

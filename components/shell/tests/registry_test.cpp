@@ -41,7 +41,7 @@ const Names served_elsewhere = { "break", "continue", "exit", "return", "getopts
     "python", "python3", "node" };
 
 // Builtins: served by the word as typed before shell functions.
-const Names builtin_names = { "gzip", "gunzip", "zcat", "sqlite3", "xdg-open", "kde-open", "gio", "open", "start" };
+const Names builtin_names = { "gzip", "gunzip", "zcat", "sqlite3", "xdg-open", "kde-open", "gio", "open", "start", "git" };
 
 TEST(Registry, NamesAreUniqueInEachStage)
 {

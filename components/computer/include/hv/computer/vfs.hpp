@@ -84,6 +84,9 @@ struct Vfs {
     // Every regular file by absolute path (a file with two entries under both);
     // directories reached twice and symbolic links are skipped.
     std::map<std::string, Bytes> all_files() const;
+    // The same for the files below one directory (all_files' entries under its path);
+    // empty when the path is no directory reached without symbolic links.
+    std::map<std::string, Bytes> files_below(std::string_view directory) const;
 
     // The bytes the tree takes on the disk: every node's size in whole blocks of
     // disk_block, a directory one block, once per directory entry naming it (what a

@@ -1,0 +1,2 @@
+#@ fixture: project
+cd p; git init >/dev/null; git add .; git commit -m first >/dev/null; git switch -c side >/dev/null; mkdir -p d; echo s > d/s.txt; git add d; git commit -m side >/dev/null; ls d; git switch main; ls; ls d; echo ign > .gitignore; git add .gitignore; git commit -m ignore >/dev/null; echo x > x.log 2>&1; echo '*.log' > .gitignore; git commit -am ig >/dev/null; git switch side; cat a.txt; ls

@@ -1,0 +1,2 @@
+#@ fixture: project
+cd p; git init >/dev/null; git remote; echo "[$?]"; git remote add origin http://git.test/a.git; git remote add origin http://git.test/b.git; git remote add up https://other.test/x/y; git remote -v; git remote add 2>&1; echo "[$?]"; git remote add name 2>&1; echo "[$?]"; git fetch nosuch 2>&1; echo "[$?]"; git remote add bad ftp://x/y; git push bad 2>&1; echo "[$?]"; git push up 2>&1; echo "[$?]"

@@ -1,0 +1,2 @@
+#@ fixture: project
+cd p; git init >/dev/null; git add .; git commit -m first >/dev/null; echo more >> a.txt; git commit -am second >/dev/null; echo again >> a.txt; echo u > untracked.txt; git add .; git reset; echo "[$?]"; git reset --soft HEAD~1; git status; git reset --soft a.txt 2>&1; echo "[$?]"; git reset --hard a.txt 2>&1; echo "[$?]"; git add .; git reset a.txt; echo k > keep.txt; git status; git reset --hard; echo "[$?]"; git status; cat a.txt; cat keep.txt; cat untracked.txt
