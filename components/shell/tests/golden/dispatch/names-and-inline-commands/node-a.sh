@@ -1,2 +1,2 @@
 #@ now: 0
-git a
+node a
