@@ -78,4 +78,42 @@ Operand f_sumsq(const Args& args);
 Operand f_tan(const Args& args);
 Operand f_trunc(const Args& args);
 
+// The largest and smallest of the numbers, 0 for none.
+double largest(std::span<const double> list);
+double smallest(std::span<const double> list);
+
+// Statistical functions.
+Operand f_average(const Args& args);
+Operand f_averagea(const Args& args);
+Operand f_correl(const Args& args);
+Operand f_count(const Args& args);
+Operand f_counta(const Args& args);
+Operand f_countblank(const Args& args);
+Operand f_large(const Args& args);
+Operand f_max(const Args& args);
+Operand f_maxa(const Args& args);
+Operand f_median(const Args& args);
+Operand f_min(const Args& args);
+Operand f_mina(const Args& args);
+Operand f_mode(const Args& args);
+Operand f_percentile(const Args& args);
+Operand f_quartile(const Args& args);
+Operand f_rank(const Args& args);
+Operand f_small(const Args& args);
+Operand f_stdev_p(const Args& args);
+Operand f_stdev_s(const Args& args);
+Operand f_subtotal(const Args& args);
+Operand f_var_p(const Args& args);
+Operand f_var_s(const Args& args);
+
+// Criteria functions.
+Operand f_averageif(const Args& args);
+Operand f_averageifs(const Args& args);
+Operand f_countif(const Args& args);
+Operand f_countifs(const Args& args);
+Operand f_maxifs(const Args& args);
+Operand f_minifs(const Args& args);
+Operand f_sumif(const Args& args);
+Operand f_sumifs(const Args& args);
+
 } // namespace hv::sheet::functions

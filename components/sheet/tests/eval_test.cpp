@@ -23,15 +23,19 @@ Cell at(const char* a1)
     return Cell {ref->row, ref->col};
 }
 
-TEST(Formulas, Table)
+void expect_table(const std::vector<testing::FormulaCase>& cases)
 {
     Workbook book = testing::formula_fixture();
-    for (const auto& c : testing::formula_cases()) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.formula) + " at " + c.at);
         Budget budget;
         EXPECT_EQ(show(evaluate(book, c.formula, c.at, budget)), c.result);
     }
 }
+
+TEST(Formulas, Table) { expect_table(testing::formula_cases()); }
+TEST(Formulas, Statistics) { expect_table(testing::statistics_cases()); }
+TEST(Formulas, Criteria) { expect_table(testing::criteria_cases()); }
 
 // The one value a formula cell stores: ranges meet the formula's row or column.
 TEST(Formulas, ImplicitIntersection)

@@ -32,6 +32,27 @@ Workbook formula_fixture()
     book.put(0, cell("D1"), Input(Value::error(ErrorKind::Circular)));
     book.put(1, cell("A1"), Input(Value::number(42)));
     book.names["Data"] = {"Sheet1", Range {cell("A1"), cell("A3")}};
+
+    book.sheets.push_back(Sheet {.name = "Lists"});
+    auto empty_text = parser::parse("=\"\"");
+    book.sheets[2].cells[cell("A2")] = CellData {Input(std::move(*empty_text)), Value::text(""), Style {}};
+    auto column = [&](const char* first, std::initializer_list<Value> values) {
+        Cell at = cell(first);
+        for (const Value& v : values) {
+            book.put(2, at, Input(v));
+            ++at.row;
+        }
+    };
+    auto n = [](double x) { return Value::number(x); };
+    auto t = [](const char* s) { return Value::text(s); };
+    column("A3", {n(0)});
+    column("B1", {t("apple"), t("Avocado"), t("banana"), t("*")});
+    column("C1", {n(1), n(2), n(3), t("4")});
+    column("D1", {t("a"), t("B"), t("c")});
+    column("E1", {n(10), n(20), n(30)});
+    column("F1", {n(1), Value::error(ErrorKind::NA), n(3)});
+    column("G1", {Value::boolean(true), t("true"), n(1)});
+    column("H1", {n(1), n(2), t("x")});
     return book;
 }
 
@@ -151,6 +172,83 @@ const std::vector<FormulaCase>& formula_cases()
         {"=RANDBETWEEN(1.2,1.8)", "Z1", "#NUM!"}, {"=RANDBETWEEN(1,1)", "Z1", "1"},
     };
     return cases;
+}
+
+} // namespace hv::sheet::testing
+
+namespace hv::sheet::testing {
+
+const std::vector<FormulaCase>& statistics_cases()
+{
+    static const std::vector<FormulaCase> cases = {
+        {"=AVERAGE()", "Z1", "#DIV/0!"}, {"=MAX()", "Z1", "0"}, {"=MIN()", "Z1", "0"}, {"=MAX(Lists!B1:B3)", "Z1", "0"},
+        {"=MAXA({TRUE,-1})", "Z1", "1"}, {"=MINA(B1:B4)", "Z1", "0"}, {"=MAX(A1:A10,-3)", "Z1", "10"}, {"=MIN(A1:A10,\"-3\")", "Z1", "-3"},
+        {"=AVERAGE(1,2,TRUE)", "Z1", "1.3333333333333333"}, {"=AVERAGE({1,2,TRUE})", "Z1", "1.5"}, {"=AVERAGEA(B1:B4)", "Z1", "0.375"},
+        {"=AVERAGE(A1:C2)", "Z1", "#DIV/0!"}, {"=AVERAGE(0.1,0.2,0.3)", "Z1", "0.19999999999999998"},
+        {"=COUNT(1,\"2\",\"x\",TRUE,#N/A)", "Z1", "3"}, {"=COUNT({1,\"2\",TRUE,#N/A})", "Z1", "1"}, {"=COUNT()", "Z1", "0"},
+        {"=COUNT(A1:D10,E1)", "Z1", "11"}, {"=COUNTA({1,\"2\",TRUE,#N/A})", "Z1", "4"}, {"=COUNTA(1,,2)", "Z1", "2"},
+        {"=COUNTA(Lists!A1:A3)", "Z1", "2"}, {"=COUNTBLANK(E1:F10)", "Z1", "20"}, {"=COUNTBLANK(Lists!A1:A3)", "Z1", "2"},
+        {"=COUNTBLANK(5)", "Z1", "#VALUE!"}, {"=COUNTBLANK(A:A)", "Z1", "1048566"}, {"=COUNTBLANK(A1:A2,A3)", "Z1", "#VALUE!"},
+        {"=MEDIAN(1,2,3,4)", "Z1", "2.5"}, {"=MEDIAN()", "Z1", "#NUM!"}, {"=MEDIAN(A1:A10,100)", "Z1", "6"}, {"=MEDIAN(3,1,2)", "Z1", "2"},
+        {"=MODE(1,2,2,3,3)", "Z1", "2"}, {"=MODE(1,2,3)", "Z1", "#N/A"}, {"=MODE(3,1,1,3,1)", "Z1", "1"}, {"=MODE.SNGL(5,3,3,5)", "Z1", "5"},
+        {"=LARGE({5,1,3},1)", "Z1", "5"}, {"=SMALL({5,1,3},1)", "Z1", "1"}, {"=SMALL({5,1,3},0)", "Z1", "#NUM!"},
+        {"=SMALL({5,1,3},4)", "Z1", "#NUM!"}, {"=SMALL({5,1,3},0.5)", "Z1", "1"}, {"=LARGE({1,2,3},1.2)", "Z1", "2"},
+        {"=LARGE(C1:C2,1/0)", "Z1", "#DIV/0!"}, {"=LARGE(A1:A3,-1E300)", "Z1", "#NUM!"}, {"=SMALL(A1:A10,1E300)", "Z1", "#NUM!"},
+        {"=RANK(3,{1,3,5})", "Z1", "2"}, {"=RANK(3,{1,3,5},1)", "Z1", "2"}, {"=RANK(3,{1,3,3,5})", "Z1", "2"},
+        {"=RANK(3,{1,3,3,5},1)", "Z1", "2"}, {"=RANK(4,{1,3,5})", "Z1", "#N/A"}, {"=RANK(1,A1:C2)", "Z1", "2"},
+        {"=RANK.EQ(2,A1:A3,1/0)", "Z1", "2"}, {"=RANK(1/0,A1:A3)", "Z1", "#DIV/0!"},
+        {"=PERCENTILE({1,2,3,4},0.25)", "Z1", "1.75"}, {"=PERCENTILE({1,2,3,4},1.5)", "Z1", "#NUM!"}, {"=PERCENTILE.INC(A1:A10,1)", "Z1", "10"},
+        {"=QUARTILE({1,2,3,4},1.9)", "Z1", "1.75"}, {"=QUARTILE({1,2,3,4},5)", "Z1", "#NUM!"}, {"=QUARTILE.INC({4,1,3,2},2)", "Z1", "2.5"},
+        {"=QUARTILE({1,2},-0.5)", "Z1", "1"}, {"=PERCENTILE(C1:C2,2)", "Z1", "#DIV/0!"},
+        {"=VAR(1,2,3,4)", "Z1", "1.6666666666666667"}, {"=VARP(1,2,3,4)", "Z1", "1.25"}, {"=VAR(5)", "Z1", "#DIV/0!"},
+        {"=STDEVP(5)", "Z1", "0"}, {"=VAR.P()", "Z1", "#DIV/0!"}, {"=STDEV(A1:A10)", "Z1", "3.0276503540974917"},
+        {"=STDEV.S(2,4,4,4,5,5,7,9)", "Z1", "2.138089935299395"}, {"=STDEV.P(2,4,4,4,5,5,7,9)", "Z1", "2"}, {"=VAR.S(\"x\",1)", "Z1", "#VALUE!"},
+        {"=CORREL({1,2,3},{2,4,6})", "Z1", "1"}, {"=CORREL({1,2,3},{5,5,5})", "Z1", "#DIV/0!"}, {"=CORREL({1,2},{1,2,3})", "Z1", "#N/A"},
+        {"=CORREL({1,\"x\",3,4},{2,4,6,\"y\"})", "Z1", "1"}, {"=CORREL({1;2;3},{3,2,1})", "Z1", "-1"}, {"=CORREL({\"a\"},{1})", "Z1", "#DIV/0!"},
+        {"=SUBTOTAL(9,A1:A3)", "Z1", "6"}, {"=SUBTOTAL(109,A1:A3)", "Z1", "6"}, {"=SUBTOTAL(6,B4)", "Z1", "1"}, {"=PRODUCT(B4)", "Z1", "0"},
+        {"=SUBTOTAL(12,A1)", "Z1", "#VALUE!"}, {"=SUBTOTAL(0,A1)", "Z1", "#VALUE!"}, {"=SUBTOTAL(-1,A1)", "Z1", "#VALUE!"},
+        {"=SUBTOTAL(9.7,A1:A3)", "Z1", "6"}, {"=SUBTOTAL(2,A1:B4)", "Z1", "5"}, {"=SUBTOTAL(2,1,TRUE,\"2\")", "Z1", "1"},
+        {"=SUBTOTAL(103,A1:B4,,\"\")", "Z1", "9"}, {"=SUBTOTAL(1,A1:A4)", "Z1", "2.5"}, {"=SUBTOTAL(4,A1:A4)", "Z1", "4"},
+        {"=SUBTOTAL(5,A1:A4)", "Z1", "1"}, {"=SUBTOTAL(7,1,2,3,4)", "Z1", "1.2909944487358056"}, {"=SUBTOTAL(8,5)", "Z1", "0"},
+        {"=SUBTOTAL(10,1,2,3,4)", "Z1", "1.6666666666666667"}, {"=SUBTOTAL(211,1,2,3,4)", "Z1", "1.25"}, {"=SUBTOTAL(9)", "Z1", "#VALUE!"},
+        {"=SUBTOTAL(1/0,A1)", "Z1", "#DIV/0!"}, {"=SUBTOTAL(1E300,A1)", "Z1", "#VALUE!"},
+    };
+    return cases;
+}
+
+const std::vector<FormulaCase>& criteria_cases()
+{
+    static const std::vector<FormulaCase> cases = {
+        {"=COUNTIF(Lists!C1:C4,\">2\")", "Z1", "1"}, {"=COUNTIF(Lists!H1:H4,\"<>2\")", "Z1", "3"},
+        {"=COUNTIF(Lists!A1:A3,\"\")", "Z1", "2"}, {"=COUNTIF(Lists!A1:A3,\"<>\")", "Z1", "2"}, {"=COUNTIF(Lists!A1:A3,\"<\")", "Z1", "0"},
+        {"=COUNTIF(Lists!B1:B3,\"a*\")", "Z1", "2"}, {"=COUNTIF(Lists!B1:B4,\"?pple\")", "Z1", "1"}, {"=COUNTIF(Lists!B1:B4,\"~*\")", "Z1", "1"},
+        {"=COUNTIF(Lists!B1:B4,\"a~\")", "Z1", "0"}, {"=COUNTIF(Lists!B1:B4,\"*\")", "Z1", "4"}, {"=COUNTIF(Lists!B1:B4,\"*an*a\")", "Z1", "1"},
+        {"=COUNTIF(Lists!B1:B4,\"*o\")", "Z1", "1"}, {"=COUNTIF(Lists!B1:B4,\"<>a*\")", "Z1", "2"},
+        {"=COUNTIF(Lists!G1:G3,\"true\")", "Z1", "1"}, {"=COUNTIF(Lists!G1:G3,TRUE)", "Z1", "1"}, {"=COUNTIF(Lists!G1:G3,1)", "Z1", "1"},
+        {"=COUNTIF(Lists!D1:D3,\"b\")", "Z1", "1"}, {"=COUNTIF(Lists!D1:D3,\">b\")", "Z1", "1"}, {"=COUNTIF(Lists!D1:D3,\"<=B\")", "Z1", "2"},
+        {"=COUNTIF(A1:A3,#N/A)", "Z1", "#N/A"}, {"=COUNTIF(Lists!A1:A3,Lists!A1)", "Z1", "2"}, {"=COUNTIF(A1:A10,\"5\")", "Z1", "1"},
+        {"=COUNTIF(B1,3)", "Z1", "0"}, {"=COUNTIF(A1:A10,\">=7\")", "Z1", "4"}, {"=COUNTIF(A1:A10,\"=3\")", "Z1", "1"},
+        {"=COUNTIF(C1:D1,\"<>1\")", "Z1", "2"}, {"=COUNTIF({45000,45300},\">=1/1/2024\")", "Z1", "1"},
+        {"=COUNTIF(A1:A3)", "Z1", "#VALUE!"}, {"=COUNTIF(A1:A10,A1:A2)", "Z9", "#VALUE!"},
+        {"=COUNTIFS(A1:A3,\">0\",B1:B2,\"x\")", "Z1", "#VALUE!"}, {"=COUNTIFS(Lists!C1:C3,\">1\",Lists!E1:E3,\"<30\")", "Z1", "1"},
+        {"=COUNTIFS(A1:A3,\">0\",B1:B3)", "Z1", "#VALUE!"}, {"=COUNTIFS(A1:A3,\">0\",A1:A3,1/0)", "Z1", "#DIV/0!"},
+        {"=SUMIF(A1:A3,\">1\")", "Z1", "5"}, {"=SUMIF(Lists!C1:C3,\">1\",Lists!E1)", "Z1", "50"},
+        {"=SUMIF(Lists!C1:C3,\">1\",Lists!E1:E2)", "Z1", "50"}, {"=SUMIF(Lists!C1:C3,\">1\",{5,6,7})", "Z1", "13"},
+        {"=SUMIF(Lists!F1:F3,\"<>5\")", "Z1", "#N/A"}, {"=SUMIF(Lists!F1:F3,\">1\")", "Z1", "3"}, {"=SUMIF(A1:A3,\">1\",)", "Z1", "5"},
+        {"=SUMIF(A1:A3,\">0\",XFD1048576)", "Z1", "0"},
+        {"=AVERAGEIF(A1:A3,\">5\")", "Z1", "#DIV/0!"}, {"=AVERAGEIF(A1:A10,\"<=4\")", "Z1", "2.5"},
+        {"=MAXIFS(A1:A3,A1:A3,\">5\")", "Z1", "0"}, {"=MINIFS(A1:A3,A1:A3,\">5\")", "Z1", "0"}, {"=MAXIFS(A1:A10,A1:A10,\"<5\")", "Z1", "4"},
+        {"=MINIFS(A1:A10,A1:A10,\">5\")", "Z1", "6"}, {"=AVERAGEIFS(A1:A10,A1:A10,\">5\")", "Z1", "8"},
+        {"=SUMIFS(A1:A2,A1:A3,\">0\")", "Z1", "#VALUE!"}, {"=SUMIFS(Lists!E1:E3,Lists!C1:C3,\">=2\",Lists!D1:D3,\"<>b\")", "Z1", "30"},
+        {"=SUMIFS(Lists!F1:F3,Lists!C1:C3,\"<>2\")", "Z1", "4"}, {"=SUMIFS(Lists!F1:F3,Lists!C1:C3,2)", "Z1", "#N/A"},
+        {"=AVERAGEIFS(A1:A3,A1:A3,\">5\")", "Z1", "#DIV/0!"},
+    };
+    return cases;
+}
+
+std::vector<const std::vector<FormulaCase>*> all_formula_tables()
+{
+    return {&formula_cases(), &statistics_cases(), &criteria_cases()};
 }
 
 } // namespace hv::sheet::testing

@@ -4,6 +4,7 @@
 // never ones a function does not need). Families not built yet answer "#NAME?".
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -27,6 +28,12 @@ public:
     std::size_t count() const { return m_args.size(); }
     bool absent(std::size_t i) const { return i >= m_args.size(); }
     bool omitted(std::size_t i) const { return i < m_args.size() && m_args[i].as<Expr::Missing>(); }
+    // The view of `n` arguments from `first` on (fewer where the call has fewer).
+    Args slice(std::size_t first, std::size_t n = SIZE_MAX) const
+    {
+        first = std::min(first, m_args.size());
+        return Args(m_eval, m_args.subspan(first, std::min(n, m_args.size() - first)));
+    }
 
     // The argument's operand (the empty value when absent).
     Operand operand(std::size_t i) const;
@@ -69,6 +76,35 @@ std::optional<std::uint64_t> a_range_cols(const Args& args);
 
 // The compensated sum of the numbers in order (0 for none).
 double sum(std::span<const double> numbers);
+
+// The compensated mean of the numbers ("#DIV/0!" for none).
+std::expected<double, ErrorKind> mean(std::span<const double> numbers);
+// The two-pass variance of the numbers, of a sample (divided by n - 1) or of the whole
+// population (by n); "#DIV/0!" with fewer than 2 (sample) or 1 (population) numbers.
+std::expected<double, ErrorKind> variance(std::span<const double> numbers, bool sample);
+// The numbers sorted ascending, stably.
+std::vector<double> sorted(std::vector<double> numbers);
+// The k-th percentile (k in 0..1) interpolated linearly between neighbouring sorted
+// values; "#NUM!" for no numbers or k outside 0..1. Sorts the list in place.
+std::expected<double, ErrorKind> percentile(std::vector<double>& numbers, double k);
+
+// Whether the whole text matches the pattern, case ignored: "*" any run, "?" one
+// character, "~" makes the next character literal (a "~" at the end matches nothing).
+bool wildcard(std::string_view pattern, std::string_view text);
+
+// The cells meeting every (range, criterion) pair of a call, given as argument
+// positions: their positions in row-by-row order, and each pair's grid.
+struct Hits {
+    std::vector<std::size_t> positions;
+    std::vector<Grid> grids;
+};
+// A criterion's error, or "#VALUE!" when the grids' shapes differ.
+std::expected<Hits, ErrorKind> criteria_hits(const Args& args, std::span<const std::pair<std::size_t, std::size_t>> pairs);
+
+// Argument 2 as rows x cols values aligned to a criteria grid: a cell range read as the
+// block of that size at its top-left cell, anything else its grid's values in order,
+// padded with empty values.
+std::vector<Value> aligned(const Args& args, std::uint32_t rows, std::uint32_t cols);
 
 // A one-argument function of argument 0 taken as a number; a NaN result is "#NUM!".
 Value trig(const Args& args, double (*f)(double));
