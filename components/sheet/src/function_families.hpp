@@ -116,4 +116,20 @@ Operand f_minifs(const Args& args);
 Operand f_sumif(const Args& args);
 Operand f_sumifs(const Args& args);
 
+// Lookup and reference functions.
+Operand f_address(const Args& args);
+Operand f_column(const Args& args);
+Operand f_columns(const Args& args);
+Operand f_hlookup(const Args& args);
+Operand f_index(const Args& args);
+Operand f_indirect(const Args& args);
+Operand f_lookup(const Args& args);
+Operand f_match(const Args& args);
+Operand f_offset(const Args& args);
+Operand f_row(const Args& args);
+Operand f_rows(const Args& args);
+Operand f_vlookup(const Args& args);
+Operand f_xlookup(const Args& args);
+Operand f_xmatch(const Args& args);
+
 } // namespace hv::sheet::functions

@@ -53,6 +53,8 @@ Workbook formula_fixture()
     column("F1", {n(1), Value::error(ErrorKind::NA), n(3)});
     column("G1", {Value::boolean(true), t("true"), n(1)});
     column("H1", {n(1), n(2), t("x")});
+    book.sheets.push_back(Sheet {.name = "It's"});
+    book.put(3, cell("B2"), Input(n(5)));
     return book;
 }
 
@@ -246,9 +248,56 @@ const std::vector<FormulaCase>& criteria_cases()
     return cases;
 }
 
+const std::vector<FormulaCase>& lookup_cases()
+{
+    static const std::vector<FormulaCase> cases = {
+        {"=MATCH(5,{1,3,5,7},0)", "Z1", "3"}, {"=MATCH(6,{1,3,5,7})", "Z1", "3"}, {"=MATCH(0,{1,3,5,7})", "Z1", "#N/A"},
+        {"=MATCH(6,{7,5,3,1},-1)", "Z1", "1"}, {"=MATCH(8,{7,5,3,1},-1)", "Z1", "#N/A"}, {"=MATCH(\"b*\",{\"abc\",\"Bcd\"},0)", "Z1", "2"},
+        {"=MATCH(\"x\",{1,\"a\",\"z\"})", "Z1", "2"}, {"=MATCH(1/0,A1:A3)", "Z1", "#DIV/0!"}, {"=MATCH(7,A1:A10,0)", "Z1", "7"},
+        {"=MATCH(TRUE,{1,TRUE},0)", "Z1", "2"}, {"=MATCH(E1,{1,2},0)", "Z1", "#N/A"}, {"=MATCH(2,{1,\"a\",2,\"b\",3})", "Z1", "3"},
+        {"=XMATCH(4,{1,3,5},1)", "Z1", "3"}, {"=XMATCH(4,{1,3,5},-1)", "Z1", "2"}, {"=XMATCH(4,{5,3,5},1)", "Z1", "1"},
+        {"=XMATCH(4,{1,3,5},1,-1)", "Z1", "3"}, {"=XMATCH(\"AV*\",Lists!B1:B4)", "Z1", "2"}, {"=XMATCH(4,{1,3,5})", "Z1", "#N/A"},
+        {"=XMATCH(2,{3,1,2},-1E300)", "Z1", "3"}, {"=XMATCH(2,{1,2},\"x\")", "Z1", "#VALUE!"},
+        {"=VLOOKUP(2,Lists!C1:E3,3,FALSE)", "Z1", "20"}, {"=VLOOKUP(2,Lists!C1:E3,4,FALSE)", "Z1", "#REF!"},
+        {"=VLOOKUP(2,Lists!C1:E3,0)", "Z1", "#VALUE!"}, {"=VLOOKUP(2.5,Lists!C1:E3,2)", "Z1", "\"B\""},
+        {"=VLOOKUP(3,A1:F10,5,FALSE)", "Z1", "0"}, {"=VLOOKUP(5,A1:C10,3,FALSE)", "Z1", "0"}, {"=VLOOKUP(0,A1:C10,1)", "Z1", "#N/A"},
+        {"=VLOOKUP(2,A1:C10,1E300,FALSE)", "Z1", "#REF!"}, {"=VLOOKUP(#N/A,A1:C10,1)", "Z1", "#N/A"},
+        {"=HLOOKUP(2,{1,2,3;\"a\",\"b\",\"c\"},2,FALSE)", "Z1", "\"b\""}, {"=HLOOKUP(2,{1,2,3;\"a\",\"b\",\"c\"},3)", "Z1", "#REF!"},
+        {"=XLOOKUP(9,A1:A3,B1:B3,\"none\")", "Z1", "\"none\""}, {"=XLOOKUP(9,A1:A3,B1:B3)", "Z1", "#N/A"},
+        {"=XLOOKUP(2,A1:A3,A5:A7)", "Z1", "range A6"}, {"=SUM(XLOOKUP(2,A1:A3,A5:A7,,\"x\"))", "Z1", "6"},
+        {"=XLOOKUP(1,{1,2,1},{\"a\",\"b\",\"c\"},,0,-1)", "Z1", "\"c\""}, {"=XLOOKUP(1,{1,2,1},{\"a\",\"b\",\"c\"})", "Z1", "\"a\""},
+        {"=SUM(XLOOKUP(10,Lists!C1:E1,Lists!C1:E3))", "Z1", "60"}, {"=XLOOKUP(10,Lists!C1:E1,Lists!C1:E3)", "Z1", "range E1:E3"},
+        {"=XLOOKUP(3,A1:A3,A5:A6)", "Z1", "#N/A"}, {"=XLOOKUP(10,A1:A10,A1048575:A1048576)", "Z1", "#N/A"},
+        {"=XLOOKUP(3,A1:A3,{\"a\",\"b\"})", "Z1", "#N/A"}, {"=XLOOKUP(4,A1:A3,B1:B3,,1)", "Z1", "#N/A"},
+        {"=XLOOKUP(2.5,A1:A3,A5:C7,,-1)", "Z1", "range A6:C6"},
+        {"=LOOKUP(2.5,{1,2,3},{\"a\",\"b\",\"c\"})", "Z1", "\"b\""}, {"=LOOKUP(0,{1,2,3},{\"a\",\"b\",\"c\"})", "Z1", "#N/A"},
+        {"=LOOKUP(2,{1,2,3;\"a\",\"b\",\"c\"})", "Z1", "\"b\""}, {"=LOOKUP(3,{1,2,3},{\"a\",\"b\"})", "Z1", "#N/A"},
+        {"=LOOKUP(5,A1:A10,A1:A10)", "Z1", "5"},
+        {"=INDEX(A1:C1,2)", "Z1", "range B1"}, {"=INDEX(A1:C3,0,2)", "Z1", "range B1:B3"}, {"=ROWS(INDEX(A1:C3,0,2))", "Z1", "3"},
+        {"=SUM(INDEX(A1:C10,0,1))", "Z1", "55"}, {"=INDEX(A1:C3,4,1)", "Z1", "#REF!"}, {"=INDEX(A1:C3,-1)", "Z1", "#VALUE!"},
+        {"=INDEX({1,2;3,4},0,0)", "Z1", "1"}, {"=INDEX({1,2;3,4},2,2)", "Z1", "4"}, {"=INDEX({1,2,3},3)", "Z1", "3"},
+        {"=INDEX(A1:C3,1E300,1)", "Z1", "#REF!"}, {"=INDEX(A1:A10,3)+0", "Z1", "3"},
+        {"=OFFSET(B2,-1,-1)", "Z1", "range A1"}, {"=OFFSET(B2,-2,0)", "Z1", "#REF!"}, {"=OFFSET(A1,0,0,0)", "Z1", "#REF!"},
+        {"=OFFSET(A1,0,0,\"x\")", "Z1", "range A1"}, {"=OFFSET(B2,1E19,0)", "Z1", "#REF!"}, {"=OFFSET(A1,-1E19,0)", "Z1", "#REF!"},
+        {"=OFFSET(A1,0,0,1048576)", "Z1", "range A1:A1048576"}, {"=OFFSET(A2,0,0,1048576)", "Z1", "#REF!"},
+        {"=OFFSET(A1,0,0,1,1E19)", "Z1", "#REF!"}, {"=SUM(OFFSET(A1,2,0,3))", "Z1", "12"}, {"=OFFSET(1,0,0)", "Z1", "#VALUE!"},
+        {"=OFFSET(A1:B2,1,1)", "Z1", "range B2:C3"}, {"=OFFSET(A1,1/0,0)", "Z1", "#DIV/0!"},
+        {"=INDIRECT(\"'It''s'!B2\")", "Z1", "range B2"}, {"=SUM(INDIRECT(\"'It''s'!B2\"))", "Z1", "5"},
+        {"=INDIRECT(\"Nope!A1\")", "Z1", "#REF!"}, {"=INDIRECT(\" A1\")", "Z1", "#REF!"}, {"=INDIRECT(\"data\")", "Z1", "range A1:A3"},
+        {"=SUM(INDIRECT(\"$A$1:A3\"))", "Z1", "6"}, {"=INDIRECT(\"sheet2!A1\")+0", "Z1", "42"}, {"=INDIRECT(1/0)", "Z1", "#DIV/0!"},
+        {"=ADDRESS(3,2)", "Z1", "\"$B$3\""}, {"=ADDRESS(3,2,2)", "Z1", "\"B$3\""}, {"=ADDRESS(3,2,3)", "Z1", "\"$B3\""},
+        {"=ADDRESS(3,2,4)", "Z1", "\"B3\""}, {"=ADDRESS(3,2,7)", "Z1", "\"B3\""}, {"=ADDRESS(1,1,1,TRUE,\"Sheet1\")", "Z1", "\"Sheet1!$A$1\""},
+        {"=ADDRESS(1,1,1,TRUE,\"My Sheet\")", "Z1", "\"'My Sheet'!$A$1\""}, {"=ADDRESS(0,1)", "Z1", "#VALUE!"},
+        {"=ADDRESS(1,1,1,TRUE,1/0)", "Z1", "\"$A$1\""}, {"=ADDRESS(1,1,,,)", "Z1", "\"$A$1\""},
+        {"=ROW()", "C5", "5"}, {"=COLUMN(B2:D9)", "Z1", "2"}, {"=ROWS()", "Z1", "1"}, {"=ROWS(1/0)", "Z1", "#DIV/0!"},
+        {"=COLUMNS(A:C)", "Z1", "3"}, {"=ROW(1)", "Z1", "#VALUE!"}, {"=ROWS({1,2;3,4})", "Z1", "2"}, {"=COLUMN()", "C5", "3"},
+    };
+    return cases;
+}
+
 std::vector<const std::vector<FormulaCase>*> all_formula_tables()
 {
-    return {&formula_cases(), &statistics_cases(), &criteria_cases()};
+    return {&formula_cases(), &statistics_cases(), &criteria_cases(), &lookup_cases()};
 }
 
 } // namespace hv::sheet::testing

@@ -14,7 +14,7 @@ namespace hv::sheet::testing {
 // Sheet1!A1:A3. Generation 7. Lists: A1 nothing, A2 a formula that gave the empty text,
 // A3 0; B1:B4 "apple", "Avocado", "banana", "*"; C1:C4 1, 2, 3, the text "4"; D1:D3
 // "a", "B", "c"; E1:E3 10, 20, 30; F1:F3 1, #N/A, 3; G1:G3 TRUE, "true", 1; H1:H3 1, 2,
-// "x" (H4 nothing).
+// "x" (H4 nothing). It's: B2 holds 5.
 Workbook formula_fixture();
 
 struct FormulaCase {
@@ -28,6 +28,7 @@ const std::vector<FormulaCase>& formula_cases();
 // The rows of one function family each.
 const std::vector<FormulaCase>& statistics_cases();
 const std::vector<FormulaCase>& criteria_cases();
+const std::vector<FormulaCase>& lookup_cases();
 // Every table, for the probes.
 std::vector<const std::vector<FormulaCase>*> all_formula_tables();
 

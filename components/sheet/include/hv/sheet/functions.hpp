@@ -106,6 +106,17 @@ std::expected<Hits, ErrorKind> criteria_hits(const Args& args, std::span<const s
 // padded with empty values.
 std::vector<Value> aligned(const Args& args, std::uint32_t rows, std::uint32_t cols);
 
+// The approximate match in a list sorted ascending: the last value of the target's kind
+// not greater than it, by binary search (values of other kinds passed over).
+std::optional<std::size_t> approx_position(std::span<const Value> list, const Value& target);
+// Mode 0: the first equal value of the target's kind; above 0: an equal value or else the
+// first of the smallest greater ones; below 0: an equal value or else the first of the
+// largest smaller ones.
+std::optional<std::size_t> nearest(std::span<const Value> list, const Value& target, std::int64_t mode);
+// A grid's column top to bottom, its row left to right (the index inside the grid).
+std::vector<Value> nth_col(const Grid& grid, std::uint32_t col);
+std::vector<Value> nth_row(const Grid& grid, std::uint32_t row);
+
 // A one-argument function of argument 0 taken as a number; a NaN result is "#NUM!".
 Value trig(const Args& args, double (*f)(double));
 
