@@ -308,9 +308,29 @@ Grid Eval::grid(const Operand& operand) const
     out.values.reserve(rows * cols);
     out.rows = static_cast<std::uint32_t>(rows);
     out.cols = static_cast<std::uint32_t>(cols);
+    if (r.sheet >= book.sheets.size()) {
+        out.values.resize(rows * cols);
+        return out;
+    }
+    // The entries are walked in row-major order beside the cells: a short step forward
+    // when the next entry is near, a search when it is far.
+    const CellMap& cells = book.sheets[r.sheet].cells;
+    auto it = cells.lower_bound(span.start);
     for (std::uint32_t row = span.start.row; row <= span.end.row; ++row) {
-        for (std::uint32_t col = span.start.col; col <= span.end.col; ++col)
-            out.values.push_back(book.value(r.sheet, row, col));
+        for (std::uint32_t col = span.start.col; col <= span.end.col; ++col) {
+            Cell want {row, col};
+            for (int step = 0; it != cells.end() && it->first < want; ++step) {
+                if (step == 8) {
+                    it = cells.lower_bound(want);
+                    break;
+                }
+                ++it;
+            }
+            if (it != cells.end() && it->first == want)
+                out.values.push_back(it->second.value);
+            else
+                out.values.emplace_back();
+        }
     }
     return out;
 }
