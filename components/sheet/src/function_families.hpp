@@ -2,6 +2,8 @@
 // function, each reading its arguments through Args. Private to the function library.
 #pragma once
 
+#include <string_view>
+
 #include "hv/sheet/functions.hpp"
 
 namespace hv::sheet::functions {
@@ -78,6 +80,9 @@ Operand f_sumsq(const Args& args);
 Operand f_tan(const Args& args);
 Operand f_trunc(const Args& args);
 
+// The wildcard match over lower-cased characters.
+bool wildcard_chars(std::u32string_view pattern, std::u32string_view text);
+
 // The largest and smallest of the numbers, 0 for none.
 double largest(std::span<const double> list);
 double smallest(std::span<const double> list);
@@ -131,5 +136,31 @@ Operand f_rows(const Args& args);
 Operand f_vlookup(const Args& args);
 Operand f_xlookup(const Args& args);
 Operand f_xmatch(const Args& args);
+
+// Text functions.
+Operand f_char(const Args& args);
+Operand f_clean(const Args& args);
+Operand f_code(const Args& args);
+Operand f_concat(const Args& args);
+Operand f_dollar(const Args& args);
+Operand f_exact(const Args& args);
+Operand f_find(const Args& args);
+Operand f_fixed(const Args& args);
+Operand f_left(const Args& args);
+Operand f_len(const Args& args);
+Operand f_lower(const Args& args);
+Operand f_mid(const Args& args);
+Operand f_proper(const Args& args);
+Operand f_replace(const Args& args);
+Operand f_rept(const Args& args);
+Operand f_right(const Args& args);
+Operand f_search(const Args& args);
+Operand f_substitute(const Args& args);
+Operand f_text(const Args& args);
+Operand f_textjoin(const Args& args);
+Operand f_trim(const Args& args);
+Operand f_unichar(const Args& args);
+Operand f_upper(const Args& args);
+Operand f_value(const Args& args);
 
 } // namespace hv::sheet::functions

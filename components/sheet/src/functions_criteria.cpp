@@ -174,14 +174,16 @@ Operand count_hits(const Args& args, const Pairs& pairs)
 
 bool wildcard(std::string_view pattern, std::string_view text)
 {
-    std::u32string p = utf8::to_u32(value::lower(pattern));
-    std::u32string t = utf8::to_u32(value::lower(text));
+    return wildcard_chars(utf8::to_u32(value::lower(pattern)), utf8::to_u32(value::lower(text)));
+}
 
+bool wildcard_chars(std::u32string_view p, std::u32string_view t)
+{
     // The single-backtrack star match: on a mismatch the last "*" takes one more
     // character of the text and matching resumes after it.
     std::size_t pi = 0;
     std::size_t ti = 0;
-    std::size_t star = std::u32string::npos;
+    std::size_t star = std::u32string_view::npos;
     std::size_t star_text = 0;
     while (ti < t.size()) {
         if (pi < p.size() && p[pi] == U'*') {
@@ -200,7 +202,7 @@ bool wildcard(std::string_view pattern, std::string_view text)
                 continue;
             }
         }
-        if (star == std::u32string::npos)
+        if (star == std::u32string_view::npos)
             return false;
         pi = star + 1;
         ti = ++star_text;

@@ -37,6 +37,7 @@ TEST(Formulas, Table) { expect_table(testing::formula_cases()); }
 TEST(Formulas, Statistics) { expect_table(testing::statistics_cases()); }
 TEST(Formulas, Criteria) { expect_table(testing::criteria_cases()); }
 TEST(Formulas, Lookup) { expect_table(testing::lookup_cases()); }
+TEST(Formulas, Text) { expect_table(testing::text_cases()); }
 
 // The one value a formula cell stores: ranges meet the formula's row or column.
 TEST(Formulas, ImplicitIntersection)

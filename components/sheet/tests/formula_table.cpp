@@ -295,9 +295,45 @@ const std::vector<FormulaCase>& lookup_cases()
     return cases;
 }
 
+const std::vector<FormulaCase>& text_cases()
+{
+    static const std::vector<FormulaCase> cases = {
+        {"=LEN(\"😀\")", "Z1", "1"}, {"=LEFT(\"😀x\")", "Z1", "\"😀\""}, {"=LEFT(\"abc\")", "Z1", "\"a\""}, {"=LEFT(\"abc\",10)", "Z1", "\"abc\""},
+        {"=LEFT(\"abc\",-1)", "Z1", "#VALUE!"}, {"=RIGHT(\"abc\",0)", "Z1", "\"\""}, {"=RIGHT(\"abc\",2)", "Z1", "\"bc\""}, {"=LEFT(1/0)", "Z1", "#DIV/0!"},
+        {"=MID(\"abcdef\",3,2)", "Z1", "\"cd\""}, {"=MID(\"abc\",5,1)", "Z1", "\"\""}, {"=MID(\"abc\",0,1)", "Z1", "#VALUE!"},
+        {"=MID(\"abc\",2,1E+300)", "Z1", "\"bc\""}, {"=MID(\"abc\",1E300,1)", "Z1", "\"\""}, {"=MID(\"abc\",1,-1)", "Z1", "#VALUE!"},
+        {"=FIND(\"B\",\"abc\")", "Z1", "#VALUE!"}, {"=SEARCH(\"B\",\"abc\")", "Z1", "2"}, {"=SEARCH(\"b?d\",\"abcd\")", "Z1", "2"},
+        {"=SEARCH(\"~*\",\"a*b\")", "Z1", "2"}, {"=FIND(\"\",\"abc\")", "Z1", "1"}, {"=FIND(\"c\",\"abc\",5)", "Z1", "#VALUE!"},
+        {"=FIND(\"\",\"abc\",4)", "Z1", "4"}, {"=FIND(\"b\",\"abcb\",3)", "Z1", "4"}, {"=SEARCH(\"c*\",\"abc\")", "Z1", "3"},
+        {"=SEARCH(\"x~\",\"x~\")", "Z1", "#VALUE!"}, {"=FIND(\"é\",\"aéb\")", "Z1", "2"}, {"=FIND(\"a\",\"abc\",0)", "Z1", "#VALUE!"},
+        {"=REPLACE(\"abcdef\",2,3,\"X\")", "Z1", "\"aXef\""}, {"=REPLACE(NA(),1,1,\"x\")", "Z1", "#VALUE!"}, {"=REPLACE(\"abc\",9,1,\"x\")", "Z1", "\"abcx\""},
+        {"=SUBSTITUTE(\"aaa\",\"a\",\"b\")", "Z1", "\"bbb\""}, {"=SUBSTITUTE(\"aaa\",\"a\",\"b\",2)", "Z1", "\"aba\""},
+        {"=SUBSTITUTE(\"aaa\",\"a\",\"b\",4)", "Z1", "\"aaa\""}, {"=SUBSTITUTE(\"aaa\",\"\",\"b\")", "Z1", "\"aaa\""},
+        {"=SUBSTITUTE(\"aaa\",\"A\",\"b\")", "Z1", "\"aaa\""}, {"=SUBSTITUTE(\"aaa\",\"a\",\"b\",0)", "Z1", "#VALUE!"},
+        {"=LEN(REPT(\"ab\",16383))", "Z1", "32766"}, {"=REPT(\"ab\",16384)", "Z1", "#VALUE!"}, {"=REPT(\"é\",16384)", "Z1", "#VALUE!"},
+        {"=REPT(\"ab\",1E300)", "Z1", "#VALUE!"}, {"=REPT(\"\",1E300)", "Z1", "\"\""}, {"=REPT(\"a\",-1)", "Z1", "#VALUE!"},
+        {"=TRIM(\"  a   b \")", "Z1", "\"a b\""}, {"=TRIM(\"a\tb\")", "Z1", "\"a\tb\""}, {"=CLEAN(\"a\nb\")", "Z1", "\"ab\""},
+        {"=PROPER(\"o'neil 2nd\")", "Z1", "\"O'Neil 2Nd\""}, {"=UPPER(\"straße\")", "Z1", "\"STRASSE\""}, {"=LOWER(\"ÀB\")", "Z1", "\"àb\""},
+        {"=PROPER(\"éCOLE\")", "Z1", "\"École\""},
+        {"=CHAR(65)", "Z1", "\"A\""}, {"=CHAR(256)", "Z1", "#VALUE!"}, {"=CHAR(0)", "Z1", "#VALUE!"}, {"=UNICHAR(55296)", "Z1", "#VALUE!"},
+        {"=CHAR(233)", "Z1", "\"é\""}, {"=UNICHAR(1E300)", "Z1", "#VALUE!"}, {"=CODE(\"€\")", "Z1", "8364"}, {"=UNICODE(\"\")", "Z1", "#VALUE!"},
+        {"=CONCAT(A1:B2)", "Z1", "\"132TRUE\""}, {"=CONCAT(E1,1,\"x\",TRUE)", "Z1", "\"1xTRUE\""}, {"=CONCAT(B1:C2)", "Z1", "#DIV/0!"},
+        {"=CONCATENATE()", "Z1", "\"\""}, {"=CONCAT(REPT(\"a\",20000),REPT(\"b\",20000))", "Z1", "#VALUE!"},
+        {"=TEXTJOIN(\"-\",TRUE,\"a\",\"\",\"b\")", "Z1", "\"a-b\""}, {"=TEXTJOIN(\"-\",FALSE,\"a\",\"\",\"b\")", "Z1", "\"a--b\""},
+        {"=TEXTJOIN(\",\",TRUE,A1:A3,E1)", "Z1", "\"1,2,3\""}, {"=TEXTJOIN(REPT(\"x\",20000),TRUE,1,2,3)", "Z1", "#VALUE!"},
+        {"=SUBSTITUTE(REPT(\"a\",20000),\"a\",\"bb\")", "Z1", "#VALUE!"}, {"=REPLACE(REPT(\"a\",20000),1,0,REPT(\"b\",20000))", "Z1", "#VALUE!"},
+        {"=VALUE(\"12\")", "Z1", "12"}, {"=VALUE(TRUE)", "Z1", "#VALUE!"}, {"=VALUE(\"1/5/2024\")", "Z1", "45296"}, {"=VALUE(E1)", "Z1", "0"},
+        {"=VALUE(\"x\")", "Z1", "#VALUE!"}, {"=EXACT(\"a\",\"A\")", "Z1", "FALSE"}, {"=EXACT(1,\"1\")", "Z1", "TRUE"},
+        {"=TEXT(\"1234.5\",\"#,##0.00\")", "Z1", "\"1,234.50\""}, {"=TEXT(\"abc\",\"0.00\")", "Z1", "\"abc\""}, {"=TEXT(E1,\"0.0\")", "Z1", "\"0.0\""},
+        {"=FIXED(1234.567)", "Z1", "\"1,234.57\""}, {"=FIXED(1234.567,1,TRUE)", "Z1", "\"1234.6\""}, {"=FIXED(1234.5,-2)", "Z1", "\"1,200\""},
+        {"=FIXED(1,2,1/0)", "Z1", "\"1.00\""}, {"=DOLLAR(-5)", "Z1", "\"($5.00)\""}, {"=DOLLAR(1234.567,0)", "Z1", "\"$1,235\""},
+    };
+    return cases;
+}
+
 std::vector<const std::vector<FormulaCase>*> all_formula_tables()
 {
-    return {&formula_cases(), &statistics_cases(), &criteria_cases(), &lookup_cases()};
+    return {&formula_cases(), &statistics_cases(), &criteria_cases(), &lookup_cases(), &text_cases()};
 }
 
 } // namespace hv::sheet::testing

@@ -29,6 +29,7 @@ const std::vector<FormulaCase>& formula_cases();
 const std::vector<FormulaCase>& statistics_cases();
 const std::vector<FormulaCase>& criteria_cases();
 const std::vector<FormulaCase>& lookup_cases();
+const std::vector<FormulaCase>& text_cases();
 // Every table, for the probes.
 std::vector<const std::vector<FormulaCase>*> all_formula_tables();
 
