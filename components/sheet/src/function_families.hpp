@@ -163,4 +163,26 @@ Operand f_unichar(const Args& args);
 Operand f_upper(const Args& args);
 Operand f_value(const Args& args);
 
+// Date and time functions.
+Operand f_date(const Args& args);
+Operand f_datedif(const Args& args);
+Operand f_datevalue(const Args& args);
+Operand f_day(const Args& args);
+Operand f_days(const Args& args);
+Operand f_edate(const Args& args);
+Operand f_eomonth(const Args& args);
+Operand f_hour(const Args& args);
+Operand f_minute(const Args& args);
+Operand f_month(const Args& args);
+Operand f_networkdays(const Args& args);
+Operand f_now(const Args& args);
+Operand f_second(const Args& args);
+Operand f_time(const Args& args);
+Operand f_timevalue(const Args& args);
+Operand f_today(const Args& args);
+Operand f_weekday(const Args& args);
+Operand f_weeknum(const Args& args);
+Operand f_workday(const Args& args);
+Operand f_year(const Args& args);
+
 } // namespace hv::sheet::functions

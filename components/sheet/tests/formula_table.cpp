@@ -120,7 +120,7 @@ const std::vector<FormulaCase>& formula_cases()
         {"={1,\"a\";TRUE,#N/A}", "Z1", "{1,\"a\";TRUE,#N/A}"},
         // Dispatch and the argument accessors.
         {"=_xlfn._xlfn.SUM(1)", "Z1", "#NAME?"}, {"=_xlfn.SUM(1,2)", "Z1", "3"}, {"=FOO(1/0)", "Z1", "#NAME?"},
-        {"=YEAR(1)", "Z1", "#NAME?"}, {"=IF()", "Z1", "#VALUE!"}, {"=IF(1,2,3,4)", "Z1", "#VALUE!"},
+        {"=YEAR(1)", "Z1", "1900"}, {"=IF()", "Z1", "#VALUE!"}, {"=IF(1,2,3,4)", "Z1", "#VALUE!"},
         {"=NOT(1,2)", "Z1", "#VALUE!"}, {"=SWITCH(1,2)", "Z1", "#VALUE!"}, {"=CHOOSE(1)", "Z1", "#VALUE!"},
         {"=ABS()", "Z1", "0"}, {"=ABS(-2,1/0)", "Z1", "2"}, {"=SUM(\"3\",TRUE)", "Z1", "4"}, {"=SUM(B1:B2)", "Z1", "0"},
         {"=SUM(B1:B4)", "Z1", "0.5"}, {"=SUM(\"x\")", "Z1", "#VALUE!"}, {"=SUM(1,,2)", "Z1", "3"}, {"=SUM(C1:C2)", "Z1", "#DIV/0!"},
@@ -331,9 +331,54 @@ const std::vector<FormulaCase>& text_cases()
     return cases;
 }
 
+const std::vector<FormulaCase>& date_cases()
+{
+    static const std::vector<FormulaCase> cases = {
+        {"=DATE(2023,3,15)", "Z1", "45000"}, {"=DATE(23,1,1)", "Z1", "8402"}, {"=DATE(2023,13,1)", "Z1", "45292"},
+        {"=DATE(2023,3,0)", "Z1", "44985"}, {"=DATE(1900,2,29)", "Z1", "60"}, {"=DATE(-1,1,1)", "Z1", "#NUM!"},
+        {"=DATE(10000,1,1)", "Z1", "#NUM!"}, {"=DATE(1E18,1,1)", "Z1", "#NUM!"}, {"=DATE(2000,1E19,1)", "Z1", "#NUM!"},
+        {"=DATE(2000,1,-1E19)", "Z1", "#NUM!"}, {"=DATE(1/0,1,1)", "Z1", "#DIV/0!"}, {"=DATE(2000,1)", "Z1", "#VALUE!"},
+        {"=DAY(60)", "Z1", "29"}, {"=MONTH(60)", "Z1", "2"}, {"=DAY(0)", "Z1", "0"}, {"=MONTH(0)", "Z1", "1"}, {"=YEAR(0)", "Z1", "1900"},
+        {"=YEAR(-1)", "Z1", "#NUM!"}, {"=YEAR(2958466)", "Z1", "#NUM!"}, {"=YEAR(\"3/15/2023\")", "Z1", "2023"}, {"=YEAR(\"abc\")", "Z1", "#VALUE!"},
+        {"=YEAR()", "Z1", "1900"}, {"=DAY(59)", "Z1", "28"}, {"=DAY(61)", "Z1", "1"}, {"=MONTH(61)", "Z1", "3"}, {"=YEAR(2958465)", "Z1", "9999"},
+        {"=DAY(45351)", "Z1", "29"}, {"=YEAR(TRUE)", "Z1", "1900"}, {"=MONTH(\"5\")", "Z1", "1"},
+        {"=TIME(12,30,0)", "Z1", "0.5208333333333334"}, {"=TIME(0,0,-1)", "Z1", "#NUM!"}, {"=TIME(24,0,0)", "Z1", "0"}, {"=TIME(25,0,0)", "Z1", "0.041666666666666664"},
+        {"=TIME(1)", "Z1", "0.041666666666666664"}, {"=TIME(1E300,0,0)", "Z1", "0.4725925925925926"},
+        {"=HOUR(0.999999)", "Z1", "23"}, {"=MINUTE(0.999999)", "Z1", "59"}, {"=SECOND(0.999999)", "Z1", "59"},
+        {"=SECOND(0.5+0.5/86400)", "Z1", "1"}, {"=HOUR(-0.25)", "Z1", "18"}, {"=HOUR(\"9:30 PM\")", "Z1", "21"}, {"=HOUR(1E300)", "Z1", "0"},
+        {"=DATEVALUE(\"1/5/2024\")", "Z1", "45296"}, {"=DATEVALUE(\"x\")", "Z1", "#VALUE!"}, {"=TIMEVALUE(\"1/5/2024 12:00\")", "Z1", "0.5"},
+        {"=TIMEVALUE(\"1/5/2024\")", "Z1", "0"}, {"=DATEVALUE(5)", "Z1", "#VALUE!"},
+        {"=DAYS(10.9,2.1)", "Z1", "8"}, {"=DAYS(-5,1E300)", "Z1", "-1e+300"},
+        {"=EDATE(DATE(2023,1,31),1)", "Z1", "44985"}, {"=EOMONTH(DATE(2024,1,15),1)", "Z1", "45351"},
+        {"=EDATE(DATE(2023,5,15),-5)", "Z1", "44910"}, {"=EOMONTH(60,0)", "Z1", "59"}, {"=EDATE(0,1E19)", "Z1", "#NUM!"},
+        {"=EDATE(0,-1E19)", "Z1", "#NUM!"}, {"=EOMONTH(2958465,1)", "Z1", "#NUM!"}, {"=EDATE(-1,1)", "Z1", "#NUM!"},
+        {"=DATEDIF(DATE(2020,1,15),DATE(2020,3,10),\"MD\")", "Z1", "24"}, {"=DATEDIF(DATE(2020,1,15),DATE(2020,3,10),\"M\")", "Z1", "1"},
+        {"=DATEDIF(DATE(2020,1,31),DATE(2020,3,1),\"MD\")", "Z1", "-1"}, {"=DATEDIF(DATE(2020,2,29),DATE(2021,2,28),\"Y\")", "Z1", "0"},
+        {"=DATEDIF(DATE(2020,2,29),DATE(2021,2,28),\"YD\")", "Z1", "365"}, {"=DATEDIF(DATE(2020,1,15),DATE(2020,3,10),\"m\")", "Z1", "1"},
+        {"=DATEDIF(2,1,\"D\")", "Z1", "#NUM!"}, {"=DATEDIF(1,2,\"W\")", "Z1", "#NUM!"}, {"=DATEDIF(DATE(2019,5,1),DATE(2021,3,1),\"YM\")", "Z1", "10"},
+        {"=DATEDIF(1,2958466,\"D\")", "Z1", "#NUM!"}, {"=DATEDIF(DATE(2020,12,20),DATE(2021,1,5),\"MD\")", "Z1", "16"},
+        {"=WEEKDAY(1)", "Z1", "1"}, {"=WEEKDAY(45000)", "Z1", "4"}, {"=WEEKDAY(45000,2)", "Z1", "3"}, {"=WEEKDAY(45000,3)", "Z1", "2"},
+        {"=WEEKDAY(45000,16)", "Z1", "5"}, {"=WEEKDAY(45000,4)", "Z1", "#NUM!"}, {"=WEEKDAY(-1)", "Z1", "6"}, {"=WEEKDAY(45000,12)", "Z1", "2"},
+        {"=WEEKDAY(1E300)", "Z1", "2"}, {"=WEEKDAY(-1E300)", "Z1", "7"},
+        {"=WEEKNUM(DATE(2023,1,1))", "Z1", "1"}, {"=WEEKNUM(DATE(2023,1,1),2)", "Z1", "1"}, {"=WEEKNUM(DATE(2023,1,2),2)", "Z1", "2"},
+        {"=WEEKNUM(DATE(2023,1,2),21)", "Z1", "1"}, {"=WEEKNUM(DATE(2023,12,31))", "Z1", "53"}, {"=WEEKNUM(-1)", "Z1", "#NUM!"},
+        {"=NETWORKDAYS(DATE(2023,3,13),DATE(2023,3,19))", "Z1", "5"}, {"=NETWORKDAYS(DATE(2023,3,19),DATE(2023,3,13))", "Z1", "-5"},
+        {"=NETWORKDAYS(DATE(2023,3,13),DATE(2023,3,19),{45000,#N/A})", "Z1", "4"},
+        {"=NETWORKDAYS(DATE(2023,3,13),DATE(2023,3,19),{45000,45000,\"3/15/2023\",\"x\",TRUE})", "Z1", "4"},
+        {"=NETWORKDAYS(0,1E17)", "Z1", "#NUM!"}, {"=NETWORKDAYS(-1,5)", "Z1", "#NUM!"}, {"=NETWORKDAYS(0,2958465)", "Z1", "2113190"},
+        {"=NETWORKDAYS(1/0,1,1/0)", "Z1", "#DIV/0!"}, {"=NETWORKDAYS(45000,45000,C1:C2)", "Z1", "1"},
+        {"=WORKDAY(DATE(2023,3,17),1)", "Z1", "45005"}, {"=WORKDAY(DATE(2023,3,20),-1)", "Z1", "45002"},
+        {"=WORKDAY(DATE(2023,3,18),0)", "Z1", "45003"}, {"=WORKDAY(0,1E12)", "Z1", "#NUM!"}, {"=WORKDAY(0,-1)", "Z1", "#NUM!"},
+        {"=WORKDAY(2958465,1)", "Z1", "#NUM!"}, {"=WORKDAY(45000,-1E19)", "Z1", "#NUM!"}, {"=WORKDAY(45002,1,{45005,45006})", "Z1", "45007"},
+        {"=WORKDAY(1E300,0)", "Z1", "#NUM!"},
+        {"=NOW()", "Z1", "25569"}, {"=TODAY(1/0)", "Z1", "25569"},
+    };
+    return cases;
+}
+
 std::vector<const std::vector<FormulaCase>*> all_formula_tables()
 {
-    return {&formula_cases(), &statistics_cases(), &criteria_cases(), &lookup_cases(), &text_cases()};
+    return {&formula_cases(), &statistics_cases(), &criteria_cases(), &lookup_cases(), &text_cases(), &date_cases()};
 }
 
 } // namespace hv::sheet::testing

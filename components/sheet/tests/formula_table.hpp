@@ -2,6 +2,7 @@
 // by the evaluator's tests and the probe that compares optimisation levels.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,19 @@ const std::vector<FormulaCase>& statistics_cases();
 const std::vector<FormulaCase>& criteria_cases();
 const std::vector<FormulaCase>& lookup_cases();
 const std::vector<FormulaCase>& text_cases();
+const std::vector<FormulaCase>& date_cases();
+// Xorshift draws for randomised tests: next(bound) is below bound.
+struct Draws {
+    std::uint64_t state;
+    std::uint64_t next(std::uint64_t bound)
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state % bound;
+    }
+};
+
 // Every table, for the probes.
 std::vector<const std::vector<FormulaCase>*> all_formula_tables();
 

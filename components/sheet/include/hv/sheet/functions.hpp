@@ -117,6 +117,21 @@ std::optional<std::size_t> nearest(std::span<const Value> list, const Value& tar
 std::vector<Value> nth_col(const Grid& grid, std::uint32_t col);
 std::vector<Value> nth_row(const Grid& grid, std::uint32_t row);
 
+// A value as a serial day number: a number itself (unchecked), a text read as a date or
+// time, else as a number ("#VALUE!" otherwise), TRUE 1, FALSE and empty 0, an error its
+// kind.
+std::expected<double, ErrorKind> serial_of(const Value& v);
+// The calendar parts of a serial's day; "#NUM!" below 0, from 2958466 on, or NaN. Serial
+// 0 is 1900-01-00 and 60 the kept 1900-02-29.
+struct Ymd {
+    std::int64_t year;
+    std::uint32_t month;
+    std::uint32_t day;
+};
+std::expected<Ymd, ErrorKind> ymd_of(double serial);
+// Whether the serial's day is neither a Saturday, a Sunday nor one of the holidays.
+bool is_workday(std::span<const double> holidays, double serial);
+
 // A one-argument function of argument 0 taken as a number; a NaN result is "#NUM!".
 Value trig(const Args& args, double (*f)(double));
 
