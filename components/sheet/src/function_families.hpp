@@ -185,4 +185,15 @@ Operand f_weeknum(const Args& args);
 Operand f_workday(const Args& args);
 Operand f_year(const Args& args);
 
+// Financial functions.
+Operand f_fv(const Args& args);
+Operand f_ipmt(const Args& args);
+Operand f_irr(const Args& args);
+Operand f_nper(const Args& args);
+Operand f_npv(const Args& args);
+Operand f_pmt(const Args& args);
+Operand f_ppmt(const Args& args);
+Operand f_pv(const Args& args);
+Operand f_rate(const Args& args);
+
 } // namespace hv::sheet::functions

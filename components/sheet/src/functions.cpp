@@ -39,7 +39,7 @@ constexpr Counts even_from(std::uint8_t min) { return Counts {min, 255, Counts::
 struct Entry {
     std::string_view name;
     Counts counts;
-    Operand (*run)(const Args&); // null: the family is not built yet
+    Operand (*run)(const Args&); // null: answers "#NAME?"
 };
 
 // The catalogue, in byte order of the names (a count above 255 never comes from the
@@ -92,7 +92,7 @@ constexpr std::array<Entry, 175> catalogue = {{
     {"FIXED", between(1, 3), &f_fixed},
     {"FLOOR", any(), &f_floor},
     {"FLOOR.MATH", any(), &f_floor_math},
-    {"FV", between(3, 5), nullptr},
+    {"FV", between(3, 5), &f_fv},
     {"GCD", any(), &f_gcd},
     {"HLOOKUP", between(3, 4), &f_hlookup},
     {"HOUR", any(), &f_hour},
@@ -103,8 +103,8 @@ constexpr std::array<Entry, 175> catalogue = {{
     {"INDEX", between(2, 3), &f_index},
     {"INDIRECT", between(1, 2), &f_indirect},
     {"INT", any(), &f_int},
-    {"IPMT", between(4, 6), nullptr},
-    {"IRR", between(1, 2), nullptr},
+    {"IPMT", between(4, 6), &f_ipmt},
+    {"IRR", between(1, 2), &f_irr},
     {"ISBLANK", any(), &f_isblank},
     {"ISERR", any(), &f_iserr},
     {"ISERROR", any(), &f_iserror},
@@ -144,20 +144,20 @@ constexpr std::array<Entry, 175> catalogue = {{
     {"NETWORKDAYS", between(2, 3), &f_networkdays},
     {"NOT", between(1, 1), &f_not},
     {"NOW", any(), &f_now},
-    {"NPER", between(3, 5), nullptr},
-    {"NPV", between(2, 255), nullptr},
+    {"NPER", between(3, 5), &f_nper},
+    {"NPV", between(2, 255), &f_npv},
     {"ODD", any(), &f_odd},
     {"OFFSET", between(3, 5), &f_offset},
     {"OR", any(), &f_or},
     {"PERCENTILE", between(2, 2), &f_percentile},
     {"PERCENTILE.INC", between(2, 2), &f_percentile},
     {"PI", any(), &f_pi},
-    {"PMT", between(3, 5), nullptr},
+    {"PMT", between(3, 5), &f_pmt},
     {"POWER", any(), &f_power},
-    {"PPMT", between(4, 6), nullptr},
+    {"PPMT", between(4, 6), &f_ppmt},
     {"PRODUCT", any(), &f_product},
     {"PROPER", any(), &f_proper},
-    {"PV", between(3, 5), nullptr},
+    {"PV", between(3, 5), &f_pv},
     {"QUARTILE", between(2, 2), &f_quartile},
     {"QUARTILE.INC", between(2, 2), &f_quartile},
     {"QUOTIENT", any(), &f_quotient},
@@ -166,7 +166,7 @@ constexpr std::array<Entry, 175> catalogue = {{
     {"RANDBETWEEN", any(), &f_randbetween},
     {"RANK", between(2, 3), &f_rank},
     {"RANK.EQ", between(2, 3), &f_rank},
-    {"RATE", between(3, 6), nullptr},
+    {"RATE", between(3, 6), &f_rate},
     {"REPLACE", between(4, 4), &f_replace},
     {"REPT", any(), &f_rept},
     {"RIGHT", between(1, 2), &f_right},

@@ -39,6 +39,25 @@ TEST(Formulas, Criteria) { expect_table(testing::criteria_cases()); }
 TEST(Formulas, Lookup) { expect_table(testing::lookup_cases()); }
 TEST(Formulas, Text) { expect_table(testing::text_cases()); }
 TEST(Formulas, Dates) { expect_table(testing::date_cases()); }
+TEST(Formulas, Financial) { expect_table(testing::financial_cases()); }
+
+// The financial results given only approximately.
+TEST(Formulas, FinancialApproximately)
+{
+    Workbook book = testing::formula_fixture();
+    const std::pair<const char*, double> cases[] = {
+        {"=FV(0.05,10,-100)", 1257.79}, {"=FV(0.05,10,-100,0,1)", 1320.68}, {"=PV(0.05,10,-100)", 772.17},
+        {"=PMT(0.05,10,1000)", -129.50}, {"=NPER(0.05,-100,1000)", 14.21}, {"=RATE(10,-100,1000)", 0},
+        {"=RATE(10,-150,1000)", 0.0814}, {"=NPV(0.1,100,100)", 173.55}, {"=IRR({-100,110})", 0.1},
+    };
+    for (const auto& [formula, expected] : cases) {
+        Budget budget;
+        Operand got = evaluate(book, formula, "Z1", budget);
+        const Value* v = got.if_value();
+        ASSERT_TRUE(v && v->if_number()) << formula << " gave " << show(got);
+        EXPECT_NEAR(*v->if_number(), expected, 0.005) << formula;
+    }
+}
 
 // NOW and TODAY read the workbook's clock.
 TEST(Formulas, ClockIsTheWorkbooks)

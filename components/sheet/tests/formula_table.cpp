@@ -376,9 +376,27 @@ const std::vector<FormulaCase>& date_cases()
     return cases;
 }
 
+const std::vector<FormulaCase>& financial_cases()
+{
+    static const std::vector<FormulaCase> cases = {
+        {"=FV(0,10,-100)", "Z1", "1000"}, {"=PV(0,10,-100)", "Z1", "1000"}, {"=PMT(0,10,1000)", "Z1", "-100"},
+        {"=PMT(0.05,0,1000)", "Z1", "#NUM!"}, {"=IPMT(0.05,1,10,1000)", "Z1", "-50"}, {"=IPMT(0.05,1,10,1000,0,1)", "Z1", "0"},
+        {"=IPMT(0.05,11,10,1000)", "Z1", "#NUM!"}, {"=IPMT(0.05,0,10,1000)", "Z1", "#NUM!"}, {"=IPMT(0,3,10,1000)", "Z1", "0"},
+        {"=PPMT(0.05,1,10,1000)=PMT(0.05,10,1000)+50", "Z1", "TRUE"}, {"=PPMT(0.05,0,10,1000)", "Z1", "#NUM!"},
+        {"=NPER(0,-100,1000)", "Z1", "10"}, {"=NPER(0.05,-10,1000)", "Z1", "#NUM!"}, {"=NPER(0,0,1000)", "Z1", "#NUM!"},
+        {"=RATE(10,-100,1000,#N/A)", "Z1", "#VALUE!"}, {"=RATE(\"x\",-100,1000)", "Z1", "#VALUE!"}, {"=FV(1/0,1,1)", "Z1", "#VALUE!"},
+        {"=PMT(0.05,10,NA())", "Z1", "#VALUE!"}, {"=NPER(0.05,\"x\",1)", "Z1", "#VALUE!"},
+        {"=NPV(0.1,100,100)=100/1.1+100/1.21", "Z1", "TRUE"}, {"=NPV(0.1)", "Z1", "#VALUE!"}, {"=NPV(0.1,A1:B2)=NPV(0.1,1,2)", "Z1", "TRUE"},
+        {"=NPV(#N/A,1)", "Z1", "#N/A"}, {"=NPV(0.1,1,#DIV/0!)", "Z1", "#DIV/0!"}, {"=NPV(-1,1)", "Z1", "#NUM!"}, {"=NPV(0.1,\"x\")", "Z1", "#VALUE!"},
+        {"=IRR({100,110})", "Z1", "#NUM!"}, {"=IRR({-100,\"x\",110})=IRR({-100,110})", "Z1", "TRUE"}, {"=IRR({-100,110},1/0)=IRR({-100,110})", "Z1", "TRUE"},
+        {"=FV(0.05,1E300,-100)", "Z1", "#NUM!"}, {"=RATE(10,0,0)", "Z1", "#NUM!"},
+    };
+    return cases;
+}
+
 std::vector<const std::vector<FormulaCase>*> all_formula_tables()
 {
-    return {&formula_cases(), &statistics_cases(), &criteria_cases(), &lookup_cases(), &text_cases(), &date_cases()};
+    return {&formula_cases(), &statistics_cases(), &criteria_cases(), &lookup_cases(), &text_cases(), &date_cases(), &financial_cases()};
 }
 
 } // namespace hv::sheet::testing

@@ -32,6 +32,7 @@ const std::vector<FormulaCase>& criteria_cases();
 const std::vector<FormulaCase>& lookup_cases();
 const std::vector<FormulaCase>& text_cases();
 const std::vector<FormulaCase>& date_cases();
+const std::vector<FormulaCase>& financial_cases();
 // Xorshift draws for randomised tests: next(bound) is below bound.
 struct Draws {
     std::uint64_t state;

@@ -1,12 +1,13 @@
 // The worksheet functions: one entry point, functions::call, which finds a function
 // by its name in the catalogue of 175, checks the argument count and runs it with an
 // Args view that evaluates and coerces arguments on demand (never twice unless asked,
-// never ones a function does not need). Families not built yet answer "#NAME?".
+// never ones a function does not need).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -131,6 +132,16 @@ struct Ymd {
 std::expected<Ymd, ErrorKind> ymd_of(double serial);
 // Whether the serial's day is neither a Saturday, a Sunday nor one of the holidays.
 bool is_workday(std::span<const double> holidays, double serial);
+
+// The annuity routines (t: payments at the start of each period): the future value, the
+// payment ("#NUM!" for no periods), the interest part of payment number per ("#NUM!"
+// outside 1..n).
+double fv_of(bool t, double r, double n, double pmt, double pv);
+std::expected<double, ErrorKind> pmt_of(bool t, double r, double n, double pv, double fv);
+std::expected<double, ErrorKind> ipmt_of(bool t, double r, double per, double n, double pv, double fv);
+// A root of g by Newton's iteration from x0 with a forward-difference derivative; "#NUM!"
+// on a zero or non-finite derivative or step, or without convergence in 100 steps.
+std::expected<double, ErrorKind> newton(const std::function<double(double)>& g, double x0);
 
 // A one-argument function of argument 0 taken as a number; a NaN result is "#NUM!".
 Value trig(const Args& args, double (*f)(double));
