@@ -19,6 +19,7 @@ enum class Op : std::uint8_t { Eq, Ne, Lt, Le, Gt, Ge };
 struct Criterion {
     Op op = Op::Eq;
     Value operand; // empty, a number, a text or a boolean
+    std::u32string pattern = {}; // a text operand's characters, lower-cased, for the wildcard match
 };
 
 Criterion parse_criterion(const Value& v)
@@ -49,7 +50,60 @@ Criterion parse_criterion(const Value& v)
         return Criterion {op, Value::boolean(true)};
     if (ascii::equal_ignoring_case(rest, "false"))
         return Criterion {op, Value::boolean(false)};
-    return Criterion {op, Value::text(std::string(rest))};
+    return Criterion {op, Value::text(std::string(rest)), utf8::to_u32(value::lower(rest))};
+}
+
+// The single-backtrack star match of lower-cased pattern characters against a text's
+// lower-cased characters (a string of ASCII bytes or of code points): on a mismatch the
+// last "*" takes one more character of the text and matching resumes after it.
+template <typename Text>
+bool star_match(std::u32string_view p, const Text& t)
+{
+    auto at = [&](std::size_t i) -> char32_t {
+        if constexpr (sizeof(t[0]) == 1)
+            return static_cast<unsigned char>(t[i]);
+        else
+            return t[i];
+    };
+    std::size_t pi = 0;
+    std::size_t ti = 0;
+    std::size_t star = std::u32string_view::npos;
+    std::size_t star_text = 0;
+    while (ti < t.size()) {
+        if (pi < p.size() && p[pi] == U'*') {
+            star = pi++;
+            star_text = ti;
+            continue;
+        }
+        if (pi < p.size()) {
+            bool literal = p[pi] == U'~';
+            if (literal && pi + 1 == p.size())
+                return false; // a trailing "~" can never match
+            char32_t want = literal ? p[pi + 1] : p[pi];
+            if ((!literal && want == U'?') || want == at(ti)) {
+                pi += literal ? 2 : 1;
+                ++ti;
+                continue;
+            }
+        }
+        if (star == std::u32string_view::npos)
+            return false;
+        pi = star + 1;
+        ti = ++star_text;
+    }
+    while (pi < p.size() && p[pi] == U'*')
+        ++pi;
+    return pi == p.size();
+}
+
+// A cell text against a criterion's pattern; ASCII texts are lower-cased in place of a
+// full conversion.
+bool text_matches(std::u32string_view pattern, std::string_view text)
+{
+    bool plain = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (plain)
+        return star_match(pattern, ascii::to_lower(text));
+    return star_match(pattern, utf8::to_u32(value::lower(text)));
 }
 
 template <typename T>
@@ -87,8 +141,8 @@ bool matches(const Criterion& c, const Value& cell)
     const std::string& pattern = *operand.if_text();
     const std::string& text = *cell.if_text();
     switch (c.op) {
-    case Op::Eq: return wildcard(pattern, text);
-    case Op::Ne: return !wildcard(pattern, text);
+    case Op::Eq: return text_matches(c.pattern, text);
+    case Op::Ne: return !text_matches(c.pattern, text);
     default: break;
     }
     std::weak_ordering order = value::text_cmp(text, pattern);
@@ -179,37 +233,7 @@ bool wildcard(std::string_view pattern, std::string_view text)
 
 bool wildcard_chars(std::u32string_view p, std::u32string_view t)
 {
-    // The single-backtrack star match: on a mismatch the last "*" takes one more
-    // character of the text and matching resumes after it.
-    std::size_t pi = 0;
-    std::size_t ti = 0;
-    std::size_t star = std::u32string_view::npos;
-    std::size_t star_text = 0;
-    while (ti < t.size()) {
-        if (pi < p.size() && p[pi] == U'*') {
-            star = pi++;
-            star_text = ti;
-            continue;
-        }
-        if (pi < p.size()) {
-            bool literal = p[pi] == U'~';
-            if (literal && pi + 1 == p.size())
-                return false; // a trailing "~" can never match
-            char32_t want = literal ? p[pi + 1] : p[pi];
-            if ((!literal && want == U'?') || want == t[ti]) {
-                pi += literal ? 2 : 1;
-                ++ti;
-                continue;
-            }
-        }
-        if (star == std::u32string_view::npos)
-            return false;
-        pi = star + 1;
-        ti = ++star_text;
-    }
-    while (pi < p.size() && p[pi] == U'*')
-        ++pi;
-    return pi == p.size();
+    return star_match(p, t);
 }
 
 std::expected<Hits, ErrorKind> criteria_hits(const Args& args, std::span<const std::pair<std::size_t, std::size_t>> pairs)
