@@ -80,9 +80,6 @@ Operand f_sumsq(const Args& args);
 Operand f_tan(const Args& args);
 Operand f_trunc(const Args& args);
 
-// The wildcard match over lower-cased characters.
-bool wildcard_chars(std::u32string_view pattern, std::u32string_view text);
-
 // The largest and smallest of the numbers, 0 for none.
 double largest(std::span<const double> list);
 double smallest(std::span<const double> list);

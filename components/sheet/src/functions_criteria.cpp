@@ -228,12 +228,7 @@ Operand count_hits(const Args& args, const Pairs& pairs)
 
 bool wildcard(std::string_view pattern, std::string_view text)
 {
-    return wildcard_chars(utf8::to_u32(value::lower(pattern)), utf8::to_u32(value::lower(text)));
-}
-
-bool wildcard_chars(std::u32string_view p, std::u32string_view t)
-{
-    return star_match(p, t);
+    return star_match(utf8::to_u32(value::lower(pattern)), utf8::to_u32(value::lower(text)));
 }
 
 std::expected<Hits, ErrorKind> criteria_hits(const Args& args, std::span<const std::pair<std::size_t, std::size_t>> pairs)

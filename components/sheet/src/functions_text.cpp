@@ -93,6 +93,63 @@ Operand left_or_right(const Args& args, bool left)
     return Value::text(from_chars(left ? std::u32string_view(chars).substr(0, k) : std::u32string_view(chars).substr(chars.size() - k)));
 }
 
+// A wildcard pattern cut at its stars into runs of characters, each a literal (lower-
+// cased) or "?" (none); none when a lone "~" ends the pattern, which never matches.
+using Segment = std::vector<std::optional<char32_t>>;
+std::optional<std::vector<Segment>> wildcard_segments(std::u32string_view pattern)
+{
+    std::vector<Segment> out(1);
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        char32_t c = pattern[i];
+        if (c == U'*') {
+            out.emplace_back();
+        } else if (c == U'?') {
+            out.back().emplace_back();
+        } else if (c == U'~') {
+            if (++i == pattern.size())
+                return std::nullopt;
+            out.back().emplace_back(pattern[i]);
+        } else {
+            out.back().emplace_back(c);
+        }
+    }
+    return out;
+}
+
+bool segment_at(const Segment& segment, std::u32string_view text, std::size_t at)
+{
+    if (segment.size() > text.size() - at)
+        return false;
+    for (std::size_t i = 0; i < segment.size(); ++i) {
+        if (segment[i] && *segment[i] != text[at + i])
+            return false;
+    }
+    return true;
+}
+
+// The first position at or after `from` where some run of the text matches the whole
+// pattern. The first segment is anchored there; the later ones are found leftmost, one
+// after another, which succeeds from a start whenever it succeeds from any later one,
+// so only the first anchored position needs the search: the work is pattern length
+// times text length at worst.
+std::optional<std::size_t> first_run(const std::vector<Segment>& segments, std::u32string_view text, std::size_t from)
+{
+    std::size_t p = from;
+    while (p <= text.size() && !segment_at(segments.front(), text, p))
+        ++p;
+    if (p > text.size())
+        return std::nullopt;
+    std::size_t q = p + segments.front().size();
+    for (std::size_t k = 1; k < segments.size(); ++k) {
+        while (q <= text.size() && !segment_at(segments[k], text, q))
+            ++q;
+        if (q > text.size())
+            return std::nullopt;
+        q += segments[k].size();
+    }
+    return p;
+}
+
 // The character position of the first match at or after start, from 1.
 Operand find_or_search(const Args& args, bool search)
 {
@@ -114,20 +171,11 @@ Operand find_or_search(const Args& args, bool search)
         std::size_t at = std::u32string_view(text).find(needle, from);
         return at == std::u32string::npos ? error(ErrorKind::Value) : Operand(Value::number(double(at + 1)));
     }
-    // A run from p matching the pattern is the pattern followed by "*" matching the rest;
-    // a pattern ending in a lone "~" matches nothing.
-    std::u32string pattern = utf8::to_u32(value::lower(*sought));
-    std::size_t tildes = 0;
-    for (std::size_t i = pattern.size(); i > 0 && pattern[i - 1] == U'~'; --i)
-        ++tildes;
-    if (tildes % 2 == 1)
+    auto segments = wildcard_segments(utf8::to_u32(value::lower(*sought)));
+    if (!segments)
         return error(ErrorKind::Value);
-    pattern += U'*';
-    for (std::size_t p = from; p <= text.size(); ++p) {
-        if (wildcard_chars(pattern, std::u32string_view(text).substr(p)))
-            return Value::number(double(p + 1));
-    }
-    return error(ErrorKind::Value);
+    auto at = first_run(*segments, text, from);
+    return at ? Operand(Value::number(double(*at + 1))) : error(ErrorKind::Value);
 }
 
 // A function of argument 0's text.
