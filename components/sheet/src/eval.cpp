@@ -271,6 +271,21 @@ Range Eval::read_span(const RangeOperand& r) const
 {
     Cell start = r.range.start;
     Cell last = start;
+
+    // A one-column range needs only the used area's last row: the last entry that holds
+    // something, found from the back without scanning the whole sheet.
+    if (r.range.start.col == r.range.end.col && r.sheet < book.sheets.size()) {
+        const CellMap& cells = book.sheets[r.sheet].cells;
+        for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+            const CellData& data = it->second;
+            const Value* input = data.input.if_value();
+            if (input && input->is_empty() && data.value.is_empty() && data.style.is_default())
+                continue;
+            last.row = std::min(r.range.end.row, std::max(it->first.row, start.row));
+            break;
+        }
+        return normalised(start.row, start.col, last.row, last.col);
+    }
     if (auto used_area = book.used_range(r.sheet)) {
         last.row = std::min(r.range.end.row, std::max(used_area->end.row, start.row));
         last.col = std::min(r.range.end.col, std::max(used_area->end.col, start.col));
