@@ -75,7 +75,7 @@ Operand table_lookup(const Args& args, bool vertical)
     auto index = args.num(2);
     if (!index)
         return error(index.error());
-    if (*index < 1)
+    if (!(*index >= 1)) // NaN included
         return error(ErrorKind::Value);
     std::uint64_t column = *index >= 18446744073709551616.0 ? std::numeric_limits<std::uint64_t>::max() : std::uint64_t(*index);
     auto approximate = args.bool_or(3, true);

@@ -1,6 +1,7 @@
 #include "formula_table.hpp"
 
 #include <charconv>
+#include <cmath>
 
 #include "hv/sheet/parser.hpp"
 
@@ -53,6 +54,7 @@ Workbook formula_fixture()
     column("F1", {n(1), Value::error(ErrorKind::NA), n(3)});
     column("G1", {Value::boolean(true), t("true"), n(1)});
     column("H1", {n(1), n(2), t("x")});
+    column("I1", {n(std::nan("")), n(std::nan(""))});
     book.sheets.push_back(Sheet {.name = "It's"});
     book.put(3, cell("B2"), Input(n(5)));
     return book;
@@ -213,7 +215,8 @@ const std::vector<FormulaCase>& statistics_cases()
         {"=SUBTOTAL(103,A1:B4,,\"\")", "Z1", "9"}, {"=SUBTOTAL(1,A1:A4)", "Z1", "2.5"}, {"=SUBTOTAL(4,A1:A4)", "Z1", "4"},
         {"=SUBTOTAL(5,A1:A4)", "Z1", "1"}, {"=SUBTOTAL(7,1,2,3,4)", "Z1", "1.2909944487358056"}, {"=SUBTOTAL(8,5)", "Z1", "0"},
         {"=SUBTOTAL(10,1,2,3,4)", "Z1", "1.6666666666666667"}, {"=SUBTOTAL(211,1,2,3,4)", "Z1", "1.25"}, {"=SUBTOTAL(9)", "Z1", "#VALUE!"},
-        {"=SUBTOTAL(1/0,A1)", "Z1", "#DIV/0!"}, {"=SUBTOTAL(1E300,A1)", "Z1", "#VALUE!"},
+        {"=SUBTOTAL(1/0,A1)", "Z1", "#DIV/0!"}, {"=LARGE({1,2},Lists!I1)", "Z1", "#NUM!"}, {"=MODE(Lists!I1:I2)", "Z1", "#N/A"},
+        {"=QUARTILE({1,2},Lists!I1)", "Z1", "#NUM!"}, {"=SUBTOTAL(Lists!I1,A1)", "Z1", "#VALUE!"}, {"=SUBTOTAL(1E300,A1)", "Z1", "#VALUE!"},
     };
     return cases;
 }
@@ -289,6 +292,8 @@ const std::vector<FormulaCase>& lookup_cases()
         {"=ADDRESS(3,2,4)", "Z1", "\"B3\""}, {"=ADDRESS(3,2,7)", "Z1", "\"B3\""}, {"=ADDRESS(1,1,1,TRUE,\"Sheet1\")", "Z1", "\"Sheet1!$A$1\""},
         {"=ADDRESS(1,1,1,TRUE,\"My Sheet\")", "Z1", "\"'My Sheet'!$A$1\""}, {"=ADDRESS(0,1)", "Z1", "#VALUE!"},
         {"=ADDRESS(1,1,1,TRUE,1/0)", "Z1", "\"$A$1\""}, {"=ADDRESS(1,1,,,)", "Z1", "\"$A$1\""},
+        {"=VLOOKUP(1,Lists!C1:E3,Lists!I1)", "Z1", "#VALUE!"}, {"=INDEX(A1:C3,Lists!I1,1)", "Z1", "range A1:A3"},
+        {"=OFFSET(A1,Lists!I1,0)", "Z1", "range A1"}, {"=ADDRESS(Lists!I1,1)", "Z1", "#VALUE!"}, {"=XMATCH(1,{1,2},Lists!I1)", "Z1", "1"},
         {"=ROW()", "C5", "5"}, {"=COLUMN(B2:D9)", "Z1", "2"}, {"=ROWS()", "Z1", "1"}, {"=ROWS(1/0)", "Z1", "#DIV/0!"},
         {"=COLUMNS(A:C)", "Z1", "3"}, {"=ROW(1)", "Z1", "#VALUE!"}, {"=ROWS({1,2;3,4})", "Z1", "2"}, {"=COLUMN()", "C5", "3"},
     };
@@ -328,6 +333,8 @@ const std::vector<FormulaCase>& text_cases()
         {"=VALUE(\"12\")", "Z1", "12"}, {"=VALUE(TRUE)", "Z1", "#VALUE!"}, {"=VALUE(\"1/5/2024\")", "Z1", "45296"}, {"=VALUE(E1)", "Z1", "0"},
         {"=VALUE(\"x\")", "Z1", "#VALUE!"}, {"=EXACT(\"a\",\"A\")", "Z1", "FALSE"}, {"=EXACT(1,\"1\")", "Z1", "TRUE"},
         {"=TEXT(\"1234.5\",\"#,##0.00\")", "Z1", "\"1,234.50\""}, {"=TEXT(\"abc\",\"0.00\")", "Z1", "\"abc\""}, {"=TEXT(E1,\"0.0\")", "Z1", "\"0.0\""},
+        {"=MID(\"abc\",Lists!I1,1)", "Z1", "\"\""}, {"=FIND(\"a\",\"abc\",Lists!I1)", "Z1", "#VALUE!"},
+        {"=REPT(\"a\",Lists!I1)", "Z1", "\"\""}, {"=CHAR(Lists!I1)", "Z1", "#VALUE!"}, {"=LEFT(\"abc\",Lists!I1)", "Z1", "\"\""},
         {"=FIXED(1234.567)", "Z1", "\"1,234.57\""}, {"=FIXED(1234.567,1,TRUE)", "Z1", "\"1234.6\""}, {"=FIXED(1234.5,-2)", "Z1", "\"1,200\""},
         {"=FIXED(1,2,1/0)", "Z1", "\"1.00\""}, {"=DOLLAR(-5)", "Z1", "\"($5.00)\""}, {"=DOLLAR(1234.567,0)", "Z1", "\"$1,235\""},
     };
@@ -374,6 +381,8 @@ const std::vector<FormulaCase>& date_cases()
         {"=WORKDAY(DATE(2023,3,18),0)", "Z1", "45003"}, {"=WORKDAY(0,1E12)", "Z1", "#NUM!"}, {"=WORKDAY(0,-1)", "Z1", "#NUM!"},
         {"=WORKDAY(2958465,1)", "Z1", "#NUM!"}, {"=WORKDAY(45000,-1E19)", "Z1", "#NUM!"}, {"=WORKDAY(45002,1,{45005,45006})", "Z1", "45007"},
         {"=WORKDAY(1E300,0)", "Z1", "#NUM!"},
+        {"=DATE(Lists!I1,1,1)", "Z1", "1"}, {"=WEEKDAY(Lists!I1)", "Z1", "1"}, {"=YEAR(Lists!I1)", "Z1", "#NUM!"},
+        {"=WORKDAY(Lists!I1,1)", "Z1", "#NUM!"}, {"=EDATE(1,Lists!I1)", "Z1", "1"},
         {"=NOW()", "Z1", "25569"}, {"=TODAY(1/0)", "Z1", "25569"},
     };
     return cases;
