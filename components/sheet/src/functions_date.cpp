@@ -117,7 +117,8 @@ Operand part_of_time(const Args& args, int part)
     auto s = serial_arg(args, 0);
     if (!s)
         return error(s.error());
-    double seconds = std::clamp(std::round((*s - std::floor(*s)) * 86400), 0.0, 86399.0);
+    double seconds = std::round((*s - std::floor(*s)) * 86400);
+    seconds = std::isnan(seconds) ? 0 : std::clamp(seconds, 0.0, 86399.0); // NaN: a stored NaN cell
     auto whole = std::int64_t(seconds);
     return number(double(part == 0 ? whole / 3600 : part == 1 ? whole / 60 % 60 : whole % 60));
 }

@@ -382,7 +382,7 @@ const std::vector<FormulaCase>& date_cases()
         {"=WORKDAY(2958465,1)", "Z1", "#NUM!"}, {"=WORKDAY(45000,-1E19)", "Z1", "#NUM!"}, {"=WORKDAY(45002,1,{45005,45006})", "Z1", "45007"},
         {"=WORKDAY(1E300,0)", "Z1", "#NUM!"},
         {"=DATE(Lists!I1,1,1)", "Z1", "1"}, {"=WEEKDAY(Lists!I1)", "Z1", "1"}, {"=YEAR(Lists!I1)", "Z1", "#NUM!"},
-        {"=WORKDAY(Lists!I1,1)", "Z1", "#NUM!"}, {"=EDATE(1,Lists!I1)", "Z1", "1"},
+        {"=WORKDAY(Lists!I1,1)", "Z1", "#NUM!"}, {"=HOUR(Lists!I1)", "Z1", "0"}, {"=NETWORKDAYS(1,5,Lists!I1:I2)", "Z1", "4"}, {"=EDATE(1,Lists!I1)", "Z1", "1"},
         {"=NOW()", "Z1", "25569"}, {"=TODAY(1/0)", "Z1", "25569"},
     };
     return cases;
