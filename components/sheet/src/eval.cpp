@@ -272,23 +272,30 @@ Range Eval::read_span(const RangeOperand& r) const
     Cell start = r.range.start;
     Cell last = start;
 
-    // A one-column range needs only the used area's last row: the last entry that holds
-    // something, found from the back without scanning the whole sheet.
-    if (r.range.start.col == r.range.end.col && r.sheet < book.sheets.size()) {
-        const CellMap& cells = book.sheets[r.sheet].cells;
-        for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
-            const CellData& data = it->second;
-            const Value* input = data.input.if_value();
-            if (input && input->is_empty() && data.value.is_empty() && data.style.is_default())
-                continue;
-            last.row = std::min(r.range.end.row, std::max(it->first.row, start.row));
-            break;
-        }
+    // The used area's last row is the last entry that holds something; its last column
+    // matters only up to the range's own last column. The entries are visited from the
+    // back and the visit stops once both are known, so a sheet is rarely walked whole.
+    if (r.sheet >= book.sheets.size())
         return normalised(start.row, start.col, last.row, last.col);
+    const CellMap& cells = book.sheets[r.sheet].cells;
+    bool any = false;
+    std::uint32_t last_row = 0;
+    std::uint32_t max_col = 0;
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+        const CellData& data = it->second;
+        const Value* input = data.input.if_value();
+        if (input && input->is_empty() && data.value.is_empty() && data.style.is_default())
+            continue;
+        if (!any)
+            last_row = it->first.row;
+        any = true;
+        max_col = std::max(max_col, it->first.col);
+        if (max_col >= r.range.end.col || r.range.start.col == r.range.end.col)
+            break;
     }
-    if (auto used_area = book.used_range(r.sheet)) {
-        last.row = std::min(r.range.end.row, std::max(used_area->end.row, start.row));
-        last.col = std::min(r.range.end.col, std::max(used_area->end.col, start.col));
+    if (any) {
+        last.row = std::min(r.range.end.row, std::max(last_row, start.row));
+        last.col = std::min(r.range.end.col, std::max(max_col, start.col));
     }
     return normalised(start.row, start.col, last.row, last.col);
 }
