@@ -52,23 +52,6 @@ int widen(int year, std::size_t length)
     return year < 30 ? 2000 + year : 1900 + year;
 }
 
-bool leap(int year)
-{
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-int days_in_month(int year, int month)
-{
-    switch (month) {
-    case 4:
-    case 6:
-    case 9:
-    case 11: return 30;
-    case 2: return leap(year) ? 29 : 28;
-    default: return 31;
-    }
-}
-
 // The serial of a checked date (1900 to 9999, a real day of the month).
 std::optional<double> checked_date(int year, int month, int day)
 {
@@ -100,6 +83,23 @@ std::optional<double> time_part(std::string_view text)
 }
 
 } // namespace
+
+bool leap(std::int64_t year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+int days_in_month(std::int64_t year, std::int64_t month)
+{
+    switch (month) {
+    case 4:
+    case 6:
+    case 9:
+    case 11: return 30;
+    case 2: return leap(year) ? 29 : 28;
+    default: return 31;
+    }
+}
 
 std::optional<double> serial(std::int64_t year, std::int64_t month, std::int64_t day)
 {

@@ -271,9 +271,31 @@ Range Eval::read_span(const RangeOperand& r) const
 {
     Cell start = r.range.start;
     Cell last = start;
-    if (auto used_area = book.used_range(r.sheet)) {
-        last.row = std::min(r.range.end.row, std::max(used_area->end.row, start.row));
-        last.col = std::min(r.range.end.col, std::max(used_area->end.col, start.col));
+
+    // The used area's last row is the last entry that holds something; its last column
+    // matters only up to the range's own last column. The entries are visited from the
+    // back and the visit stops once both are known, so a sheet is rarely walked whole.
+    if (r.sheet >= book.sheets.size())
+        return normalised(start.row, start.col, last.row, last.col);
+    const CellMap& cells = book.sheets[r.sheet].cells;
+    bool any = false;
+    std::uint32_t last_row = 0;
+    std::uint32_t max_col = 0;
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+        const CellData& data = it->second;
+        const Value* input = data.input.if_value();
+        if (input && input->is_empty() && data.value.is_empty() && data.style.is_default())
+            continue;
+        if (!any)
+            last_row = it->first.row;
+        any = true;
+        max_col = std::max(max_col, it->first.col);
+        if (max_col >= r.range.end.col || r.range.start.col == r.range.end.col)
+            break;
+    }
+    if (any) {
+        last.row = std::min(r.range.end.row, std::max(last_row, start.row));
+        last.col = std::min(r.range.end.col, std::max(max_col, start.col));
     }
     return normalised(start.row, start.col, last.row, last.col);
 }
@@ -308,9 +330,29 @@ Grid Eval::grid(const Operand& operand) const
     out.values.reserve(rows * cols);
     out.rows = static_cast<std::uint32_t>(rows);
     out.cols = static_cast<std::uint32_t>(cols);
+    if (r.sheet >= book.sheets.size()) {
+        out.values.resize(rows * cols);
+        return out;
+    }
+    // The entries are walked in row-major order beside the cells: a short step forward
+    // when the next entry is near, a search when it is far.
+    const CellMap& cells = book.sheets[r.sheet].cells;
+    auto it = cells.lower_bound(span.start);
     for (std::uint32_t row = span.start.row; row <= span.end.row; ++row) {
-        for (std::uint32_t col = span.start.col; col <= span.end.col; ++col)
-            out.values.push_back(book.value(r.sheet, row, col));
+        for (std::uint32_t col = span.start.col; col <= span.end.col; ++col) {
+            Cell want {row, col};
+            for (int step = 0; it != cells.end() && it->first < want; ++step) {
+                if (step == 8) {
+                    it = cells.lower_bound(want);
+                    break;
+                }
+                ++it;
+            }
+            if (it != cells.end() && it->first == want)
+                out.values.push_back(it->second.value);
+            else
+                out.values.emplace_back();
+        }
     }
     return out;
 }

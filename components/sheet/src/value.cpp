@@ -40,23 +40,6 @@ int rank(Value::Kind kind)
     return 4;
 }
 
-// A text lower-cased by the full Unicode default mapping; ASCII texts without ICU.
-std::string lower(std::string_view text)
-{
-    bool plain = true;
-    for (char c : text)
-        plain = plain && static_cast<unsigned char>(c) < 0x80;
-    if (plain)
-        return ascii::to_lower(text);
-    std::string out;
-    icu::StringByteSink<std::string> sink(&out, static_cast<std::int32_t>(text.size()));
-    UErrorCode status = U_ZERO_ERROR;
-    icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())), sink, nullptr, status);
-    if (U_FAILURE(status))
-        return ascii::to_lower(text);
-    return out;
-}
-
 } // namespace
 
 std::string_view error_literal(ErrorKind kind)
@@ -132,6 +115,22 @@ std::string general(double x)
             c = 'E';
     }
     return text;
+}
+
+std::string lower(std::string_view text)
+{
+    bool plain = true;
+    for (char c : text)
+        plain = plain && static_cast<unsigned char>(c) < 0x80;
+    if (plain)
+        return ascii::to_lower(text);
+    std::string out;
+    icu::StringByteSink<std::string> sink(&out, static_cast<std::int32_t>(text.size()));
+    UErrorCode status = U_ZERO_ERROR;
+    icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())), sink, nullptr, status);
+    if (U_FAILURE(status))
+        return ascii::to_lower(text);
+    return out;
 }
 
 std::weak_ordering text_cmp(std::string_view a, std::string_view b)

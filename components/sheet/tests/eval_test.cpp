@@ -23,13 +23,112 @@ Cell at(const char* a1)
     return Cell {ref->row, ref->col};
 }
 
-TEST(Formulas, Table)
+void expect_table(const std::vector<testing::FormulaCase>& cases)
 {
     Workbook book = testing::formula_fixture();
-    for (const auto& c : testing::formula_cases()) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.formula) + " at " + c.at);
         Budget budget;
         EXPECT_EQ(show(evaluate(book, c.formula, c.at, budget)), c.result);
+    }
+}
+
+TEST(Formulas, Table) { expect_table(testing::formula_cases()); }
+TEST(Formulas, Statistics) { expect_table(testing::statistics_cases()); }
+TEST(Formulas, Criteria) { expect_table(testing::criteria_cases()); }
+TEST(Formulas, Lookup) { expect_table(testing::lookup_cases()); }
+TEST(Formulas, Text) { expect_table(testing::text_cases()); }
+TEST(Formulas, Dates) { expect_table(testing::date_cases()); }
+TEST(Formulas, Financial) { expect_table(testing::financial_cases()); }
+
+// The financial results given only approximately.
+TEST(Formulas, FinancialApproximately)
+{
+    Workbook book = testing::formula_fixture();
+    const std::pair<const char*, double> cases[] = {
+        {"=FV(0.05,10,-100)", 1257.79}, {"=FV(0.05,10,-100,0,1)", 1320.68}, {"=PV(0.05,10,-100)", 772.17},
+        {"=PMT(0.05,10,1000)", -129.50}, {"=NPER(0.05,-100,1000)", 14.21}, {"=RATE(10,-100,1000)", 0},
+        {"=RATE(10,-150,1000)", 0.0814}, {"=NPV(0.1,100,100)", 173.55}, {"=IRR({-100,110})", 0.1},
+    };
+    for (const auto& [formula, expected] : cases) {
+        Budget budget;
+        Operand got = evaluate(book, formula, "Z1", budget);
+        const Value* v = got.if_value();
+        ASSERT_TRUE(v && v->if_number()) << formula << " gave " << show(got);
+        EXPECT_NEAR(*v->if_number(), expected, 0.005) << formula;
+    }
+}
+
+// NOW and TODAY read the workbook's clock.
+TEST(Formulas, ClockIsTheWorkbooks)
+{
+    Workbook book = testing::formula_fixture();
+    struct Case {
+        std::int64_t now_us;
+        const char* now;
+        const char* today;
+    };
+    for (const Case& c : {Case {0, "25569", "25569"}, Case {-1, "25568.99999999999", "25568"},
+                          Case {1700000000000000, "45244.92592592593", "45244"}}) {
+        book.now_us = c.now_us;
+        Budget budget;
+        EXPECT_EQ(show(evaluate(book, "=NOW()", "Z1", budget)), c.now) << c.now_us;
+        EXPECT_EQ(show(evaluate(book, "=TODAY()", "Z1", budget)), c.today) << c.now_us;
+    }
+}
+
+// Working days counted by weeks equal the day-by-day count over random spans, counts
+// and holiday lists (with duplicates, errors and texts).
+TEST(Formulas, WorkdaysMatchDayByDay)
+{
+    Workbook book = testing::formula_fixture();
+    testing::Draws draws {0x2545F4914F6CDD1DULL};
+    auto next = [&](std::uint64_t bound) { return draws.next(bound); };
+    for (int i = 0; i < 10000; ++i) {
+        double start = double(next(2958466));
+        double end = std::clamp(start + double(next(60)) - 30, 0.0, 2958465.0);
+        std::int64_t n = std::int64_t(next(41)) - 20;
+        std::vector<double> holidays;
+        std::string list = "{";
+        for (std::uint64_t h = next(6); h > 0; --h) {
+            double day = std::clamp(start + double(next(70)) - 35, 0.0, 2958465.0);
+            holidays.push_back(day);
+            list += std::to_string(std::int64_t(day)) + ",";
+            if (next(3) == 0) {
+                holidays.push_back(day);
+                list += "\"" + std::to_string(std::int64_t(day)) + "\",";
+            }
+        }
+        list += "#N/A,\"x\"}";
+
+        // The reference: one day at a time.
+        std::int64_t a = std::int64_t(std::min(start, end));
+        std::int64_t b = std::int64_t(std::max(start, end));
+        std::int64_t count = 0;
+        for (std::int64_t d = a; d <= b; ++d)
+            count += functions::is_workday(holidays, double(d));
+        if (start > end)
+            count = -count;
+        std::string expected_workday;
+        if (n == 0) {
+            expected_workday = std::to_string(std::int64_t(start));
+        } else {
+            std::int64_t d = std::int64_t(start);
+            std::int64_t left = std::abs(n);
+            while (left > 0 && d >= 0 && d <= 2958465) {
+                d += n > 0 ? 1 : -1;
+                if (d >= 0 && d <= 2958465 && functions::is_workday(holidays, double(d)))
+                    --left;
+            }
+            expected_workday = d < 0 || d > 2958465 ? "#NUM!" : std::to_string(d);
+        }
+
+        std::string span = std::to_string(std::int64_t(start)) + "," + std::to_string(std::int64_t(end));
+        Budget budget;
+        SCOPED_TRACE(span + " " + std::to_string(n) + " " + list);
+        EXPECT_EQ(show(evaluate(book, "=NETWORKDAYS(" + span + "," + list + ")", "Z1", budget)), std::to_string(count));
+        EXPECT_EQ(show(evaluate(book, "=WORKDAY(" + std::to_string(std::int64_t(start)) + "," + std::to_string(n) + "," + list + ")", "Z1", budget)),
+                  expected_workday);
     }
 }
 
@@ -231,13 +330,8 @@ TEST(Formulas, RandomFormulasGiveFiniteValues)
     static const char* const atoms[] = {"1", "-1", "0", "1E300", "-1E300", "1E-300", "\"x\"", "\"3\"", "TRUE", "#N/A",
         "#DIV/0!", "A1", "A1:B3", "A:A", "1:1", "{1,2;3,4}", "{TRUE,\"a\"}", "Sheet2!A1", "Nope", "B2:A1", "9.99E307", "-0"};
     static const char* const operators[] = {"+", "-", "*", "/", "^", "&", "=", "<>", "<", ">="};
-    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
-    auto next = [&](std::uint64_t bound) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state % bound;
-    };
+    testing::Draws draws {0x9E3779B97F4A7C15ULL};
+    auto next = [&](std::uint64_t bound) { return draws.next(bound); };
     std::function<std::string(int)> expr = [&](int depth) -> std::string {
         if (depth <= 0 || next(3) == 0)
             return atoms[next(std::size(atoms))];

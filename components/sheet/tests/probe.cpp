@@ -48,9 +48,11 @@ void put(const Operand& operand)
 int main()
 {
     Workbook book = hv::sheet::testing::formula_fixture();
-    for (const auto& c : hv::sheet::testing::formula_cases()) {
-        Budget budget;
-        put(hv::sheet::testing::evaluate(book, c.formula, c.at, budget));
+    for (const auto* table : hv::sheet::testing::all_formula_tables()) {
+        for (const auto& c : *table) {
+            Budget budget;
+            put(hv::sheet::testing::evaluate(book, c.formula, c.at, budget));
+        }
     }
     std::printf("\n");
 

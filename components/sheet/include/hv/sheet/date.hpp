@@ -18,6 +18,11 @@ namespace hv::sheet::date {
 // arithmetic would leave 64-bit integers.
 std::optional<double> serial(std::int64_t year, std::int64_t month, std::int64_t day);
 
+// Leap years of the proleptic Gregorian calendar, and the days of a month (1 to 12)
+// in a year: February 1900 has 28.
+bool leap(std::int64_t year);
+int days_in_month(std::int64_t year, std::int64_t month);
+
 // The month an English name or its abbreviation names: at least three letters, no
 // longer than the name, the first three matching in any ASCII case ("Sept.", "jan").
 std::optional<int> month_named(std::string_view text);

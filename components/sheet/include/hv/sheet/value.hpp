@@ -90,6 +90,9 @@ std::string general(double x);
 // anything else, and for a number beyond the doubles.
 std::optional<double> parse_number_text(std::string_view text);
 
+// The text lower-cased by the full Unicode default mapping.
+std::string lower(std::string_view text);
+
 // Both texts lower-cased by the full Unicode default mapping, then compared byte by
 // byte, a prefix first.
 std::weak_ordering text_cmp(std::string_view a, std::string_view b);
