@@ -113,18 +113,7 @@ std::string statement(Random& r)
 }
 
 // One line per probe and statement, as both sides write it: "ok" or "E:<message>",
-// then the probes' rows.
-std::string encode_rows(const std::vector<Row>& rows)
-{
-    std::string text;
-    for (const Row& row : rows) {
-        text += ";";
-        for (std::size_t i = 0; i < row.size(); ++i)
-            text += (i ? "," : "") + peer::encode(row[i]);
-    }
-    return text;
-}
-
+// then the probes' rows (`peer::encode_rows`).
 TEST(DmlPeer, RandomSequencesMatchPythonsSqlite3)
 {
     constexpr int sequences = 2000;
@@ -197,7 +186,7 @@ sys.stdout.write('\n'.join(out) + '\n')
             std::string ours = done ? "ok" : "E:" + done.error().message;
             for (const char* p : probes) {
                 auto rows = db.query(p);
-                ours += "|" + (rows ? encode_rows(rows->rows) : "E");
+                ours += "|" + (rows ? peer::encode_rows(rows->rows) : "E");
             }
             history += "  " + sql + "\n";
             // The size each table records stays that of its rows, through undo and
@@ -298,7 +287,7 @@ sys.stdout.write('\n'.join(out) + '\n')
             } else {
                 std::vector<std::string> rows;
                 for (const Row& row : output->rows)
-                    rows.push_back(encode_rows({ row }).substr(1));
+                    rows.push_back(peer::encode_rows({ row }).substr(1));
                 if (sql.find("ORDER BY") == std::string::npos)
                     std::sort(rows.begin(), rows.end());
                 ours = "R:";
