@@ -8,12 +8,15 @@
 
 #include "hv/base/ascii.hpp"
 #include "hv/sql/database.hpp"
+#include "hv/sql/dml.hpp"
 #include "hv/sql/file.hpp"
 #include "hv/sql/schema_listing.hpp"
 
 namespace hv::sql {
 
 namespace {
+
+using dml::Slot;
 
 Output one_value(std::string_view name, Value value)
 {
@@ -185,6 +188,107 @@ Output foreign_key_list(const State& state, const std::optional<PragmaArg>& arg)
     return output;
 }
 
+// integrity_check and quick_check: every index against a rebuild from its table's
+// rows, then every NULL in a NOT NULL column (the rowid alias aside).
+Output integrity_check(const State& state, std::string_view name)
+{
+    std::vector<std::string> messages;
+    for (const auto& [key, index] : state.indexes) {
+        auto table = state.tables.find(index->table);
+        if (table == state.tables.end())
+            continue;
+        Index rebuilt = *index;
+        rebuilt.rebuild(*table->second);
+        if (!(rebuilt.entries == index->entries))
+            messages.push_back("wrong # of entries in index " + index->name);
+    }
+    for (const auto& [key, table] : state.tables) {
+        for (std::size_t c = 0; c < table->columns.size(); ++c) {
+            if (!table->columns[c].not_null || table->ipk == c)
+                continue;
+            table->rows.for_each([&](std::int64_t rowid, const Row& stored) {
+                if (c >= stored.size() || stored[c].is_null()) {
+                    messages.push_back("NULL value in " + table->name + "." + table->columns[c].name + " (rowid "
+                        + std::to_string(rowid) + ")");
+                }
+            });
+        }
+    }
+    if (messages.empty())
+        messages.push_back("ok");
+    Output output;
+    output.columns = { std::string(name) };
+    for (std::string& message : messages)
+        output.rows.push_back({ Value::text(std::move(message)) });
+    return output;
+}
+
+// Whether a child value matches a parent value in foreign_key_check: numbers by exact
+// value, texts and blobs by their bytes, never NULL, never across storage classes.
+bool check_match(const Value& child, const Value& parent)
+{
+    bool child_number = child.if_integer() || child.if_real();
+    bool parent_number = parent.if_integer() || parent.if_real();
+    if (child_number && parent_number)
+        return compare(child, parent) == 0;
+    return !parent.is_null() && child.kind() == parent.kind() && child == parent;
+}
+
+// foreign_key_check: every child row whose non-NULL key finds no parent row, by
+// table, then foreign key in declared order (fkid), then rowid.
+Output foreign_key_check(const State& state)
+{
+    Output output;
+    output.columns = { "table", "rowid", "parent", "fkid" };
+    for (const auto& [key, child] : state.tables) {
+        for (std::size_t fkid = 0; fkid < child->foreign_keys.size(); ++fkid) {
+            const ForeignKey& fk = child->foreign_keys[fkid];
+            auto found = state.tables.find(name_key(fk.parent));
+            if (found == state.tables.end())
+                continue;
+            const Table& parent = *found->second;
+
+            // The parent key: named columns (the rowid alias and unknown names read as
+            // the rowid), else the rowid alias, else the PRIMARY KEY.
+            std::vector<Slot> parts;
+            if (!fk.parent_columns.empty()) {
+                for (const std::string& name : fk.parent_columns) {
+                    auto column = std::find_if(parent.columns.begin(), parent.columns.end(),
+                        [&](const Column& c) { return ascii::equal_ignoring_case(c.name, name); });
+                    std::size_t p = static_cast<std::size_t>(column - parent.columns.begin());
+                    parts.push_back(column == parent.columns.end() || parent.ipk == p ? Slot {} : Slot { p });
+                }
+            } else if (parent.ipk) {
+                parts.push_back(Slot {});
+            } else {
+                parts.assign(parent.primary_key.begin(), parent.primary_key.end());
+            }
+            std::size_t n = std::min(parts.size(), fk.columns.size());
+
+            child->rows.for_each([&](std::int64_t rowid, const Row& stored) {
+                Row row = child->full_row(rowid, stored);
+                if (std::any_of(fk.columns.begin(), fk.columns.end(), [&](std::size_t c) { return row[c].is_null(); }))
+                    return;
+                bool matched = false;
+                parent.rows.for_each_from(std::numeric_limits<std::int64_t>::min(), [&](std::int64_t id, const Row& p) {
+                    Row parent_row = parent.full_row(id, p);
+                    matched = true;
+                    for (std::size_t i = 0; i < n && matched; ++i) {
+                        Value value = parts[i] ? parent_row[*parts[i]] : Value::integer(id);
+                        matched = check_match(row[fk.columns[i]], value);
+                    }
+                    return !matched;
+                });
+                if (!matched) {
+                    output.rows.push_back({ Value::text(child->name), Value::integer(rowid), Value::text(fk.parent),
+                        Value::integer(static_cast<std::int64_t>(fkid)) });
+                }
+            });
+        }
+    }
+    return output;
+}
+
 } // namespace
 
 Result<Output> Database::pragma(std::string_view name, const std::optional<PragmaArg>& arg)
@@ -244,10 +348,11 @@ Result<Output> Database::pragma(std::string_view name, const std::optional<Pragm
     if (name == "foreign_key_list")
         return foreign_key_list(state, arg);
 
-    // FIXME: the data checks are not built yet; they fail rather than report a
-    // database as sound without looking.
-    if (name == "integrity_check" || name == "quick_check" || name == "foreign_key_check")
-        return std::unexpected(SqlError("PRAGMA " + std::string(name) + " is not supported by this engine yet"));
+    // The data checks.
+    if (name == "integrity_check" || name == "quick_check")
+        return integrity_check(state, name);
+    if (name == "foreign_key_check")
+        return foreign_key_check(state);
     return Output {};
 }
 

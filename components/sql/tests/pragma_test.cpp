@@ -2,8 +2,11 @@
 // settings, the schema listings, and unknown names answered with nothing.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "database_support.hpp"
 #include "hv/sql/database.hpp"
+#include "hv/sql/dml.hpp"
 
 namespace {
 
@@ -17,6 +20,16 @@ struct Case {
     const char* sql; // its last statement's rows
     const char* result;
 };
+
+void run_cases(std::span<const Case> cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Database db;
+        exec(db, c.setup);
+        EXPECT_EQ(show(db, c.sql), c.result);
+    }
+}
 
 TEST(Pragma, Answers)
 {
@@ -60,12 +73,50 @@ TEST(Pragma, Answers)
             "0|0|'P'|'b'|'x'|'SET NULL'|'NO ACTION'|'NONE'\n0|1|'P'|'d'|'y'|'SET NULL'|'NO ACTION'|'NONE'\n"
             "1|0|'p'|'a'|NULL|'NO ACTION'|'CASCADE'|'NONE'" },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Database db;
-        exec(db, c.setup);
-        EXPECT_EQ(show(db, c.sql), c.result);
-    }
+    run_cases(cases);
+}
+
+TEST(Pragma, ForeignKeyCheck)
+{
+    const Case cases[] = {
+        { "missing parent row", "CREATE TABLE p(id INTEGER PRIMARY KEY); CREATE TABLE c(a, pid REFERENCES P); "
+            "INSERT INTO c VALUES (1, 5), (2, NULL)",
+            "PRAGMA foreign_key_check(x)", "'c'|1|'P'|0" },
+        { "fkid counts in declared order", "CREATE TABLE p(k UNIQUE); INSERT INTO p VALUES (1); "
+            "CREATE TABLE c(a REFERENCES p(k), b REFERENCES p(k)); INSERT INTO c VALUES (1, 2)",
+            "PRAGMA foreign_key_check", "'c'|1|'p'|1" },
+        { "missing parent table reports nothing", "CREATE TABLE c(a REFERENCES nosuch); INSERT INTO c VALUES (1)",
+            "PRAGMA foreign_key_check", "" },
+        { "1 matches 1.0; '1' does not match 1", "CREATE TABLE p(k UNIQUE); INSERT INTO p VALUES (1.0), ('x'); "
+            "CREATE TABLE c(a REFERENCES p(k)); INSERT INTO c VALUES (1), ('1'), ('x')",
+            "PRAGMA foreign_key_check", "'c'|2|'p'|0" },
+        { "no collation", "CREATE TABLE p(k TEXT COLLATE NOCASE UNIQUE); INSERT INTO p VALUES ('A'); "
+            "CREATE TABLE c(a REFERENCES p(k)); INSERT INTO c VALUES ('a')",
+            "PRAGMA foreign_key_check", "'c'|1|'p'|0" },
+        { "parent without key: any row", "CREATE TABLE p(x); CREATE TABLE c(a REFERENCES p); "
+            "INSERT INTO c VALUES (1), (NULL)",
+            "PRAGMA foreign_key_check; INSERT INTO p VALUES (9); PRAGMA foreign_key_check", "" },
+        { "parent without key, empty", "CREATE TABLE p(x); CREATE TABLE c(a REFERENCES p); INSERT INTO c VALUES (1)",
+            "PRAGMA foreign_key_check", "'c'|1|'p'|0" },
+    };
+    run_cases(cases);
+}
+
+// Faults a statement can never leave behind, made directly in the State: a NULL in a
+// NOT NULL column and an index missing an entry.
+TEST(Pragma, IntegrityCheck)
+{
+    Database db;
+    exec(db, "CREATE TABLE t(id INTEGER PRIMARY KEY NOT NULL, b, c NOT NULL); CREATE INDEX tb ON t(b); "
+             "INSERT INTO t VALUES (1, 1, 1), (2, 2, 2)");
+    EXPECT_EQ(show(db, "PRAGMA integrity_check"), "'ok'");
+    EXPECT_EQ(show(db, "PRAGMA quick_check"), "'ok'");
+    hv::sql::dml::raw_insert(db.state, "t", 3, { Value::null(), Value::integer(3), Value::null() });
+    db.state.indexes.at("tb").make_mut().entries = {};
+    EXPECT_EQ(show(db, "PRAGMA integrity_check"), "'wrong # of entries in index tb'\n'NULL value in t.c (rowid 3)'");
+    auto out = db.query("PRAGMA quick_check");
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->columns, std::vector<std::string> { "quick_check" });
 }
 
 TEST(Pragma, ForeignKeysSwitch)
