@@ -23,12 +23,8 @@ struct Case {
 
 void run_cases(std::span<const Case> cases)
 {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Database db;
-        exec(db, c.setup);
-        EXPECT_EQ(show(db, c.sql), c.result);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(sqltest::show_after(c.setup, c.sql), c.result) << c.name;
 }
 
 TEST(Pragma, Answers)
