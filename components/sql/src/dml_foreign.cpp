@@ -310,8 +310,19 @@ Result<void> parent_actions(State& state, eval::Env& env, const std::string& key
                 HV_TRY(set_columns_fired(state, env, item.table, rowid, fk.columns, values));
                 const Table& now = *state.tables.at(item.table);
                 if (const Row* stored = now.rows.find(rowid)) {
+                    // The changing parent row counts as it will stand: a default equal
+                    // to its new key is satisfied, one equal to the key it is giving up
+                    // is not (the row still holds it while its referring rows act).
+                    Row row = now.full_row(rowid, *stored);
+                    Row defaults_now = child_values(row, fk);
+                    if (!any_null(defaults_now)) {
+                        if (new_row && row_matches(parent, new_row->first, new_row->second, defaults_now))
+                            break;
+                        if (row_matches(parent, old_rowid, old_row, defaults_now))
+                            return std::unexpected(fk_failed());
+                    }
                     ExecScope scope { {}, &env, nullptr };
-                    HV_TRY(check_child(state, scope, now, now.full_row(rowid, *stored), nullptr));
+                    HV_TRY(check_child(state, scope, now, row, nullptr));
                 }
                 break;
             }

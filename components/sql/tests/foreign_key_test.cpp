@@ -92,6 +92,16 @@ const Case cases[] = {
     { "set default with parent", "CREATE TABLE p(id INTEGER PRIMARY KEY); INSERT INTO p VALUES (1), (2); "
         "CREATE TABLE c(pid DEFAULT (1 + 1) REFERENCES p ON DELETE SET DEFAULT); INSERT INTO c VALUES (1)",
         "DELETE FROM p WHERE id = 1", "ok", "SELECT pid FROM c", ";I:2" },
+    { "set default to the removed row", "CREATE TABLE p(id INTEGER PRIMARY KEY); INSERT INTO p VALUES (1), (2); "
+        "CREATE TABLE c(pid DEFAULT 1 REFERENCES p ON DELETE SET DEFAULT); INSERT INTO c VALUES (1)",
+        "DELETE FROM p WHERE id = 1", "E:FOREIGN KEY constraint failed", "SELECT (SELECT count(*) FROM p), pid FROM c",
+        ";I:2,I:1" },
+    { "set default to the key given up", "CREATE TABLE p(id INTEGER PRIMARY KEY); INSERT INTO p VALUES (1); "
+        "CREATE TABLE c(pid DEFAULT 1 REFERENCES p ON UPDATE SET DEFAULT); INSERT INTO c VALUES (1)",
+        "UPDATE p SET id = 4", "E:FOREIGN KEY constraint failed", "SELECT (SELECT id FROM p), pid FROM c", ";I:1,I:1" },
+    { "set default to the key taken", "CREATE TABLE p(id INTEGER PRIMARY KEY); INSERT INTO p VALUES (3); "
+        "CREATE TABLE c(pid DEFAULT 1 REFERENCES p ON UPDATE SET DEFAULT); INSERT INTO c VALUES (3)",
+        "UPDATE p SET id = 1", "ok", "SELECT (SELECT id FROM p), pid FROM c", ";I:1,I:1" },
     { "set default breaking a CHECK", "CREATE TABLE p(id INTEGER PRIMARY KEY); INSERT INTO p VALUES (1), (2); "
         "CREATE TABLE c(pid DEFAULT 2 REFERENCES p ON DELETE SET DEFAULT CHECK (pid < 2)); INSERT INTO c VALUES (1)",
         "DELETE FROM p WHERE id = 1", "E:CHECK constraint failed: pid < 2", "SELECT (SELECT count(*) FROM p), pid FROM c",
