@@ -28,6 +28,14 @@ struct StatementTable {
 };
 Result<StatementTable> statement_table(const State& state, const std::string& name);
 
+// The text of the first CHECK the row (full width, stored under `rowid`) fails, or
+// none; its evaluation error.
+Result<const std::string*> failed_check(const eval::Ctx& ctx, const Table& table, const Row& row,
+    std::int64_t rowid, const ParsedChecks& checks);
+// What a UNIQUE failure names: "t.id" (or "t.rowid"), or the index's "t.a, t.b".
+std::string rowid_label(const Table& table);
+std::string index_label(const Table& table, const Index& index);
+
 // "database or disk is full" (code 13).
 SqlError disk_full();
 // The bytes of encoded rows all tables hold.

@@ -167,6 +167,36 @@ Result<ParsedDefaults> parsed_defaults(const std::vector<Column>& columns)
     return parsed;
 }
 
+Result<const std::string*> failed_check(const eval::Ctx& ctx, const Table& table, const Row& row,
+    std::int64_t rowid, const ParsedChecks& checks)
+{
+    if (checks.empty())
+        return nullptr;
+    std::vector<eval::ColMeta> cols = exec::table_cols(table, table.name);
+    Row values = row;
+    values.push_back(Value::integer(rowid));
+    eval::Scope row_scope { cols, values };
+    for (const auto& [text, expr] : checks) {
+        Value result = HV_TRY(eval::eval(ctx, &row_scope, expr)).to_number();
+        if ((result.if_integer() && *result.if_integer() == 0) || (result.if_real() && *result.if_real() == 0.0))
+            return &text;
+    }
+    return nullptr;
+}
+
+std::string rowid_label(const Table& table)
+{
+    return table.name + "." + (table.ipk ? table.columns[*table.ipk].name : "rowid");
+}
+
+std::string index_label(const Table& table, const Index& index)
+{
+    std::string label;
+    for (const IndexColumn& c : index.columns)
+        label += (label.empty() ? "" : ", ") + table.name + "." + table.columns[c.column].name;
+    return label;
+}
+
 Result<WriteOutcome> write_row(State& state, const ExecScope& scope, const std::string& key, bool update,
     std::int64_t old_rowid, std::int64_t new_rowid, Row row, ConflictAction conflict, const ParsedChecks& checks,
     const ParsedDefaults& defaults, RowidSource source)
@@ -206,36 +236,21 @@ Result<WriteOutcome> write_row(State& state, const ExecScope& scope, const std::
         row[*table.ipk] = Value::integer(new_rowid);
 
     // 4. CHECK constraints see the row and the rowid it will be stored under.
-    if (!checks.empty()) {
-        std::vector<eval::ColMeta> cols = exec::table_cols(table, table.name);
-        Row values = row;
-        values.push_back(Value::integer(new_rowid));
-        eval::Scope row_scope { cols, values };
-        for (const auto& [text, expr] : checks) {
-            Value result = HV_TRY(eval::eval(ctx, &row_scope, expr)).to_number();
-            bool failed = (result.if_integer() && *result.if_integer() == 0) || (result.if_real() && *result.if_real() == 0.0);
-            if (!failed)
-                continue;
-            if (conflict == ConflictAction::Ignore)
-                return WriteOutcome {};
-            return std::unexpected(constraint("CHECK constraint failed: " + text));
-        }
+    if (const std::string* text = HV_TRY(failed_check(ctx, table, row, new_rowid, checks))) {
+        if (conflict == ConflictAction::Ignore)
+            return WriteOutcome {};
+        return std::unexpected(constraint("CHECK constraint failed: " + *text));
     }
 
     // 5. Uniqueness: the rowid, then every UNIQUE index in creation order.
     std::vector<std::pair<std::int64_t, std::string>> conflicts;
-    auto rowid_label = [&] { return table.name + "." + (table.ipk ? table.columns[*table.ipk].name : "rowid"); };
     if (!(update && new_rowid == old_rowid) && table.rows.contains(new_rowid))
-        conflicts.emplace_back(new_rowid, rowid_label());
+        conflicts.emplace_back(new_rowid, rowid_label(table));
     for (const Shared<Index>& index : state.indexes_of(key)) {
         if (!index->unique)
             continue;
-        if (auto other = index->conflict(row, update ? old_rowid : new_rowid)) {
-            std::string label;
-            for (const IndexColumn& c : index->columns)
-                label += (label.empty() ? "" : ", ") + table.name + "." + table.columns[c.column].name;
-            conflicts.emplace_back(*other, std::move(label));
-        }
+        if (auto other = index->conflict(row, update ? old_rowid : new_rowid))
+            conflicts.emplace_back(*other, index_label(table, *index));
     }
 
     // 6. Conflicts end the write, are ignored, or remove the other rows.
@@ -270,13 +285,13 @@ Result<WriteOutcome> write_row(State& state, const ExecScope& scope, const std::
     // during the write, the write fails; only a rowid the engine chose is drawn again.
     const Table& live = *state.tables.at(key);
     if (update && new_rowid != old_rowid && live.rows.contains(new_rowid))
-        return std::unexpected(constraint("UNIQUE constraint failed: " + rowid_label()));
+        return std::unexpected(constraint("UNIQUE constraint failed: " + rowid_label(table)));
     if (update) {
         HV_TRY(parent_actions(state, *scope.env, key, old_rowid, *old_row, std::pair { new_rowid, row }, 0));
         raw_remove(state, key, old_rowid, journal);
     } else if (live.rows.contains(new_rowid)) {
         if (source == RowidSource::Given)
-            return std::unexpected(constraint("UNIQUE constraint failed: " + rowid_label()));
+            return std::unexpected(constraint("UNIQUE constraint failed: " + rowid_label(table)));
         new_rowid = HV_TRY(next_rowid(state.tables, live));
     }
 
@@ -531,19 +546,6 @@ std::string quote_ident(std::string_view name)
             quoted += '"';
     }
     return quoted + "\"";
-}
-
-// FIXME: foreign-key enforcement (the child check and the parent actions) comes with
-// PRAGMA foreign_keys; until then these calls stand where they act and do nothing.
-Result<void> check_child(const State&, const ExecScope&, const Table&, const Row&, const std::vector<bool>*)
-{
-    return {};
-}
-
-Result<void> parent_actions(State&, eval::Env&, const std::string&, std::int64_t, const Row&,
-    const std::optional<std::pair<std::int64_t, Row>>&, int)
-{
-    return {};
 }
 
 } // namespace hv::sql::dml

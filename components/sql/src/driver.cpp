@@ -120,8 +120,8 @@ struct Driver {
             return dml::drop(state, scope, *drop);
         if (statement.as<AlterTable>())
             return std::unexpected(SqlError("ALTER TABLE is not supported by this engine yet"));
-        if (statement.as<Stmt::Pragma>())
-            return std::unexpected(SqlError("PRAGMA is not supported by this engine yet"));
+        if (auto* pragma = statement.as<Stmt::Pragma>())
+            return db.pragma(pragma->name, pragma->arg);
         if (auto* explain = statement.as<Stmt::Explain>())
             return this->explain(*explain);
         if (statement.as<Stmt::Vacuum>()) {

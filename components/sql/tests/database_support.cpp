@@ -24,4 +24,11 @@ void exec(Database& db, std::string_view sql)
     ASSERT_TRUE(done.has_value()) << sql << ": " << done.error().message;
 }
 
+std::string show_after(std::string_view setup, std::string_view sql)
+{
+    Database db;
+    exec(db, setup);
+    return show(db, sql);
+}
+
 } // namespace sqltest

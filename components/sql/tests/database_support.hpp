@@ -19,4 +19,7 @@ std::string show(hv::sql::Database& db, std::string_view sql);
 // Runs a script that must succeed.
 void exec(hv::sql::Database& db, std::string_view sql);
 
+// `show` of the SQL on a fresh database after a setup script that must succeed.
+std::string show_after(std::string_view setup, std::string_view sql);
+
 } // namespace sqltest

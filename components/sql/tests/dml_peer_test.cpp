@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,26 +114,16 @@ std::string statement(Random& r)
 }
 
 // One line per probe and statement, as both sides write it: "ok" or "E:<message>",
-// then the probes' rows.
-std::string encode_rows(const std::vector<Row>& rows)
+// then the probes' rows (`peer::encode_rows`). Both sides run each sequence on a fresh
+// database made by the schema, with foreign keys enforced when asked.
+void compare_sequences(const std::string& schema_sql, std::span<const char* const> probes,
+    std::string (*statement)(Random&), std::uint64_t seed, int sequences, bool foreign_keys)
 {
-    std::string text;
-    for (const Row& row : rows) {
-        text += ";";
-        for (std::size_t i = 0; i < row.size(); ++i)
-            text += (i ? "," : "") + peer::encode(row[i]);
-    }
-    return text;
-}
-
-TEST(DmlPeer, RandomSequencesMatchPythonsSqlite3)
-{
-    constexpr int sequences = 2000;
     constexpr int length = 12;
 
     // 1. The sequences.
     std::vector<std::vector<std::string>> scripts;
-    Random r { 57 };
+    Random r { seed };
     for (int s = 0; s < sequences; ++s) {
         std::vector<std::string> script;
         for (int i = 0; i < length; ++i)
@@ -142,8 +133,9 @@ TEST(DmlPeer, RandomSequencesMatchPythonsSqlite3)
 
     // 2. Python runs them, each on a fresh database.
     std::string program = std::string(peer::python_encode) + R"py(
+foreign_keys = sys.stdin.readline().rstrip('\n')
 schema = sys.stdin.readline().rstrip('\n')
-probes = [sys.stdin.readline().rstrip('\n') for _ in range(3)]
+probes = [sys.stdin.readline().rstrip('\n') for _ in range(int(sys.stdin.readline()))]
 db = None
 out = []
 for line in sys.stdin:
@@ -153,6 +145,7 @@ for line in sys.stdin:
             db.close()
         db = sqlite3.connect(':memory:', isolation_level=None)
         db.executescript(schema)
+        db.execute('PRAGMA foreign_keys = ' + foreign_keys)
         changes = 0
         continue
     try:
@@ -174,7 +167,8 @@ for line in sys.stdin:
     out.append(result)
 sys.stdout.write('\n'.join(out) + '\n')
 )py";
-    std::string input = std::string(schema_sql) + "\n";
+    std::string input = std::string(foreign_keys ? "ON" : "OFF") + "\n" + schema_sql + "\n"
+        + std::to_string(probes.size()) + "\n";
     for (const char* p : probes)
         input += std::string(p) + "\n";
     for (const auto& script : scripts) {
@@ -190,6 +184,7 @@ sys.stdout.write('\n'.join(out) + '\n')
     for (int s = 0; s < sequences && differing < 5; ++s) {
         Database db;
         ASSERT_TRUE(db.execute(schema_sql).has_value());
+        db.state.foreign_keys = foreign_keys;
         std::string history;
         for (int i = 0; i < length; ++i) {
             const std::string& sql = scripts[s][i];
@@ -197,7 +192,7 @@ sys.stdout.write('\n'.join(out) + '\n')
             std::string ours = done ? "ok" : "E:" + done.error().message;
             for (const char* p : probes) {
                 auto rows = db.query(p);
-                ours += "|" + (rows ? encode_rows(rows->rows) : "E");
+                ours += "|" + (rows ? peer::encode_rows(rows->rows) : "E");
             }
             history += "  " + sql + "\n";
             // The size each table records stays that of its rows, through undo and
@@ -216,6 +211,71 @@ sys.stdout.write('\n'.join(out) + '\n')
             }
         }
     }
+}
+
+TEST(DmlPeer, RandomSequencesMatchPythonsSqlite3)
+{
+    compare_sequences(schema_sql, probes, statement, 57, 2000, false);
+}
+
+// Foreign keys with every action but NO ACTION, whose check the peer makes at the end
+// of the statement where this engine makes it at once. Statements change one parent
+// row each (a multi-row key shift passes there through rows that fail here), and no
+// child refers to its own new rowid (found there, not here). total_changes() is left
+// out: the peer counts the rows foreign-key actions change, this engine only the rows
+// statements change. OR FAIL and OR REPLACE are left out: a failed foreign-key rewrite
+// undoes the statement here (changes() then keeps its value, as above), and a REPLACE
+// that removes a parent row to store another under the same key is checked by the peer
+// at the end of the statement, against the new row, where SET DEFAULT children here
+// are checked at once, against the removal.
+constexpr const char* fk_schema_sql = "CREATE TABLE p(id INTEGER PRIMARY KEY, k TEXT UNIQUE); "
+    "CREATE TABLE c1(x REFERENCES p ON DELETE CASCADE ON UPDATE CASCADE, v); "
+    "CREATE TABLE c2(y REFERENCES p(k) ON DELETE SET NULL ON UPDATE SET NULL, w NOT NULL DEFAULT 0); "
+    "CREATE TABLE c3(z DEFAULT 1 REFERENCES p ON DELETE SET DEFAULT ON UPDATE SET DEFAULT, u UNIQUE); "
+    "CREATE TABLE c4(r REFERENCES p(k) ON DELETE RESTRICT ON UPDATE RESTRICT); "
+    "CREATE TABLE c5(id INTEGER PRIMARY KEY REFERENCES p ON UPDATE CASCADE ON DELETE CASCADE, q CHECK (q <> id))";
+
+constexpr const char* fk_probes[] = {
+    "SELECT rowid, * FROM p ORDER BY rowid",
+    "SELECT rowid, * FROM c1 ORDER BY rowid",
+    "SELECT rowid, * FROM c2 ORDER BY rowid",
+    "SELECT rowid, * FROM c3 ORDER BY rowid",
+    "SELECT rowid, * FROM c4 ORDER BY rowid",
+    "SELECT rowid, * FROM c5 ORDER BY rowid",
+    "SELECT changes(), last_insert_rowid()",
+};
+
+std::string fk_conflict(Random& r)
+{
+    const char* clauses[] = { "", "OR ABORT ", "OR IGNORE ", "OR ROLLBACK " };
+    return r.pick(clauses);
+}
+
+std::string fk_statement(Random& r)
+{
+    auto id = [&] { return std::to_string(1 + r.below(5)); };
+    auto key = [&] { return std::string("'") + static_cast<char>('a' + r.below(5)) + "'"; };
+    switch (r.below(14)) {
+    case 0:
+    case 1: return "INSERT INTO p VALUES (" + (r.below(3) ? id() : std::string("NULL")) + ", " + key() + ")";
+    case 2: return "INSERT INTO c1 VALUES (" + id() + ", " + id() + ")";
+    case 3: return "INSERT INTO c2(y) VALUES (" + key() + ")";
+    case 4: return "INSERT INTO c3 VALUES (" + id() + ", " + id() + ")";
+    case 5: return "INSERT INTO c4 VALUES (" + key() + ")";
+    case 6: return "INSERT INTO c5 VALUES (" + id() + ", " + id() + ")";
+    case 7: return "UPDATE " + fk_conflict(r) + "p SET id = " + id() + " WHERE id = " + id();
+    case 8: return "UPDATE " + fk_conflict(r) + "p SET k = " + key() + " WHERE id = " + id();
+    case 9:
+    case 10: return "DELETE FROM p WHERE id = " + id();
+    case 11: return "DELETE FROM c4 WHERE r = " + key();
+    case 12: return r.below(2) ? "BEGIN" : "COMMIT";
+    default: return "ROLLBACK";
+    }
+}
+
+TEST(DmlPeer, ForeignKeySequencesMatchPythonsSqlite3)
+{
+    compare_sequences(fk_schema_sql, fk_probes, fk_statement, 58, 1500, true);
 }
 
 // The scripts of the data-change corpus, one a line.
@@ -298,7 +358,7 @@ sys.stdout.write('\n'.join(out) + '\n')
             } else {
                 std::vector<std::string> rows;
                 for (const Row& row : output->rows)
-                    rows.push_back(encode_rows({ row }).substr(1));
+                    rows.push_back(peer::encode_rows({ row }).substr(1));
                 if (sql.find("ORDER BY") == std::string::npos)
                     std::sort(rows.begin(), rows.end());
                 ours = "R:";

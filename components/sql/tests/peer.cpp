@@ -55,6 +55,17 @@ std::string hex_of(std::string_view bytes)
     return out;
 }
 
+std::string encode_rows(const std::vector<hv::sql::Row>& rows)
+{
+    std::string text;
+    for (const hv::sql::Row& row : rows) {
+        text += ";";
+        for (std::size_t i = 0; i < row.size(); ++i)
+            text += (i ? "," : "") + encode(row[i]);
+    }
+    return text;
+}
+
 std::string encode(const hv::sql::Value& v)
 {
     using Kind = hv::sql::Value::Kind;

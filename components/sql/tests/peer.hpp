@@ -27,6 +27,8 @@ def enc(v):
 )py";
 std::string encode(const hv::sql::Value& v);
 std::string hex_of(std::string_view bytes);
+// Rows as the peer scripts print them: ";" before each row, its values joined by ",".
+std::string encode_rows(const std::vector<hv::sql::Row>& rows);
 
 // The bytes of a file ("" when it cannot be read).
 std::string read_file(const std::string& path);

@@ -82,6 +82,9 @@ struct Database {
     // The columns of a table or view; none when neither has the name (or the view's
     // query no longer runs).
     std::optional<std::vector<ColumnInfo>> table_info(std::string_view name) const;
+    // Answers PRAGMA name (in ASCII lower case) with its optional argument; never fails
+    // for a name or argument, and an unknown name gives an empty Output.
+    Result<Output> pragma(std::string_view name, const std::optional<PragmaArg>& arg);
     // The triggers of a table as (name, CREATE TRIGGER text), in creation order.
     std::vector<std::pair<std::string, std::string>> triggers_of(std::string_view table) const;
 };

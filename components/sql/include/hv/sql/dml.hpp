@@ -148,6 +148,16 @@ std::string quote_ident(std::string_view name);
 
 // ---- foreign keys -------------------------------------------------------------------
 
+// The parent a foreign key refers to: the parent table as the State holds it, and one
+// key part per child column (the rowid, or a parent column position).
+struct ParentKey {
+    Shared<Table> parent;
+    std::vector<Slot> parts;
+};
+// "no such table: main.p" without the parent, "foreign key mismatch - "c" referencing
+// "p"" when the columns are unknown, of another count or not a unique set.
+Result<ParentKey> parent_key(const State& state, const Table& child, const ForeignKey& fk);
+
 // The child side of the table's foreign keys for a written row; `changed` flags the
 // columns an update changed (none for an insert: every key is checked).
 Result<void> check_child(const State& state, const ExecScope& scope, const Table& table, const Row& row,
@@ -155,5 +165,16 @@ Result<void> check_child(const State& state, const ExecScope& scope, const Table
 // The actions of the foreign keys that refer to a changed or removed parent row.
 Result<void> parent_actions(State& state, eval::Env& env, const std::string& key, std::int64_t old_rowid,
     const Row& old_row, const std::optional<std::pair<std::int64_t, Row>>& new_row, int depth);
+
+// Rewrites some columns of one stored row for a foreign-key action (pairs of column
+// position and value, up to the shorter list): affinity, NOT NULL, CHECK and UNIQUE
+// (the rowid included) as an UPDATE of those columns, then the row moves to the rowid
+// its INTEGER PRIMARY KEY now gives. A missing row is passed over; nothing is counted.
+// A failed constraint settles the statement as ABORT.
+Result<void> set_columns(State& state, eval::Env& env, const std::string& key, std::int64_t rowid,
+    std::span<const std::size_t> columns, std::span<const Value> values);
+// `set_columns` inside the table's UPDATE triggers.
+Result<void> set_columns_fired(State& state, eval::Env& env, const std::string& key, std::int64_t rowid,
+    std::span<const std::size_t> columns, std::span<const Value> values);
 
 } // namespace hv::sql::dml
