@@ -8,8 +8,6 @@
 
 namespace hv::jsvm {
 
-Compiler::Compiler(std::string file) : m_file(std::make_shared<const std::string>(std::move(file))) { }
-
 void Compiler::push_state(FState state) { m_states.push_back(std::move(state)); }
 
 FState& Compiler::state()

@@ -18,6 +18,7 @@
 
 #include "hv/jsvm/ast.hpp"
 #include "hv/jsvm/bytecode.hpp"
+#include "hv/jsvm/parser.hpp"
 #include "hv/jsvm/token.hpp"
 #include "hv/jsvm/value.hpp"
 
@@ -75,6 +76,20 @@ struct Resolution {
     std::uint32_t index = 0;
 };
 
+// An enclosing construct that break, continue and return must leave properly.
+struct FBlock {
+    enum class Kind : std::uint8_t { Loop, Switch, Label, Try, Finally };
+    // What leaving a loop early must clean up.
+    enum class LoopKind : std::uint8_t { Plain, Iterator, Enumerator };
+    Kind kind = Kind::Loop;
+    LoopKind loop = LoopKind::Plain;
+    std::vector<JsStr> labels;
+    std::uint32_t break_label = 0;
+    std::uint32_t continue_label = 0;
+    // The entry of the finally code (Finally only).
+    std::uint32_t finally_label = 0;
+};
+
 // The compile state of one function (or class initializer, or program).
 struct FState {
     // The unit under construction.
@@ -94,6 +109,10 @@ struct FState {
     std::vector<TemplateSite> templates;
     // Interned string constants: text -> index in `consts`.
     TextMap<std::uint32_t> string_consts;
+
+    std::vector<FBlock> blocks;
+    // End labels of the optional chains being compiled, innermost last.
+    std::vector<std::uint32_t> opt_chain;
 
     // Emission state: the position given to emitted instructions, a one-shot override
     // of it, the label table (bound instruction index per label) and the indices of
@@ -134,8 +153,55 @@ using WithAction = std::function<void(std::uint32_t name_const)>;
 
 class Compiler {
 public:
-    // `file` names every unit of the compilation.
-    explicit Compiler(std::string file);
+    // `file` names every unit of the compilation; `text` is the whole program text, from
+    // which function sources are cut.
+    explicit Compiler(std::string file, std::string_view text = {});
+
+    // Compiles a parsed program into its top-level unit: the parameter names take the
+    // first local slots; `module` compiles imports and exports. The first compile error
+    // ends the compilation.
+    CompileResult<CodeRef> compile_program(const parser::Program& program, const std::vector<std::string>& params,
+                                           bool module);
+    // Compiles a function or program body into the innermost state: var names declared
+    // (or made global), declarations hoisted, then the statements.
+    CompileResult<void> compile_body(const std::vector<ast::Stmt>& stmts);
+    // Compiles one function node into its own unit.
+    CompileResult<CodeRef> compile_function_code(const ast::Func& func, std::optional<JsStr> fallback_name,
+                                                 bool has_fields, bool is_expression);
+    // The same, appended to the innermost unit's children; returns the child index.
+    CompileResult<std::uint32_t> compile_function(const ast::Func& func, std::optional<JsStr> name);
+    CompileResult<std::uint32_t> compile_function_decl(const ast::Func& func, std::optional<JsStr> name);
+    // The program text's characters [start, end), clamped to the text.
+    static std::shared_ptr<const std::string> source_of(std::u32string_view chars, std::uint64_t start,
+                                                        std::uint64_t end);
+    // Declares a statement list's lexical names and functions (functions are created at
+    // once); at a program's top level in global mode they become global properties.
+    CompileResult<void> hoist_block(const std::vector<ast::Stmt>& stmts, bool top);
+
+    // Expressions: each pushes exactly one value.
+    CompileResult<void> compile_expr(const ast::Expr& expr);
+    // Names an anonymous function or class after `name`.
+    CompileResult<void> compile_expr_named(const ast::Expr& expr, const std::optional<JsStr>& name);
+    // Pushes the function, or the receiver and then the function; returns which.
+    CompileResult<bool> compile_callee(const ast::Expr& callee);
+    // Pushes one array of all arguments, spreads expanded.
+    CompileResult<void> compile_spread_args(const std::vector<ast::ArrElem>& args, Pos pos);
+    CompileResult<void> compile_assign(const ast::AssignOp& op, const ast::Pattern& target, const ast::Expr& value,
+                                       Pos pos);
+    // The source-like text of an expression for run-time messages ("a.b(...)").
+    static std::string expr_text(const ast::Expr& expr);
+
+    // Statements.
+    CompileResult<void> compile_stmt(const ast::Stmt& stmt);
+    CompileResult<void> compile_block(const std::vector<ast::Stmt>& stmts);
+    CompileResult<void> compile_expr_stmt(const ast::Expr& expr);
+
+    // Destructuring: binds the value on top of the stack (consumed) to a pattern.
+    CompileResult<void> bind_pattern(const ast::Pattern& pattern, bool declaring);
+    CompileResult<void> bind_elem(const ast::Pattern& target, const std::optional<ast::Expr>& default_value,
+                                  bool declaring);
+    // Sets the destructuring source, then binds with initialization.
+    CompileResult<void> bind_top(const ast::Pattern& pattern, Pos pos, std::optional<std::string> source);
 
     // The function states, innermost last.
     void push_state(FState state);
@@ -207,8 +273,47 @@ public:
                    std::shared_ptr<const std::string> source);
 
 private:
+    // The description of the value being destructured, read by the first pattern.
+    struct DestructureSource {
+        enum class State : std::uint8_t { Text, None, Consumed };
+        State state = State::Consumed;
+        Pos pos { 0, 0 };
+        std::string text;
+    };
+
+    CompileResult<void> compile_chain(const ast::Expr& expr, bool want_receiver, bool* has_receiver);
+    CompileResult<void> compile_operators(const ast::Expr& expr);
+    CompileResult<void> compile_call_args(const std::vector<ast::ArrElem>& args, bool has_receiver, Pos pos,
+                                          std::uint32_t text, OpCode plain, OpCode method, OpCode spread,
+                                          OpCode method_spread);
+    CompileResult<void> compile_unary(const ast::ExprKind::Unary& unary, const ast::Expr& expr);
+    CompileResult<void> compile_update(const ast::ExprKind::Update& update, const ast::Expr& expr);
+    CompileResult<void> compile_object(const ast::ExprKind::Object& object, const ast::Expr& expr);
+    CompileResult<void> compile_template(const ast::ExprKind::Template& tpl, const ast::Expr& expr);
+    CompileResult<void> compile_super_call(const ast::ExprKind::SuperCall& call, const ast::Expr& expr);
+    CompileResult<void> compile_member_target(const ast::Expr& target, const ast::AssignOp& op,
+                                              const ast::Expr& value, Pos pos);
+    CompileResult<void> compile_var_decl(ast::DeclKind kind, const std::vector<ast::Declarator>& decls, bool set_source);
+    CompileResult<void> compile_loop_body(const ast::Stmt& body, FBlock block, const ast::ForHead* left = nullptr);
+    CompileResult<void> compile_for(const ast::StmtKind::For& loop, std::vector<JsStr> labels);
+    CompileResult<void> compile_for_in(const ast::StmtKind::ForIn& loop, std::vector<JsStr> labels);
+    CompileResult<void> compile_for_of(const ast::StmtKind::ForOf& loop, std::vector<JsStr> labels);
+    CompileResult<bool> bind_for_left(const ast::ForHead& left);
+    CompileResult<void> compile_labeled_or_loop(const ast::Stmt& stmt, std::vector<JsStr> labels);
+    CompileResult<void> compile_break(const std::optional<JsStr>& label, bool is_continue, Pos pos);
+    CompileResult<void> compile_try(const ast::StmtKind::Try& stmt);
+    CompileResult<void> compile_catch(const ast::StmtKind::Try& stmt);
+    CompileResult<void> compile_switch(const ast::StmtKind::Switch& stmt);
+    CompileResult<void> declare_lexical(const ast::Pattern& target, ast::DeclKind kind, std::vector<std::uint32_t>* slots);
+    CompileResult<void> bind_member_target(const ast::Expr& target);
+    CompileResult<void> compile_module_imports(const std::vector<ast::Stmt>& body);
+    CompileResult<void> compile_module_exports(const std::vector<ast::Stmt>& body);
+    CompileError error_at(Pos pos, std::string message) const;
+
     std::vector<FState> m_states;
     std::shared_ptr<const std::string> m_file;
+    std::u32string m_chars;
+    DestructureSource m_source;
 };
 
 } // namespace hv::jsvm
