@@ -54,10 +54,12 @@ void Compiler::emit_jump(Op op)
 std::uint32_t Compiler::str_const(std::string_view text)
 {
     auto& s = state();
-    auto [it, added] = s.string_consts.try_emplace(std::string(text), static_cast<std::uint32_t>(s.consts.size()));
-    if (added)
-        s.consts.push_back(Value::string(text));
-    return it->second;
+    if (auto it = s.string_consts.find(text); it != s.string_consts.end())
+        return it->second;
+    auto index = static_cast<std::uint32_t>(s.consts.size());
+    s.string_consts.emplace(std::string(text), index);
+    s.consts.push_back(Value::string(text));
+    return index;
 }
 
 std::uint32_t Compiler::add_const(Value value)

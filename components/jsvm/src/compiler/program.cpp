@@ -52,7 +52,18 @@ const Stmt& declared(const Stmt& stmt)
 Compiler::Compiler(std::string file, std::string_view text)
     : m_file(std::make_shared<const std::string>(std::move(file)))
     , m_chars(utf8::to_u32(text))
+    , m_text(text)
+    , m_ascii(std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
 {
+}
+
+std::shared_ptr<const std::string> Compiler::source_text(std::uint64_t start, std::uint64_t end) const
+{
+    if (!m_ascii)
+        return source_of(m_chars, start, end);
+    auto stop = std::min<std::uint64_t>(end, m_text.size());
+    auto from = std::min<std::uint64_t>(start, stop);
+    return std::make_shared<const std::string>(m_text.substr(from, stop - from));
 }
 
 std::shared_ptr<const std::string> Compiler::source_of(std::u32string_view chars, std::uint64_t start,
@@ -263,7 +274,7 @@ CompileResult<CodeRef> Compiler::compile_function_code(const Func& func, std::op
 
     // 8. The unit.
     std::uint32_t param_count = simple ? static_cast<std::uint32_t>(func.params.size()) : 0;
-    return finish(name.text(), simple, param_count, length, source_of(m_chars, func.start, func.end));
+    return finish(name.text(), simple, param_count, length, source_text(func.start, func.end));
 }
 
 CompileResult<std::uint32_t> Compiler::compile_function(const Func& func, std::optional<JsStr> name)
@@ -431,7 +442,7 @@ CompileResult<CodeRef> Compiler::compile_program(const parser::Program& program,
 
     // 7. The unit.
     return finish("", true, static_cast<std::uint32_t>(params.size()), 0,
-                  std::make_shared<const std::string>(utf8::from_u32(m_chars)));
+                  source_text(0, m_chars.size()));
 }
 
 } // namespace hv::jsvm

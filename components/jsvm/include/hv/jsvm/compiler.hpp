@@ -313,6 +313,12 @@ private:
     std::vector<FState> m_states;
     std::shared_ptr<const std::string> m_file;
     std::u32string m_chars;
+    // The program text as given, used directly when it is all ASCII (character offsets
+    // are then byte offsets).
+    std::string m_text;
+    bool m_ascii = false;
+
+    std::shared_ptr<const std::string> source_text(std::uint64_t start, std::uint64_t end) const;
     DestructureSource m_source;
 };
 
