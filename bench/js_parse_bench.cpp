@@ -4,7 +4,7 @@
 // text per second, to hold at 30 MB/s or more. For scale, the same run asks the
 // machine's node to compile three.js (vm.Script, lazily and with --no-lazy) and prints
 // its figures first. Parse plus compile to bytecode runs over the same inputs, to hold at
-// 20 MB/s or more (files whose compilation is not built yet count as refused).
+// 20 MB/s or more (files the parser or the compiler refuses are counted).
 #include <cstdio>
 #include <fstream>
 #include <sstream>

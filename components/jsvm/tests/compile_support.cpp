@@ -91,6 +91,10 @@ std::optional<Effect> stack_effect(const Op& op)
     case OpCode::CallMethod: case OpCode::SuperCall: return Effect { n + 2, 1 };
     case OpCode::Concat: case OpCode::NewArray: return Effect { n, 1 };
     case OpCode::CopyDataExcluding: return Effect { n + 2, 1 };
+    // Class definitions work on the constructor and prototype below.
+    case OpCode::Class: return Effect { op.b ? 1 : 0, 2 };
+    case OpCode::ClassMethod: case OpCode::SetFieldInit: return Effect { 1, 0 };
+    case OpCode::ClassMethodElem: case OpCode::RunFields: return Effect { 2, 0 };
     case OpCode::Add: case OpCode::Sub: case OpCode::Mul: case OpCode::Div: case OpCode::Mod: case OpCode::Exp:
     case OpCode::Shl: case OpCode::Shr: case OpCode::UShr: case OpCode::BitAnd: case OpCode::BitOr:
     case OpCode::BitXor: case OpCode::Eq: case OpCode::Ne: case OpCode::StrictEq: case OpCode::StrictNe:

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include <fmt/format.h>
@@ -154,7 +156,7 @@ std::string compile_file(const std::string& text, bool module_hint, std::vector<
 {
     bool module = module_hint;
     auto program = parser::parse(text, module ? parser::Goal::Module : parser::Goal::Script);
-    if (program && program->needs_module && !module) {
+    if ((!program || program->needs_module) && !module) {
         module = true;
         program = parser::parse(text, parser::Goal::Module);
     }
@@ -172,11 +174,8 @@ std::string compile_file(const std::string& text, bool module_hint, std::vector<
     return {};
 }
 
-// Errors that stand for compiler parts not built yet.
-bool not_built(const std::string& error) { return error.starts_with("FIXME:"); }
-
-// Compiles every file, fails on structural problems and on compile errors other than
-// parts not built yet, and reports the figures.
+// Compiles every file the parser accepts, fails on structural problems and on compile
+// errors, and reports the figures.
 void compile_all(const std::vector<std::pair<std::string, std::string>>& files, const std::string& label)
 {
     std::vector<std::string> problems;
@@ -185,14 +184,14 @@ void compile_all(const std::vector<std::pair<std::string, std::string>>& files, 
         auto error = compile_file(read_file(path), name.ends_with(".mjs") || name.ends_with(".module.js"), problems, name);
         if (error.empty())
             ++compiled;
-        else if (not_built(error) || error == "parse")
+        else if (error == "parse")
             ++pending;
         else
             ADD_FAILURE() << name << ": " << error;
     }
     for (const auto& problem : problems)
         ADD_FAILURE() << problem;
-    auto figures = fmt::format("{}: {} of {} files compile, {} wait for class compilation or parse", label, compiled,
+    auto figures = fmt::format("{}: {} of {} files compile, {} refused by the parser", label, compiled,
                                files.size(), pending);
     std::printf("%s\n", figures.c_str());
     ::testing::Test::RecordProperty("figures", figures);
@@ -218,6 +217,44 @@ TEST(Compiler, ConformancePassFilesCompileSoundly)
             files.emplace_back(entry.path().filename().string(), entry.path().string());
     std::sort(files.begin(), files.end());
     compile_all(files, "pass/");
+}
+
+TEST(Compiler, ConformanceEarlyErrorsAreRefused)
+{
+    // Every early/ file must be refused by the parser or the compiler, except the ones
+    // listed with their cause; new acceptances and new refusals of listed files both fail.
+    const char* named = std::getenv("HV_TEST262_PARSER_TESTS");
+    fs::path root(named && *named ? named : HV_JSVM_TEST262_PARSER_TESTS);
+    if (!fs::is_directory(root / "early"))
+        GTEST_SKIP() << "test262-parser-tests is not at " << root.string() << ": run scripts/fetch_test_data";
+    std::set<std::string> listed;
+    {
+        std::istringstream list(read_file(HV_JSVM_CORPUS_DIR "/test262_early_accepted.txt"));
+        for (std::string line; std::getline(list, line);) {
+            if (!line.empty() && line[0] != '#')
+                listed.insert(line.substr(0, line.find(' ')));
+        }
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(root / "early"))
+        if (entry.path().extension() == ".js")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::size_t refused = 0;
+    for (const auto& path : files) {
+        auto name = path.filename().string();
+        std::vector<std::string> problems;
+        auto error = compile_file(read_file(path), name.ends_with(".module.js"), problems, name);
+        bool refuses = !error.empty();
+        refused += refuses;
+        if (!refuses && !listed.contains(name))
+            ADD_FAILURE() << name << " is accepted: list it with its cause or refuse it";
+        if (refuses && listed.contains(name))
+            ADD_FAILURE() << name << " is now refused: remove it from the list";
+    }
+    auto figures = fmt::format("early/: {} of {} refused", refused, files.size());
+    std::printf("%s\n", figures.c_str());
+    RecordProperty("figures", figures);
 }
 
 } // namespace

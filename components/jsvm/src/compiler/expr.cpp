@@ -211,7 +211,7 @@ CompileResult<void> Compiler::compile_expr_named(const Expr& expr, const std::op
             return {};
         }
         if (const auto* cls = expr.as<ExprKind::Class>(); cls && !cls->cls->name)
-            return std::unexpected(error_at(expr.pos, "FIXME: class compilation is not built yet"));
+            return compile_class(*cls->cls, name);
     }
     return compile_expr(expr);
 }
@@ -555,6 +555,33 @@ CompileResult<void> Compiler::compile_unary(const ExprKind::Unary& unary, const 
     return {};
 }
 
+CompileResult<void> Compiler::super_elem_read(const Expr& key, Pos pos)
+{
+    // The key converted once into a hidden local, then super[key] read.
+    HV_TRY(compile_expr(key));
+    emit(Op::make(OpCode::ToPropertyKey));
+    m_super_key = state().new_slot(JsStr("%key"));
+    emit(Op::make(OpCode::Init, m_super_key));
+    load_name(JsStr("this"), pos);
+    load_name(JsStr("%home"), pos);
+    emit(Op::make(OpCode::Load, m_super_key));
+    emit_at(Op::make(OpCode::SuperGetElem), key.pos.line, key.pos.col);
+    return {};
+}
+
+void Compiler::super_elem_store(Pos target, Pos at)
+{
+    // The value on top goes to a hidden local while this, the home object and the key
+    // are pushed again; the store leaves the value.
+    auto value = state().new_slot(JsStr("%val"));
+    emit(Op::make(OpCode::Init, value));
+    load_name(JsStr("this"), target);
+    load_name(JsStr("%home"), target);
+    emit(Op::make(OpCode::Load, m_super_key));
+    emit(Op::make(OpCode::Load, value));
+    emit_at(Op::make(OpCode::SuperSetElem), at.line, at.col);
+}
+
 CompileResult<void> Compiler::compile_update(const ExprKind::Update& update, const Expr& expr)
 {
     OpCode step = update.increment ? OpCode::Inc : OpCode::Dec;
@@ -614,16 +641,27 @@ CompileResult<void> Compiler::compile_update(const ExprKind::Update& update, con
         // Like members: this and the home object stay below; the old value is read
         // before the store.
         Pos at = prop_pos(super->prop);
-        load_name(JsStr("this"), target.pos);
-        load_name(JsStr("%home"), target.pos);
         if (const auto* named = std::get_if<MemberProp::Named>(&super->prop.v)) {
+            load_name(JsStr("this"), target.pos);
+            load_name(JsStr("%home"), target.pos);
             auto name = str_const(named->name.text());
             emit(Op::make(OpCode::Dup2));
             emit_at(Op::make(OpCode::SuperGet, name), at.line, at.col);
             finish_update(OpCode::SuperSet, OpCode::Rot4, at, name);
             return {};
         }
-        return std::unexpected(error_at(target.pos, "FIXME: updates of computed super members are not built yet"));
+        // super[k]: with no instruction that copies three values, the converted key and
+        // the new value wait in hidden locals; the old value is read before the store.
+        HV_TRY(super_elem_read(*std::get<MemberProp::Computed>(super->prop.v).expr, target.pos));
+        if (!update.prefix) {
+            emit(Op::make(OpCode::ToNumeric));
+            emit(Op::make(OpCode::Dup));
+        }
+        emit(Op::make(step));
+        super_elem_store(target.pos, at);
+        if (!update.prefix)
+            emit(Op::make(OpCode::Pop));
+        return {};
     }
     return std::unexpected(error_at(target.pos, "Invalid left-hand side expression in postfix operation"));
 }
@@ -671,8 +709,11 @@ CompileResult<void> Compiler::compile_member_target(const Expr& target, const As
         }
     } else {
         const auto* super = target.as<ExprKind::SuperMember>();
-        load_name(JsStr("this"), target.pos);
-        load_name(JsStr("%home"), target.pos);
+        bool computed_update = std::holds_alternative<MemberProp::Computed>(super->prop.v) && op.kind != AssignOp::Kind::Plain;
+        if (!computed_update) {
+            load_name(JsStr("this"), target.pos);
+            load_name(JsStr("%home"), target.pos);
+        }
         if (const auto* named = std::get_if<MemberProp::Named>(&super->prop.v)) {
             shape.name = str_const(named->name.text());
             shape.store = OpCode::SuperSet;
@@ -682,10 +723,24 @@ CompileResult<void> Compiler::compile_member_target(const Expr& target, const As
             };
             shape.drop = { OpCode::Rot3, OpCode::Pop, OpCode::Pop };
         } else {
-            if (op.kind != AssignOp::Kind::Plain)
-                return std::unexpected(
-                    error_at(target.pos, "FIXME: compound assignment to computed super members is not built yet"));
-            HV_TRY(compile_expr(*std::get<MemberProp::Computed>(super->prop.v).expr));
+            const auto& key = *std::get<MemberProp::Computed>(super->prop.v).expr;
+            if (op.kind != AssignOp::Kind::Plain) {
+                // Read, operate, then store through hidden locals (see compile_update).
+                HV_TRY(super_elem_read(key, target.pos));
+                if (op.kind == AssignOp::Kind::Compound) {
+                    HV_TRY(compile_expr(value));
+                    emit_at(Op::make(compound_op(op.op)), pos.line, pos.col);
+                    super_elem_store(target.pos, pos);
+                    return {};
+                }
+                auto end = new_label();
+                emit_jump(Op::make(logical_jump(op.logical_op()), end));
+                HV_TRY(compile_expr(value));
+                super_elem_store(target.pos, pos);
+                bind(end);
+                return {};
+            }
+            HV_TRY(compile_expr(key));
             shape.store = OpCode::SuperSetElem;
         }
     }
@@ -789,8 +844,15 @@ CompileResult<void> Compiler::compile_super_call(const ExprKind::SuperCall& call
     else
         emit_at(Op::make(OpCode::Nop), expr.pos.line, expr.pos.col);
 
-    // 4. FIXME: field initializers run here once class compilation is built (a
-    //    constructor with instance members is the only unit with has_fields).
+    // 4. A constructor with instance members initializes them as soon as the parent
+    //    constructor has returned (also from an arrow inside it).
+    for (std::size_t level = m_states.size(); level-- > 0;) {
+        if (m_states[level].kind == FnKind::Arrow)
+            continue;
+        if (m_states[level].has_fields)
+            emit_run_fields();
+        break;
+    }
     return {};
 }
 
@@ -830,7 +892,7 @@ CompileResult<void> Compiler::compile_expr(const Expr& expr)
                 auto child = HV_TRY(compile_function(*k.func, std::nullopt));
                 emit_at(Op::make(OpCode::Closure, child), at.line, at.col);
             } else if constexpr (std::is_same_v<K, ExprKind::Class>) {
-                return std::unexpected(error_at(at, "FIXME: class compilation is not built yet"));
+                return compile_class(*k.cls, std::nullopt);
             } else if constexpr (std::is_same_v<K, ExprKind::Await>) {
                 HV_TRY(compile_expr(*k.arg));
                 emit_at(Op::make(OpCode::Await), at.line, at.col);

@@ -255,8 +255,9 @@ CompileResult<CodeRef> Compiler::compile_function_code(const Func& func, std::op
         }
     }
 
-    // 6. FIXME: a base constructor with instance members runs its field initializer
-    //    here once class compilation is built.
+    // 6. A base constructor with instance members initializes them first.
+    if (state().kind == FnKind::BaseConstructor && has_fields)
+        emit_run_fields();
 
     // 7. The body.
     if (const auto* expr = std::get_if<FuncBody::Expr>(&func.body.v)) {

@@ -525,7 +525,12 @@ CompileResult<void> Compiler::compile_stmt(const Stmt& stmt)
                                  || std::is_same_v<K, StmtKind::Empty> || std::is_same_v<K, StmtKind::Debugger>) {
                 return {};
             } else if constexpr (std::is_same_v<K, StmtKind::ClassDecl>) {
-                return std::unexpected(error_at(stmt.pos, "FIXME: class compilation is not built yet"));
+                HV_TRY(compile_class(*k.cls, std::nullopt));
+                if (k.cls->name)
+                    store_name(*k.cls->name, k.cls->pos, true);
+                else
+                    emit(Op::make(OpCode::Pop));
+                return {};
             } else if constexpr (std::is_same_v<K, StmtKind::Return>) {
                 if (k.arg)
                     HV_TRY(compile_expr(*k.arg));

@@ -191,6 +191,14 @@ public:
     // The source-like text of an expression for run-time messages ("a.b(...)").
     static std::string expr_text(const ast::Expr& expr);
 
+    // Classes: leaves the constructor on the stack; the unit is named after the class,
+    // else the hint.
+    CompileResult<void> compile_class(const ast::Class& cls, const std::optional<JsStr>& hint);
+    // The instance-members initializer (static false) or the static initializer.
+    CompileResult<CodeRef> compile_class_init(const ast::Class& cls, bool is_static);
+    // Runs the running constructor's instance-members initializer on this.
+    void emit_run_fields();
+
     // Statements.
     CompileResult<void> compile_stmt(const ast::Stmt& stmt);
     CompileResult<void> compile_block(const std::vector<ast::Stmt>& stmts);
@@ -281,6 +289,9 @@ private:
         std::string text;
     };
 
+    CompileResult<void> super_elem_read(const ast::Expr& key, Pos pos);
+    void super_elem_store(Pos target, Pos at);
+    CompileResult<void> compile_class_body(const ast::Class& cls, const std::optional<JsStr>& hint);
     CompileResult<void> compile_chain(const ast::Expr& expr, bool want_receiver, bool* has_receiver);
     CompileResult<void> compile_operators(const ast::Expr& expr);
     CompileResult<void> compile_call_args(const std::vector<ast::ArrElem>& args, bool has_receiver, Pos pos,
@@ -320,6 +331,8 @@ private:
 
     std::shared_ptr<const std::string> source_text(std::uint64_t start, std::uint64_t end) const;
     DestructureSource m_source;
+    // The hidden local holding the converted key of the super[k] being updated.
+    std::uint32_t m_super_key = 0;
 };
 
 } // namespace hv::jsvm
