@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+
 #include <sstream>
 #include <string>
 
@@ -145,6 +146,64 @@ TEST(Compiler, LongChainsCompileWithoutDeepRecursion)
             if (constant.is(Value::Tag::String))
                 EXPECT_LE(constant.as_string().text().size(), 1003U);
         }
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t compile_stack = std::size_t(256) << 20;
+#else
+// The parser's deepest constructs fit a 4 MiB thread; compiling them must fit it too.
+constexpr std::size_t compile_stack = std::size_t(4) << 20;
+#endif
+
+TEST(Compiler, DeepestNestingsCompileOnTheParsersStack)
+{
+    // Constructs nested to the parser's limit (1,000 levels; two per nesting for the
+    // ones that open two).
+    struct Case {
+        const char* name;
+        const char* open;
+        const char* middle;
+        const char* close;
+        int count;
+    };
+    const Case cases[] = {
+        { "parentheses", "(", "a", ")", 1000 },
+        { "array literals", "[", "", "]", 1000 },
+        { "object literals", "{a:", "1", "}", 999 },
+        { "blocks", "{let a;", "", "}", 1000 },
+        { "argument lists", "f(", "", ")", 1000 },
+        { "template substitutions", "`${", "a", "}`", 1000 },
+        { "logical not", "!", "a", "", 1000 },
+        { "arrows", "a => ", "a", "", 1000 },
+        { "conditionals", "a ? ", "a", " : a", 1000 },
+        { "assignments", "a = ", "a", "", 1000 },
+        { "exponents", "a ** ", "a", "", 1000 },
+        { "array patterns", "[", "a", "] = x", 1000 },
+        { "if statements", "if (a) ", "b;", "", 1000 },
+        { "functions", "function f() {", "", "}", 1000 },
+        { "function expressions", "(function () {", "", "})", 500 },
+        { "classes", "class A { m() {", "", "} }", 500 },
+        { "switch statements", "switch (a) { case 1: ", "", "}", 1000 },
+        { "for-of bodies", "for (const x of y) ", ";", "", 1000 },
+        { "try blocks", "try {", "", "} finally {}", 1000 },
+        { "with bodies", "with (a) ", "b;", "", 1000 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Object literals stand as an assignment's value, not as blocks.
+        std::string source = std::string_view(c.name) == "object literals" ? "x = " : "";
+        for (int i = 0; i < c.count; ++i)
+            source += c.open;
+        source += c.middle;
+        for (int i = 0; i < c.count; ++i)
+            source += c.close;
+        std::string error = "not run";
+        run_with_stack(compile_stack, [&] {
+            auto compiled = compile(source, Setting::Script);
+            error = compiled.code ? "" : compiled.error;
+        });
+        EXPECT_EQ(error, "");
     }
 }
 

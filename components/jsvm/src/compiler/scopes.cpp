@@ -256,12 +256,21 @@ void Compiler::emit_with_lookup(const std::vector<JsStr>& holders, const JsStr& 
 
     // 1. Each holder, innermost first: when its object supplies the name, the found-action
     //    runs on that object.
+    auto load_holder = [&](const JsStr& holder) {
+        // A holder of this function is a plain local (its name is unique); others are
+        // resolved like any name.
+        const auto& slots = state().with_slots;
+        if (auto it = slots.find(holder.text()); it != slots.end())
+            emit_at(Op::make(OpCode::Load, it->second), pos.line, pos.col);
+        else
+            load_name_static(holder, pos);
+    };
     for (const auto& holder : holders) {
         auto next = new_label();
-        load_name_static(holder, pos);
+        load_holder(holder);
         emit_at(Op::make(OpCode::WithHas, name_const), pos.line, pos.col);
         emit_jump(Op::make(OpCode::JumpIfFalse, next));
-        load_name_static(holder, pos);
+        load_holder(holder);
         found(name_const);
         emit_jump(Op::make(OpCode::Jump, end));
         bind(next);

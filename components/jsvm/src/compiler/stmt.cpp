@@ -571,6 +571,7 @@ CompileResult<void> Compiler::compile_stmt(const Stmt& stmt)
                 JsStr holder("%with" + std::to_string(hidden_count));
                 push_scope();
                 auto slot = HV_TRY(declare(holder, BKind::Hidden, stmt.pos));
+                state().with_slots.emplace(std::string(holder.text()), slot);
                 emit(Op::make(OpCode::Init, slot));
                 push_scope();
                 state().scopes.back().with_var = holder;

@@ -106,6 +106,9 @@ struct FState {
     TextMap<std::uint32_t> capture_index;
     // The scope stack; the first is the function scope, open while the function compiles.
     std::vector<Scope> scopes;
+    // The slots of this function's with-object holders by name: lookups through nested
+    // with bodies load them without a scope walk each.
+    TextMap<std::uint32_t> with_slots;
     std::vector<TemplateSite> templates;
     // Interned string constants: text -> index in `consts`.
     TextMap<std::uint32_t> string_consts;
