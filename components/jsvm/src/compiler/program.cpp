@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "hv/base/assert.hpp"
 #include "hv/base/try.hpp"
 #include "hv/base/utf8.hpp"
 
@@ -52,17 +53,31 @@ const Stmt& declared(const Stmt& stmt)
 Compiler::Compiler(std::string file, std::string_view text)
     : m_file(std::make_shared<const std::string>(std::move(file)))
     , m_chars(utf8::to_u32(text))
-    , m_text(text)
-    , m_ascii(std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
 {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        m_text = text;
+        return;
+    }
+    // The characters as read (ill-formed bytes became U+FFFD), with their byte offsets.
+    m_text = utf8::from_u32(m_chars);
+    m_offsets.reserve(m_chars.size() + 1);
+    std::uint32_t offset = 0;
+    for (char32_t c : m_chars) {
+        m_offsets.push_back(offset);
+        offset += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    m_offsets.push_back(offset);
+    HV_ASSERT(offset == m_text.size(), "character offsets disagree with the program text");
 }
 
 std::shared_ptr<const std::string> Compiler::source_text(std::uint64_t start, std::uint64_t end) const
 {
-    if (!m_ascii)
-        return source_of(m_chars, start, end);
-    auto stop = std::min<std::uint64_t>(end, m_text.size());
+    auto stop = std::min<std::uint64_t>(end, m_chars.size());
     auto from = std::min<std::uint64_t>(start, stop);
+    if (!m_offsets.empty()) {
+        from = m_offsets[from];
+        stop = m_offsets[stop];
+    }
     return std::make_shared<const std::string>(m_text.substr(from, stop - from));
 }
 

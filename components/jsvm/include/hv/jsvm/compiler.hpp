@@ -327,10 +327,11 @@ private:
     std::vector<FState> m_states;
     std::shared_ptr<const std::string> m_file;
     std::u32string m_chars;
-    // The program text as given, used directly when it is all ASCII (character offsets
-    // are then byte offsets).
+    // The program text in UTF-8 and, unless it is all ASCII (character offsets are then
+    // byte offsets), the byte offset of every character, so function sources are cut
+    // without converting their characters again.
     std::string m_text;
-    bool m_ascii = false;
+    std::vector<std::uint32_t> m_offsets;
 
     std::shared_ptr<const std::string> source_text(std::uint64_t start, std::uint64_t end) const;
     DestructureSource m_source;
