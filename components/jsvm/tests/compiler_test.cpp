@@ -101,6 +101,13 @@ TEST(Compiler, LengthsAndCosts)
     EXPECT_EQ(*program.code->children[0]->source, "x=>x");
     EXPECT_EQ(program.code->own_cost, 6U);
 
+    // Sources are cut by characters and kept in UTF-8, ill-formed bytes read as U+FFFD.
+    auto accented = compile("(\xc3\xa9=>\xc3\xa9);\"\xff\";", Setting::Script);
+    ASSERT_TRUE(accented.code) << accented.error;
+    EXPECT_EQ(*accented.code->children[0]->source, "\xc3\xa9=>\xc3\xa9");
+    EXPECT_EQ(*accented.code->source, "(\xc3\xa9=>\xc3\xa9);\"\xef\xbf\xbd\";");
+    EXPECT_EQ(accented.code->own_cost, 9U);
+
     // CommonJS parameters fill slots 0 to 4.
     auto body = compile("module.exports = __dirname;", Setting::CommonJs);
     ASSERT_TRUE(body.code);
