@@ -3,7 +3,8 @@
 // script, then again as a module when the script asks for it). Throughput is source
 // text per second, to hold at 30 MB/s or more. For scale, the same run asks the
 // machine's node to compile three.js (vm.Script, lazily and with --no-lazy) and prints
-// its figures first.
+// its figures first. Parse plus compile to bytecode runs over the same inputs, to hold at
+// 20 MB/s or more (files the parser or the compiler refuses are counted).
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "hv/jsvm/compiler.hpp"
 #include "hv/jsvm/lexer.hpp"
 #include "hv/jsvm/parser.hpp"
 
@@ -97,6 +99,63 @@ void ParseCorpus(benchmark::State& state)
     state.counters["refused"] = static_cast<double>(refused);
 }
 BENCHMARK(ParseCorpus)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Parses (as a script, then as a module when asked) and compiles one text; false when
+// either step refuses it.
+bool parse_and_compile(const std::string& text)
+{
+    auto program = hv::jsvm::parser::parse(text, hv::jsvm::parser::Goal::Script);
+    bool module = false;
+    if (!program || program->needs_module) {
+        program = hv::jsvm::parser::parse(text, hv::jsvm::parser::Goal::Module);
+        module = true;
+    }
+    if (!program)
+        return false;
+    hv::jsvm::Compiler compiler("bench.js", text);
+    std::vector<std::string> params;
+    if (module)
+        params = { "%ns", "%import", "%meta" };
+    auto code = compiler.compile_program(*program, params, module);
+    benchmark::DoNotOptimize(code);
+    return code.has_value();
+}
+
+void CompileThree(benchmark::State& state)
+{
+    std::string text = read_file(three_js);
+    if (text.empty()) {
+        state.SkipWithError("libjs-three is not installed (scripts/setup installs it)");
+        return;
+    }
+    bool ok = true;
+    for (auto _ : state)
+        ok = parse_and_compile(text);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.counters["refused"] = ok ? 0 : 1;
+}
+BENCHMARK(CompileThree)->Unit(benchmark::kMillisecond);
+
+void CompileCorpus(benchmark::State& state)
+{
+    std::vector<std::string> texts = corpus();
+    if (texts.empty()) {
+        state.SkipWithError("the corpus packages are not installed (scripts/setup installs them)");
+        return;
+    }
+    std::size_t bytes = 0, refused = 0;
+    for (const auto& text : texts)
+        bytes += text.size();
+    for (auto _ : state) {
+        refused = 0;
+        for (const auto& text : texts)
+            refused += !parse_and_compile(text);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["files"] = static_cast<double>(texts.size());
+    state.counters["refused"] = static_cast<double>(refused);
+}
+BENCHMARK(CompileCorpus)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // node's compile of three.js in MB/s, best of 20 (each compile gets a fresh file name so
 // that no code cache is reused).

@@ -18,6 +18,8 @@
 namespace hv::jsvm::parser {
 namespace {
 
+using testing::run_with_stack;
+
 std::string repeat(std::string_view text, std::size_t count)
 {
     std::string out;
@@ -94,22 +96,6 @@ const Nesting nestings[] = {
     { "static blocks", "", "class A { static {", "", "} }", "", 2, 0 },
     { "parameter defaults", "", "function f(a = function (b = ", "1", ") {}) {}", "", 2, 0 },
 };
-
-// Runs `body` on a thread with a stack of `bytes`.
-void run_with_stack(std::size_t bytes, const std::function<void()>& body)
-{
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
-    pthread_t thread;
-    auto start = [](void* argument) -> void* {
-        (*static_cast<const std::function<void()>*>(argument))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, start, const_cast<std::function<void()>*>(&body)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
 
 // Sanitizers give every frame red zones several times its size: their builds run the
 // deep cases on a larger stack, and the stack budget is measured in ordinary builds.

@@ -1,6 +1,7 @@
 #include "syntax_support.hpp"
 
 #include <fstream>
+#include <pthread.h>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -20,6 +21,21 @@ void PrintTo(const ParseError& error, std::ostream* out)
 } // namespace hv::jsvm
 
 namespace hv::jsvm::testing {
+
+void run_with_stack(std::size_t bytes, const std::function<void()>& body)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    auto start = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, start, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
 
 namespace {
 

@@ -2,6 +2,7 @@
 // peer for syntax errors.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -21,6 +22,10 @@ void PrintTo(const ParseError& error, std::ostream* out);
 } // namespace hv::jsvm
 
 namespace hv::jsvm::testing {
+
+// Runs `body` on a thread with a stack of `bytes` (deep-nesting tests measure their
+// stack budget this way).
+void run_with_stack(std::size_t bytes, const std::function<void()>& body);
 
 // "Kind payload" per token, joined by " | ", without the final Eof.
 std::string describe_tokens(const std::vector<Token>& tokens);

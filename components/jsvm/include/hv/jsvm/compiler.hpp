@@ -1,0 +1,342 @@
+// The JavaScript compiler: syntax trees to bytecode units (`Code`, bytecode.hpp).
+//
+// A `Compiler` serves one compilation. It keeps a stack of per-function compile states
+// (`FState`), the innermost function being compiled last; every emitting operation acts
+// on the innermost one. Jumps are emitted against labels and patched to instruction
+// indices when the function's state is finished into its `Code`.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "hv/jsvm/ast.hpp"
+#include "hv/jsvm/bytecode.hpp"
+#include "hv/jsvm/parser.hpp"
+#include "hv/jsvm/token.hpp"
+#include "hv/jsvm/value.hpp"
+
+namespace hv::jsvm {
+
+// The kind of a declared binding.
+enum class BKind : std::uint8_t {
+    Var = 0,
+    Let = 1,
+    Const = 2,
+    // The own name of a named function expression (read-only).
+    FnName = 3,
+    // Compiler-made bindings: "this", "arguments", "new.target", "%home", "%fn",
+    // with-object holders, holders of computed class field keys.
+    Hidden = 4,
+};
+
+// A string-keyed hash map that answers lookups by string_view without a copy; used only
+// for lookups, never iterated into output.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+};
+template<typename V>
+using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+
+// One lexical scope of a function: its bindings in declaration order, and the name of the
+// hidden local holding a `with` object when the scope is the body of a `with` statement.
+struct Scope {
+    struct Entry {
+        JsStr name;
+        std::uint32_t slot;
+        BKind kind;
+    };
+    std::vector<Entry> entries;
+    std::optional<JsStr> with_var;
+
+    // The most recent entry of a name, if any.
+    const Entry* find(std::string_view name) const;
+    void add(JsStr name, std::uint32_t slot, BKind kind);
+
+private:
+    // Name -> index of its most recent entry: lookups stay constant-time in scopes of
+    // thousands of names (a bundle's top level).
+    TextMap<std::uint32_t> m_index;
+};
+
+// Where a name lives: a local slot of the running frame, a captured cell of the running
+// closure, or the global object.
+struct Resolution {
+    enum class Where : std::uint8_t { Local, Captured, Global };
+    Where where = Where::Global;
+    BKind kind = BKind::Var;
+    // The slot or the capture index.
+    std::uint32_t index = 0;
+};
+
+// An enclosing construct that break, continue and return must leave properly.
+struct FBlock {
+    enum class Kind : std::uint8_t { Loop, Switch, Label, Try, Finally };
+    // What leaving a loop early must clean up.
+    enum class LoopKind : std::uint8_t { Plain, Iterator, Enumerator };
+    Kind kind = Kind::Loop;
+    LoopKind loop = LoopKind::Plain;
+    std::vector<JsStr> labels;
+    std::uint32_t break_label = 0;
+    std::uint32_t continue_label = 0;
+    // The entry of the finally code (Finally only).
+    std::uint32_t finally_label = 0;
+};
+
+// The compile state of one function (or class initializer, or program).
+struct FState {
+    // The unit under construction.
+    std::vector<Op> ops;
+    std::vector<Pos> positions;
+    std::vector<Value> consts;
+    std::vector<CodeRef> children;
+    std::vector<JsStr> local_names;
+    std::vector<bool> cell_slots;
+    std::vector<Capture> captures;
+    // Per capture: the captured binding's name and kind.
+    std::vector<std::pair<JsStr, BKind>> capture_names;
+    // Name -> its first capture index.
+    TextMap<std::uint32_t> capture_index;
+    // The scope stack; the first is the function scope, open while the function compiles.
+    std::vector<Scope> scopes;
+    // The slots of this function's with-object holders by name: lookups through nested
+    // with bodies load them without a scope walk each.
+    TextMap<std::uint32_t> with_slots;
+    std::vector<TemplateSite> templates;
+    // Interned string constants: text -> index in `consts`.
+    TextMap<std::uint32_t> string_consts;
+
+    std::vector<FBlock> blocks;
+    // End labels of the optional chains being compiled, innermost last.
+    std::vector<std::uint32_t> opt_chain;
+
+    // Emission state: the position given to emitted instructions, a one-shot override
+    // of it, the label table (bound instruction index per label) and the indices of
+    // emitted jump-carrying instructions.
+    Pos cur_pos { 0, 0 };
+    std::optional<Pos> pending_pos;
+    std::vector<std::optional<std::uint32_t>> labels;
+    std::vector<std::uint32_t> fixups;
+
+    std::optional<std::uint32_t> this_slot;
+    std::optional<std::uint32_t> new_target_slot;
+    std::optional<std::uint32_t> home_slot;
+    std::optional<std::uint32_t> fn_slot;
+    std::optional<std::uint32_t> arguments_slot;
+    std::optional<JsStr> own_name;
+
+    FnKind kind = FnKind::Normal;
+    bool strict = false;
+    bool is_async = false;
+    bool is_generator = false;
+    bool is_program = false;
+    bool has_fields = false;
+
+    FState(FnKind kind_, bool strict_) : scopes(1), kind(kind_), strict(strict_) { }
+
+    // A new local slot (not a cell).
+    std::uint32_t new_slot(JsStr name);
+};
+
+// A compile error: the syntax error record (message, line, column, length).
+using CompileError = ParseError;
+template<typename T>
+using CompileResult = std::expected<T, CompileError>;
+
+// What an access through `with` objects emits once a holder supplies the name (given
+// the name's constant index), and what it emits when none does.
+using WithAction = std::function<void(std::uint32_t name_const)>;
+
+class Compiler {
+public:
+    // `file` names every unit of the compilation; `text` is the whole program text, from
+    // which function sources are cut.
+    explicit Compiler(std::string file, std::string_view text = {});
+
+    // Compiles a parsed program into its top-level unit: the parameter names take the
+    // first local slots; `module` compiles imports and exports. The first compile error
+    // ends the compilation.
+    CompileResult<CodeRef> compile_program(const parser::Program& program, const std::vector<std::string>& params,
+                                           bool module);
+    // Compiles a function or program body into the innermost state: var names declared
+    // (or made global), declarations hoisted, then the statements.
+    CompileResult<void> compile_body(const std::vector<ast::Stmt>& stmts);
+    // Compiles one function node into its own unit.
+    CompileResult<CodeRef> compile_function_code(const ast::Func& func, std::optional<JsStr> fallback_name,
+                                                 bool has_fields, bool is_expression);
+    // The same, appended to the innermost unit's children; returns the child index.
+    CompileResult<std::uint32_t> compile_function(const ast::Func& func, std::optional<JsStr> name);
+    CompileResult<std::uint32_t> compile_function_decl(const ast::Func& func, std::optional<JsStr> name);
+    // The program text's characters [start, end), clamped to the text.
+    static std::shared_ptr<const std::string> source_of(std::u32string_view chars, std::uint64_t start,
+                                                        std::uint64_t end);
+    // Declares a statement list's lexical names and functions (functions are created at
+    // once); at a program's top level in global mode they become global properties.
+    CompileResult<void> hoist_block(const std::vector<ast::Stmt>& stmts, bool top);
+
+    // Expressions: each pushes exactly one value.
+    CompileResult<void> compile_expr(const ast::Expr& expr);
+    // Names an anonymous function or class after `name`.
+    CompileResult<void> compile_expr_named(const ast::Expr& expr, const std::optional<JsStr>& name);
+    // Pushes the function, or the receiver and then the function; returns which.
+    CompileResult<bool> compile_callee(const ast::Expr& callee);
+    // Pushes one array of all arguments, spreads expanded.
+    CompileResult<void> compile_spread_args(const std::vector<ast::ArrElem>& args, Pos pos);
+    CompileResult<void> compile_assign(const ast::AssignOp& op, const ast::Pattern& target, const ast::Expr& value,
+                                       Pos pos);
+    // The source-like text of an expression for run-time messages ("a.b(...)").
+    static std::string expr_text(const ast::Expr& expr);
+
+    // Classes: leaves the constructor on the stack; the unit is named after the class,
+    // else the hint.
+    CompileResult<void> compile_class(const ast::Class& cls, const std::optional<JsStr>& hint);
+    // The instance-members initializer (static false) or the static initializer.
+    CompileResult<CodeRef> compile_class_init(const ast::Class& cls, bool is_static);
+    // Runs the running constructor's instance-members initializer on this.
+    void emit_run_fields();
+
+    // Statements.
+    CompileResult<void> compile_stmt(const ast::Stmt& stmt);
+    CompileResult<void> compile_block(const std::vector<ast::Stmt>& stmts);
+    CompileResult<void> compile_expr_stmt(const ast::Expr& expr);
+
+    // Destructuring: binds the value on top of the stack (consumed) to a pattern.
+    CompileResult<void> bind_pattern(const ast::Pattern& pattern, bool declaring);
+    CompileResult<void> bind_elem(const ast::Pattern& target, const std::optional<ast::Expr>& default_value,
+                                  bool declaring);
+    // Sets the destructuring source, then binds with initialization.
+    CompileResult<void> bind_top(const ast::Pattern& pattern, Pos pos, std::optional<std::string> source);
+
+    // The function states, innermost last.
+    void push_state(FState state);
+    FState& state();
+    std::size_t depth() const { return m_states.size(); }
+
+    // A new unbound label of the innermost function.
+    std::uint32_t new_label();
+    // Binds a label to the index of the next instruction (again: rebinds it).
+    void bind(std::uint32_t label);
+    // Appends an instruction with the pending position if one is set (clearing it), else
+    // the current position.
+    void emit(Op op);
+    // Sets the current position, then emits.
+    void emit_at(Op op, std::uint32_t line, std::uint32_t col);
+    // Emits a jump-carrying instruction whose target operand is a label index.
+    void emit_jump(Op op);
+    // Overrides the position of the next emitted instruction only.
+    void set_pending_pos(Pos pos) { state().pending_pos = pos; }
+    void set_pos(Pos pos) { state().cur_pos = pos; }
+
+    // The constant index of a string, one per distinct text in a unit.
+    std::uint32_t str_const(std::string_view text);
+    // Appends any constant (BigInts) and returns its index.
+    std::uint32_t add_const(Value value);
+
+    // Scopes of the innermost function.
+    void push_scope();
+    // Removes the innermost scope; the function scope stays.
+    void pop_scope();
+    // Declares a name of a kind in the innermost scope and returns its slot; a clash with
+    // a lexical binding is "Identifier 'x' has already been declared" at the position,
+    // as long as the name.
+    CompileResult<std::uint32_t> declare(const JsStr& name, BKind kind, Pos pos);
+    // Declares a `var` in the function scope.
+    CompileResult<std::uint32_t> declare_var(const JsStr& name, Pos pos);
+    // Resolves a name in the function at `function_index` of the state stack, making
+    // hidden slots, cell flags and captures along the way.
+    Resolution resolve_in(std::size_t function_index, std::string_view name);
+
+    // Emits a read or a store (the value on top of the stack, consumed) of a name,
+    // through the `with` objects in scope; initializing stores never go through them.
+    void load_name(const JsStr& name, Pos pos);
+    void store_name(const JsStr& name, Pos pos, bool init);
+    void load_name_static(const JsStr& name, Pos pos);
+    void store_name_static(const JsStr& name, Pos pos, bool init);
+    // The names of the with-object holders a lookup of `name` must try, innermost first.
+    std::vector<JsStr> with_chain(std::string_view name);
+    void emit_with_lookup(const std::vector<JsStr>& holders, const JsStr& name, Pos pos, const WithAction& found,
+                          const WithAction& fallback);
+
+    // Makes a global property `name` holding undefined unless `typeof name` is other
+    // than "undefined" at that moment.
+    void hoist_global(const JsStr& name);
+    // Appends the function-scoped names a statement declares, with their positions.
+    static void collect_vars_stmt(const ast::Stmt& stmt, std::vector<std::pair<JsStr, Pos>>& out, bool strict,
+                                  bool top);
+
+    // Compilation-wide settings and counters.
+    bool has_with = false;
+    std::uint32_t hidden_count = 0;
+    bool global_vars = false;
+    bool record_completion = false;
+
+    // Pops the innermost state and builds its `Code`: jump targets patched from labels,
+    // the own cost from the source and the children's sources. An unbound label or a
+    // fix-up on an instruction that carries no target is a compiler defect and panics.
+    CodeRef finish(std::string_view name, bool simple_params, std::uint32_t param_count, std::uint32_t length,
+                   std::shared_ptr<const std::string> source);
+
+private:
+    // The description of the value being destructured, read by the first pattern.
+    struct DestructureSource {
+        enum class State : std::uint8_t { Text, None, Consumed };
+        State state = State::Consumed;
+        Pos pos { 0, 0 };
+        std::string text;
+    };
+
+    CompileResult<void> super_elem_read(const ast::Expr& key, Pos pos);
+    void super_elem_store(Pos target, Pos at);
+    CompileResult<void> compile_class_body(const ast::Class& cls, const std::optional<JsStr>& hint);
+    CompileResult<void> compile_chain(const ast::Expr& expr, bool want_receiver, bool* has_receiver);
+    CompileResult<void> compile_operators(const ast::Expr& expr);
+    CompileResult<void> compile_call_args(const std::vector<ast::ArrElem>& args, bool has_receiver, Pos pos,
+                                          std::uint32_t text, OpCode plain, OpCode method, OpCode spread,
+                                          OpCode method_spread);
+    CompileResult<void> compile_unary(const ast::ExprKind::Unary& unary, const ast::Expr& expr);
+    CompileResult<void> compile_update(const ast::ExprKind::Update& update, const ast::Expr& expr);
+    CompileResult<void> compile_object(const ast::ExprKind::Object& object, const ast::Expr& expr);
+    CompileResult<void> compile_template(const ast::ExprKind::Template& tpl, const ast::Expr& expr);
+    CompileResult<void> compile_super_call(const ast::ExprKind::SuperCall& call, const ast::Expr& expr);
+    CompileResult<void> compile_member_target(const ast::Expr& target, const ast::AssignOp& op,
+                                              const ast::Expr& value, Pos pos);
+    CompileResult<void> compile_var_decl(ast::DeclKind kind, const std::vector<ast::Declarator>& decls, bool set_source);
+    CompileResult<void> compile_loop_body(const ast::Stmt& body, FBlock block, const ast::ForHead* left = nullptr);
+    CompileResult<void> compile_for(const ast::StmtKind::For& loop, std::vector<JsStr> labels);
+    CompileResult<void> compile_for_in(const ast::StmtKind::ForIn& loop, std::vector<JsStr> labels);
+    CompileResult<void> compile_for_of(const ast::StmtKind::ForOf& loop, std::vector<JsStr> labels);
+    CompileResult<bool> bind_for_left(const ast::ForHead& left);
+    CompileResult<void> compile_labeled_or_loop(const ast::Stmt& stmt, std::vector<JsStr> labels);
+    CompileResult<void> compile_break(const std::optional<JsStr>& label, bool is_continue, Pos pos);
+    CompileResult<void> compile_try(const ast::StmtKind::Try& stmt);
+    CompileResult<void> compile_catch(const ast::StmtKind::Try& stmt);
+    CompileResult<void> compile_switch(const ast::StmtKind::Switch& stmt);
+    CompileResult<void> declare_lexical(const ast::Pattern& target, ast::DeclKind kind, std::vector<std::uint32_t>* slots);
+    CompileResult<void> bind_member_target(const ast::Expr& target);
+    CompileResult<void> compile_module_imports(const std::vector<ast::Stmt>& body);
+    CompileResult<void> compile_module_exports(const std::vector<ast::Stmt>& body);
+    CompileError error_at(Pos pos, std::string message) const;
+
+    std::vector<FState> m_states;
+    std::shared_ptr<const std::string> m_file;
+    std::u32string m_chars;
+    // The program text in UTF-8 and, unless it is all ASCII (character offsets are then
+    // byte offsets), the byte offset of every character, so function sources are cut
+    // without converting their characters again.
+    std::string m_text;
+    std::vector<std::uint32_t> m_offsets;
+
+    std::shared_ptr<const std::string> source_text(std::uint64_t start, std::uint64_t end) const;
+    DestructureSource m_source;
+    // The hidden local holding the converted key of the super[k] being updated.
+    std::uint32_t m_super_key = 0;
+};
+
+} // namespace hv::jsvm

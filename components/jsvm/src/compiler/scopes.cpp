@@ -1,0 +1,400 @@
+// Scopes and name resolution: declarations with their redeclaration errors, resolution of
+// a name to a local slot, a captured cell or the global object, the loads and stores
+// emitted for each, lookups through `with` objects, and var collection.
+#include "hv/jsvm/compiler.hpp"
+
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "hv/base/assert.hpp"
+#include "hv/base/utf8.hpp"
+
+namespace hv::jsvm {
+
+using namespace ast;
+
+namespace {
+
+CompileError redeclared(const JsStr& name, Pos pos)
+{
+    return CompileError { fmt::format("Identifier '{}' has already been declared", name.text()), pos.line, pos.col,
+                          static_cast<std::uint32_t>(utf8::count(name.text())), ErrorKind::Syntax };
+}
+
+// The optional slot field of a special name of `state`, or null for other names.
+std::optional<std::uint32_t>* special_slot(FState& state, std::string_view name)
+{
+    if (name == "this")
+        return &state.this_slot;
+    if (name == "new.target")
+        return &state.new_target_slot;
+    if (name == "%home")
+        return &state.home_slot;
+    if (name == "%fn")
+        return &state.fn_slot;
+    if (name == "arguments" && state.kind != FnKind::Initializer)
+        return &state.arguments_slot;
+    return nullptr;
+}
+
+std::uint32_t special(FState& state, std::optional<std::uint32_t>& slot, std::string_view name)
+{
+    if (!slot)
+        slot = state.new_slot(JsStr(name));
+    return *slot;
+}
+
+// Resolution inside one function without looking outward: scopes, special names, the
+// own name, captures.
+std::optional<Resolution> resolve_here(FState& state, std::string_view name)
+{
+    // 1. Scopes, innermost first; in each the most recent entry.
+    for (auto scope = state.scopes.rbegin(); scope != state.scopes.rend(); ++scope) {
+        if (const auto* entry = scope->find(name))
+            return Resolution { Resolution::Where::Local, entry->kind, entry->slot };
+    }
+
+    // 2. Hidden bindings of a function with its own this, arguments and so on.
+    if (state.kind != FnKind::Arrow) {
+        if (auto* slot = special_slot(state, name))
+            return Resolution { Resolution::Where::Local, BKind::Hidden, special(state, *slot, name) };
+    }
+
+    // 3. The own name of a named function expression is the running function.
+    if (state.own_name && state.own_name->text() == name)
+        return Resolution { Resolution::Where::Local, BKind::FnName, special(state, state.fn_slot, "%fn") };
+
+    // 4. Cells captured already.
+    if (auto it = state.capture_index.find(name); it != state.capture_index.end())
+        return Resolution { Resolution::Where::Captured, state.capture_names[it->second].second, it->second };
+    return std::nullopt;
+}
+
+} // namespace
+
+const Scope::Entry* Scope::find(std::string_view name) const
+{
+    auto it = m_index.find(name);
+    return it == m_index.end() ? nullptr : &entries[it->second];
+}
+
+void Scope::add(JsStr name, std::uint32_t slot, BKind kind)
+{
+    auto index = static_cast<std::uint32_t>(entries.size());
+    m_index.insert_or_assign(std::string(name.text()), index);
+    entries.push_back({ std::move(name), slot, kind });
+}
+
+std::uint32_t FState::new_slot(JsStr name)
+{
+    local_names.push_back(std::move(name));
+    cell_slots.push_back(false);
+    return static_cast<std::uint32_t>(local_names.size() - 1);
+}
+
+void Compiler::push_scope() { state().scopes.emplace_back(); }
+
+void Compiler::pop_scope()
+{
+    auto& scopes = state().scopes;
+    if (scopes.size() > 1)
+        scopes.pop_back();
+}
+
+CompileResult<std::uint32_t> Compiler::declare(const JsStr& name, BKind kind, Pos pos)
+{
+    auto& s = state();
+    auto& scope = s.scopes.back();
+    if (const auto* entry = scope.find(name.text())) {
+        switch (entry->kind) {
+        case BKind::Var:
+            if (kind == BKind::Let || kind == BKind::Const || kind == BKind::FnName)
+                return std::unexpected(redeclared(name, pos));
+            return entry->slot;
+        case BKind::Let:
+        case BKind::Const:
+            if (kind != BKind::Hidden)
+                return std::unexpected(redeclared(name, pos));
+            return entry->slot;
+        case BKind::FnName:
+        case BKind::Hidden:
+            return entry->slot;
+        }
+    }
+    auto slot = s.new_slot(name);
+    scope.add(name, slot, kind);
+    return slot;
+}
+
+CompileResult<std::uint32_t> Compiler::declare_var(const JsStr& name, Pos pos)
+{
+    auto& s = state();
+    auto& scope = s.scopes.front();
+    if (const auto* entry = scope.find(name.text())) {
+        if (entry->kind == BKind::Let || entry->kind == BKind::Const)
+            return std::unexpected(redeclared(name, pos));
+        return entry->slot;
+    }
+    auto slot = s.new_slot(name);
+    scope.add(name, slot, BKind::Var);
+    return slot;
+}
+
+Resolution Compiler::resolve_in(std::size_t function_index, std::string_view name)
+{
+    HV_ASSERT(function_index < m_states.size(), "resolution in a function not being compiled");
+
+    // Walk outward to the first function that holds the name (5: none at all is global)...
+    std::size_t level = function_index;
+    std::optional<Resolution> found;
+    while (true) {
+        found = resolve_here(m_states[level], name);
+        if (found || level == 0)
+            break;
+        --level;
+    }
+    if (!found)
+        return Resolution {};
+
+    // 6. ...then capture it in every function from there inward: a local becomes a cell
+    //    and is captured by slot, a capture is captured again by index.
+    Resolution result = *found;
+    for (std::size_t inner = level + 1; inner <= function_index; ++inner) {
+        if (result.where == Resolution::Where::Local)
+            m_states[inner - 1].cell_slots[result.index] = true;
+        auto& s = m_states[inner];
+        auto from = result.where == Resolution::Where::Local ? Capture::From::Local : Capture::From::Outer;
+        auto index = static_cast<std::uint32_t>(s.captures.size());
+        s.captures.push_back({ from, result.index });
+        s.capture_names.emplace_back(JsStr(name), result.kind);
+        s.capture_index.try_emplace(std::string(name), index);
+        result = Resolution { Resolution::Where::Captured, result.kind, index };
+    }
+    return result;
+}
+
+void Compiler::load_name_static(const JsStr& name, Pos pos)
+{
+    auto r = resolve_in(m_states.size() - 1, name.text());
+    set_pos(pos);
+    switch (r.where) {
+    case Resolution::Where::Local:
+        emit(Op::make(OpCode::Load, r.index));
+        return;
+    case Resolution::Where::Captured:
+        emit(Op::make(OpCode::LoadFree, r.index));
+        return;
+    case Resolution::Where::Global:
+        if (name == "NaN")
+            emit(Op::num(std::numeric_limits<double>::quiet_NaN()));
+        else if (name == "Infinity")
+            emit(Op::num(std::numeric_limits<double>::infinity()));
+        else if (name == "undefined")
+            emit(Op::make(OpCode::Undef));
+        else
+            emit(Op::make(OpCode::LoadGlobal, str_const(name.text())));
+        return;
+    }
+}
+
+void Compiler::store_name_static(const JsStr& name, Pos pos, bool init)
+{
+    auto r = resolve_in(m_states.size() - 1, name.text());
+    set_pos(pos);
+    if (r.where == Resolution::Where::Global) {
+        emit(Op::make(OpCode::StoreGlobal, str_const(name.text())));
+        return;
+    }
+    bool local = r.where == Resolution::Where::Local;
+    if (init) {
+        emit(Op::make(local ? OpCode::Init : OpCode::InitFree, r.index));
+        return;
+    }
+    // Constants throw; the own name of a function expression throws in strict code and
+    // drops the value elsewhere.
+    if (r.kind == BKind::Const) {
+        emit(Op::make(OpCode::ConstAssign));
+        return;
+    }
+    if (r.kind == BKind::FnName) {
+        emit(Op::make(state().strict ? OpCode::ConstAssign : OpCode::Pop));
+        return;
+    }
+    emit(Op::make(local ? OpCode::Store : OpCode::StoreFree, r.index));
+}
+
+std::vector<JsStr> Compiler::with_chain(std::string_view name)
+{
+    std::vector<JsStr> holders;
+    if (!has_with || name == "this" || name == "new.target" || name.starts_with('#') || name.starts_with('%'))
+        return holders;
+    for (std::size_t level = m_states.size(); level-- > 0;) {
+        const auto& s = m_states[level];
+        for (auto scope = s.scopes.rbegin(); scope != s.scopes.rend(); ++scope) {
+            // 1. A declaration of the name ends the walk.
+            if (scope->find(name))
+                return holders;
+            // 2. The body of a with statement tries its object.
+            if (scope->with_var)
+                holders.push_back(*scope->with_var);
+        }
+        // 3. A function's own arguments or own name end it too.
+        if (name == "arguments" && s.kind != FnKind::Arrow && s.kind != FnKind::Initializer)
+            return holders;
+        if (s.own_name && s.own_name->text() == name)
+            return holders;
+    }
+    return holders;
+}
+
+void Compiler::emit_with_lookup(const std::vector<JsStr>& holders, const JsStr& name, Pos pos,
+                                const WithAction& found, const WithAction& fallback)
+{
+    auto name_const = str_const(name.text());
+    auto end = new_label();
+
+    // 1. Each holder, innermost first: when its object supplies the name, the found-action
+    //    runs on that object.
+    auto load_holder = [&](const JsStr& holder) {
+        // A holder of this function is a plain local (its name is unique); others are
+        // resolved like any name.
+        const auto& slots = state().with_slots;
+        if (auto it = slots.find(holder.text()); it != slots.end())
+            emit_at(Op::make(OpCode::Load, it->second), pos.line, pos.col);
+        else
+            load_name_static(holder, pos);
+    };
+    for (const auto& holder : holders) {
+        auto next = new_label();
+        load_holder(holder);
+        emit_at(Op::make(OpCode::WithHas, name_const), pos.line, pos.col);
+        emit_jump(Op::make(OpCode::JumpIfFalse, next));
+        load_holder(holder);
+        found(name_const);
+        emit_jump(Op::make(OpCode::Jump, end));
+        bind(next);
+    }
+
+    // 2. No object supplies it: the binding itself.
+    fallback(name_const);
+    bind(end);
+}
+
+void Compiler::load_name(const JsStr& name, Pos pos)
+{
+    auto holders = with_chain(name.text());
+    if (holders.empty()) {
+        load_name_static(name, pos);
+        return;
+    }
+    emit_with_lookup(
+        holders, name, pos, [&](std::uint32_t c) { emit_at(Op::make(OpCode::GetProp, c), pos.line, pos.col); },
+        [&](std::uint32_t) { load_name_static(name, pos); });
+}
+
+void Compiler::store_name(const JsStr& name, Pos pos, bool init)
+{
+    auto holders = init ? std::vector<JsStr> {} : with_chain(name.text());
+    if (holders.empty()) {
+        store_name_static(name, pos, init);
+        return;
+    }
+    emit_with_lookup(
+        holders, name, pos,
+        [&](std::uint32_t c) {
+            // The value lies below the holder.
+            emit(Op::make(OpCode::Swap));
+            emit_at(Op::make(OpCode::SetProp, c), pos.line, pos.col);
+            emit(Op::make(OpCode::Pop));
+        },
+        [&](std::uint32_t) { store_name_static(name, pos, false); });
+}
+
+void Compiler::hoist_global(const JsStr& name)
+{
+    auto skip = new_label();
+    auto name_const = str_const(name.text());
+    emit(Op::make(OpCode::TypeofGlobal, name_const));
+    emit(Op::make(OpCode::Const, str_const("undefined")));
+    emit(Op::make(OpCode::StrictEq));
+    emit_jump(Op::make(OpCode::JumpIfFalse, skip));
+    emit(Op::make(OpCode::LoadGlobal, str_const("globalThis")));
+    emit(Op::make(OpCode::Undef));
+    emit(Op::make(OpCode::SetProp, name_const));
+    emit(Op::make(OpCode::Pop));
+    bind(skip);
+}
+
+void Compiler::collect_vars_stmt(const Stmt& stmt, std::vector<std::pair<JsStr, Pos>>& out, bool strict, bool top)
+{
+    // Depth-first in source order with an explicit stack: children are pushed last first.
+    struct Item {
+        const Stmt* stmt;
+        bool top;
+    };
+    std::vector<Item> stack { { &stmt, top } };
+    auto push_list = [&](const std::vector<Stmt>& list) {
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            stack.push_back({ &*it, false });
+    };
+    auto push_one = [&](const Box<Stmt>& child) {
+        if (child)
+            stack.push_back({ child.get(), false });
+    };
+    while (!stack.empty()) {
+        auto [s, is_top] = stack.back();
+        stack.pop_back();
+        std::visit(
+            [&](const auto& k) {
+                using K = std::decay_t<decltype(k)>;
+                if constexpr (std::is_same_v<K, StmtKind::VarDecl>) {
+                    if (k.kind == DeclKind::Var) {
+                        for (const auto& decl : k.decls)
+                            pattern_names(decl.target, out);
+                    }
+                } else if constexpr (std::is_same_v<K, StmtKind::FuncDecl>) {
+                    if (!is_top && !strict && k.func->name)
+                        out.emplace_back(*k.func->name, k.func->pos);
+                } else if constexpr (std::is_same_v<K, StmtKind::If>) {
+                    push_one(k.alt);
+                    push_one(k.cons);
+                } else if constexpr (std::is_same_v<K, StmtKind::For>) {
+                    if (k.init) {
+                        if (const auto* decl = std::get_if<ForInit::Decl>(&k.init->v); decl && decl->kind == DeclKind::Var) {
+                            for (const auto& d : decl->decls)
+                                pattern_names(d.target, out);
+                        }
+                    }
+                    push_one(k.body);
+                } else if constexpr (std::is_same_v<K, StmtKind::ForIn> || std::is_same_v<K, StmtKind::ForOf>) {
+                    if (const auto* decl = std::get_if<ForHead::Decl>(&k.left.v); decl && decl->kind == DeclKind::Var)
+                        pattern_names(decl->target, out);
+                    push_one(k.body);
+                } else if constexpr (std::is_same_v<K, StmtKind::While> || std::is_same_v<K, StmtKind::DoWhile>
+                                     || std::is_same_v<K, StmtKind::With> || std::is_same_v<K, StmtKind::Labeled>) {
+                    push_one(k.body);
+                } else if constexpr (std::is_same_v<K, StmtKind::Try>) {
+                    if (k.finalizer)
+                        push_list(*k.finalizer);
+                    if (k.handler)
+                        push_list(*k.handler);
+                    push_list(k.block);
+                } else if constexpr (std::is_same_v<K, StmtKind::Switch>) {
+                    for (auto it = k.cases.rbegin(); it != k.cases.rend(); ++it)
+                        push_list(it->body);
+                } else if constexpr (std::is_same_v<K, StmtKind::Block>) {
+                    push_list(k.body);
+                } else if constexpr (std::is_same_v<K, StmtKind::Export>) {
+                    // An exported declaration counts as the declaration, at the same level.
+                    if (const auto* decl = std::get_if<ExportKind::Decl>(&k.kind.v))
+                        stack.push_back({ decl->stmt.get(), is_top });
+                    else if (const auto* def = std::get_if<ExportKind::DefaultDecl>(&k.kind.v))
+                        stack.push_back({ def->stmt.get(), is_top });
+                }
+            },
+            s->kind);
+    }
+}
+
+} // namespace hv::jsvm

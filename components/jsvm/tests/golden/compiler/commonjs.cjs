@@ -1,0 +1,2 @@
+exports.x = require("y");
+arguments;

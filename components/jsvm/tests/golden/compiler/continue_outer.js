@@ -1,0 +1,3 @@
+outer: for (;;) {
+  try { continue outer; } finally { log(); }
+}

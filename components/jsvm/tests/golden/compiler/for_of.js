@@ -1,0 +1,1 @@
+for (const x of xs) { fs.push(() => x); }

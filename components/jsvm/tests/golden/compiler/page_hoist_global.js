@@ -1,0 +1,4 @@
+var v;
+let x = 1;
+function f() {}
+x;

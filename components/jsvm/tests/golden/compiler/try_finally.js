@@ -1,0 +1,3 @@
+function f() {
+  try { g(); } finally { h(); }
+}

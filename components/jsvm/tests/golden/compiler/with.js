@@ -1,0 +1,1 @@
+with (o) { x = 1; f(); typeof y; x; }
