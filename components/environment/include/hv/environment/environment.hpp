@@ -142,6 +142,10 @@ public:
 
     // The tick and one value per granted channel.
     [[nodiscard]] Result<protocol::Observation> observe(std::string_view session) const;
+    // The screen of the session's focused machine at `width` x `height` pixels, composed
+    // from state on every call. A machine without a look shows one page: the live
+    // browser page when it is visible, else the projected page.
+    [[nodiscard]] Result<scene::Scene> scene(std::string_view session, std::uint32_t width, std::uint32_t height) const;
     // The page a session's machine shows: the active custom application's page, else
     // the active page.
     [[nodiscard]] Result<protocol::Page> project_page(std::string_view actor, std::string_view machine,

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "environment_fixture.hpp"
+#include "hv/environment/frame.hpp"
+#include "hv/json/codec.hpp"
+#include "hv/scene/scene.hpp"
+
+namespace hv::environment {
+namespace {
+
+using applications::desktop_scene::DesktopTheme;
+
+scene::Node text_node(std::uint64_t id, scene::Rect bounds, std::string text, std::uint16_t size)
+{
+    scene::Node node;
+    node.id = id;
+    node.bounds = bounds;
+    node.primitive.value = scene::UiText { std::move(text), {}, size };
+    return node;
+}
+
+scene::Node field(std::uint64_t id, scene::Rect bounds, std::string interaction)
+{
+    scene::Node node;
+    node.id = id;
+    node.bounds = bounds;
+    node.primitive.value = scene::Region {};
+    node.interaction = std::move(interaction);
+    return node;
+}
+
+std::string rect_text(const scene::Rect& r) { return json::to_text(json::to_value(r)); }
+
+TEST(WorkArea, ByLook)
+{
+    struct Case {
+        DesktopTheme look;
+        std::uint32_t width, height;
+        scene::Rect expected;
+    };
+    const Case cases[] = {
+        { DesktopTheme::ubuntu, 1280, 800, { 68, 32, 1212, 768 } },
+        { DesktopTheme::macos, 1280, 800, { 0, 28, 1280, 694 } },
+        { DesktopTheme::windows, 1280, 800, { 0, 0, 1280, 748 } },
+        { DesktopTheme::ios, 390, 844, { 0, 0, 390, 844 } },
+        { DesktopTheme::android, 412, 915, { 0, 0, 412, 915 } },
+        // Screens smaller than the chrome keep one pixel.
+        { DesktopTheme::ubuntu, 60, 20, { 68, 32, 1, 1 } },
+        { DesktopTheme::macos, 1, 106, { 0, 28, 1, 1 } },
+        { DesktopTheme::windows, 5, 52, { 0, 0, 5, 1 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(json::to_text(json::to_value(c.look)) + " " + std::to_string(c.width));
+        EXPECT_EQ(rect_text(work_area(c.look, c.width, c.height)), rect_text(c.expected));
+    }
+}
+
+TEST(TextCell, BySize)
+{
+    struct Case {
+        std::uint16_t size;
+        std::uint32_t width, height;
+    };
+    for (const auto& c : { Case { 15, 9, 19 }, Case { 13, 8, 17 }, Case { 0, 1, 2 }, Case { 10, 6, 13 } }) {
+        auto cell = text_cell(text_node(1, {}, "x", c.size));
+        EXPECT_EQ(cell.width, c.width) << c.size;
+        EXPECT_EQ(cell.height, c.height) << c.size;
+    }
+    auto other = text_cell(field(1, {}, "f"));
+    EXPECT_EQ(other.width, 8u);
+    EXPECT_EQ(other.height, 17u);
+}
+
+TEST(TailCaret, FollowsTheRightmostTextInsideTheField)
+{
+    std::vector<scene::Node> nodes {
+        field(1, { 0, 0, 300, 30 }, "q"),
+        text_node(2, { 10, 5, 100, 18 }, "Name", 15),
+        text_node(3, { 120, 5, 100, 18 }, "abc", 15),
+        text_node(4, { 250, 5, 100, 18 }, "outside", 15), // sticks out of the field
+    };
+    auto caret = tail_caret(nodes, "q", "abc");
+    ASSERT_TRUE(caret);
+    EXPECT_EQ(caret->node, 3u);
+    EXPECT_EQ(rect_text(caret->caret.bounds), rect_text({ 120 + 27, 5, 9, 19 }));
+    EXPECT_EQ(caret->caret.line, 0u);
+    EXPECT_EQ(caret->caret.column, 3u);
+    EXPECT_EQ(caret->caret.offset, 3u);
+
+    // Equal x: the later node wins.
+    nodes.push_back(text_node(5, { 120, 8, 50, 10 }, "ab", 13));
+    caret = tail_caret(nodes, "q", "é");
+    ASSERT_TRUE(caret);
+    EXPECT_EQ(caret->node, 5u);
+    EXPECT_EQ(rect_text(caret->caret.bounds), rect_text({ 120 + 16, 8, 8, 17 }));
+    EXPECT_EQ(caret->caret.column, 1u);
+
+    EXPECT_FALSE(tail_caret(nodes, "missing", "abc"));
+}
+
+TEST(TailCaret, EmptyFieldAndSaturation)
+{
+    struct Case {
+        scene::Rect box;
+        scene::Rect expected;
+    };
+    const Case cases[] = {
+        { { 10, 20, 200, 30 }, { 18, 24, 8, 22 } },
+        { { 10, 20, 200, 8 }, { 18, 24, 8, 1 } },
+        { { 10, 20, 200, 3 }, { 18, 24, 8, 1 } },
+    };
+    for (const auto& c : cases) {
+        std::vector<scene::Node> nodes { field(7, c.box, "f") };
+        auto caret = tail_caret(nodes, "f", "xy");
+        ASSERT_TRUE(caret);
+        EXPECT_EQ(caret->node, 0u);
+        EXPECT_EQ(rect_text(caret->caret.bounds), rect_text(c.expected));
+        EXPECT_EQ(caret->caret.offset, 2u);
+    }
+    // A text ending at the far right of the plane: the caret stops at the largest x.
+    constexpr std::int32_t far = std::numeric_limits<std::int32_t>::max() - 10;
+    std::vector<scene::Node> nodes { field(1, { far, 0, 10, 30 }, "f"), text_node(2, { far, 0, 10, 20 }, "wide text", 15) };
+    auto caret = tail_caret(nodes, "f", "wide text");
+    ASSERT_TRUE(caret);
+    EXPECT_EQ(caret->caret.bounds.x, std::numeric_limits<std::int32_t>::max());
+}
+
+const testing::WorldSpec world { { { "alpha" }, { "desk", "virtual-ubuntu" } } };
+
+TEST(Frame, ViewportGrantsAndMachine)
+{
+    auto environment = testing::build(world);
+    auto id = *environment.environment(testing::config({ "alpha" }, {}, { "pixels.v1" }));
+    ASSERT_TRUE(environment.scene(id, 4096, 4096));
+    for (auto [w, h] : { std::pair { 4097u, 4096u }, { 0u, 10u }, { 10u, 0u }, { 0xffffffffu, 0xffffffffu } }) {
+        auto refused = environment.scene(id, w, h);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().code, "invalid");
+        EXPECT_EQ(refused.error().message, "invalid viewport");
+    }
+    auto blind = *environment.environment(testing::config({ "alpha" }, {}, { "terminal.v1" }));
+    auto denied = environment.scene(blind, 100, 100);
+    ASSERT_FALSE(denied);
+    EXPECT_EQ(denied.error().message, "visual observation is not permitted");
+    EXPECT_EQ(denied.error().reason, "visual_observation_not_granted");
+    EXPECT_TRUE(environment.scene(*environment.environment(testing::config({ "alpha" }, {}, { "semantic.v1" })), 10, 10));
+    EXPECT_EQ(environment.scene("session-99", 10, 10).error().reason, "unknown_session");
+}
+
+TEST(Frame, MachineWithALookWithoutTheApplicationGrantShowsAPage)
+{
+    auto environment = testing::build(world);
+    auto id = *environment.environment(testing::config({ "desk" }, {}, { "pixels.v1" }));
+    ASSERT_FALSE(environment.desktop_theme(id, "desk"));
+    auto frame = environment.scene(id, 300, 200);
+    ASSERT_TRUE(frame) << frame.error().message;
+    EXPECT_EQ(frame->focus->keyboard.route, "none");
+}
+
+TEST(Frame, PageFrameFocusAndCaret)
+{
+    auto environment = testing::build(world);
+    auto id = *environment.environment(testing::config({ "alpha" }, {}, { "pixels.v1" }));
+
+    // Nothing focused: the keyboard goes nowhere; the frame is stamped.
+    auto frame = environment.scene(id, 640, 480);
+    ASSERT_TRUE(frame) << frame.error().message;
+    ASSERT_TRUE(frame->focus);
+    EXPECT_EQ(frame->focus->keyboard.route, "none");
+    EXPECT_FALSE(frame->focus->keyboard.text_entry);
+    EXPECT_NE(frame->digest, 0u);
+
+    // A custom page with a focused, typed-into input.
+    auto* machine = *environment.machine_mut(id, "alpha");
+    protocol::Page page;
+    page.title = "Form";
+    page.elements.push_back(protocol::PageElement { protocol::PageElement::Input { "q", "Query", "", "" } });
+    machine->custom_page = page;
+    machine->focused_input = "q";
+    machine->browser.active_tab().fields["q"] = "hello";
+    frame = environment.scene(id, 640, 480);
+    ASSERT_TRUE(frame) << frame.error().message;
+    const auto& focus = *frame->focus;
+    EXPECT_EQ(focus.keyboard.route, "page");
+    EXPECT_EQ(focus.keyboard.target, "q");
+    EXPECT_TRUE(focus.keyboard.text_entry);
+    EXPECT_EQ(focus.interaction, "q");
+    ASSERT_TRUE(focus.caret);
+    EXPECT_EQ(focus.caret->offset, 5u);
+    auto expected = tail_caret(frame->nodes, "q", "hello");
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(focus.node, expected->node);
+
+    // A visible browser shows its live page instead.
+    machine->browser_visible = true;
+    auto browser_frame = environment.scene(id, 640, 480);
+    ASSERT_TRUE(browser_frame);
+    EXPECT_EQ(browser_frame->digest, [&] {
+        auto expected_frame = machine->browser.scene(640, 480);
+        auto focus = browser_frame->focus;
+        expected_frame.focus = focus;
+        expected_frame.stamp();
+        return expected_frame.digest;
+    }());
+    machine->browser_visible = false;
+
+    // The same state composes the same frame.
+    auto again = environment.scene(id, 640, 480);
+    EXPECT_EQ(again->digest, frame->digest);
+}
+
+} // namespace
+} // namespace hv::environment
