@@ -1,10 +1,13 @@
 // Frame composition: the screen of a session's focused machine as one scene, built
-// from state on every call and keeping nothing between calls.
+// from state on every call and keeping nothing between calls; and the live and parked
+// browsers kept in line with the desktop's windows.
 #include "hv/environment/environment.hpp"
 
 #include <algorithm>
+#include <variant>
 
 #include "hv/browser/page_scene/frame.hpp"
+#include "hv/applications/desktop_state.hpp"
 #include "hv/environment/frame.hpp"
 #include "hv/scene/scene.hpp"
 
@@ -43,6 +46,48 @@ void page_focus(scene::Scene& frame, const MachineSession& machine)
 }
 
 } // namespace
+
+Result<void> Environment::sync_desktop_visibility(std::string_view session_id, std::string_view machine_id)
+{
+    auto* machine = HV_TRY(machine_mut(session_id, machine_id));
+    const auto& windows = machine->desktop.windows;
+
+    // 1. The browser is visible exactly when the focused window is a browser.
+    const applications::Window* focused = nullptr;
+    if (machine->desktop.focused) {
+        if (auto found = windows.find(*machine->desktop.focused); found != windows.end())
+            focused = &found->second;
+    }
+    machine->browser_visible = focused && std::holds_alternative<applications::AppState::Browser>(focused->state.value);
+
+    // 2. A newly focused browser window takes the live state; the one that had it parks it.
+    if (machine->browser_visible && machine->active_browser_window != machine->desktop.focused) {
+        if (machine->active_browser_window)
+            machine->browser_windows.insert_or_assign(*machine->active_browser_window, std::move(machine->browser));
+        if (auto parked = machine->browser_windows.find(*machine->desktop.focused); parked != machine->browser_windows.end()) {
+            machine->browser = std::move(parked->second);
+            machine->browser_windows.erase(parked);
+        } else {
+            machine->browser = browser::BrowserState();
+        }
+        machine->active_browser_window = machine->desktop.focused;
+    }
+
+    // 3. States of closed windows go.
+    std::erase_if(machine->browser_windows, [&](const auto& entry) { return !windows.contains(entry.first); });
+
+    // 4. The live state of a closed window goes too.
+    if (machine->active_browser_window && !windows.contains(*machine->active_browser_window)) {
+        machine->active_browser_window.reset();
+        machine->browser = browser::BrowserState();
+    }
+
+    // 5. Address-bar focus and a custom application's page end with the desktop action.
+    machine->address_focused = false;
+    machine->active_app.reset();
+    machine->custom_page.reset();
+    return {};
+}
 
 Result<scene::Scene> Environment::scene(std::string_view session_id, std::uint32_t width, std::uint32_t height) const
 {

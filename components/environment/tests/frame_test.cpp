@@ -209,5 +209,68 @@ TEST(Frame, PageFrameFocusAndCaret)
     EXPECT_EQ(again->digest, frame->digest);
 }
 
+TEST(SyncDesktopVisibility, ParksAndRestoresBrowserStatesByWindow)
+{
+    auto environment = testing::build(world);
+    auto id = *environment.environment(testing::config({ "alpha" }, {}, { "pixels.v1" }));
+    auto* m = *environment.machine_mut(id, "alpha");
+    auto& desktop = m->desktop;
+    // Each browser state is told apart by a zoom it alone holds.
+    auto zoom_of = [](const browser::BrowserState& state) {
+        return state.zoom.empty() ? std::string("fresh") : state.zoom.begin()->first;
+    };
+
+    auto first = desktop.launch("browser", "");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(environment.sync_desktop_visibility(id, "alpha"));
+    EXPECT_TRUE(m->browser_visible);
+    EXPECT_EQ(m->active_browser_window, first->id);
+    m->browser.zoom["first"] = 150;
+
+    auto second = desktop.launch("browser", "");
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(environment.sync_desktop_visibility(id, "alpha"));
+    EXPECT_EQ(m->active_browser_window, second->id);
+    EXPECT_EQ(zoom_of(m->browser), "fresh");
+    ASSERT_TRUE(m->browser_windows.contains(first->id));
+    EXPECT_EQ(zoom_of(m->browser_windows.at(first->id)), "first");
+    m->browser.zoom["second"] = 80;
+
+    // Focusing the first window swaps the states.
+    ASSERT_TRUE(desktop.focus(first->id));
+    ASSERT_TRUE(environment.sync_desktop_visibility(id, "alpha"));
+    EXPECT_EQ(m->active_browser_window, first->id);
+    EXPECT_EQ(zoom_of(m->browser), "first");
+    ASSERT_EQ(m->browser_windows.size(), 1u);
+    EXPECT_EQ(zoom_of(m->browser_windows.at(second->id)), "second");
+
+    // An editor in front hides the browser, keeps the states, and ends address-bar
+    // focus and a custom page.
+    m->address_focused = true;
+    m->active_app = "app";
+    m->custom_page = protocol::Page {};
+    ASSERT_TRUE(desktop.launch("editor", ""));
+    ASSERT_TRUE(environment.sync_desktop_visibility(id, "alpha"));
+    EXPECT_FALSE(m->browser_visible);
+    EXPECT_EQ(m->active_browser_window, first->id);
+    EXPECT_EQ(zoom_of(m->browser), "first");
+    EXPECT_FALSE(m->address_focused);
+    EXPECT_FALSE(m->active_app);
+    EXPECT_FALSE(m->custom_page);
+
+    // Closing the live state's window leaves a fresh live state and no owner; closing
+    // the other drops its parked state.
+    ASSERT_TRUE(desktop.close(first->id));
+    ASSERT_TRUE(environment.sync_desktop_visibility(id, "alpha"));
+    EXPECT_FALSE(m->active_browser_window);
+    EXPECT_EQ(zoom_of(m->browser), "fresh");
+    EXPECT_TRUE(m->browser_windows.contains(second->id));
+    ASSERT_TRUE(desktop.close(second->id));
+    ASSERT_TRUE(environment.sync_desktop_visibility(id, "alpha"));
+    EXPECT_TRUE(m->browser_windows.empty());
+
+    EXPECT_EQ(environment.sync_desktop_visibility(id, "nowhere").error().code, "denied");
+}
+
 } // namespace
 } // namespace hv::environment

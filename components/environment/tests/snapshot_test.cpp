@@ -157,6 +157,22 @@ TEST(Snapshot, RestoreChecksInOrderAndChangesNothingOnRefusal)
         { "window process of a missing window", ubu([](MachineSession& m) { m.window_processes = { { 9, 1 } }; }),
             "invalid window processes" },
         { "browser focus on an editor", ubu([](MachineSession& m) { m.active_browser_window = 1; }), "invalid browser focus" },
+        { "browser focus on a missing window", ubu([](MachineSession& m) { m.active_browser_window = 9; }), "invalid browser focus" },
+        { "browser focus on a browser window", ubu([](MachineSession& m) {
+             auto browser = window(2);
+             browser.app_id = "browser";
+             browser.state.value = applications::AppState::Browser {};
+             m.desktop.windows.emplace(2, browser);
+             m.active_browser_window = 2;
+         }), "" },
+        { "browser focus on a window whose state is also parked", ubu([](MachineSession& m) {
+             auto browser = window(2);
+             browser.app_id = "browser";
+             browser.state.value = applications::AppState::Browser {};
+             m.desktop.windows.emplace(2, browser);
+             m.active_browser_window = 2;
+             m.browser_windows.emplace(2, browser::BrowserState {});
+         }), "invalid browser focus" },
         { "touch scroll of a missing window", ubu([](MachineSession& m) { m.touch_scroll = TouchScroll { .window = 9 }; }),
             "invalid touch scroll" },
     };
