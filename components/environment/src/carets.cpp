@@ -1,10 +1,15 @@
-// Work areas of the looks and the caret at the end of a field's value.
+// Work areas of the looks and the carets of fields, editors and terminals, found on
+// the nodes of a finished scene.
 #include "hv/environment/frame.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
+#include <cstdlib>
+#include <tuple>
 #include <variant>
 
+#include "hv/applications/editor_geometry.hpp"
 #include "hv/base/utf8.hpp"
 #include "hv/text/terminal.hpp"
 
@@ -52,6 +57,41 @@ std::uint32_t character_count(std::string_view text)
 {
     return std::uint32_t(std::min<std::size_t>(utf8::count(text), std::numeric_limits<std::uint32_t>::max()));
 }
+
+// The caret after the text of a text node painted at `painted`.
+CaretAt caret_after(const scene::Node& node, const scene::Rect& painted, std::uint32_t count)
+{
+    auto cell = text_cell(node);
+    auto columns = std::int64_t(text::terminal::columns(text_of(node)->text));
+    CaretAt result;
+    result.node = node.id;
+    result.caret.bounds = { saturate(std::int64_t(painted.x) + std::int64_t(cell.width) * columns), painted.y,
+        cell.width, std::max(painted.height, cell.height) };
+    result.caret.column = count;
+    result.caret.offset = count;
+    return result;
+}
+
+// An unsigned decimal with an optional leading "+", wholly read and within `max`.
+std::optional<std::uint64_t> read_unsigned(std::string_view field, std::uint64_t max)
+{
+    if (field.starts_with('+'))
+        field.remove_prefix(1);
+    if (field.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        auto digit = std::uint64_t(c - '0');
+        if (value > (max - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::int64_t at_least_zero(std::int64_t value) { return std::max<std::int64_t>(value, 0); }
 
 } // namespace
 
@@ -105,21 +145,114 @@ std::optional<CaretAt> tail_caret(std::span<const scene::Node> nodes, std::strin
         }
     }
 
+    if (chosen)
+        return caret_after(*chosen, chosen_bounds, count);
+    // 4. An empty field: a cell just inside its corner.
     CaretAt result;
     result.caret.column = count;
     result.caret.offset = count;
-    if (chosen) {
-        auto cell = text_cell(*chosen);
-        auto columns = std::int64_t(text::terminal::columns(text_of(*chosen)->text));
-        result.node = chosen->id;
-        result.caret.bounds = { saturate(std::int64_t(chosen_bounds.x) + std::int64_t(cell.width) * columns),
-            chosen_bounds.y, cell.width, std::max(chosen_bounds.height, cell.height) };
-        return result;
-    }
-    // 4. An empty field: a cell just inside its corner.
     result.caret.bounds = { saturate(std::int64_t(area.x) + 8), saturate(std::int64_t(area.y) + 4), 8,
         at_least_one(minus(area.height, 8)) };
     return result;
+}
+
+std::vector<std::size_t> painted_lines(const scene::Scene& scene, std::uint64_t window, const scene::Rect& area)
+{
+    struct Line {
+        std::int32_t y, x;
+        std::size_t index;
+    };
+    std::vector<Line> lines;
+    for (std::size_t i = 0; i < scene.nodes.size(); ++i) {
+        const auto& node = scene.nodes[i];
+        if (node.window != window || !text_of(node))
+            continue;
+        auto painted = node.painted_bounds();
+        if (painted.intersection(area))
+            lines.push_back({ painted.y, painted.x, i });
+    }
+    std::ranges::sort(lines, [](const Line& a, const Line& b) { return std::tie(a.y, a.x, a.index) < std::tie(b.y, b.x, b.index); });
+    std::vector<std::size_t> indices;
+    indices.reserve(lines.size());
+    for (const auto& line : lines)
+        indices.push_back(line.index);
+    return indices;
+}
+
+std::optional<CaretAt> editor_caret(const scene::Scene& scene, std::uint64_t window, const scene::Rect& area,
+    std::string_view text, std::size_t caret)
+{
+    // 1. The caret's place in the text, moved back onto the start of a character.
+    std::size_t offset = std::min(caret, text.size());
+    while (offset > 0 && offset < text.size() && (std::uint8_t(text[offset]) & 0xC0) == 0x80)
+        --offset;
+    const auto before = text.substr(0, offset);
+    const auto last_break = before.rfind('\n');
+    CaretAt result;
+    result.caret.line = std::uint32_t(std::min<std::size_t>(std::ranges::count(before, '\n'), UINT32_MAX));
+    result.caret.column = character_count(last_break == std::string_view::npos ? before : before.substr(last_break + 1));
+    result.caret.offset = character_count(before);
+
+    // 2. The editor's text node and the first row and wrap width it was painted with.
+    constexpr std::string_view marker = ":content:editor-text:";
+    auto editor = std::ranges::find_if(scene.nodes, [&](const scene::Node& node) {
+        return node.window == window && node.interaction && node.interaction->find(marker) != std::string::npos;
+    });
+    if (editor == scene.nodes.end())
+        return std::nullopt;
+    std::string_view rest = *editor->interaction;
+    rest.remove_prefix(rest.find(marker) + marker.size());
+    auto colon = rest.find(':');
+    auto first_row = read_unsigned(rest.substr(0, colon), UINT32_MAX);
+    if (!first_row)
+        return std::nullopt;
+    std::uint64_t wrap = 0;
+    if (colon != std::string_view::npos)
+        wrap = read_unsigned(rest.substr(colon + 1), UINT64_MAX).value_or(0);
+
+    // 3. The caret's row and column in the wrapped text.
+    auto cell = applications::editor_caret_cell(text, offset, std::size_t(std::min<std::uint64_t>(wrap, SIZE_MAX)));
+
+    // 4. and 5. The painted rows below the text node's corner give the cell size.
+    const auto origin = editor->painted_bounds();
+    std::uint32_t width = 8, height = 17;
+    std::optional<std::int32_t> previous_top;
+    bool first = true, spacing_found = false;
+    for (auto index : painted_lines(scene, window, area)) {
+        const auto& node = scene.nodes[index];
+        auto painted = node.painted_bounds();
+        if (painted.x != origin.x || painted.y < origin.y)
+            continue;
+        if (first) {
+            auto line_cell = text_cell(node);
+            width = line_cell.width;
+            height = line_cell.height;
+            first = false;
+        }
+        if (previous_top && !spacing_found && painted.y != *previous_top) {
+            height = std::uint32_t(std::min<std::int64_t>(std::abs(std::int64_t(painted.y) - *previous_top), UINT32_MAX));
+            spacing_found = true;
+        }
+        previous_top = painted.y;
+    }
+
+    // 6. The cell on the painted rows.
+    auto rows_down = at_least_zero(std::int64_t(std::min<std::size_t>(cell.row, INT64_MAX / 2)) - std::int64_t(*first_row));
+    result.node = editor->id;
+    result.caret.bounds = { saturate(std::int64_t(origin.x) + std::int64_t(std::min<std::size_t>(cell.column, UINT32_MAX)) * width),
+        saturate(std::int64_t(origin.y) + std::min<std::int64_t>(rows_down, UINT32_MAX) * height), width, height };
+    return result;
+}
+
+std::optional<CaretAt> terminal_caret(const scene::Scene& scene, std::uint64_t window, const scene::Rect& area,
+    std::string_view input)
+{
+    auto lines = painted_lines(scene, window, area);
+    if (lines.empty())
+        return std::nullopt;
+    // The bottom row's rightmost node, the later one on equal x: reading order puts it last.
+    const auto& node = scene.nodes[lines.back()];
+    return caret_after(node, node.painted_bounds(), character_count(input));
 }
 
 } // namespace hv::environment

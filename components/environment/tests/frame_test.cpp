@@ -125,6 +125,99 @@ TEST(TailCaret, EmptyFieldAndSaturation)
     EXPECT_EQ(caret->caret.bounds.x, std::numeric_limits<std::int32_t>::max());
 }
 
+scene::Node in_window(scene::Node node, std::uint64_t window = 1)
+{
+    node.window = window;
+    return node;
+}
+
+TEST(PaintedLines, ReadingOrderInsideTheArea)
+{
+    scene::Scene s;
+    s.nodes = {
+        in_window(text_node(1, { 50, 20, 10, 10 }, "b", 13)),
+        in_window(text_node(2, { 10, 20, 10, 10 }, "a", 13)),
+        in_window(text_node(3, { 10, 5, 10, 10 }, "top", 13)),
+        in_window(text_node(4, { 10, 500, 10, 10 }, "below the area", 13)),
+        in_window(text_node(5, { 10, 5, 10, 10 }, "other window", 13), 2),
+        in_window(field(6, { 0, 0, 100, 100 }, "not text")),
+        in_window(text_node(7, { 10, 5, 10, 10 }, "same place, later", 13)),
+    };
+    EXPECT_EQ(painted_lines(s, 1, { 0, 0, 200, 200 }), (std::vector<std::size_t> { 2, 6, 1, 0 }));
+}
+
+TEST(EditorCaret, RowsColumnsAndInteraction)
+{
+    auto editor = [](std::string interaction, std::vector<std::int32_t> tops) {
+        scene::Scene s;
+        auto text = in_window(field(40, { 100, 100, 400, 300 }, "window:1:content:editor-text:" + interaction));
+        s.nodes.push_back(text);
+        std::uint64_t id = 50;
+        for (auto top : tops)
+            s.nodes.push_back(in_window(text_node(id++, { 100, top, 300, 15 }, "row", 13)));
+        return s;
+    };
+    const scene::Rect area { 0, 0, 1024, 768 };
+    struct Case {
+        std::string interaction;
+        std::vector<std::int32_t> tops;
+        std::string text;
+        std::size_t caret;
+        std::optional<scene::Rect> bounds;
+        std::uint32_t line = 0, column = 0, offset = 0;
+    };
+    const Case cases[] = {
+        // Rows 18 apart: the third line sits two rows down.
+        { "0", { 100, 100, 118, 136 }, "ab\ncd\nef", 7, scene::Rect { 100 + 8, 136, 8, 18 }, 2, 1, 7 },
+        // One row: its font decides; first visible row 1 moves everything up a row.
+        { "+1", { 100 }, "ab\ncd\nef", 7, scene::Rect { 108, 117, 8, 17 }, 2, 1, 7 },
+        // No rows: 8 x 17; a caret above the first visible row stays on the top row.
+        { "12", {}, "x", 1, scene::Rect { 108, 100, 8, 17 }, 0, 1, 1 },
+        // A wrap width of 2: "abcd" wraps, the caret at 3 is on row 1, column 1.
+        { "+0:2", { 100, 120 }, "abcd", 3, scene::Rect { 108, 120, 8, 20 }, 0, 3, 3 },
+        // Inside a two-byte character: moved back to its start.
+        { "0", { 100 }, "\xc3\xa9x", 1, scene::Rect { 100, 100, 8, 17 }, 0, 0, 0 },
+        // Past the end: clamped.
+        { "0", { 100 }, "ab", 99, scene::Rect { 116, 100, 8, 17 }, 0, 2, 2 },
+        { "-1", { 100 }, "ab", 0, std::nullopt },
+        { "+", { 100 }, "ab", 0, std::nullopt },
+        { "", { 100 }, "ab", 0, std::nullopt },
+        { "4294967296", { 100 }, "ab", 0, std::nullopt },
+        { "1x", { 100 }, "ab", 0, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interaction + " / " + c.text);
+        auto caret = editor_caret(editor(c.interaction, c.tops), 1, area, c.text, c.caret);
+        ASSERT_EQ(caret.has_value(), c.bounds.has_value());
+        if (!caret)
+            continue;
+        EXPECT_EQ(caret->node, 40u);
+        EXPECT_EQ(rect_text(caret->caret.bounds), rect_text(*c.bounds));
+        EXPECT_EQ(caret->caret.line, c.line);
+        EXPECT_EQ(caret->caret.column, c.column);
+        EXPECT_EQ(caret->caret.offset, c.offset);
+    }
+    // An editor of another window is not this window's.
+    EXPECT_FALSE(editor_caret(editor("0", { 100 }), 2, area, "ab", 0));
+}
+
+TEST(TerminalCaret, AfterTheInputOnTheBottomRow)
+{
+    scene::Scene s;
+    s.nodes = {
+        in_window(text_node(1, { 4, 10, 600, 17 }, "old output line", 13)),
+        in_window(text_node(2, { 4, 27, 72, 17 }, "ana$ ", 13)),
+        in_window(text_node(3, { 76, 27, 200, 17 }, "ls -l", 13)),
+    };
+    auto caret = terminal_caret(s, 1, { 0, 0, 1024, 768 }, "ls -l");
+    ASSERT_TRUE(caret);
+    EXPECT_EQ(caret->node, 3u);
+    EXPECT_EQ(rect_text(caret->caret.bounds), rect_text({ 76 + 5 * 8, 27, 8, 17 }));
+    EXPECT_EQ(caret->caret.column, 5u);
+    EXPECT_FALSE(terminal_caret(s, 1, { 2000, 2000, 10, 10 }, "ls"));
+    EXPECT_FALSE(terminal_caret(s, 2, { 0, 0, 1024, 768 }, "ls"));
+}
+
 const testing::WorldSpec world { { { "alpha" }, { "desk", "virtual-ubuntu" } } };
 
 TEST(Frame, ViewportGrantsAndMachine)

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "hv/applications/desktop_scene/theme.hpp"
 #include "hv/scene/geometry.hpp"
@@ -39,5 +40,20 @@ struct CaretAt {
 // or, with none, 8 right and 4 below the element's corner. None without the element.
 std::optional<CaretAt> tail_caret(std::span<const scene::Node> nodes, std::string_view interaction,
     std::string_view text);
+
+// The indices of the window's text nodes whose painted bounds overlap `area`, in
+// reading order: by painted y, then x, then node order.
+std::vector<std::size_t> painted_lines(const scene::Scene& scene, std::uint64_t window, const scene::Rect& area);
+
+// The caret of a text editor window: at `caret` (a byte offset, clamped and moved back
+// onto a character) of `text`, placed on the rows the editor painted. None without
+// the editor's text node or with an unreadable first row in its interaction id.
+std::optional<CaretAt> editor_caret(const scene::Scene& scene, std::uint64_t window, const scene::Rect& area,
+    std::string_view text, std::size_t caret);
+
+// The caret of a terminal window: after the last text on its bottom painted row, with
+// `input` the line being typed. None when the window painted no text in `area`.
+std::optional<CaretAt> terminal_caret(const scene::Scene& scene, std::uint64_t window, const scene::Rect& area,
+    std::string_view input);
 
 } // namespace hv::environment
