@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "hv/applications/editor_geometry.hpp"
+#include "hv/base/decimal.hpp"
 #include "hv/base/utf8.hpp"
 #include "hv/text/terminal.hpp"
 
@@ -70,25 +71,6 @@ CaretAt caret_after(const scene::Node& node, const scene::Rect& painted, std::ui
     result.caret.column = count;
     result.caret.offset = count;
     return result;
-}
-
-// An unsigned decimal with an optional leading "+", wholly read and within `max`.
-std::optional<std::uint64_t> read_unsigned(std::string_view field, std::uint64_t max)
-{
-    if (field.starts_with('+'))
-        field.remove_prefix(1);
-    if (field.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : field) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        auto digit = std::uint64_t(c - '0');
-        if (value > (max - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
 }
 
 std::int64_t at_least_zero(std::int64_t value) { return std::max<std::int64_t>(value, 0); }
@@ -203,12 +185,12 @@ std::optional<CaretAt> editor_caret(const scene::Scene& scene, std::uint64_t win
     std::string_view rest = *editor->interaction;
     rest.remove_prefix(rest.find(marker) + marker.size());
     auto colon = rest.find(':');
-    auto first_row = read_unsigned(rest.substr(0, colon), UINT32_MAX);
-    if (!first_row)
+    auto first_row = parse_decimal(rest.substr(0, colon));
+    if (!first_row || *first_row > UINT32_MAX)
         return std::nullopt;
     std::uint64_t wrap = 0;
     if (colon != std::string_view::npos)
-        wrap = read_unsigned(rest.substr(colon + 1), UINT64_MAX).value_or(0);
+        wrap = parse_decimal(rest.substr(colon + 1)).value_or(0);
 
     // 3. The caret's row and column in the wrapped text.
     auto cell = applications::editor_caret_cell(text, offset, std::size_t(std::min<std::uint64_t>(wrap, SIZE_MAX)));
