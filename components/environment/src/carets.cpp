@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <cstdlib>
 #include <tuple>
 #include <variant>
@@ -72,6 +73,8 @@ CaretAt caret_after(const scene::Node& node, const scene::Rect& painted, std::ui
     result.caret.offset = count;
     return result;
 }
+
+constexpr std::string_view editor_text_marker = ":content:editor-text:";
 
 std::int64_t at_least_zero(std::int64_t value) { return std::max<std::int64_t>(value, 0); }
 
@@ -176,14 +179,11 @@ std::optional<CaretAt> editor_caret(const scene::Scene& scene, std::uint64_t win
     result.caret.offset = character_count(before);
 
     // 2. The editor's text node and the first row and wrap width it was painted with.
-    constexpr std::string_view marker = ":content:editor-text:";
-    auto editor = std::ranges::find_if(scene.nodes, [&](const scene::Node& node) {
-        return node.window == window && node.interaction && node.interaction->find(marker) != std::string::npos;
-    });
-    if (editor == scene.nodes.end())
+    const auto* editor = editor_text_node(scene, window);
+    if (!editor)
         return std::nullopt;
     std::string_view rest = *editor->interaction;
-    rest.remove_prefix(rest.find(marker) + marker.size());
+    rest.remove_prefix(rest.find(editor_text_marker) + editor_text_marker.size());
     auto colon = rest.find(':');
     auto first_row = parse_decimal(rest.substr(0, colon));
     if (!first_row || *first_row > UINT32_MAX)
@@ -235,6 +235,42 @@ std::optional<CaretAt> terminal_caret(const scene::Scene& scene, std::uint64_t w
     // The bottom row's rightmost node, the later one on equal x: reading order puts it last.
     const auto& node = scene.nodes[lines.back()];
     return caret_after(node, node.painted_bounds(), character_count(input));
+}
+
+std::string content_key(std::uint64_t window, std::string_view element)
+{
+    return "window:" + std::to_string(window) + ":content:" + std::string(element);
+}
+
+const scene::Node* editor_text_node(const scene::Scene& scene, std::uint64_t window)
+{
+    for (const auto& node : scene.nodes) {
+        if (node.window == window && node.interaction && node.interaction->find(editor_text_marker) != std::string::npos)
+            return &node;
+    }
+    return nullptr;
+}
+
+void route_keyboard(scene::Scene& scene, std::string_view route, std::optional<std::string> target, bool text_entry)
+{
+    if (!scene.focus)
+        scene.focus.emplace();
+    auto& focus = *scene.focus;
+    focus.keyboard.window = focus.window;
+    focus.keyboard.route = std::string(route);
+    focus.keyboard.target = target;
+    focus.keyboard.text_entry = text_entry;
+    if (target) {
+        auto node = std::ranges::find_if(scene.nodes, [&](const scene::Node& n) { return n.interaction == target; });
+        if (node != scene.nodes.end()) {
+            focus.node = node->id;
+            if (node->semantic) {
+                focus.role = node->semantic->role;
+                focus.label = node->semantic->label;
+            }
+        }
+    }
+    focus.interaction = std::move(target);
 }
 
 } // namespace hv::environment

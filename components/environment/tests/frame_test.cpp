@@ -218,6 +218,39 @@ TEST(TerminalCaret, AfterTheInputOnTheBottomRow)
     EXPECT_FALSE(terminal_caret(s, 2, { 0, 0, 1024, 768 }, "ls"));
 }
 
+TEST(FocusHelpers, ContentKeyEditorNodeAndKeyboardRoute)
+{
+    EXPECT_EQ(content_key(18446744073709551615ull, "editor-text:0"), "window:18446744073709551615:content:editor-text:0");
+
+    scene::Scene s;
+    s.nodes = {
+        in_window(field(1, { 0, 0, 10, 10 }, "window:2:content:editor-text:0"), 2),
+        in_window(field(2, { 0, 0, 10, 10 }, "window:1:content:editor-text:3")),
+        in_window(field(3, { 0, 0, 10, 10 }, "window:1:content:editor-text:4")),
+        field(4, { 0, 0, 10, 10 }, "search"),
+    };
+    ASSERT_TRUE(editor_text_node(s, 1));
+    EXPECT_EQ(editor_text_node(s, 1)->id, 2u);
+    EXPECT_FALSE(editor_text_node(s, 3));
+
+    s.nodes[3].semantic = scene::Semantic { "searchbox", "Search" };
+    s.focus.emplace();
+    s.focus->window = 7;
+    route_keyboard(s, "panel", "search", true);
+    EXPECT_EQ(json::to_text(json::to_value(*s.focus)),
+        json::to_text(json::to_value(scene::Focus { 7, 4, "search", "searchbox", "Search", std::nullopt, std::nullopt,
+            scene::Keyboard { "panel", 7, "search", true } })));
+
+    // A target no node carries keeps the earlier node; no target clears the interaction.
+    route_keyboard(s, "window", "nowhere", false);
+    EXPECT_EQ(s.focus->node, 4u);
+    EXPECT_EQ(s.focus->interaction, "nowhere");
+    route_keyboard(s, "none", std::nullopt, false);
+    EXPECT_FALSE(s.focus->interaction);
+    EXPECT_FALSE(s.focus->keyboard.target);
+    EXPECT_EQ(s.focus->keyboard.route, "none");
+}
+
 const testing::WorldSpec world { { { "alpha" }, { "desk", "virtual-ubuntu" } } };
 
 TEST(Frame, ViewportGrantsAndMachine)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,5 +56,18 @@ std::optional<CaretAt> editor_caret(const scene::Scene& scene, std::uint64_t win
 // `input` the line being typed. None when the window painted no text in `area`.
 std::optional<CaretAt> terminal_caret(const scene::Scene& scene, std::uint64_t window, const scene::Rect& area,
     std::string_view input);
+
+// The interaction id of a control inside a window's content:
+// "window:<id>:content:<element>".
+std::string content_key(std::uint64_t window, std::string_view element);
+
+// The first node of the window whose interaction names the editor's text
+// (":content:editor-text:"); none without one.
+const scene::Node* editor_text_node(const scene::Scene& scene, std::uint64_t window);
+
+// Points the scene's keyboard at `route` and `target`: the keyboard takes the focus
+// record's window, and the first node with the target's interaction becomes the focus
+// node (its role and label the focus's when it has semantics).
+void route_keyboard(scene::Scene& scene, std::string_view route, std::optional<std::string> target, bool text_entry);
 
 } // namespace hv::environment
