@@ -115,9 +115,15 @@ Result<void> check_machine(const MachineSession& session, const computer::Comput
             return std::unexpected(invalid("invalid window processes"));
     }
 
-    // The browser window last acted on is one of the browser windows.
-    if (session.active_browser_window && !session.browser_windows.contains(*session.active_browser_window))
-        return std::unexpected(invalid("invalid browser focus"));
+    // The live browser belongs to a browser window of the desktop (its own state is
+    // the live one, so nothing stays parked under it).
+    if (session.active_browser_window) {
+        auto window = desktop.windows.find(*session.active_browser_window);
+        if (window == desktop.windows.end()
+            || !std::holds_alternative<applications::AppState::Browser>(window->second.state.value)
+            || session.browser_windows.contains(*session.active_browser_window))
+            return std::unexpected(invalid("invalid browser focus"));
+    }
 
     // A finger drag scrolls a window of the desktop.
     if (session.touch_scroll && !desktop.windows.contains(session.touch_scroll->window))

@@ -23,8 +23,8 @@ Result<void> Environment::sync_window_processes(std::string_view session, std::s
             machine_session->window_processes.erase(window);
             machine_session->browser_windows.erase(window);
         }
-        // FIXME: bring the browser windows in line with the desktop once frame
-        // composition keeps the live and parked browsers.
+        if (!dead.empty())
+            HV_TRY(sync_desktop_visibility(session, machine));
     }
 
     // 2. Processes of windows that are gone end.

@@ -71,6 +71,16 @@ applications::Window window(std::uint64_t id, scene::Rect frame = { 10, 10, 300,
     return window;
 }
 
+// Browser window 2, owning the live browser state.
+void live_browser_window(MachineSession& m)
+{
+    auto browser = window(2);
+    browser.app_id = "browser";
+    browser.state.value = applications::AppState::Browser {};
+    m.desktop.windows.emplace(2, browser);
+    m.active_browser_window = 2;
+}
+
 TEST(Snapshot, RestoreChecksInOrderAndChangesNothingOnRefusal)
 {
     auto w = opened();
@@ -157,6 +167,12 @@ TEST(Snapshot, RestoreChecksInOrderAndChangesNothingOnRefusal)
         { "window process of a missing window", ubu([](MachineSession& m) { m.window_processes = { { 9, 1 } }; }),
             "invalid window processes" },
         { "browser focus on an editor", ubu([](MachineSession& m) { m.active_browser_window = 1; }), "invalid browser focus" },
+        { "browser focus on a missing window", ubu([](MachineSession& m) { m.active_browser_window = 9; }), "invalid browser focus" },
+        { "browser focus on a browser window", ubu([&](MachineSession& m) { live_browser_window(m); }), "" },
+        { "browser focus on a window whose state is also parked", ubu([&](MachineSession& m) {
+             live_browser_window(m);
+             m.browser_windows.emplace(2, browser::BrowserState {});
+         }), "invalid browser focus" },
         { "touch scroll of a missing window", ubu([](MachineSession& m) { m.touch_scroll = TouchScroll { .window = 9 }; }),
             "invalid touch scroll" },
     };

@@ -142,6 +142,15 @@ public:
 
     // The tick and one value per granted channel.
     [[nodiscard]] Result<protocol::Observation> observe(std::string_view session) const;
+    // Brings the machine session's browsers in line with its desktop after a desktop
+    // action: a focused browser window's parked state becomes the live one (the live
+    // one parked under its own window), states of closed windows are dropped, and the
+    // address-bar focus and a custom application's page end.
+    [[nodiscard]] Result<void> sync_desktop_visibility(std::string_view session, std::string_view machine);
+    // The screen of the session's focused machine at `width` x `height` pixels, composed
+    // from state on every call. A machine without a look shows one page: the live
+    // browser page when it is visible, else the projected page.
+    [[nodiscard]] Result<scene::Scene> scene(std::string_view session, std::uint32_t width, std::uint32_t height) const;
     // The page a session's machine shows: the active custom application's page, else
     // the active page.
     [[nodiscard]] Result<protocol::Page> project_page(std::string_view actor, std::string_view machine,
