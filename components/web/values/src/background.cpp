@@ -431,7 +431,24 @@ std::optional<std::vector<std::pair<LonghandId, Specified>>> background(Parser& 
 
 namespace serialize {
 
-std::string quote(std::string_view text) { return css::serialize_string(text); }
+std::string quote(std::string_view text)
+{
+    // Only what would end or break the string on reading it back is escaped: the quote,
+    // the backslash and the three newline characters; everything else is written as is.
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '\n': out += "\\a "; break;
+        case '\r': out += "\\d "; break;
+        case '\f': out += "\\c "; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        default: out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
 
 std::string background_image(const style::BackgroundImage& image)
 {

@@ -6,6 +6,7 @@
 #include "hv/base/ascii.hpp"
 #include "hv/web/values/background.hpp"
 #include "hv/web/values/box.hpp"
+#include "hv/web/values/content.hpp"
 #include "hv/web/values/font.hpp"
 #include "hv/web/values/keywords.hpp"
 #include "hv/web/values/shadow.hpp"
@@ -420,6 +421,8 @@ using serialize::background_row::background_image, serialize::background_row::ba
     serialize::background_row::background_size, serialize::background_row::background_position_x,
     serialize::background_row::background_position_y, serialize::background_row::background_origin,
     serialize::background_row::background_clip, serialize::background_row::background_attachment;
+using serialize::content_row::content, serialize::content_row::quotes, serialize::content_row::counter_reset,
+    serialize::content_row::counter_increment;
 using serialize::shadow_row::box_shadow, serialize::shadow_row::text_shadow;
 using serialize::transform_row::transform, serialize::transform_row::transform_origin;
 #define HV_KEYWORD_LONGHAND(ident, parser, type, field) using serialize::keyword_row::ident;
