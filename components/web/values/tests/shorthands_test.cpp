@@ -93,5 +93,60 @@ TEST(ValueShorthands, ListStyle)
     }
 }
 
+TEST(ValueShorthands, Transition)
+{
+    for (const Case& c : std::initializer_list<Case> {
+             { "opacity 1s ease-in 0.5s", "opacity | 1s | ease-in | 0.5s" },
+             { "1s 0.5s opacity", "opacity | 1s | ease | 0.5s" },
+             { "1s 2s 3s", "invalid" },
+             { "opacity, ", "invalid" },
+             { "opacity 1s, transform 2s", "opacity, transform | 1s, 2s | ease, ease | 0s, 0s" },
+             { "none", "none | 0s | ease | 0s" },
+             { "none, opacity 1s", "invalid" },
+             { "opacity 1s, none", "invalid" },
+             { "ease", "all | 0s | ease | 0s" },
+             { "linear linear", "linear | 0s | linear | 0s" },
+             { "Opacity 1S", "opacity | 1s | ease | 0s" },
+             { "opacity 1s opacity", "invalid" },
+             { "steps(2, jump-both) -1s width", "width | -1s | steps(2, start) | 0s" },
+             { "'opacity'", "invalid" },
+             { "1s, , 2s", "invalid" },
+             { "", "invalid" },
+         }) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(testing::expand_and_write([](Parser& q) { return shorthands::transition(q); }, c.value,
+                      { "transition-property", "transition-duration", "transition-timing-function", "transition-delay" }),
+            c.result);
+    }
+}
+
+TEST(ValueShorthands, Animation)
+{
+    for (const Case& c : std::initializer_list<Case> {
+             { "slide 2s ease-in 1s infinite alternate both paused", "slide | 2s | ease-in | 1s | infinite | alternate | both | paused" },
+             { "3 slide", "slide | 0s | ease | 0s | 3 | normal | none | running" },
+             { "slide 0", "slide | 0s | ease | 0s | 0 | normal | none | running" },
+             { "none", "none | 0s | ease | 0s | 1 | normal | none | running" },
+             { "none none", "none | 0s | ease | 0s | 1 | normal | none | running" },
+             { "none slide", "slide | 0s | ease | 0s | 1 | normal | none | running" },
+             { "backwards slide", "slide | 0s | ease | 0s | 1 | normal | backwards | running" },
+             { "'ease' 1s", "ease | 1s | ease | 0s | 1 | normal | none | running" },
+             { "ease 1s", "none | 1s | ease | 0s | 1 | normal | none | running" },
+             { "a b", "invalid" },
+             { "slide 1s 2s 3s", "invalid" },
+             { "slide, initial", "invalid" },
+             { "a 1s, 2s b reverse", "a, b | 1s, 2s | ease, ease | 0s, 0s | 1, 1 | normal, reverse | none, none | running, running" },
+             { "1s", "none | 1s | ease | 0s | 1 | normal | none | running" },
+             { "slide,", "invalid" },
+             { "", "invalid" },
+         }) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(testing::expand_and_write([](Parser& q) { return shorthands::animation(q); }, c.value,
+                      { "animation-name", "animation-duration", "animation-timing-function", "animation-delay",
+                          "animation-iteration-count", "animation-direction", "animation-fill-mode", "animation-play-state" }),
+            c.result);
+    }
+}
+
 } // namespace
 } // namespace hv::web::values

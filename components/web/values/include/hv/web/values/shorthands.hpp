@@ -1,5 +1,5 @@
-// The flex and list-style shorthands: each sets all three of its longhands, the ones not
-// written to their defaults. CSS-wide keywords and var() are handled by the caller, which
+// The flex, list-style, transition and animation shorthands: each sets all of its
+// longhands, the parts not written to their defaults. CSS-wide keywords and var() are handled by the caller, which
 // also refuses the declaration when anything but whitespace is left after the reader.
 #pragma once
 
@@ -15,5 +15,10 @@ namespace hv::web::values::shorthands {
 std::optional<std::vector<std::pair<LonghandId, Specified>>> flex(Parser&);
 // list-style-type, list-style-position and list-style-image; none when not a list style.
 std::optional<std::vector<std::pair<LonghandId, Specified>>> list_style(Parser&);
+
+// The four transition longhands, one list entry per comma-separated item; none when invalid.
+std::optional<std::vector<std::pair<LonghandId, Specified>>> transition(Parser&);
+// The eight animation longhands, one list entry per comma-separated item; none when invalid.
+std::optional<std::vector<std::pair<LonghandId, Specified>>> animation(Parser&);
 
 } // namespace hv::web::values::shorthands
