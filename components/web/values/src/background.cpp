@@ -17,16 +17,6 @@ constexpr std::string_view box_words[] = { "padding-box", "border-box", "content
 
 LpSpec percent_spec(std::int64_t percent) { return LpSpec { LpSpec::Percentage { Number { percent * 1000000, true } } }; }
 
-// One or more items separated by commas, wrapped into a Specified list.
-template<typename Wrap, typename Reader>
-std::optional<Specified> item_list(Parser& p, Reader read)
-{
-    auto items = p.comma_list(read);
-    if (!items)
-        return std::nullopt;
-    return Specified { Wrap { std::move(*items) } };
-}
-
 // A background-position-x (or -y) item: center, a side with an optional offset, or an offset.
 std::optional<LpSpec> position_item(Parser& p, std::string_view near, std::string_view far)
 {
@@ -187,7 +177,7 @@ std::optional<bool> attachment_keyword(Parser& p)
 
 std::optional<Specified> background_image(Parser& p)
 {
-    return item_list<spec::Images>(p, [](Parser& q) -> std::optional<ImageSpec> {
+    return comma_specified<spec::Images>(p, [](Parser& q) -> std::optional<ImageSpec> {
         std::size_t start = q.position();
         auto image = parse_image(q);
         if (!image)
@@ -196,14 +186,14 @@ std::optional<Specified> background_image(Parser& p)
     });
 }
 
-std::optional<Specified> background_repeat(Parser& p) { return item_list<spec::Repeats>(p, repeat_style); }
-std::optional<Specified> background_size(Parser& p) { return item_list<spec::BgSizes>(p, bg_size); }
-std::optional<Specified> background_box(Parser& p) { return item_list<spec::Boxes>(p, background_box_keyword); }
-std::optional<Specified> background_attachment(Parser& p) { return item_list<spec::Bools>(p, attachment_keyword); }
+std::optional<Specified> background_repeat(Parser& p) { return comma_specified<spec::Repeats>(p, repeat_style); }
+std::optional<Specified> background_size(Parser& p) { return comma_specified<spec::BgSizes>(p, bg_size); }
+std::optional<Specified> background_box(Parser& p) { return comma_specified<spec::Boxes>(p, background_box_keyword); }
+std::optional<Specified> background_attachment(Parser& p) { return comma_specified<spec::Bools>(p, attachment_keyword); }
 
 std::optional<Specified> background_clip(Parser& p)
 {
-    return item_list<spec::Boxes>(p, [](Parser& q) -> std::optional<BackgroundBox> {
+    return comma_specified<spec::Boxes>(p, [](Parser& q) -> std::optional<BackgroundBox> {
         if (q.expect_ident("text"))
             return BackgroundBox::BorderBox;
         return background_box_keyword(q);
@@ -212,12 +202,12 @@ std::optional<Specified> background_clip(Parser& p)
 
 std::optional<Specified> background_position_x(Parser& p)
 {
-    return item_list<spec::Positions>(p, [](Parser& q) { return position_item(q, "left", "right"); });
+    return comma_specified<spec::Positions>(p, [](Parser& q) { return position_item(q, "left", "right"); });
 }
 
 std::optional<Specified> background_position_y(Parser& p)
 {
-    return item_list<spec::Positions>(p, [](Parser& q) { return position_item(q, "top", "bottom"); });
+    return comma_specified<spec::Positions>(p, [](Parser& q) { return position_item(q, "top", "bottom"); });
 }
 
 } // namespace parse
@@ -431,7 +421,24 @@ std::optional<std::vector<std::pair<LonghandId, Specified>>> background(Parser& 
 
 namespace serialize {
 
-std::string quote(std::string_view text) { return css::serialize_string(text); }
+std::string quote(std::string_view text)
+{
+    // Only what would end or break the string on reading it back is escaped: the quote,
+    // the backslash and the three newline characters; everything else is written as is.
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '\n': out += "\\a "; break;
+        case '\r': out += "\\d "; break;
+        case '\f': out += "\\c "; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        default: out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
 
 std::string background_image(const style::BackgroundImage& image)
 {

@@ -389,6 +389,7 @@ bool list_style_image(ComputedStyle&, const Specified& v, const ComputeContext&)
 namespace serialize {
 
 std::string_view display(Display value) { return keyword_text(value); }
+std::string_view list_style_type(ListStyleType value) { return canonical(value); }
 
 namespace keyword_row {
 #define HV_KEYWORD_LONGHAND(ident, parser, type, field) \

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "hv/base/ascii.hpp"
+#include "hv/web/values/animation.hpp"
 #include "hv/web/values/background.hpp"
 #include "hv/web/values/box.hpp"
+#include "hv/web/values/content.hpp"
 #include "hv/web/values/font.hpp"
 #include "hv/web/values/keywords.hpp"
 #include "hv/web/values/shadow.hpp"
@@ -420,6 +422,9 @@ using serialize::background_row::background_image, serialize::background_row::ba
     serialize::background_row::background_size, serialize::background_row::background_position_x,
     serialize::background_row::background_position_y, serialize::background_row::background_origin,
     serialize::background_row::background_clip, serialize::background_row::background_attachment;
+using serialize::animation_row::transition_property, serialize::animation_row::transition_duration, serialize::animation_row::transition_timing_function, serialize::animation_row::transition_delay, serialize::animation_row::animation_name, serialize::animation_row::animation_duration, serialize::animation_row::animation_timing_function, serialize::animation_row::animation_delay, serialize::animation_row::animation_iteration_count, serialize::animation_row::animation_direction, serialize::animation_row::animation_fill_mode, serialize::animation_row::animation_play_state;
+using serialize::content_row::content, serialize::content_row::quotes, serialize::content_row::counter_reset,
+    serialize::content_row::counter_increment;
 using serialize::shadow_row::box_shadow, serialize::shadow_row::text_shadow;
 using serialize::transform_row::transform, serialize::transform_row::transform_origin;
 #define HV_KEYWORD_LONGHAND(ident, parser, type, field) using serialize::keyword_row::ident;

@@ -93,22 +93,9 @@ TEST(ValueBackground, Layers)
 // The shorthand applied in its declaration order to an initial style; "invalid" when refused.
 std::string shorthand(std::string_view value)
 {
-    auto values = css::parse_component_value_list(value);
-    Parser p(values);
-    auto declarations = p.parse_entirely([](Parser& q) { return shorthands::background(q); });
-    if (!declarations)
-        return "invalid";
-    ComputedStyle parent = ComputedStyle::initial();
-    ComputedStyle st = parent;
-    ComputeContext context;
-    context.parent = &parent;
-    for (const auto& [id, specified] : *declarations)
-        EXPECT_TRUE(LONGHANDS[id].applier(st, specified, context)) << LONGHANDS[id].name;
-    std::string out;
-    for (std::string_view name : { "background-color", "background-image", "background-position-x", "background-position-y",
-             "background-size", "background-repeat", "background-origin", "background-clip", "background-attachment" })
-        out += (out.empty() ? "" : " | ") + *st.serialize(name);
-    return out;
+    return testing::expand_and_write([](Parser& q) { return shorthands::background(q); }, value,
+        { "background-color", "background-image", "background-position-x", "background-position-y", "background-size",
+            "background-repeat", "background-origin", "background-clip", "background-attachment" });
 }
 
 TEST(ValueBackground, Shorthand)

@@ -317,7 +317,8 @@ TEST(Longhands, RandomValuesReadBackStably)
         "calc(50% - 10px)", "calc(1px * 1e30 * 1e30)", "min(10px, 5%)", "max(1em, 50%, 2px)", "clamp(1px, 50%, 1e9px)", "calc(2 / 3)",
         "fit-content(10px)", "content", "normal", "/", ",", "inherit", "max-content", "color-mix(in srgb, red 10%, blue)", "3 / 2",
         "invert", "block", "flex", "left", "center", "url(a.png)", "linear-gradient(red, blue)", "serif", "'a b'", "bolder", "larger",
-        "underline", "inset", "scale(2)", "translate(10px)", "top", "no-repeat", "cover", "fixed", "content-box", "italic", "2px 3px" };
+        "underline", "inset", "scale(2)", "translate(10px)", "top", "no-repeat", "cover", "fixed", "content-box", "italic", "2px 3px", "1s", "-250ms", "ease-in", "steps(3, jump-both)", "cubic-bezier(0.1, -2, 0.3, 4)", "infinite", "alternate",
+        "paused", "both", "open-quote", "counter(c, lower-latin)", "attr(x)", "'q\\a'", "chapter" };
     std::uint32_t seed = 12345;
     auto next = [&](std::uint32_t bound) {
         seed = seed * 1103515245u + 12345u;

@@ -89,4 +89,26 @@ inline void expect_text(const TextCase& c, SameRecord same_record = SameRecord::
     EXPECT_EQ(error, "");
 }
 
+// A shorthand reader over the whole value, its declarations applied in order to an initial
+// style, then the properties written joined by " | "; "invalid" when the value is refused.
+template<typename Reader>
+std::string expand_and_write(Reader read, std::string_view value, std::initializer_list<std::string_view> properties)
+{
+    auto values = css::parse_component_value_list(value);
+    Parser p(values);
+    auto declarations = p.parse_entirely(read);
+    if (!declarations)
+        return "invalid";
+    style::ComputedStyle parent = style::ComputedStyle::initial();
+    style::ComputedStyle st = parent;
+    ComputeContext context;
+    context.parent = &parent;
+    for (const auto& [id, specified] : *declarations)
+        EXPECT_TRUE(LONGHANDS[id].applier(st, specified, context)) << LONGHANDS[id].name;
+    std::string out;
+    for (std::string_view name : properties)
+        out += (out.empty() ? "" : " | ") + st.serialize(name).value_or("?");
+    return out;
+}
+
 } // namespace hv::web::values::testing

@@ -50,7 +50,7 @@ std::optional<std::vector<std::pair<LonghandId, Specified>>> background(Parser&)
 } // namespace shorthands
 
 namespace serialize {
-// A double-quoted CSS string; quotes, backslashes and control characters escaped.
+// A double-quoted CSS string; quotes, backslashes and newline characters escaped.
 std::string quote(std::string_view text);
 // A background image: none, url("..."), linear-gradient(...) or radial-gradient(...).
 std::string background_image(const style::BackgroundImage& image);

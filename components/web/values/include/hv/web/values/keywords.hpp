@@ -71,6 +71,8 @@ bool list_style_image(style::ComputedStyle&, const Specified&, const ComputeCont
 namespace serialize {
 // The canonical keyword of a computed keyword, in its variant order.
 std::string_view display(style::Display);
+// The canonical keyword of a list style: "lower-latin" reads as, and is written, "lower-alpha".
+std::string_view list_style_type(style::ListStyleType);
 #define HV_KEYWORD_LONGHAND(ident, parser, type, field) std::string ident(const style::ComputedStyle&);
 namespace keyword_row {
 #include "hv/web/values/keywords.def"

@@ -50,6 +50,16 @@ struct Longhand {
 
 extern const std::array<Longhand, longhand_count> LONGHANDS;
 
+// One or more items separated by commas, wrapped into the Specified list variant `Wrap`.
+template<typename Wrap, typename Reader>
+std::optional<Specified> comma_specified(Parser& p, Reader read)
+{
+    auto items = p.comma_list(read);
+    if (!items)
+        return std::nullopt;
+    return Specified { Wrap { std::move(*items) } };
+}
+
 // The id of a normalized name, by a scan in id order.
 std::optional<LonghandId> longhand_id(std::string_view normalized_name);
 

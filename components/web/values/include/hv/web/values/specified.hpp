@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -182,6 +183,49 @@ struct Images {
     std::vector<ImageSpec> images;
     friend bool operator==(const Images&, const Images&) = default;
 };
+// content: normal, none or a non-empty item list.
+struct Content {
+    style::Content value;
+    friend bool operator==(const Content&, const Content&) = default;
+};
+// quotes: auto, or the (open, close) pairs, none for "none".
+struct Quotes {
+    bool is_auto = false;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    friend bool operator==(const Quotes&, const Quotes&) = default;
+};
+// counter-reset and counter-increment: names with their values; empty for "none".
+struct Counters {
+    std::vector<std::pair<std::string, std::int32_t>> counters;
+    friend bool operator==(const Counters&, const Counters&) = default;
+};
+// transition-property and animation-name.
+struct Names {
+    std::vector<std::string> names;
+    friend bool operator==(const Names&, const Names&) = default;
+};
+// Durations and delays in milliseconds.
+struct Times {
+    std::vector<std::int32_t> times;
+    friend bool operator==(const Times&, const Times&) = default;
+};
+struct TimingFunctions {
+    std::vector<style::TimingFunction> functions;
+    friend bool operator==(const TimingFunctions&, const TimingFunctions&) = default;
+};
+// Thousandths; none: infinite.
+struct IterationCounts {
+    std::vector<std::optional<std::int32_t>> counts;
+    friend bool operator==(const IterationCounts&, const IterationCounts&) = default;
+};
+struct AnimationDirections {
+    std::vector<style::AnimationDirection> directions;
+    friend bool operator==(const AnimationDirections&, const AnimationDirections&) = default;
+};
+struct AnimationFillModes {
+    std::vector<style::AnimationFillMode> fill_modes;
+    friend bool operator==(const AnimationFillModes&, const AnimationFillModes&) = default;
+};
 } // namespace spec
 
 // The declared value of one longhand. The variants of the grammars built so far, in
@@ -202,7 +246,8 @@ struct Specified {
         spec::Keyword<style::FontStyle>, spec::Keyword<style::FontVariant>, spec::Keyword<style::TextAlign>,
         spec::Keyword<style::TextTransform>, spec::Keyword<style::TextDecorationStyle>, spec::Keyword<style::TextOverflow>,
         spec::Keyword<style::WhiteSpace>, spec::Keyword<style::WordBreak>, spec::Keyword<style::OverflowWrap>, spec::Transforms, spec::Shadows, spec::Repeats, spec::BgSizes,
-        spec::Positions, spec::Boxes, spec::Bools>
+        spec::Positions, spec::Boxes, spec::Bools, spec::Content, spec::Quotes, spec::Counters, spec::Names, spec::Times,
+        spec::TimingFunctions, spec::IterationCounts, spec::AnimationDirections, spec::AnimationFillModes>
         value;
 
     template<typename T>
