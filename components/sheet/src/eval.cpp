@@ -334,25 +334,15 @@ Grid Eval::grid(const Operand& operand) const
         out.values.resize(rows * cols);
         return out;
     }
-    // The entries are walked in row-major order beside the cells: a short step forward
-    // when the next entry is near, a search when it is far.
+    // Column by column through the sheet's column index, so the entries of columns
+    // outside the range cost nothing.
+    out.values.resize(rows * cols);
     const CellMap& cells = book.sheets[r.sheet].cells;
-    auto it = cells.lower_bound(span.start);
-    for (std::uint32_t row = span.start.row; row <= span.end.row; ++row) {
-        for (std::uint32_t col = span.start.col; col <= span.end.col; ++col) {
-            Cell want {row, col};
-            for (int step = 0; it != cells.end() && it->first < want; ++step) {
-                if (step == 8) {
-                    it = cells.lower_bound(want);
-                    break;
-                }
-                ++it;
-            }
-            if (it != cells.end() && it->first == want)
-                out.values.push_back(it->second.value);
-            else
-                out.values.emplace_back();
-        }
+    for (std::uint32_t col = span.start.col; col <= span.end.col; ++col) {
+        const CellMap::Column& column = cells.column(col);
+        auto it = std::lower_bound(column.begin(), column.end(), span.start.row, [](const auto& entry, std::uint32_t row) { return entry.first < row; });
+        for (; it != column.end() && it->first <= span.end.row; ++it)
+            out.values[std::size_t(it->first - span.start.row) * cols + (col - span.start.col)] = it->second->value;
     }
     return out;
 }
