@@ -325,6 +325,13 @@ Grid Eval::grid(const Operand& operand) const
     std::uint64_t cols = std::uint64_t(span.end.col) - span.start.col + 1;
     if (rows * cols > max_grid_values || (budget && !budget->take(rows * cols)))
         return Grid::of(Value::error(ErrorKind::Num));
+    return read(r, span);
+}
+
+Grid Eval::read(const RangeOperand& r, Range span) const
+{
+    std::uint64_t rows = std::uint64_t(span.end.row) - span.start.row + 1;
+    std::uint64_t cols = std::uint64_t(span.end.col) - span.start.col + 1;
     Grid out;
     out.values.clear();
     out.values.reserve(rows * cols);
@@ -335,14 +342,23 @@ Grid Eval::grid(const Operand& operand) const
         return out;
     }
     // Column by column through the sheet's column index, so the entries of columns
-    // outside the range cost nothing.
-    out.values.resize(rows * cols);
+    // outside the range cost nothing. One column's values are appended in row order,
+    // empty ones filling the gaps.
     const CellMap& cells = book.sheets[r.sheet].cells;
+    auto entries = [&](std::uint32_t col) { return cells.column(col, span.start.row, span.end.row); };
+    if (cols == 1) {
+        for (const auto& [row, data] : entries(span.start.col)) {
+            if (row - span.start.row != out.values.size())
+                out.values.resize(row - span.start.row);
+            out.values.push_back(data->value);
+        }
+        out.values.resize(rows);
+        return out;
+    }
+    out.values.resize(rows * cols);
     for (std::uint32_t col = span.start.col; col <= span.end.col; ++col) {
-        const CellMap::Column& column = cells.column(col);
-        auto it = std::lower_bound(column.begin(), column.end(), span.start.row, [](const auto& entry, std::uint32_t row) { return entry.first < row; });
-        for (; it != column.end() && it->first <= span.end.row; ++it)
-            out.values[std::size_t(it->first - span.start.row) * cols + (col - span.start.col)] = it->second->value;
+        for (const auto& [row, data] : entries(col))
+            out.values[std::size_t(row - span.start.row) * cols + (col - span.start.col)] = data->value;
     }
     return out;
 }

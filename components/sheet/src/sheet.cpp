@@ -84,33 +84,39 @@ std::pair<CellMap::iterator, bool> CellMap::insert_or_assign(const Cell& cell, C
     return result;
 }
 
-const CellMap::Column& CellMap::column(std::uint32_t col) const
+namespace {
+
+// The first entry at or after the row.
+template <typename It>
+It row_position(It first, It last, std::uint32_t row)
 {
-    static const Column none;
+    return std::lower_bound(first, last, row, [](const auto& entry, std::uint32_t r) { return entry.first < r; });
+}
+
+} // namespace
+
+std::span<const CellMap::Column::value_type> CellMap::column(std::uint32_t col, std::uint32_t first, std::uint32_t last) const
+{
     if (!m_index) {
         m_index = std::make_unique<std::map<std::uint32_t, Column>>();
         for (const auto& [cell, data] : static_cast<const Base&>(*this))
             (*m_index)[cell.col].emplace_back(cell.row, &data);
     }
     auto found = m_index->find(col);
-    return found == m_index->end() ? none : found->second;
+    if (found == m_index->end() || first > last)
+        return {};
+    const Column& entries = found->second;
+    auto from = row_position(entries.begin(), entries.end(), first);
+    auto to = std::upper_bound(from, entries.end(), last, [](std::uint32_t r, const auto& entry) { return r < entry.first; });
+    return std::span(from, to);
 }
-
-namespace {
-
-auto row_position(CellMap::Column& column, std::uint32_t row)
-{
-    return std::lower_bound(column.begin(), column.end(), row, [](const auto& entry, std::uint32_t r) { return entry.first < r; });
-}
-
-} // namespace
 
 void CellMap::added(iterator at)
 {
     if (!m_index)
         return;
     Column& column = (*m_index)[at->first.col];
-    column.insert(row_position(column, at->first.row), {at->first.row, &at->second});
+    column.insert(row_position(column.begin(), column.end(), at->first.row), {at->first.row, &at->second});
 }
 
 void CellMap::removing(const_iterator at)
@@ -121,7 +127,7 @@ void CellMap::removing(const_iterator at)
     if (found == m_index->end())
         return;
     Column& column = found->second;
-    auto entry = row_position(column, at->first.row);
+    auto entry = row_position(column.begin(), column.end(), at->first.row);
     if (entry != column.end() && entry->first == at->first.row)
         column.erase(entry);
     if (column.empty())

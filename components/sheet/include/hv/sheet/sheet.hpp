@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,8 +79,8 @@ public:
     iterator insert_or_assign(const_iterator hint, const Cell& cell, CellData data);
     std::pair<iterator, bool> insert_or_assign(const Cell& cell, CellData data);
 
-    // The entries of column `col`, in row order.
-    const Column& column(std::uint32_t col) const;
+    // The entries of column `col` from row `first` to row `last`, in row order.
+    std::span<const Column::value_type> column(std::uint32_t col, std::uint32_t first, std::uint32_t last) const;
 
     friend bool operator==(const CellMap& a, const CellMap& b) { return static_cast<const Base&>(a) == static_cast<const Base&>(b); }
 
