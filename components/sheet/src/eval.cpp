@@ -347,7 +347,17 @@ Grid Eval::read(const RangeOperand& r, Range span) const
     const CellMap& cells = book.sheets[r.sheet].cells;
     auto entries = [&](std::uint32_t col) { return cells.column(col, span.start.row, span.end.row); };
     if (cols == 1) {
-        for (const auto& [row, data] : entries(span.start.col)) {
+        // Reading waits on memory, the entries' data lying apart: the value of an entry
+        // some entries ahead (both ends, as it may span two cache lines) is fetched early.
+        auto list = entries(span.start.col);
+        constexpr std::size_t ahead = 16;
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (k + ahead < list.size()) {
+                const char* next = reinterpret_cast<const char*>(&list[k + ahead].second->value);
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + sizeof(Value) - 1);
+            }
+            const auto& [row, data] = list[k];
             if (row - span.start.row != out.values.size())
                 out.values.resize(row - span.start.row);
             out.values.push_back(data->value);
