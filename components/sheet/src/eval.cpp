@@ -325,6 +325,13 @@ Grid Eval::grid(const Operand& operand) const
     std::uint64_t cols = std::uint64_t(span.end.col) - span.start.col + 1;
     if (rows * cols > max_grid_values || (budget && !budget->take(rows * cols)))
         return Grid::of(Value::error(ErrorKind::Num));
+    return read(r, span);
+}
+
+Grid Eval::read(const RangeOperand& r, Range span) const
+{
+    std::uint64_t rows = std::uint64_t(span.end.row) - span.start.row + 1;
+    std::uint64_t cols = std::uint64_t(span.end.col) - span.start.col + 1;
     Grid out;
     out.values.clear();
     out.values.reserve(rows * cols);
@@ -334,25 +341,34 @@ Grid Eval::grid(const Operand& operand) const
         out.values.resize(rows * cols);
         return out;
     }
-    // The entries are walked in row-major order beside the cells: a short step forward
-    // when the next entry is near, a search when it is far.
+    // Column by column through the sheet's column index, so the entries of columns
+    // outside the range cost nothing. One column's values are appended in row order,
+    // empty ones filling the gaps.
     const CellMap& cells = book.sheets[r.sheet].cells;
-    auto it = cells.lower_bound(span.start);
-    for (std::uint32_t row = span.start.row; row <= span.end.row; ++row) {
-        for (std::uint32_t col = span.start.col; col <= span.end.col; ++col) {
-            Cell want {row, col};
-            for (int step = 0; it != cells.end() && it->first < want; ++step) {
-                if (step == 8) {
-                    it = cells.lower_bound(want);
-                    break;
-                }
-                ++it;
+    auto entries = [&](std::uint32_t col) { return cells.column(col, span.start.row, span.end.row); };
+    if (cols == 1) {
+        // Reading waits on memory, the entries' data lying apart: the value of an entry
+        // some entries ahead (both ends, as it may span two cache lines) is fetched early.
+        auto list = entries(span.start.col);
+        constexpr std::size_t ahead = 16;
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (k + ahead < list.size()) {
+                const char* next = reinterpret_cast<const char*>(&list[k + ahead].second->value);
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + sizeof(Value) - 1);
             }
-            if (it != cells.end() && it->first == want)
-                out.values.push_back(it->second.value);
-            else
-                out.values.emplace_back();
+            const auto& [row, data] = list[k];
+            if (row - span.start.row != out.values.size())
+                out.values.resize(row - span.start.row);
+            out.values.push_back(data->value);
         }
+        out.values.resize(rows);
+        return out;
+    }
+    out.values.resize(rows * cols);
+    for (std::uint32_t col = span.start.col; col <= span.end.col; ++col) {
+        for (const auto& [row, data] : entries(col))
+            out.values[std::size_t(row - span.start.row) * cols + (col - span.start.col)] = data->value;
     }
     return out;
 }

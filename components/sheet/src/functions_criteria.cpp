@@ -54,14 +54,15 @@ Criterion parse_criterion(const Value& v)
 }
 
 // The single-backtrack star match of lower-cased pattern characters against a text's
-// lower-cased characters (a string of ASCII bytes or of code points): on a mismatch the
-// last "*" takes one more character of the text and matching resumes after it.
+// characters lower-cased (ASCII bytes, lower-cased here as they are read, or code
+// points): on a mismatch the last "*" takes one more character of the text and
+// matching resumes after it.
 template <typename Text>
 bool star_match(std::u32string_view p, const Text& t)
 {
     auto at = [&](std::size_t i) -> char32_t {
         if constexpr (sizeof(t[0]) == 1)
-            return static_cast<unsigned char>(t[i]);
+            return static_cast<unsigned char>(ascii::to_lower(t[i]));
         else
             return t[i];
     };
@@ -96,13 +97,13 @@ bool star_match(std::u32string_view p, const Text& t)
     return pi == p.size();
 }
 
-// A cell text against a criterion's pattern; ASCII texts are lower-cased in place of a
-// full conversion.
+// A cell text against a criterion's pattern; ASCII texts are matched as they stand in
+// place of a full conversion.
 bool text_matches(std::u32string_view pattern, std::string_view text)
 {
     bool plain = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (plain)
-        return star_match(pattern, ascii::to_lower(text));
+        return star_match(pattern, text);
     return star_match(pattern, utf8::to_u32(value::lower(text)));
 }
 

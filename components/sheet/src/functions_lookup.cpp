@@ -26,22 +26,24 @@ bool same_kind(const Value& a, const Value& b)
 
 // The exact match: numbers and booleans equal, texts by the wildcard rule with the
 // target as the pattern; an empty or error target matches nothing.
+bool exact_hit(const Value& v, const Value& target)
+{
+    if (!same_kind(v, target))
+        return false;
+    if (const std::string* pattern = target.if_text())
+        return wildcard(*pattern, *v.if_text());
+    if (const double* x = target.if_number())
+        return *v.if_number() == *x;
+    return *v.if_bool() == *target.if_bool();
+}
+
 std::optional<std::size_t> exact(std::span<const Value> list, const Value& target, bool reverse = false)
 {
     if (target.is_empty() || target.if_error())
         return std::nullopt;
-    auto hit = [&](const Value& v) {
-        if (!same_kind(v, target))
-            return false;
-        if (const std::string* pattern = target.if_text())
-            return wildcard(*pattern, *v.if_text());
-        if (const double* x = target.if_number())
-            return *v.if_number() == *x;
-        return *v.if_bool() == *target.if_bool();
-    };
     for (std::size_t n = 0; n < list.size(); ++n) {
         std::size_t i = reverse ? list.size() - 1 - n : n;
-        if (hit(list[i]))
+        if (exact_hit(list[i], target))
             return i;
     }
     return std::nullopt;
@@ -66,12 +68,83 @@ std::expected<Value, ErrorKind> target_of(const Args& args)
     return v;
 }
 
+// A lookup table as grid() gives it, of which a lookup needs only the first column
+// (vertical) or row and the one cell it answers. Of a range only those are read, and
+// an exact search down a first column reads its entries in place; the whole table is
+// still drawn from the budget, so the budget runs out where reading the whole table
+// would. Anything else, or a range too large or over the budget, is read by grid() as
+// it stands.
+class LookupTable {
+public:
+    LookupTable(const Args& args, std::size_t i, bool vertical) : m_eval(args.eval()), m_vertical(vertical)
+    {
+        Operand o = args.operand(i);
+        if (const RangeOperand* r = o.if_range()) {
+            Range span = m_eval.read_span(*r);
+            std::uint64_t n = (std::uint64_t(span.end.row) - span.start.row + 1) * (std::uint64_t(span.end.col) - span.start.col + 1);
+            if (n <= max_grid_values && (!m_eval.budget || m_eval.budget->take(n))) {
+                m_range = *r;
+                m_span = span;
+                rows = span.end.row - span.start.row + 1;
+                cols = span.end.col - span.start.col + 1;
+                return;
+            }
+        }
+        m_grid = m_eval.grid(o);
+        rows = m_grid.rows;
+        cols = m_grid.cols;
+    }
+
+    // The first column or row.
+    std::vector<Value> keys() const
+    {
+        if (!m_range)
+            return m_vertical ? nth_col(m_grid, 0) : nth_row(m_grid, 0);
+        Cell last = m_vertical ? Cell {m_span.end.row, m_span.start.col} : Cell {m_span.start.row, m_span.end.col};
+        return std::move(m_eval.read(*m_range, Range {m_span.start, last}).values);
+    }
+
+    // The first position of the exact match in the first column or row. Cells without
+    // an entry are empty and never match, so a column's entries alone are searched.
+    std::optional<std::size_t> exact_position(const Value& target) const
+    {
+        if (!m_range || !m_vertical || m_range->sheet >= m_eval.book.sheets.size())
+            return exact(keys(), target);
+        if (target.is_empty() || target.if_error())
+            return std::nullopt;
+        const CellMap& cells = m_eval.book.sheets[m_range->sheet].cells;
+        for (const auto& [row, data] : cells.column(m_span.start.col, m_span.start.row, m_span.end.row)) {
+            if (exact_hit(data->value, target))
+                return row - m_span.start.row;
+        }
+        return std::nullopt;
+    }
+
+    Value at(std::uint32_t row, std::uint32_t col) const
+    {
+        if (!m_range)
+            return m_grid.at(row, col);
+        Cell cell {m_span.start.row + row, m_span.start.col + col};
+        return std::move(m_eval.read(*m_range, Range {cell, cell}).values.front());
+    }
+
+    std::uint32_t rows = 0;
+    std::uint32_t cols = 0;
+
+private:
+    const Eval& m_eval;
+    bool m_vertical;
+    std::optional<RangeOperand> m_range; // the range read in part
+    Range m_span;
+    Grid m_grid; // the table read whole
+};
+
 Operand table_lookup(const Args& args, bool vertical)
 {
     auto target = target_of(args);
     if (!target)
         return error(target.error());
-    Grid table = args.grid(1);
+    LookupTable table(args, 1, vertical);
     auto index = args.num(2);
     if (!index)
         return error(index.error());
@@ -82,18 +155,17 @@ Operand table_lookup(const Args& args, bool vertical)
     if (!approximate)
         return error(approximate.error());
 
-    std::vector<Value> keys = vertical ? nth_col(table, 0) : nth_row(table, 0);
     std::optional<std::uint64_t> written = vertical ? a_range_cols(args) : a_range_rows(args);
     std::uint64_t width = written.value_or(vertical ? table.cols : table.rows);
     if (column > width)
         return error(ErrorKind::Ref);
-    auto at = *approximate ? approx_position(keys, *target) : exact(keys, *target);
+    auto at = *approximate ? approx_position(table.keys(), *target) : table.exact_position(*target);
     if (!at)
         return error(ErrorKind::NA);
     std::uint64_t across = vertical ? table.cols : table.rows;
     if (column - 1 >= across)
         return Value::number(0);
-    const Value& v = vertical ? table.at(std::uint32_t(*at), std::uint32_t(column - 1)) : table.at(std::uint32_t(column - 1), std::uint32_t(*at));
+    Value v = vertical ? table.at(std::uint32_t(*at), std::uint32_t(column - 1)) : table.at(std::uint32_t(column - 1), std::uint32_t(*at));
     return v.is_empty() ? Value::number(0) : v;
 }
 

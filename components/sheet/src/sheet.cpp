@@ -1,5 +1,7 @@
 #include "hv/sheet/sheet.hpp"
 
+#include <algorithm>
+
 #include "hv/json/record.hpp"
 
 namespace hv::sheet {
@@ -16,6 +18,121 @@ HV_JSON_RECORD(Sheet, "Sheet",
     HV_FIELD(merges).or_default(),
     HV_FIELD(conditional).or_default(),
     HV_FIELD(pivots).or_default())
+
+CellMap& CellMap::operator=(const CellMap& other)
+{
+    if (this != &other) {
+        Base::operator=(other);
+        m_index.reset();
+    }
+    return *this;
+}
+
+CellMap& CellMap::operator=(CellMap&& other) noexcept
+{
+    Base::operator=(std::move(other));
+    m_index = std::move(other.m_index);
+    other.m_index.reset();
+    return *this;
+}
+
+CellData& CellMap::operator[](const Cell& cell)
+{
+    auto found = Base::lower_bound(cell);
+    if (found != Base::end() && found->first == cell)
+        return found->second;
+    auto made = Base::emplace_hint(found, cell, CellData());
+    added(made);
+    return made->second;
+}
+
+CellMap::iterator CellMap::erase(const_iterator at)
+{
+    removing(at);
+    return Base::erase(at);
+}
+
+CellMap::size_type CellMap::erase(const Cell& cell)
+{
+    auto found = Base::find(cell);
+    if (found == Base::end())
+        return 0;
+    erase(found);
+    return 1;
+}
+
+void CellMap::clear()
+{
+    Base::clear();
+    m_index.reset();
+}
+
+CellMap::iterator CellMap::insert_or_assign(const_iterator hint, const Cell& cell, CellData data)
+{
+    std::size_t before = Base::size();
+    auto at = Base::insert_or_assign(hint, cell, std::move(data));
+    if (Base::size() != before)
+        added(at);
+    return at;
+}
+
+std::pair<CellMap::iterator, bool> CellMap::insert_or_assign(const Cell& cell, CellData data)
+{
+    auto result = Base::insert_or_assign(cell, std::move(data));
+    if (result.second)
+        added(result.first);
+    return result;
+}
+
+namespace {
+
+// The first entry at or after the row.
+template <typename It>
+It row_position(It first, It last, std::uint32_t row)
+{
+    return std::lower_bound(first, last, row, [](const auto& entry, std::uint32_t r) { return entry.first < r; });
+}
+
+} // namespace
+
+std::span<const CellMap::Column::value_type> CellMap::column(std::uint32_t col, std::uint32_t first, std::uint32_t last) const
+{
+    if (!m_index) {
+        m_index = std::make_unique<std::map<std::uint32_t, Column>>();
+        for (const auto& [cell, data] : static_cast<const Base&>(*this))
+            (*m_index)[cell.col].emplace_back(cell.row, &data);
+    }
+    auto found = m_index->find(col);
+    if (found == m_index->end() || first > last)
+        return {};
+    const Column& entries = found->second;
+    auto from = row_position(entries.begin(), entries.end(), first);
+    auto to = std::upper_bound(from, entries.end(), last, [](std::uint32_t r, const auto& entry) { return r < entry.first; });
+    return std::span(from, to);
+}
+
+void CellMap::added(iterator at)
+{
+    if (!m_index)
+        return;
+    Column& column = (*m_index)[at->first.col];
+    column.insert(row_position(column.begin(), column.end(), at->first.row), {at->first.row, &at->second});
+}
+
+void CellMap::removing(const_iterator at)
+{
+    if (!m_index)
+        return;
+    auto found = m_index->find(at->first.col);
+    if (found == m_index->end())
+        return;
+    Column& column = found->second;
+    auto entry = row_position(column.begin(), column.end(), at->first.row);
+    if (entry != column.end() && entry->first == at->first.row)
+        column.erase(entry);
+    if (column.empty())
+        m_index->erase(found);
+}
 
 } // namespace hv::sheet
 

@@ -271,6 +271,24 @@ TEST(Formulas, WorkIsBounded)
     Eval fits {small, 0, Cell {}, &enough};
     EXPECT_EQ(show(fits.evaluate(parser::parse("=SUM(A1:A10)")->expr)), "55");
 
+    // A lookup reads only its table's first column and the answer, but draws the whole
+    // table (3 rows of 2 columns) from the budget.
+    Workbook table = Workbook::with_sheet("Table");
+    for (std::uint32_t row = 0; row < 3; ++row) {
+        table.put(0, Cell {row, 0}, Input(Value::number(row + 1)));
+        table.put(0, Cell {row, 1}, Input(Value::number(10 * (row + 1))));
+    }
+    for (const char* formula : {"=VLOOKUP(2,A1:B3,2,FALSE)", "=VLOOKUP(2,A:B,2,FALSE)", "=VLOOKUP(2,A1:B3,2)"}) {
+        SCOPED_TRACE(formula);
+        Budget short_one {.reads_left = 5};
+        Eval over_budget {table, 0, Cell {5, 5}, &short_one};
+        EXPECT_EQ(show(over_budget.evaluate(parser::parse(formula)->expr)), "#NUM!");
+        Budget whole {.reads_left = 6};
+        Eval within {table, 0, Cell {5, 5}, &whole};
+        EXPECT_EQ(show(within.evaluate(parser::parse(formula)->expr)), "20");
+        EXPECT_EQ(whole.reads_left, 0u);
+    }
+
     // Doubling a text through a chain of & cells stops at 32,767 bytes.
     Workbook chain = Workbook::with_sheet("Chain");
     chain.put(0, Cell {0, 0}, Input(Value::text("ab")));

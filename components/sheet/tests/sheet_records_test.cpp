@@ -1,4 +1,7 @@
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +210,75 @@ TEST(SheetRecords, Pivots)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(round_trip<Pivot>(c.text), c.result);
+    }
+}
+
+// The column index against a walk of the map: every column's entries, in row order,
+// pointing at the map's own data.
+void expect_index_matches(const CellMap& cells, const std::string& step)
+{
+    std::map<std::uint32_t, std::vector<std::pair<std::uint32_t, const CellData*>>> walked;
+    for (const auto& [cell, data] : cells)
+        walked[cell.col].emplace_back(cell.row, &data);
+    for (std::uint32_t col = 0; col < 6; ++col) {
+        auto got = cells.column(col, 0, UINT32_MAX);
+        std::vector<std::pair<std::uint32_t, const CellData*>> want = walked[col];
+        ASSERT_EQ(std::vector(got.begin(), got.end()), want) << step << ", column " << col;
+        // A row window holds the entries of those rows only.
+        auto window = cells.column(col, 2, 4);
+        std::erase_if(want, [](const auto& entry) { return entry.first < 2 || entry.first > 4; });
+        ASSERT_EQ(std::vector(window.begin(), window.end()), want) << step << ", rows 3 to 5 of column " << col;
+    }
+}
+
+TEST(SheetCells, ColumnIndexFollowsEveryChange)
+{
+    CellMap cells;
+    cells[Cell {3, 1}].value = Value::number(1);
+    expect_index_matches(cells, "built");
+    std::uint64_t z = 0x9E3779B97F4A7C15ULL;
+    for (int step = 0; step < 3000; ++step) {
+        z ^= z << 13;
+        z ^= z >> 7;
+        z ^= z << 17;
+        Cell cell {std::uint32_t(z % 7), std::uint32_t((z >> 8) % 6)};
+        CellData data;
+        data.value = Value::number(double(step));
+        switch ((z >> 16) % 9) {
+        case 0: cells[cell].value = data.value; break;
+        case 1: cells.insert_or_assign(cell, data); break;
+        case 2: cells.insert_or_assign(cells.lower_bound(cell), cell, data); break;
+        case 3: cells.erase(cell); break;
+        case 4:
+            if (auto found = cells.find(cell); found != cells.end())
+                cells.erase(found);
+            break;
+        case 5: {
+            CellMap copy(cells);
+            expect_index_matches(copy, "a copy at step " + std::to_string(step));
+            cells = copy;
+            break;
+        }
+        case 6: {
+            CellMap moved(std::move(cells));
+            cells = std::move(moved);
+            break;
+        }
+        case 7:
+            if ((z >> 24) % 20 == 0)
+                cells.clear();
+            break;
+        default: {
+            Sheet sheet {.name = "S"};
+            sheet.cells = cells;
+            expect_index_matches(sheet.cells, "before reading");
+            auto read = from_text<Sheet>(to_text(sheet));
+            ASSERT_TRUE(read);
+            cells = std::move(read->cells);
+            break;
+        }
+        }
+        expect_index_matches(cells, "step " + std::to_string(step));
     }
 }
 

@@ -108,9 +108,14 @@ struct Eval {
     std::expected<std::size_t, ErrorKind> sheet_index(std::optional<std::string_view> name) const;
     // The part of the range inside the sheet's used area, if any.
     std::optional<Range> used(std::size_t sheet_index, Range range) const;
+    // The cells of the range that grid() reads: clipped at the bottom and right to the
+    // sheet's used area.
+    Range read_span(const RangeOperand& range) const;
+    // The values of exactly `span` on the range's sheet, row by row, nothing checked
+    // and nothing drawn from the budget.
+    Grid read(const RangeOperand& range, Range span) const;
 
 private:
-    Range read_span(const RangeOperand& range) const;
     // The rows and columns grid() would give, nothing read.
     std::pair<std::uint64_t, std::uint64_t> grid_shape(const Operand& operand) const;
 };

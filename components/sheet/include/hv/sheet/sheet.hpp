@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +28,69 @@ namespace hv::sheet {
 struct RowMajor {
     bool operator()(const Cell& a, const Cell& b) const { return a < b; }
 };
-using CellMap = std::map<Cell, CellData, RowMajor>;
+
+// The ordered map of a sheet's cells, with an index of its entries column by column so
+// that reading a column skips the cells of every other column. The index is built on
+// the first column read and kept up to date by every change of the map's entries from
+// then on (a change of an entry's data needs nothing: the index points at the data).
+// Only the map's own operations that keep the index are offered.
+class CellMap : private std::map<Cell, CellData, RowMajor> {
+    using Base = std::map<Cell, CellData, RowMajor>;
+
+public:
+    // One column's entries in row order: each row and the data of its entry.
+    using Column = std::vector<std::pair<std::uint32_t, const CellData*>>;
+
+    using Base::const_iterator;
+    using Base::const_reverse_iterator;
+    using Base::iterator;
+    using Base::key_type;
+    using Base::mapped_type;
+    using Base::reverse_iterator;
+    using Base::size_type;
+    using Base::value_type;
+
+    using Base::at;
+    using Base::begin;
+    using Base::cbegin;
+    using Base::cend;
+    using Base::contains;
+    using Base::count;
+    using Base::empty;
+    using Base::end;
+    using Base::find;
+    using Base::lower_bound;
+    using Base::rbegin;
+    using Base::rend;
+    using Base::size;
+    using Base::upper_bound;
+
+    CellMap() = default;
+    CellMap(std::initializer_list<value_type> entries) : Base(entries) {}
+    CellMap(const CellMap& other) : Base(other) {}
+    CellMap(CellMap&& other) noexcept : Base(std::move(other)) { other.m_index.reset(); }
+    CellMap& operator=(const CellMap& other);
+    CellMap& operator=(CellMap&& other) noexcept;
+
+    CellData& operator[](const Cell& cell);
+    iterator erase(const_iterator at);
+    size_type erase(const Cell& cell);
+    void clear();
+    iterator insert_or_assign(const_iterator hint, const Cell& cell, CellData data);
+    std::pair<iterator, bool> insert_or_assign(const Cell& cell, CellData data);
+
+    // The entries of column `col` from row `first` to row `last`, in row order.
+    std::span<const Column::value_type> column(std::uint32_t col, std::uint32_t first, std::uint32_t last) const;
+
+    friend bool operator==(const CellMap& a, const CellMap& b) { return static_cast<const Base&>(a) == static_cast<const Base&>(b); }
+
+private:
+    void added(iterator at);
+    void removing(const_iterator at);
+
+    // Columns by number; none until the first column read.
+    mutable std::unique_ptr<std::map<std::uint32_t, Column>> m_index;
+};
 
 inline constexpr std::uint32_t default_col_width = 64;
 
