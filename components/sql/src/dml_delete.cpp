@@ -4,6 +4,7 @@
 
 #include "hv/base/try.hpp"
 #include "hv/sql/exec.hpp"
+#include "hv/sql/trigger.hpp"
 #include "dml_internal.hpp"
 
 namespace hv::sql::dml {
@@ -43,7 +44,17 @@ Result<Output> delete_from(State& state, const ExecScope& scope, const Delete& s
         if (!state.tables.at(key)->rows.contains(rowid))
             continue;
 
-        // 2-3. (BEFORE DELETE triggers fire here.)
+        // 2-3. BEFORE triggers may keep the row or remove it themselves.
+        bool fired = trigger::any(state, key);
+        std::optional<trigger::Image> old_row;
+        if (fired) {
+            old_row = trigger::Image::of_table(table, row, rowid);
+            trigger::Event event { trigger::Event::Kind::Delete, {} };
+            if (!HV_TRY(trigger::fire(state, scope, key, TriggerTiming::Before, event, &*old_row, nullptr)))
+                continue;
+            if (!state.tables.at(key)->rows.contains(rowid))
+                continue;
+        }
 
         // 4. RETURNING sees the row read in phase 1, before it goes.
         if (!statement.returning.empty())
@@ -54,7 +65,11 @@ Result<Output> delete_from(State& state, const ExecScope& scope, const Delete& s
         ++output.changes;
         scope.env->count_direct();
 
-        // 7. (AFTER DELETE triggers fire here.)
+        // 7. AFTER triggers see the row as read before anything changed.
+        if (fired) {
+            trigger::Event event { trigger::Event::Kind::Delete, {} };
+            HV_TRY(trigger::fire(state, scope, key, TriggerTiming::After, event, &*old_row, nullptr));
+        }
     }
     return output;
 }

@@ -9,6 +9,7 @@
 #include "hv/base/ascii.hpp"
 #include "hv/base/try.hpp"
 #include "hv/sql/exec.hpp"
+#include "hv/sql/trigger.hpp"
 #include "dml_internal.hpp"
 
 namespace hv::sql::dml {
@@ -143,7 +144,17 @@ Result<Output> insert(State& state, const ExecScope& scope, const Insert& statem
         else if (rowid_value && !rowid_value->is_null())
             rowid = HV_TRY(as_rowid(*rowid_value));
 
-        // 6. (BEFORE INSERT triggers fire here.)
+        // 6. BEFORE triggers see -1 for a rowid not chosen yet, and may keep the row out.
+        bool fired = trigger::any(state, key);
+        if (fired) {
+            Row seen = row;
+            if (table.ipk)
+                seen[*table.ipk] = Value::integer(rowid.value_or(-1));
+            trigger::Image new_row = trigger::Image::of_table(table, seen, rowid.value_or(-1));
+            trigger::Event event { trigger::Event::Kind::Insert, {} };
+            if (!HV_TRY(trigger::fire(state, scope, key, TriggerTiming::Before, event, nullptr, &new_row)))
+                continue;
+        }
 
         // 7. Otherwise the engine chooses one.
         RowidSource source_of_rowid = rowid ? RowidSource::Given : RowidSource::Chosen;
@@ -173,13 +184,17 @@ Result<Output> insert(State& state, const ExecScope& scope, const Insert& statem
         scope.env->count_direct();
 
         // 12. RETURNING sees the row as stored.
-        if (!statement.returning.empty()) {
-            const Table& now = *state.tables.at(key);
-            Row stored = now.full_row(*written, *now.rows.find(*written));
+        const Table& now = *state.tables.at(key);
+        Row stored = now.full_row(*written, *now.rows.find(*written));
+        if (!statement.returning.empty())
             HV_TRY(returning(ctx, now, statement.returning, *written, stored, output));
-        }
 
-        // 13. (AFTER INSERT triggers fire here.)
+        // 13. AFTER triggers see it too.
+        if (fired) {
+            trigger::Image new_row = trigger::Image::of_table(now, stored, *written);
+            trigger::Event event { trigger::Event::Kind::Insert, {} };
+            HV_TRY(trigger::fire(state, scope, key, TriggerTiming::After, event, nullptr, &new_row));
+        }
     }
     return output;
 }
@@ -219,7 +234,18 @@ Result<void> upsert_update(State& state, const ExecScope& scope, const std::stri
     old_row.push_back(Value::integer(rowid));
     auto [row, new_rowid] = HV_TRY(assign(ctx, table, row_scope, action.assignments, old_row, rowid));
 
-    // 5-6. (BEFORE UPDATE triggers fire here.)
+    // 5-6. BEFORE UPDATE triggers, with the assigned names; they may keep the row
+    // or remove it.
+    trigger::Event event { trigger::Event::Kind::Update, assigned_names(action.assignments) };
+    trigger::Image old_image = trigger::Image::of_table(table, existing, rowid);
+    bool fired = trigger::any(state, key);
+    if (fired) {
+        trigger::Image new_image = trigger::Image::of_table(table, row, new_rowid);
+        if (!HV_TRY(trigger::fire(state, scope, key, TriggerTiming::Before, event, &old_image, &new_image)))
+            return {};
+        if (!state.tables.at(key)->rows.contains(rowid))
+            return {};
+    }
 
     // 7. The write, always under ABORT.
     WriteOutcome written = HV_TRY(write_row(state, scope, key, true, rowid, new_rowid, std::move(row),
@@ -229,14 +255,18 @@ Result<void> upsert_update(State& state, const ExecScope& scope, const std::stri
     ++output.changes;
     scope.env->count_direct();
 
-    // 9. RETURNING sees the row as stored.
-    if (!items.empty() && written) {
-        const Table& now = *state.tables.at(key);
-        if (const Row* stored = now.rows.find(*written))
-            HV_TRY(returning(ctx, now, items, *written, now.full_row(*written, *stored), output));
+    // 9-10. RETURNING and the AFTER triggers see the row as stored.
+    const Table& now = *state.tables.at(key);
+    const Row* stored = written ? now.rows.find(*written) : nullptr;
+    if (!stored)
+        return {};
+    Row full = now.full_row(*written, *stored);
+    if (!items.empty())
+        HV_TRY(returning(ctx, now, items, *written, full, output));
+    if (fired) {
+        trigger::Image new_image = trigger::Image::of_table(now, full, *written);
+        HV_TRY(trigger::fire(state, scope, key, TriggerTiming::After, event, &old_image, &new_image));
     }
-
-    // 10. (AFTER UPDATE triggers fire here.)
     return {};
 }
 

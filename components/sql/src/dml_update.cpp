@@ -7,6 +7,7 @@
 #include "hv/base/ascii.hpp"
 #include "hv/base/try.hpp"
 #include "hv/sql/exec.hpp"
+#include "hv/sql/trigger.hpp"
 #include "dml_internal.hpp"
 
 namespace hv::sql::dml {
@@ -76,6 +77,14 @@ Result<std::pair<Row, std::int64_t>> assign(const eval::Ctx& ctx, const Table& t
     return std::pair { std::move(row), rowid };
 }
 
+std::vector<std::string> assigned_names(const std::vector<Assignment>& assignments)
+{
+    std::vector<std::string> names;
+    for (const auto& [columns, value] : assignments)
+        names.insert(names.end(), columns.begin(), columns.end());
+    return names;
+}
+
 Result<Output> update(State& state, const ExecScope& scope, const Update& statement)
 {
     // 1-2. The table (a view is changed only through its INSTEAD OF triggers).
@@ -140,6 +149,7 @@ Result<Output> update(State& state, const ExecScope& scope, const Update& statem
 
     // Phase 2: each target in turn.
     Output output;
+    trigger::Event event { trigger::Event::Kind::Update, assigned_names(statement.assignments) };
     for (const auto& [rowid, from_row] : targets) {
         // 1-3. The row as stored now, skipped when something removed it.
         const Table& now = *state.tables.at(key);
@@ -154,7 +164,17 @@ Result<Output> update(State& state, const ExecScope& scope, const Update& statem
         // 4. The new row.
         auto [row, new_rowid] = HV_TRY(assign(ctx, now, row_scope, statement.assignments, values, rowid));
 
-        // 5-6. (BEFORE UPDATE triggers fire here.)
+        // 5-6. BEFORE triggers may keep the row or remove it.
+        bool fired = trigger::any(state, key);
+        std::optional<trigger::Image> old_image;
+        if (fired) {
+            old_image = trigger::Image::of_table(table, values, rowid);
+            trigger::Image new_image = trigger::Image::of_table(table, row, new_rowid);
+            if (!HV_TRY(trigger::fire(state, scope, key, TriggerTiming::Before, event, &*old_image, &new_image)))
+                continue;
+            if (!state.tables.at(key)->rows.contains(rowid))
+                continue;
+        }
 
         // 7. The write, under the statement's conflict algorithm.
         WriteOutcome written = HV_TRY(write_row(state, scope, key, true, rowid, new_rowid, std::move(row),
@@ -166,10 +186,18 @@ Result<Output> update(State& state, const ExecScope& scope, const Update& statem
         ++output.changes;
         scope.env->count_direct();
 
-        // 9. RETURNING sees the row as stored; (AFTER UPDATE triggers fire here).
+        // 9-10. RETURNING and the AFTER triggers see the row as stored.
         const Table& after = *state.tables.at(key);
-        if (const Row* kept = after.rows.find(*written); kept && !statement.returning.empty())
-            HV_TRY(returning(ctx, after, statement.returning, *written, after.full_row(*written, *kept), output));
+        const Row* kept = after.rows.find(*written);
+        if (!kept)
+            continue;
+        Row full = after.full_row(*written, *kept);
+        if (!statement.returning.empty())
+            HV_TRY(returning(ctx, after, statement.returning, *written, full, output));
+        if (fired) {
+            trigger::Image new_image = trigger::Image::of_table(after, full, *written);
+            HV_TRY(trigger::fire(state, scope, key, TriggerTiming::After, event, &*old_image, &new_image));
+        }
     }
     return output;
 }

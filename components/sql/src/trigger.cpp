@@ -8,6 +8,7 @@
 
 #include "hv/base/ascii.hpp"
 #include "hv/base/try.hpp"
+#include "hv/sql/exec.hpp"
 #include "hv/sql/parser.hpp"
 
 namespace hv::sql::trigger {
@@ -94,7 +95,127 @@ void optional_mut(std::optional<Expr>& expr, const Image* old_row, const Image* 
         expr_mut(*expr, old_row, new_row);
 }
 
+bool event_matches(const CreateTrigger& trigger, const Event& event)
+{
+    switch (event.kind) {
+    case Event::Kind::Insert: return std::holds_alternative<TriggerEvent::Insert>(trigger.event.value);
+    case Event::Kind::Delete: return std::holds_alternative<TriggerEvent::Delete>(trigger.event.value);
+    case Event::Kind::Update: break;
+    }
+    auto* update = std::get_if<TriggerEvent::Update>(&trigger.event.value);
+    if (!update)
+        return false;
+    if (update->columns.empty())
+        return true;
+    for (const std::string& of : update->columns) {
+        for (const std::string& assigned : event.columns) {
+            if (ascii::equal_ignoring_case(of, assigned))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a WHEN value lets the trigger fire: a non-zero number.
+bool fires(const Value& when)
+{
+    Value number = when.to_number();
+    if (auto i = number.if_integer())
+        return *i != 0;
+    if (auto r = number.if_real())
+        return *r != 0.0;
+    return false;
+}
+
+// Runs one statement of a program, its OLD and NEW references already replaced.
+Result<void> run_body_statement(State& state, const dml::ExecScope& scope, const Stmt& statement)
+{
+    Result<Output> out = std::unexpected(SqlError("a trigger program may only hold INSERT, UPDATE, DELETE and SELECT"));
+    if (auto* select = statement.as<Select>()) {
+        HV_TRY(exec::select(scope.ctx(state), *select, nullptr));
+        return {};
+    }
+    if (auto* insert = statement.as<Insert>())
+        out = dml::insert(state, scope, *insert);
+    else if (auto* update = statement.as<Update>())
+        out = dml::update(state, scope, *update);
+    else if (auto* remove = statement.as<Delete>())
+        out = dml::delete_from(state, scope, *remove);
+    if (!out)
+        return std::unexpected(std::move(out.error()));
+    scope.env->total_changes += out->changes;
+    return {};
+}
+
+// Runs a trigger's program with its name on the Env's stack.
+Result<void> run_program(State& state, eval::Env& env, const CreateTrigger& trigger, const Image* old_row,
+    const Image* new_row)
+{
+    dml::ExecScope inner { {}, &env, nullptr };
+    for (const Stmt& written : trigger.body) {
+        Stmt statement = written;
+        body_mut(statement, old_row, new_row);
+        HV_TRY(run_body_statement(state, inner, statement));
+    }
+    return {};
+}
+
 } // namespace
+
+Result<bool> fire(State& state, const dml::ExecScope& scope, std::string_view name, TriggerTiming timing,
+    const Event& event, const Image* old_row, const Image* new_row)
+{
+    // 1. The triggers, newest first, as copies: programs may drop or add triggers.
+    std::vector<Trigger> triggers;
+    for (const Trigger* t : state.triggers_on(name))
+        triggers.push_back(*t);
+    eval::Env& env = *scope.env;
+
+    for (const Trigger& record : triggers) {
+        // 1. Never while its own program runs.
+        bool running = std::ranges::any_of(
+            env.triggers, [&](const std::string& n) { return ascii::equal_ignoring_case(n, record.name); });
+        if (running)
+            continue;
+
+        // 2-3. Its text, timing and event.
+        CreateTrigger trigger = HV_TRY(parse(record.sql));
+        if (trigger.timing != timing || !event_matches(trigger, event))
+            continue;
+
+        // 4. Nesting bound.
+        if (env.triggers.size() > 999)
+            return std::unexpected(SqlError("too many levels of trigger recursion"));
+
+        // 5. WHEN.
+        if (trigger.when) {
+            Expr when = *trigger.when;
+            expr_mut(when, old_row, new_row);
+            if (!fires(HV_TRY(eval::eval(scope.ctx(state), nullptr, when))))
+                continue;
+        }
+
+        // 6-8. The program, with the stack and last_insert_rowid restored after it.
+        env.triggers.push_back(record.name);
+        std::int64_t last_insert_rowid = env.last_insert_rowid;
+        Result<void> ran = run_program(state, env, trigger, old_row, new_row);
+        env.triggers.pop_back();
+        env.last_insert_rowid = last_insert_rowid;
+
+        // 9. RAISE(IGNORE) keeps the row; other errors go up, a missing table named
+        // as the main database's.
+        if (!ran) {
+            SqlError error = std::move(ran.error());
+            if (error.raise == RaiseKind::Ignore)
+                return false;
+            constexpr std::string_view missing = "no such table: ";
+            if (error.message.starts_with(missing) && !error.message.substr(missing.size()).starts_with("main."))
+                error.message.insert(missing.size(), "main.");
+            return std::unexpected(std::move(error));
+        }
+    }
+    return true;
+}
 
 void expr_mut(Expr& root, const Image* old_row, const Image* new_row)
 {

@@ -12,6 +12,7 @@
 #include "hv/sql/dml.hpp"
 #include "hv/sql/parser.hpp"
 #include "hv/sql/trigger.hpp"
+#include "peer.hpp"
 #include "support.hpp"
 
 namespace {
@@ -197,6 +198,121 @@ TEST(Trigger, ReplacesOldAndNewInDataChanges)
         "'was'");
     EXPECT_EQ(run("DELETE FROM log WHERE k = new.a + 2 RETURNING v || old.a"), "'was1'");
     EXPECT_EQ(sqltest::show(db, "SELECT * FROM log ORDER BY k"), "1|'wasnow'\n2|'now'\n11|'now2'");
+}
+
+} // namespace
+
+namespace {
+
+// A script run on a fresh database, then a probe whose rows are printed in the peer's
+// encoding, after "ok" or "E:<message>" for the script.
+struct Case {
+    const char* name;
+    const char* setup;
+    const char* sql;
+    const char* probe;
+};
+
+constexpr const char* counters = "SELECT changes(), total_changes(), last_insert_rowid()";
+
+const Case cases[] = {
+    { "newest first, rowids seen before and after", "CREATE TABLE t(id INTEGER PRIMARY KEY, a); CREATE TABLE log(s); "
+        "CREATE TRIGGER b1 BEFORE INSERT ON t BEGIN INSERT INTO log VALUES ('b1 ' || new.id || ' ' || new.rowid); END; "
+        "CREATE TRIGGER a1 AFTER INSERT ON t BEGIN INSERT INTO log VALUES ('a1 ' || new.id || ' ' || new.a); END; "
+        "CREATE TRIGGER a2 AFTER INSERT ON t BEGIN INSERT INTO log VALUES ('a2 ' || new.rowid); END",
+        "INSERT INTO t(a) VALUES ('x'), ('y'); INSERT INTO t VALUES (7, 'z')", "SELECT rowid, s FROM log" },
+    { "trigger rows reach total_changes only; last_insert_rowid restored",
+        "CREATE TABLE t(a); CREATE TABLE log(s); INSERT INTO log VALUES (0), (0), (0); "
+        "CREATE TRIGGER r AFTER INSERT ON t BEGIN INSERT INTO log VALUES (new.a); INSERT INTO log VALUES (2); END",
+        "INSERT INTO t VALUES (1), (5)", counters },
+    { "UPDATE OF and WHEN choose", "CREATE TABLE t(a, b); CREATE TABLE log(s); INSERT INTO t VALUES (1, 1), (2, 2); "
+        "CREATE TRIGGER ofb AFTER UPDATE OF B ON t BEGIN INSERT INTO log VALUES ('b ' || old.b || '>' || new.b); END; "
+        "CREATE TRIGGER w BEFORE UPDATE ON t WHEN new.a > 10 BEGIN INSERT INTO log VALUES ('w ' || new.a); END",
+        "UPDATE t SET a = a + 10 WHERE a = 1; UPDATE t SET (a, b) = (a, b * 3)", "SELECT s FROM log" },
+    { "RAISE(IGNORE) keeps the row and stops the triggers after",
+        "CREATE TABLE t(a); CREATE TABLE log(s); INSERT INTO t VALUES (1), (2), (3); "
+        "CREATE TRIGGER late BEFORE DELETE ON t BEGIN INSERT INTO log VALUES ('late ' || old.a); END; "
+        "CREATE TRIGGER keep BEFORE DELETE ON t WHEN old.a = 2 BEGIN SELECT RAISE(IGNORE); END",
+        "DELETE FROM t", "SELECT (SELECT group_concat(a) FROM t), (SELECT group_concat(s) FROM log), changes()" },
+    { "RAISE(ABORT) undoes the statement", "CREATE TABLE t(a); CREATE TABLE log(s); "
+        "CREATE TRIGGER r BEFORE INSERT ON t WHEN new.a > 1 BEGIN INSERT INTO log VALUES (1); "
+        "SELECT RAISE(ABORT, 'too big'); END",
+        "INSERT INTO t VALUES (1), (2)", "SELECT (SELECT count(*) FROM t), (SELECT count(*) FROM log)" },
+    { "RAISE(FAIL) keeps the rows before", "CREATE TABLE t(a); "
+        "CREATE TRIGGER r AFTER INSERT ON t WHEN new.a > 1 BEGIN SELECT RAISE(FAIL, 'stop'); END",
+        "INSERT INTO t VALUES (1), (2), (3)", "SELECT a FROM t" },
+    { "RAISE(ROLLBACK) ends the transaction", "CREATE TABLE t(a); "
+        "CREATE TRIGGER r AFTER INSERT ON t WHEN new.a > 1 BEGIN SELECT RAISE(ROLLBACK, 'back'); END",
+        "BEGIN; INSERT INTO t VALUES (1); INSERT INTO t VALUES (2)", "SELECT count(*) FROM t" },
+    { "a program never re-enters itself", "CREATE TABLE t(a); "
+        "CREATE TRIGGER r AFTER INSERT ON t BEGIN INSERT INTO t VALUES (new.a + 1); END",
+        "INSERT INTO t VALUES (1)", "SELECT a FROM t" },
+    { "triggers on two tables chain", "CREATE TABLE t(a); CREATE TABLE u(b); "
+        "CREATE TRIGGER tu AFTER INSERT ON t WHEN new.a < 5 BEGIN INSERT INTO u VALUES (new.a + 1); END; "
+        "CREATE TRIGGER ut AFTER INSERT ON u BEGIN INSERT INTO t VALUES (new.b + 1); END",
+        "INSERT INTO t VALUES (1)", "SELECT (SELECT group_concat(a) FROM t), (SELECT group_concat(b) FROM u)" },
+    { "a BEFORE UPDATE trigger that deletes its row skips it",
+        "CREATE TABLE t(a); INSERT INTO t VALUES (1), (2); "
+        "CREATE TRIGGER r BEFORE UPDATE ON t WHEN old.a = 1 BEGIN DELETE FROM t WHERE a = 1; END",
+        "UPDATE t SET a = a * 10", "SELECT (SELECT group_concat(a) FROM t), changes()" },
+    { "AFTER DELETE sees the row as read", "CREATE TABLE t(a); CREATE TABLE log(s); INSERT INTO t VALUES (1); "
+        "CREATE TRIGGER b BEFORE DELETE ON t BEGIN UPDATE t SET a = 99; END; "
+        "CREATE TRIGGER a AFTER DELETE ON t BEGIN INSERT INTO log VALUES (old.a); END",
+        "DELETE FROM t RETURNING a", "SELECT (SELECT count(*) FROM t), (SELECT s FROM log)" },
+    { "an upsert fires UPDATE triggers", "CREATE TABLE t(k UNIQUE, v); CREATE TABLE log(s); INSERT INTO t VALUES (1, 'a'); "
+        "CREATE TRIGGER u AFTER UPDATE OF v ON t BEGIN INSERT INTO log VALUES (old.v || '>' || new.v); END; "
+        "CREATE TRIGGER i AFTER INSERT ON t BEGIN INSERT INTO log VALUES ('ins ' || new.k); END",
+        "INSERT INTO t VALUES (1, 'b'), (2, 'c') ON CONFLICT(k) DO UPDATE SET v = excluded.v", "SELECT s FROM log" },
+    { "a missing table is named as main's", "CREATE TABLE t(a); "
+        "CREATE TRIGGER r AFTER INSERT ON t BEGIN INSERT INTO nope VALUES (1); END",
+        "INSERT INTO t VALUES (1)", "SELECT count(*) FROM t" },
+    { "RAISE outside a program", "CREATE TABLE t(a)", "SELECT RAISE(ABORT, 'x')", "SELECT count(*) FROM t" },
+};
+
+std::string ours(const Case& c)
+{
+    Database db;
+    sqltest::exec(db, c.setup);
+    auto done = db.execute(c.sql);
+    std::string out = done ? "ok" : "E:" + done.error().message;
+    auto rows = db.query(c.probe);
+    return out + "|" + (rows ? peer::encode_rows(rows->rows) : "E:" + rows.error().message);
+}
+
+TEST(Trigger, FiringMatchesPythonsSqlite3)
+{
+    std::string program = peer::script_cases("");
+    std::string input;
+    for (const Case& c : cases)
+        input += std::string(c.setup) + "\n" + c.sql + "\n" + c.probe + "\n";
+    std::vector<std::string> theirs = peer::lines(peer::python(program, input));
+    ASSERT_EQ(theirs.size(), std::size(cases)) << "Python's sqlite3 did not answer every case";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ours(cases[i]), theirs[i]) << cases[i].name;
+}
+
+// A chain of triggers, each inserting into the next table: `programs` nested programs.
+std::string chain(std::size_t programs)
+{
+    Database db;
+    std::string setup;
+    for (std::size_t i = 0; i <= programs; ++i)
+        setup += "CREATE TABLE t" + std::to_string(i) + "(a);";
+    for (std::size_t i = 0; i < programs; ++i) {
+        setup += "CREATE TRIGGER r" + std::to_string(i) + " AFTER INSERT ON t" + std::to_string(i)
+            + " BEGIN INSERT INTO t" + std::to_string(i + 1) + " VALUES (new.a + 1); END;";
+    }
+    sqltest::exec(db, setup);
+    auto done = db.execute("INSERT INTO t0 VALUES (0)");
+    if (!done)
+        return "E:" + done.error().message;
+    return sqltest::show(db, "SELECT a, total_changes() FROM t" + std::to_string(programs));
+}
+
+TEST(Trigger, AtMostAThousandProgramsNest)
+{
+    EXPECT_EQ(chain(1000), "1000|1001");
+    EXPECT_EQ(chain(1001), "E:too many levels of trigger recursion");
 }
 
 } // namespace

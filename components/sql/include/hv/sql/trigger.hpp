@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hv/sql/ast.hpp"
+#include "hv/sql/dml.hpp"
 #include "hv/sql/error.hpp"
 #include "hv/sql/eval.hpp"
 #include "hv/sql/schema.hpp"
@@ -58,5 +59,23 @@ void from_mut(FromItem& from, const Image* old_row, const Image* new_row);
 // The same for one statement of a trigger program (SELECT, INSERT, UPDATE, DELETE);
 // other statements are left as they are.
 void body_mut(Stmt& statement, const Image* old_row, const Image* new_row);
+
+// The change a trigger is fired for; an UPDATE carries the names it assigns (in
+// statement order), which UPDATE OF lists are matched against.
+struct Event {
+    enum class Kind : std::uint8_t { Insert, Update, Delete } kind;
+    std::vector<std::string> columns;
+};
+
+// Fires the triggers of `timing` and `event` on the table or view `name`, newest
+// first, with the row's images (INSERT only NEW, DELETE only OLD, UPDATE both). A
+// trigger whose program is already running is passed over; more than 1000 nested
+// programs fail with "too many levels of trigger recursion". Programs run through the
+// same executors as top-level statements, sharing the scope's Env; their changes reach
+// total_changes but not the statement's own count, and each program's end restores
+// last_insert_rowid. False when a program ended with RAISE(IGNORE): the caller leaves
+// the row alone and fires nothing after.
+Result<bool> fire(State& state, const dml::ExecScope& scope, std::string_view name, TriggerTiming timing,
+    const Event& event, const Image* old_row, const Image* new_row);
 
 } // namespace hv::sql::trigger
