@@ -183,13 +183,13 @@ Result<Output> insert(State& state, const ExecScope& scope, const Insert& statem
         ++output.changes;
         scope.env->count_direct();
 
-        // 12. RETURNING sees the row as stored.
+        // 12-13. RETURNING and the AFTER triggers see the row as stored.
+        if (statement.returning.empty() && !fired)
+            continue;
         const Table& now = *state.tables.at(key);
         Row stored = now.full_row(*written, *now.rows.find(*written));
         if (!statement.returning.empty())
             HV_TRY(returning(ctx, now, statement.returning, *written, stored, output));
-
-        // 13. AFTER triggers see it too.
         if (fired) {
             trigger::Image new_row = trigger::Image::of_table(now, stored, *written);
             trigger::Event event { trigger::Event::Kind::Insert, {} };
@@ -256,6 +256,8 @@ Result<void> upsert_update(State& state, const ExecScope& scope, const std::stri
     scope.env->count_direct();
 
     // 9-10. RETURNING and the AFTER triggers see the row as stored.
+    if (items.empty() && !fired)
+        return {};
     const Table& now = *state.tables.at(key);
     const Row* stored = written ? now.rows.find(*written) : nullptr;
     if (!stored)

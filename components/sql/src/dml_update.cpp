@@ -187,6 +187,8 @@ Result<Output> update(State& state, const ExecScope& scope, const Update& statem
         scope.env->count_direct();
 
         // 9-10. RETURNING and the AFTER triggers see the row as stored.
+        if (statement.returning.empty() && !fired)
+            continue;
         const Table& after = *state.tables.at(key);
         const Row* kept = after.rows.find(*written);
         if (!kept)
