@@ -291,8 +291,9 @@ TEST(Trigger, FiringMatchesPythonsSqlite3)
         EXPECT_EQ(ours(cases[i]), theirs[i]) << cases[i].name;
 }
 
-// A chain of triggers, each inserting into the next table: `programs` nested programs.
-std::string chain(std::size_t programs)
+// A chain of triggers, each inserting into the next table: `programs` nested programs;
+// the innermost program then runs a query `deep` subqueries deep.
+std::string chain(std::size_t programs, std::size_t deep = 0)
 {
     Database db;
     std::string setup;
@@ -301,6 +302,13 @@ std::string chain(std::size_t programs)
     for (std::size_t i = 0; i < programs; ++i) {
         setup += "CREATE TRIGGER r" + std::to_string(i) + " AFTER INSERT ON t" + std::to_string(i)
             + " BEGIN INSERT INTO t" + std::to_string(i + 1) + " VALUES (new.a + 1); END;";
+    }
+    if (deep) {
+        std::string query = "1";
+        for (std::size_t i = 0; i < deep; ++i)
+            query = "(SELECT " + query + ")";
+        setup += "CREATE TRIGGER deep AFTER INSERT ON t" + std::to_string(programs - 1) + " BEGIN SELECT " + query
+            + "; END;";
     }
     sqltest::exec(db, setup);
     auto done = db.execute("INSERT INTO t0 VALUES (0)");
@@ -313,6 +321,9 @@ TEST(Trigger, AtMostAThousandProgramsNest)
 {
     EXPECT_EQ(chain(1000), "1000|1001");
     EXPECT_EQ(chain(1001), "E:too many levels of trigger recursion");
+    // A thousand nested programs, the innermost running a query as deep as a
+    // statement may nest, fit the stack.
+    EXPECT_EQ(chain(1000, 666), "1000|1001");
 }
 
 } // namespace
