@@ -266,6 +266,13 @@ const Case cases[] = {
     { "a missing table is named as main's", "CREATE TABLE t(a); "
         "CREATE TRIGGER r AFTER INSERT ON t BEGIN INSERT INTO nope VALUES (1); END",
         "INSERT INTO t VALUES (1)", "SELECT count(*) FROM t" },
+    { "RAISE(IGNORE) in an AFTER trigger ends the firing only", "CREATE TABLE t(a); CREATE TABLE log(s); "
+        "CREATE TRIGGER late AFTER INSERT ON t BEGIN INSERT INTO log VALUES (new.a); END; "
+        "CREATE TRIGGER stop AFTER INSERT ON t WHEN new.a = 1 BEGIN SELECT RAISE(IGNORE); END",
+        "INSERT INTO t VALUES (1), (2)", "SELECT (SELECT group_concat(a) FROM t), (SELECT group_concat(s) FROM log)" },
+    { "a program changing the rows a statement still has to visit", "CREATE TABLE t(a); INSERT INTO t VALUES (1), (2), (3); "
+        "CREATE TRIGGER r BEFORE DELETE ON t WHEN old.a = 1 BEGIN DELETE FROM t WHERE a = 3; UPDATE t SET a = 20 WHERE a = 2; END",
+        "DELETE FROM t WHERE a < 3", "SELECT (SELECT group_concat(a) FROM t), changes(), total_changes()" },
     { "RAISE outside a program", "CREATE TABLE t(a)", "SELECT RAISE(ABORT, 'x')", "SELECT count(*) FROM t" },
 };
 
