@@ -11,7 +11,21 @@ namespace hv::sql::dml {
 
 Result<Output> delete_from(State& state, const ExecScope& scope, const Delete& statement)
 {
-    // Phase 1, steps 1-3. The table (a view is changed only through its INSTEAD OF triggers).
+    // A view is changed only through its INSTEAD OF DELETE triggers, once per row the
+    // WHERE selects; nothing counts as a change.
+    if (std::string view = name_key(statement.table); state.views.contains(view)) {
+        if (!HV_TRY(trigger::instead(state, view, trigger::Event::Kind::Delete)))
+            return std::unexpected(SqlError("cannot modify " + statement.table + " because it is a view"));
+        eval::Relation rel = HV_TRY(trigger::view_rows(state, scope, view, statement.alias, statement.where));
+        trigger::Event event { trigger::Event::Kind::Delete, {} };
+        for (const Row& row : rel.rows) {
+            trigger::Image old_row = trigger::view_image(rel.cols, row);
+            HV_TRY(trigger::fire(state, scope, view, TriggerTiming::InsteadOf, event, &old_row, nullptr));
+        }
+        return Output {};
+    }
+
+    // Phase 1, steps 1-3. The table.
     auto [key, handle] = HV_TRY(statement_table(state, statement.table));
     const Table& table = *handle;
     eval::Ctx ctx = scope.ctx(state);

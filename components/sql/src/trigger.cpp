@@ -217,6 +217,37 @@ Result<bool> fire(State& state, const dml::ExecScope& scope, std::string_view na
     return true;
 }
 
+Result<bool> instead(const State& state, std::string_view view, Event::Kind event)
+{
+    for (const Trigger* record : state.triggers_on(view)) {
+        CreateTrigger trigger = HV_TRY(parse(record->sql));
+        if (trigger.timing != TriggerTiming::InsteadOf)
+            continue;
+        if (event_matches(trigger, Event { event, {} }) || (event == Event::Kind::Update
+                && std::holds_alternative<TriggerEvent::Update>(trigger.event.value)))
+            return true;
+    }
+    return false;
+}
+
+Result<eval::Relation> view_rows(const State& state, const dml::ExecScope& scope, const std::string& view,
+    const std::optional<std::string>& alias, const std::optional<Expr>& where)
+{
+    eval::Ctx ctx = scope.ctx(state);
+    FromItem from { FromItem::Table { view, alias } };
+    eval::Relation rel = HV_TRY(exec::from_relation(ctx, from, nullptr, nullptr));
+    if (!where)
+        return rel;
+    std::vector<Row> selected;
+    for (Row& row : rel.rows) {
+        eval::Scope row_scope { rel.cols, row };
+        if (fires(HV_TRY(eval::eval(ctx, &row_scope, *where))))
+            selected.push_back(std::move(row));
+    }
+    rel.rows = std::move(selected);
+    return rel;
+}
+
 void expr_mut(Expr& root, const Image* old_row, const Image* new_row)
 {
     // An explicit stack keeps the walk's own depth constant over long operand chains;

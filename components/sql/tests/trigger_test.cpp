@@ -273,6 +273,16 @@ const Case cases[] = {
     { "a program changing the rows a statement still has to visit", "CREATE TABLE t(a); INSERT INTO t VALUES (1), (2), (3); "
         "CREATE TRIGGER r BEFORE DELETE ON t WHEN old.a = 1 BEGIN DELETE FROM t WHERE a = 3; UPDATE t SET a = 20 WHERE a = 2; END",
         "DELETE FROM t WHERE a < 3", "SELECT (SELECT group_concat(a) FROM t), changes(), total_changes()" },
+    { "DELETE on a view runs its INSTEAD OF triggers per selected row",
+        "CREATE TABLE t(a, b); INSERT INTO t VALUES (1, 'x'), (2, 'y'), (3, 'z'); CREATE TABLE log(s); "
+        "CREATE VIEW v(k, n) AS SELECT a, b || '!' FROM t; "
+        "CREATE TRIGGER d INSTEAD OF DELETE ON v BEGIN DELETE FROM t WHERE a = old.k; "
+        "INSERT INTO log VALUES (old.n || old.k); END",
+        "DELETE FROM v WHERE k >= 2", "SELECT (SELECT group_concat(a) FROM t), (SELECT group_concat(s) FROM log), "
+        "changes(), total_changes()" },
+    { "a view without an INSTEAD OF DELETE trigger", "CREATE TABLE t(a); CREATE VIEW v AS SELECT a FROM t; "
+        "CREATE TRIGGER u INSTEAD OF UPDATE ON v BEGIN SELECT 1; END",
+        "DELETE FROM v", "SELECT count(*) FROM t" },
     { "RAISE outside a program", "CREATE TABLE t(a)", "SELECT RAISE(ABORT, 'x')", "SELECT count(*) FROM t" },
 };
 
@@ -331,6 +341,22 @@ TEST(Trigger, AtMostAThousandProgramsNest)
     // A thousand nested programs, the innermost running a query as deep as a
     // statement may nest, fit the stack.
     EXPECT_EQ(chain(1000, 666), "1000|1001");
+}
+
+} // namespace
+
+namespace {
+
+// The peer does not let a DELETE's alias name a view's columns; here the view's rows are
+// seen under the alias, as a table's would be.
+TEST(Trigger, ViewRowsUnderAnAlias)
+{
+    hv::sql::Database db;
+    sqltest::exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES (1), (2), (3); CREATE VIEW v(k) AS SELECT a FROM t; "
+                      "CREATE TRIGGER d INSTEAD OF DELETE ON v BEGIN DELETE FROM t WHERE a = old.k; END");
+    EXPECT_EQ(sqltest::show(db, "DELETE FROM v AS w WHERE w.k >= 2"), "");
+    EXPECT_EQ(sqltest::show(db, "SELECT a FROM t"), "1");
+    EXPECT_EQ(sqltest::show(db, "DELETE FROM v AS w WHERE v.k = 1"), "error: no such column: v.k");
 }
 
 } // namespace

@@ -78,4 +78,13 @@ struct Event {
 Result<bool> fire(State& state, const dml::ExecScope& scope, std::string_view name, TriggerTiming timing,
     const Event& event, const Image* old_row, const Image* new_row);
 
+// Whether the view has an INSTEAD OF trigger for the event (any UPDATE trigger counts
+// for UPDATE, whatever its OF list).
+Result<bool> instead(const State& state, std::string_view view, Event::Kind event);
+
+// The view's column descriptions and the rows the WHERE selects (all without one),
+// seen under the alias when one is given.
+Result<eval::Relation> view_rows(const State& state, const dml::ExecScope& scope, const std::string& view,
+    const std::optional<std::string>& alias, const std::optional<Expr>& where);
+
 } // namespace hv::sql::trigger
