@@ -9,8 +9,8 @@
 namespace hv::sql::dml {
 
 // FIXME: INSERT, UPDATE and DELETE statements fire a table's triggers, but the
-// foreign-key rewrites and cascades do not fire them yet, and only DELETE runs INSTEAD
-// OF triggers: a table those paths would change, or a view under INSERT or UPDATE, is
+// foreign-key rewrites and cascades do not fire them yet, and INSERT into a view does not
+// run INSTEAD OF triggers: a table those paths would change, or a view under INSERT, is
 // refused while it holds triggers, so that no trigger is silently skipped.
 Result<void> triggers_ready(const State& state, const std::string& key);
 

@@ -4,6 +4,8 @@
 // the upsert share.
 #include "hv/sql/dml.hpp"
 
+#include <algorithm>
+
 #include "hv/base/ascii.hpp"
 #include "hv/base/try.hpp"
 #include "hv/sql/exec.hpp"
@@ -85,9 +87,60 @@ std::vector<std::string> assigned_names(const std::vector<Assignment>& assignmen
     return names;
 }
 
+namespace {
+
+// UPDATE of a view: every selected view row paired with its new values (as evaluated,
+// no affinity), all before the view's INSTEAD OF UPDATE triggers fire for each pair.
+// Nothing counts as a change.
+Result<Output> update_view(State& state, const ExecScope& scope, const Update& statement, const std::string& view)
+{
+    trigger::Event event { trigger::Event::Kind::Update, assigned_names(statement.assignments) };
+    if (!HV_TRY(trigger::instead(state, view, event.kind)))
+        return std::unexpected(SqlError("cannot modify " + statement.table + " because it is a view"));
+    eval::Relation rel = HV_TRY(trigger::view_rows(state, scope, view, statement.alias, statement.where));
+    eval::Ctx ctx = scope.ctx(state);
+
+    std::vector<std::pair<Row, Row>> pairs;
+    for (const Row& old_row : rel.rows) {
+        eval::Scope row_scope { rel.cols, old_row };
+        Row new_row = old_row;
+        for (const auto& [names, expr] : statement.assignments) {
+            std::vector<Value> values;
+            if (names.size() == 1) {
+                values.push_back(HV_TRY(eval::eval(ctx, &row_scope, expr)));
+            } else if (auto* items = expr.as<Expr::Row>(); items && items->items.size() == names.size()) {
+                for (const Expr& item : items->items)
+                    values.push_back(HV_TRY(eval::eval(ctx, &row_scope, item)));
+            } else {
+                return std::unexpected(SqlError(std::to_string(names.size()) + " columns assigned 1 values"));
+            }
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                auto column = std::ranges::find_if(
+                    rel.cols, [&](const eval::ColMeta& c) { return ascii::equal_ignoring_case(c.name, names[i]); });
+                if (column == rel.cols.end())
+                    return std::unexpected(SqlError("no such column: " + names[i]));
+                new_row[static_cast<std::size_t>(column - rel.cols.begin())] = std::move(values[i]);
+            }
+        }
+        pairs.emplace_back(old_row, std::move(new_row));
+    }
+
+    for (const auto& [old_row, new_row] : pairs) {
+        trigger::Image old_image = trigger::view_image(rel.cols, old_row);
+        trigger::Image new_image = trigger::view_image(rel.cols, new_row);
+        HV_TRY(trigger::fire(state, scope, view, TriggerTiming::InsteadOf, event, &old_image, &new_image));
+    }
+    return Output {};
+}
+
+} // namespace
+
 Result<Output> update(State& state, const ExecScope& scope, const Update& statement)
 {
-    // 1-2. The table (a view is changed only through its INSTEAD OF triggers).
+    if (std::string view = name_key(statement.table); state.views.contains(view))
+        return update_view(state, scope, statement, view);
+
+    // 1-2. The table.
     auto [key, handle] = HV_TRY(statement_table(state, statement.table));
     const Table& table = *handle;
     eval::Ctx ctx = scope.ctx(state);

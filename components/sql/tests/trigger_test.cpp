@@ -283,6 +283,17 @@ const Case cases[] = {
     { "a view without an INSTEAD OF DELETE trigger", "CREATE TABLE t(a); CREATE VIEW v AS SELECT a FROM t; "
         "CREATE TRIGGER u INSTEAD OF UPDATE ON v BEGIN SELECT 1; END",
         "DELETE FROM v", "SELECT count(*) FROM t" },
+    { "UPDATE on a view pairs every row first, then fires", "CREATE TABLE t(a, b); INSERT INTO t VALUES (1, 'x'), (2, 'y'); "
+        "CREATE TABLE log(s); CREATE VIEW v(k, n) AS SELECT a, b FROM t; "
+        "CREATE TRIGGER u INSTEAD OF UPDATE OF n ON v BEGIN UPDATE t SET a = a + 10; "
+        "INSERT INTO log VALUES (old.k || old.n || '>' || new.k || new.n); END",
+        "UPDATE v SET (N, k) = (n || '!', k * 2) WHERE k > 0", "SELECT (SELECT group_concat(a) FROM t), "
+        "(SELECT group_concat(s, ' ') FROM log), changes(), total_changes()" },
+    { "UPDATE on a view: errors", "CREATE TABLE t(a); INSERT INTO t VALUES (1); CREATE VIEW v(k) AS SELECT a FROM t; "
+        "CREATE TRIGGER u INSTEAD OF UPDATE ON v BEGIN SELECT 1; END",
+        "UPDATE v SET nope = 1", "SELECT count(*) FROM t" },
+    { "a view without an INSTEAD OF UPDATE trigger", "CREATE TABLE t(a); CREATE VIEW v AS SELECT a FROM t",
+        "UPDATE v SET a = 1", "SELECT count(*) FROM t" },
     { "RAISE outside a program", "CREATE TABLE t(a)", "SELECT RAISE(ABORT, 'x')", "SELECT count(*) FROM t" },
 };
 
@@ -357,6 +368,12 @@ TEST(Trigger, ViewRowsUnderAnAlias)
     EXPECT_EQ(sqltest::show(db, "DELETE FROM v AS w WHERE w.k >= 2"), "");
     EXPECT_EQ(sqltest::show(db, "SELECT a FROM t"), "1");
     EXPECT_EQ(sqltest::show(db, "DELETE FROM v AS w WHERE v.k = 1"), "error: no such column: v.k");
+
+    // Any INSTEAD OF UPDATE trigger lets a view be updated; UPDATE OF then decides
+    // whether it fires (the peer refuses the statement instead).
+    sqltest::exec(db, "CREATE TRIGGER u INSTEAD OF UPDATE OF zz ON v BEGIN DELETE FROM t; END");
+    EXPECT_EQ(sqltest::show(db, "UPDATE v AS w SET k = w.k + 1"), "");
+    EXPECT_EQ(sqltest::show(db, "SELECT a FROM t"), "1");
 }
 
 } // namespace
