@@ -67,9 +67,30 @@ std::optional<std::int64_t> upsert_conflict(const State& state, const std::strin
 
 } // namespace
 
+Result<std::pair<std::vector<Row>, bool>> source_rows(const eval::Ctx& ctx, eval::Env& env, const InsertSource& source)
+{
+    std::vector<Row> sources;
+    if (auto* values = std::get_if<InsertSource::Values>(&source.value)) {
+        for (const auto& exprs : values->rows) {
+            Row row;
+            for (const Expr& e : exprs)
+                row.push_back(HV_TRY(eval::eval(ctx, nullptr, e)));
+            HV_TRY(env.charge(1, eval::row_bytes(row)));
+            sources.push_back(std::move(row));
+        }
+        return std::pair { std::move(sources), false };
+    }
+    if (auto* select = std::get_if<InsertSource::Select>(&source.value))
+        return std::pair { HV_TRY(exec::select(ctx, *select->select, nullptr)).rows, false };
+    sources.emplace_back();
+    return std::pair { std::move(sources), true };
+}
+
 Result<Output> insert(State& state, const ExecScope& scope, const Insert& statement)
 {
-    // 1. The table (a view is changed only through its INSTEAD OF triggers).
+    // 1. The table; a view is changed only through its INSTEAD OF triggers.
+    if (std::string view = name_key(statement.table); state.views.contains(view))
+        return trigger::insert_view(state, scope, statement, view);
     auto [key, handle] = HV_TRY(statement_table(state, statement.table));
     const Table& table = *handle;
     eval::Ctx ctx = scope.ctx(state);
@@ -85,22 +106,7 @@ Result<Output> insert(State& state, const ExecScope& scope, const Insert& statem
     }
 
     // 3. Every source row, before anything is written.
-    std::vector<Row> sources;
-    bool default_values = false;
-    if (auto* values = std::get_if<InsertSource::Values>(&statement.source.value)) {
-        for (const auto& exprs : values->rows) {
-            Row row;
-            for (const Expr& e : exprs)
-                row.push_back(HV_TRY(eval::eval(ctx, nullptr, e)));
-            HV_TRY(scope.env->charge(1, eval::row_bytes(row)));
-            sources.push_back(std::move(row));
-        }
-    } else if (auto* select = std::get_if<InsertSource::Select>(&statement.source.value)) {
-        sources = HV_TRY(exec::select(ctx, *select->select, nullptr)).rows;
-    } else {
-        sources.emplace_back();
-        default_values = true;
-    }
+    auto [sources, default_values] = HV_TRY(source_rows(ctx, *scope.env, statement.source));
 
     // 4. The width of the source rows.
     if (!default_values && !sources.empty() && sources.front().size() != targets.size()) {

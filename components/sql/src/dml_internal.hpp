@@ -2,21 +2,25 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hv/sql/dml.hpp"
 
 namespace hv::sql::dml {
 
-// FIXME: INSERT, UPDATE and DELETE statements fire a table's triggers, but the
-// foreign-key rewrites and cascades do not fire them yet, and INSERT into a view does not
-// run INSTEAD OF triggers: a table those paths would change, or a view under INSERT, is
+// FIXME: INSERT, UPDATE and DELETE statements fire triggers, but the foreign-key
+// rewrites and cascades do not fire them yet: a table those paths would change is
 // refused while it holds triggers, so that no trigger is silently skipped.
 Result<void> triggers_ready(const State& state, const std::string& key);
 
 // Every column name the assignments name, in statement order, repeats included: what
 // UPDATE OF lists are matched against.
 std::vector<std::string> assigned_names(const std::vector<Assignment>& assignments);
+
+// The source rows of an INSERT, all computed now, each expression without a current
+// row; true for DEFAULT VALUES (one row with no values).
+Result<std::pair<std::vector<Row>, bool>> source_rows(const eval::Ctx& ctx, eval::Env& env, const InsertSource& source);
 
 // A view target: "cannot modify v because it is a view" without an INSTEAD OF
 // trigger.

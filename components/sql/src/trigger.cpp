@@ -10,6 +10,7 @@
 #include "hv/base/try.hpp"
 #include "hv/sql/exec.hpp"
 #include "hv/sql/parser.hpp"
+#include "dml_internal.hpp"
 
 namespace hv::sql::trigger {
 
@@ -246,6 +247,49 @@ Result<eval::Relation> view_rows(const State& state, const dml::ExecScope& scope
     }
     rel.rows = std::move(selected);
     return rel;
+}
+
+Result<Output> insert_view(State& state, const dml::ExecScope& scope, const Insert& statement, const std::string& view)
+{
+    // 1-3. A trigger to run, no RETURNING, and the view's columns.
+    if (!HV_TRY(instead(state, view, Event::Kind::Insert)))
+        return std::unexpected(SqlError("cannot modify " + statement.table + " because it is a view"));
+    if (!statement.returning.empty())
+        return std::unexpected(SqlError("cannot use RETURNING with a view"));
+    std::optional<Expr> none { Expr { Expr::Literal { Value::integer(0) } } };
+    std::vector<eval::ColMeta> cols = HV_TRY(view_rows(state, scope, view, std::nullopt, none)).cols;
+
+    // 4. The target columns.
+    std::vector<std::size_t> targets;
+    if (statement.columns.empty()) {
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            targets.push_back(i);
+    }
+    for (const std::string& name : statement.columns) {
+        auto column = std::ranges::find_if(cols, [&](const eval::ColMeta& c) { return ascii::equal_ignoring_case(c.name, name); });
+        if (column == cols.end())
+            return std::unexpected(SqlError("table " + statement.table + " has no column named " + name));
+        targets.push_back(static_cast<std::size_t>(column - cols.begin()));
+    }
+
+    // 5. The source rows, all before any trigger fires.
+    eval::Ctx ctx = scope.ctx(state);
+    auto [sources, default_values] = HV_TRY(dml::source_rows(ctx, *scope.env, statement.source));
+
+    // 6. Each row through the triggers.
+    Event event { Event::Kind::Insert, {} };
+    for (const Row& source : sources) {
+        if (!default_values && source.size() != targets.size()) {
+            return std::unexpected(SqlError(
+                std::to_string(source.size()) + " values for " + std::to_string(targets.size()) + " columns"));
+        }
+        Row row(cols.size());
+        for (std::size_t i = 0; i < source.size(); ++i)
+            row[targets[i]] = source[i];
+        Image new_row = view_image(cols, row);
+        HV_TRY(fire(state, scope, view, TriggerTiming::InsteadOf, event, nullptr, &new_row));
+    }
+    return Output {};
 }
 
 void expr_mut(Expr& root, const Image* old_row, const Image* new_row)

@@ -294,6 +294,19 @@ const Case cases[] = {
         "UPDATE v SET nope = 1", "SELECT count(*) FROM t" },
     { "a view without an INSTEAD OF UPDATE trigger", "CREATE TABLE t(a); CREATE VIEW v AS SELECT a FROM t",
         "UPDATE v SET a = 1", "SELECT count(*) FROM t" },
+    { "INSERT into a view runs its INSTEAD OF triggers per row", "CREATE TABLE t(a, b); CREATE TABLE log(s); "
+        "CREATE VIEW v(k, n) AS SELECT a, b FROM t; "
+        "CREATE TRIGGER i INSTEAD OF INSERT ON v BEGIN INSERT INTO t VALUES (new.k, new.n); END",
+        "INSERT INTO v(N) VALUES ('x'), ('y'); INSERT INTO v SELECT 3, 'z'",
+        "SELECT (SELECT group_concat(quote(a) || b) FROM t), changes(), total_changes()" },
+    { "INSERT into a view: errors", "CREATE TABLE t(a); CREATE VIEW v(k) AS SELECT a FROM t; "
+        "CREATE TRIGGER i INSTEAD OF INSERT ON v BEGIN INSERT INTO t VALUES (new.k); END",
+        "INSERT INTO v VALUES (1); INSERT INTO v(nope) VALUES (1)", "SELECT count(*) FROM t" },
+    { "INSERT into a view: width", "CREATE TABLE t(a); CREATE VIEW v(k) AS SELECT a FROM t; "
+        "CREATE TRIGGER i INSTEAD OF INSERT ON v BEGIN INSERT INTO t VALUES (new.k); END",
+        "INSERT INTO v(k) VALUES (1, 2)", "SELECT count(*) FROM t" },
+    { "INSERT into a view without a trigger", "CREATE TABLE t(a); CREATE VIEW v(k) AS SELECT a FROM t",
+        "INSERT INTO v VALUES (1)", "SELECT count(*) FROM t" },
     { "RAISE outside a program", "CREATE TABLE t(a)", "SELECT RAISE(ABORT, 'x')", "SELECT count(*) FROM t" },
 };
 

@@ -87,4 +87,9 @@ Result<bool> instead(const State& state, std::string_view view, Event::Kind even
 Result<eval::Relation> view_rows(const State& state, const dml::ExecScope& scope, const std::string& view,
     const std::optional<std::string>& alias, const std::optional<Expr>& where);
 
+// INSERT into a view: each source row, computed before any trigger fires, becomes a
+// NEW row (NULL in the view columns not targeted) for the view's INSTEAD OF INSERT
+// triggers. Nothing counts as a change; RETURNING is refused.
+Result<Output> insert_view(State& state, const dml::ExecScope& scope, const Insert& statement, const std::string& view);
+
 } // namespace hv::sql::trigger
