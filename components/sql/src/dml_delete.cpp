@@ -4,13 +4,28 @@
 
 #include "hv/base/try.hpp"
 #include "hv/sql/exec.hpp"
+#include "hv/sql/trigger.hpp"
 #include "dml_internal.hpp"
 
 namespace hv::sql::dml {
 
 Result<Output> delete_from(State& state, const ExecScope& scope, const Delete& statement)
 {
-    // Phase 1, steps 1-3. The table (a view is changed only through its INSTEAD OF triggers).
+    // A view is changed only through its INSTEAD OF DELETE triggers, once per row the
+    // WHERE selects; nothing counts as a change.
+    if (std::string view = name_key(statement.table); state.views.contains(view)) {
+        if (!HV_TRY(trigger::instead(state, view, trigger::Event::Kind::Delete)))
+            return std::unexpected(SqlError("cannot modify " + statement.table + " because it is a view"));
+        eval::Relation rel = HV_TRY(trigger::view_rows(state, scope, view, statement.alias, statement.where));
+        trigger::Event event { trigger::Event::Kind::Delete, {} };
+        for (const Row& row : rel.rows) {
+            trigger::Image old_row = trigger::view_image(rel.cols, row);
+            HV_TRY(trigger::fire(state, scope, view, TriggerTiming::InsteadOf, event, &old_row, nullptr));
+        }
+        return Output {};
+    }
+
+    // Phase 1, steps 1-3. The table.
     auto [key, handle] = HV_TRY(statement_table(state, statement.table));
     const Table& table = *handle;
     eval::Ctx ctx = scope.ctx(state);
@@ -43,7 +58,17 @@ Result<Output> delete_from(State& state, const ExecScope& scope, const Delete& s
         if (!state.tables.at(key)->rows.contains(rowid))
             continue;
 
-        // 2-3. (BEFORE DELETE triggers fire here.)
+        // 2-3. BEFORE triggers may keep the row or remove it themselves.
+        bool fired = trigger::any(state, key);
+        std::optional<trigger::Image> old_row;
+        if (fired) {
+            old_row = trigger::Image::of_table(table, row, rowid);
+            trigger::Event event { trigger::Event::Kind::Delete, {} };
+            if (!HV_TRY(trigger::fire(state, scope, key, TriggerTiming::Before, event, &*old_row, nullptr)))
+                continue;
+            if (!state.tables.at(key)->rows.contains(rowid))
+                continue;
+        }
 
         // 4. RETURNING sees the row read in phase 1, before it goes.
         if (!statement.returning.empty())
@@ -54,7 +79,11 @@ Result<Output> delete_from(State& state, const ExecScope& scope, const Delete& s
         ++output.changes;
         scope.env->count_direct();
 
-        // 7. (AFTER DELETE triggers fire here.)
+        // 7. AFTER triggers see the row as read before anything changed.
+        if (fired) {
+            trigger::Event event { trigger::Event::Kind::Delete, {} };
+            HV_TRY(trigger::fire(state, scope, key, TriggerTiming::After, event, &*old_row, nullptr));
+        }
     }
     return output;
 }

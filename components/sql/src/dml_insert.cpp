@@ -9,6 +9,7 @@
 #include "hv/base/ascii.hpp"
 #include "hv/base/try.hpp"
 #include "hv/sql/exec.hpp"
+#include "hv/sql/trigger.hpp"
 #include "dml_internal.hpp"
 
 namespace hv::sql::dml {
@@ -66,9 +67,30 @@ std::optional<std::int64_t> upsert_conflict(const State& state, const std::strin
 
 } // namespace
 
+Result<std::pair<std::vector<Row>, bool>> source_rows(const eval::Ctx& ctx, eval::Env& env, const InsertSource& source)
+{
+    std::vector<Row> sources;
+    if (auto* values = std::get_if<InsertSource::Values>(&source.value)) {
+        for (const auto& exprs : values->rows) {
+            Row row;
+            for (const Expr& e : exprs)
+                row.push_back(HV_TRY(eval::eval(ctx, nullptr, e)));
+            HV_TRY(env.charge(1, eval::row_bytes(row)));
+            sources.push_back(std::move(row));
+        }
+        return std::pair { std::move(sources), false };
+    }
+    if (auto* select = std::get_if<InsertSource::Select>(&source.value))
+        return std::pair { HV_TRY(exec::select(ctx, *select->select, nullptr)).rows, false };
+    sources.emplace_back();
+    return std::pair { std::move(sources), true };
+}
+
 Result<Output> insert(State& state, const ExecScope& scope, const Insert& statement)
 {
-    // 1. The table (a view is changed only through its INSTEAD OF triggers).
+    // 1. The table; a view is changed only through its INSTEAD OF triggers.
+    if (std::string view = name_key(statement.table); state.views.contains(view))
+        return trigger::insert_view(state, scope, statement, view);
     auto [key, handle] = HV_TRY(statement_table(state, statement.table));
     const Table& table = *handle;
     eval::Ctx ctx = scope.ctx(state);
@@ -84,22 +106,7 @@ Result<Output> insert(State& state, const ExecScope& scope, const Insert& statem
     }
 
     // 3. Every source row, before anything is written.
-    std::vector<Row> sources;
-    bool default_values = false;
-    if (auto* values = std::get_if<InsertSource::Values>(&statement.source.value)) {
-        for (const auto& exprs : values->rows) {
-            Row row;
-            for (const Expr& e : exprs)
-                row.push_back(HV_TRY(eval::eval(ctx, nullptr, e)));
-            HV_TRY(scope.env->charge(1, eval::row_bytes(row)));
-            sources.push_back(std::move(row));
-        }
-    } else if (auto* select = std::get_if<InsertSource::Select>(&statement.source.value)) {
-        sources = HV_TRY(exec::select(ctx, *select->select, nullptr)).rows;
-    } else {
-        sources.emplace_back();
-        default_values = true;
-    }
+    auto [sources, default_values] = HV_TRY(source_rows(ctx, *scope.env, statement.source));
 
     // 4. The width of the source rows.
     if (!default_values && !sources.empty() && sources.front().size() != targets.size()) {
@@ -143,7 +150,17 @@ Result<Output> insert(State& state, const ExecScope& scope, const Insert& statem
         else if (rowid_value && !rowid_value->is_null())
             rowid = HV_TRY(as_rowid(*rowid_value));
 
-        // 6. (BEFORE INSERT triggers fire here.)
+        // 6. BEFORE triggers see -1 for a rowid not chosen yet, and may keep the row out.
+        bool fired = trigger::any(state, key);
+        if (fired) {
+            Row seen = row;
+            if (table.ipk)
+                seen[*table.ipk] = Value::integer(rowid.value_or(-1));
+            trigger::Image new_row = trigger::Image::of_table(table, seen, rowid.value_or(-1));
+            trigger::Event event { trigger::Event::Kind::Insert, {} };
+            if (!HV_TRY(trigger::fire(state, scope, key, TriggerTiming::Before, event, nullptr, &new_row)))
+                continue;
+        }
 
         // 7. Otherwise the engine chooses one.
         RowidSource source_of_rowid = rowid ? RowidSource::Given : RowidSource::Chosen;
@@ -172,14 +189,18 @@ Result<Output> insert(State& state, const ExecScope& scope, const Insert& statem
         ++output.changes;
         scope.env->count_direct();
 
-        // 12. RETURNING sees the row as stored.
-        if (!statement.returning.empty()) {
-            const Table& now = *state.tables.at(key);
-            Row stored = now.full_row(*written, *now.rows.find(*written));
+        // 12-13. RETURNING and the AFTER triggers see the row as stored.
+        if (statement.returning.empty() && !fired)
+            continue;
+        const Table& now = *state.tables.at(key);
+        Row stored = now.full_row(*written, *now.rows.find(*written));
+        if (!statement.returning.empty())
             HV_TRY(returning(ctx, now, statement.returning, *written, stored, output));
+        if (fired) {
+            trigger::Image new_row = trigger::Image::of_table(now, stored, *written);
+            trigger::Event event { trigger::Event::Kind::Insert, {} };
+            HV_TRY(trigger::fire(state, scope, key, TriggerTiming::After, event, nullptr, &new_row));
         }
-
-        // 13. (AFTER INSERT triggers fire here.)
     }
     return output;
 }
@@ -219,7 +240,18 @@ Result<void> upsert_update(State& state, const ExecScope& scope, const std::stri
     old_row.push_back(Value::integer(rowid));
     auto [row, new_rowid] = HV_TRY(assign(ctx, table, row_scope, action.assignments, old_row, rowid));
 
-    // 5-6. (BEFORE UPDATE triggers fire here.)
+    // 5-6. BEFORE UPDATE triggers, with the assigned names; they may keep the row
+    // or remove it.
+    trigger::Event event { trigger::Event::Kind::Update, assigned_names(action.assignments) };
+    trigger::Image old_image = trigger::Image::of_table(table, existing, rowid);
+    bool fired = trigger::any(state, key);
+    if (fired) {
+        trigger::Image new_image = trigger::Image::of_table(table, row, new_rowid);
+        if (!HV_TRY(trigger::fire(state, scope, key, TriggerTiming::Before, event, &old_image, &new_image)))
+            return {};
+        if (!state.tables.at(key)->rows.contains(rowid))
+            return {};
+    }
 
     // 7. The write, always under ABORT.
     WriteOutcome written = HV_TRY(write_row(state, scope, key, true, rowid, new_rowid, std::move(row),
@@ -229,14 +261,20 @@ Result<void> upsert_update(State& state, const ExecScope& scope, const std::stri
     ++output.changes;
     scope.env->count_direct();
 
-    // 9. RETURNING sees the row as stored.
-    if (!items.empty() && written) {
-        const Table& now = *state.tables.at(key);
-        if (const Row* stored = now.rows.find(*written))
-            HV_TRY(returning(ctx, now, items, *written, now.full_row(*written, *stored), output));
+    // 9-10. RETURNING and the AFTER triggers see the row as stored.
+    if (items.empty() && !fired)
+        return {};
+    const Table& now = *state.tables.at(key);
+    const Row* stored = written ? now.rows.find(*written) : nullptr;
+    if (!stored)
+        return {};
+    Row full = now.full_row(*written, *stored);
+    if (!items.empty())
+        HV_TRY(returning(ctx, now, items, *written, full, output));
+    if (fired) {
+        trigger::Image new_image = trigger::Image::of_table(now, full, *written);
+        HV_TRY(trigger::fire(state, scope, key, TriggerTiming::After, event, &old_image, &new_image));
     }
-
-    // 10. (AFTER UPDATE triggers fire here.)
     return {};
 }
 

@@ -2,15 +2,25 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hv/sql/dml.hpp"
 
 namespace hv::sql::dml {
 
-// FIXME: trigger programs do not run yet (CREATE TRIGGER is refused by the statement
-// driver); a table or view that holds triggers read from a database file cannot be
-// changed, so that no trigger is silently skipped.
+// FIXME: INSERT, UPDATE and DELETE statements fire triggers, but the foreign-key
+// rewrites and cascades do not fire them yet: a table those paths would change is
+// refused while it holds triggers, so that no trigger is silently skipped.
 Result<void> triggers_ready(const State& state, const std::string& key);
+
+// Every column name the assignments name, in statement order, repeats included: what
+// UPDATE OF lists are matched against.
+std::vector<std::string> assigned_names(const std::vector<Assignment>& assignments);
+
+// The source rows of an INSERT, all computed now, each expression without a current
+// row; true for DEFAULT VALUES (one row with no values).
+Result<std::pair<std::vector<Row>, bool>> source_rows(const eval::Ctx& ctx, eval::Env& env, const InsertSource& source);
 
 // A view target: "cannot modify v because it is a view" without an INSTEAD OF
 // trigger.
@@ -18,7 +28,7 @@ SqlError view_target(const State& state, const std::string& key, const std::stri
 
 // The table an INSERT, UPDATE or DELETE changes: its key and the table as the
 // statement begins; a view target fails as `view_target` says, and a table that may
-// not be changed as `guard_writable` and `triggers_ready` say. No handle is kept, so
+// not be changed as `guard_writable` says. No handle is kept, so
 // that writes change a table no snapshot shares in place: the table's description
 // stays valid for the statement (a copy made on write leaves the shared original
 // alive), its rows are read afresh after every write.

@@ -4,9 +4,12 @@
 // the upsert share.
 #include "hv/sql/dml.hpp"
 
+#include <algorithm>
+
 #include "hv/base/ascii.hpp"
 #include "hv/base/try.hpp"
 #include "hv/sql/exec.hpp"
+#include "hv/sql/trigger.hpp"
 #include "dml_internal.hpp"
 
 namespace hv::sql::dml {
@@ -76,9 +79,68 @@ Result<std::pair<Row, std::int64_t>> assign(const eval::Ctx& ctx, const Table& t
     return std::pair { std::move(row), rowid };
 }
 
+std::vector<std::string> assigned_names(const std::vector<Assignment>& assignments)
+{
+    std::vector<std::string> names;
+    for (const auto& [columns, value] : assignments)
+        names.insert(names.end(), columns.begin(), columns.end());
+    return names;
+}
+
+namespace {
+
+// UPDATE of a view: every selected view row paired with its new values (as evaluated,
+// no affinity), all before the view's INSTEAD OF UPDATE triggers fire for each pair.
+// Nothing counts as a change.
+Result<Output> update_view(State& state, const ExecScope& scope, const Update& statement, const std::string& view)
+{
+    trigger::Event event { trigger::Event::Kind::Update, assigned_names(statement.assignments) };
+    if (!HV_TRY(trigger::instead(state, view, event.kind)))
+        return std::unexpected(SqlError("cannot modify " + statement.table + " because it is a view"));
+    eval::Relation rel = HV_TRY(trigger::view_rows(state, scope, view, statement.alias, statement.where));
+    eval::Ctx ctx = scope.ctx(state);
+
+    std::vector<std::pair<Row, Row>> pairs;
+    for (const Row& old_row : rel.rows) {
+        eval::Scope row_scope { rel.cols, old_row };
+        Row new_row = old_row;
+        for (const auto& [names, expr] : statement.assignments) {
+            std::vector<Value> values;
+            if (names.size() == 1) {
+                values.push_back(HV_TRY(eval::eval(ctx, &row_scope, expr)));
+            } else if (auto* items = expr.as<Expr::Row>(); items && items->items.size() == names.size()) {
+                for (const Expr& item : items->items)
+                    values.push_back(HV_TRY(eval::eval(ctx, &row_scope, item)));
+            } else {
+                return std::unexpected(SqlError(std::to_string(names.size()) + " columns assigned 1 values"));
+            }
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                auto column = std::ranges::find_if(
+                    rel.cols, [&](const eval::ColMeta& c) { return ascii::equal_ignoring_case(c.name, names[i]); });
+                if (column == rel.cols.end())
+                    return std::unexpected(SqlError("no such column: " + names[i]));
+                new_row[static_cast<std::size_t>(column - rel.cols.begin())] = std::move(values[i]);
+            }
+        }
+        pairs.emplace_back(old_row, std::move(new_row));
+    }
+
+    for (const auto& [old_row, new_row] : pairs) {
+        trigger::Image old_image = trigger::view_image(rel.cols, old_row);
+        trigger::Image new_image = trigger::view_image(rel.cols, new_row);
+        HV_TRY(trigger::fire(state, scope, view, TriggerTiming::InsteadOf, event, &old_image, &new_image));
+    }
+    return Output {};
+}
+
+} // namespace
+
 Result<Output> update(State& state, const ExecScope& scope, const Update& statement)
 {
-    // 1-2. The table (a view is changed only through its INSTEAD OF triggers).
+    if (std::string view = name_key(statement.table); state.views.contains(view))
+        return update_view(state, scope, statement, view);
+
+    // 1-2. The table.
     auto [key, handle] = HV_TRY(statement_table(state, statement.table));
     const Table& table = *handle;
     eval::Ctx ctx = scope.ctx(state);
@@ -140,6 +202,7 @@ Result<Output> update(State& state, const ExecScope& scope, const Update& statem
 
     // Phase 2: each target in turn.
     Output output;
+    trigger::Event event { trigger::Event::Kind::Update, assigned_names(statement.assignments) };
     for (const auto& [rowid, from_row] : targets) {
         // 1-3. The row as stored now, skipped when something removed it.
         const Table& now = *state.tables.at(key);
@@ -154,7 +217,17 @@ Result<Output> update(State& state, const ExecScope& scope, const Update& statem
         // 4. The new row.
         auto [row, new_rowid] = HV_TRY(assign(ctx, now, row_scope, statement.assignments, values, rowid));
 
-        // 5-6. (BEFORE UPDATE triggers fire here.)
+        // 5-6. BEFORE triggers may keep the row or remove it.
+        bool fired = trigger::any(state, key);
+        std::optional<trigger::Image> old_image;
+        if (fired) {
+            old_image = trigger::Image::of_table(table, values, rowid);
+            trigger::Image new_image = trigger::Image::of_table(table, row, new_rowid);
+            if (!HV_TRY(trigger::fire(state, scope, key, TriggerTiming::Before, event, &*old_image, &new_image)))
+                continue;
+            if (!state.tables.at(key)->rows.contains(rowid))
+                continue;
+        }
 
         // 7. The write, under the statement's conflict algorithm.
         WriteOutcome written = HV_TRY(write_row(state, scope, key, true, rowid, new_rowid, std::move(row),
@@ -166,10 +239,20 @@ Result<Output> update(State& state, const ExecScope& scope, const Update& statem
         ++output.changes;
         scope.env->count_direct();
 
-        // 9. RETURNING sees the row as stored; (AFTER UPDATE triggers fire here).
+        // 9-10. RETURNING and the AFTER triggers see the row as stored.
+        if (statement.returning.empty() && !fired)
+            continue;
         const Table& after = *state.tables.at(key);
-        if (const Row* kept = after.rows.find(*written); kept && !statement.returning.empty())
-            HV_TRY(returning(ctx, after, statement.returning, *written, after.full_row(*written, *kept), output));
+        const Row* kept = after.rows.find(*written);
+        if (!kept)
+            continue;
+        Row full = after.full_row(*written, *kept);
+        if (!statement.returning.empty())
+            HV_TRY(returning(ctx, after, statement.returning, *written, full, output));
+        if (fired) {
+            trigger::Image new_image = trigger::Image::of_table(after, full, *written);
+            HV_TRY(trigger::fire(state, scope, key, TriggerTiming::After, event, &*old_image, &new_image));
+        }
     }
     return output;
 }

@@ -106,7 +106,6 @@ Result<StatementTable> statement_table(const State& state, const std::string& na
     if (state.views.contains(view_key))
         return std::unexpected(view_target(state, view_key, name));
     std::string key = HV_TRY(guard_writable(state, name));
-    HV_TRY(triggers_ready(state, key));
     const Table* table = &*state.tables.at(key);
     return StatementTable { std::move(key), table };
 }

@@ -114,8 +114,10 @@ struct Driver {
         }
         if (auto* create = statement.as<CreateView>())
             return dml::create_view(state, scope, *create);
-        if (statement.as<CreateTrigger>())
-            return std::unexpected(SqlError("CREATE TRIGGER is not supported by this engine yet"));
+        if (auto* create = statement.as<CreateTrigger>()) {
+            HV_TRY(trigger::create(state, *create));
+            return Output {};
+        }
         if (auto* drop = statement.as<Stmt::Drop>())
             return dml::drop(state, scope, *drop);
         if (statement.as<AlterTable>())

@@ -264,23 +264,16 @@ TEST(Interface, NamesAndListings)
     EXPECT_EQ(kinds, (std::vector<std::string> { "table:t", "index:sqlite_autoindex_t_1", "view:v", "view:gone", "index:i" }));
     EXPECT_TRUE(db.triggers_of("t").empty());
 
-    // Triggers are listed per table in creation order; CREATE TRIGGER itself is not run yet,
-    // and a table holding a trigger (as one read from a file does) refuses changes rather
-    // than skip it.
-    EXPECT_EQ(show(db, "CREATE TRIGGER r AFTER INSERT ON t BEGIN SELECT 1; END"),
-        "error: CREATE TRIGGER is not supported by this engine yet");
-    for (const char* sql : { "CREATE TRIGGER zz AFTER INSERT ON T BEGIN SELECT 1; END",
-             "CREATE TRIGGER aa BEFORE DELETE ON t BEGIN SELECT 2; END" }) {
-        auto parsed = parse(sql);
-        ASSERT_TRUE(parsed.has_value());
-        ASSERT_TRUE(trigger::create(db.state, *parsed->front().as<CreateTrigger>()).has_value());
-    }
+    // Triggers are listed per table in creation order, and fire on the statements
+    // that change their table.
+    exec(db, "CREATE TABLE log(x); CREATE TRIGGER zz AFTER INSERT ON T BEGIN INSERT INTO log VALUES (new.b); END; "
+             "CREATE TRIGGER aa BEFORE DELETE ON t BEGIN SELECT 2; END");
     auto triggers = db.triggers_of("T");
     ASSERT_EQ(triggers.size(), 2u);
     EXPECT_EQ(triggers[0].first, "zz");
     EXPECT_EQ(triggers[1].first, "aa");
-    EXPECT_EQ(show(db, "INSERT INTO t(b) VALUES (1)"), "error: cannot modify t: its triggers cannot run in this engine yet");
-    EXPECT_EQ(show(db, "SELECT count(*) FROM t"), "0");
+    EXPECT_EQ(show(db, "INSERT INTO t(b) VALUES (1)"), "");
+    EXPECT_EQ(show(db, "SELECT count(*), (SELECT x FROM log) FROM t"), "1|1");
 }
 
 TEST(Interface, JsonTextIsItsFingerprint)

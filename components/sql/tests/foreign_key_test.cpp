@@ -158,25 +158,7 @@ TEST(ForeignKeys, Cases)
 
 TEST(ForeignKeys, CasesMatchPythonsSqlite3)
 {
-    std::string program = std::string(peer::python_encode) + R"py(
-out = []
-lines = sys.stdin.read().split('\n')
-for i in range(0, len(lines) - 2, 3):
-    setup, sql, probe = lines[i], lines[i + 1], lines[i + 2]
-    db = sqlite3.connect(':memory:', isolation_level=None)
-    db.executescript(setup)
-    db.execute('PRAGMA foreign_keys = ON')
-    result = 'ok'
-    if sql:
-        try:
-            db.executescript(sql)
-        except sqlite3.Error as e:
-            result = 'E:' + str(e)
-    rows = db.execute(probe).fetchall()
-    out.append(result + '|' + ''.join(';' + ','.join(enc(v) for v in row) for row in rows))
-    db.close()
-sys.stdout.write('\n'.join(out) + '\n')
-)py";
+    std::string program = peer::script_cases("PRAGMA foreign_keys = ON");
     std::vector<const Case*> chosen;
     std::string input;
     for (const Case& c : cases) {

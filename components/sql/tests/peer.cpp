@@ -99,4 +99,27 @@ std::vector<std::string> lines(const std::string& output)
     return out;
 }
 
+std::string script_cases(std::string_view pragma)
+{
+    std::string pragma_line = pragma.empty() ? "" : "    db.execute('" + std::string(pragma) + "')\n";
+    return std::string(python_encode) + R"py(
+out = []
+lines = sys.stdin.read().split('\n')
+for i in range(0, len(lines) - 2, 3):
+    setup, sql, probe = lines[i], lines[i + 1], lines[i + 2]
+    db = sqlite3.connect(':memory:', isolation_level=None)
+    db.executescript(setup)
+)py" + pragma_line + R"py(    result = 'ok'
+    if sql:
+        try:
+            db.executescript(sql)
+        except sqlite3.Error as e:
+            result = 'E:' + str(e)
+    rows = db.execute(probe).fetchall()
+    out.append(result + '|' + ''.join(';' + ','.join(enc(v) for v in row) for row in rows))
+    db.close()
+sys.stdout.write('\n'.join(out) + '\n')
+)py";
+}
+
 } // namespace peer

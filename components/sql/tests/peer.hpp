@@ -30,6 +30,13 @@ std::string hex_of(std::string_view bytes);
 // Rows as the peer scripts print them: ";" before each row, its values joined by ",".
 std::string encode_rows(const std::vector<hv::sql::Row>& rows);
 
+// A program that reads cases of three lines (a setup script, a script that may be
+// empty, a probe query) and prints one line per case: "ok" or "E:<message>" for the
+// script, "|", then the probe's rows encoded as `encode_rows` does. Each case runs on a
+// fresh in-memory database in autocommit mode; `pragma`, when not empty, runs after the
+// setup.
+std::string script_cases(std::string_view pragma);
+
 // The bytes of a file ("" when it cannot be read).
 std::string read_file(const std::string& path);
 
