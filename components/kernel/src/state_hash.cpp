@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "hash_pieces.hpp"
+#include "hash_members.hpp"
 #include "hv/json/codec.hpp"
 #include "hv/kernel/hashed_json.hpp"
 #include "hv/kernel/keyed_map_json.hpp"

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "hash_pieces.hpp"
+#include "hash_members.hpp"
 #include "hv/json/codec.hpp"
 #include "world_fixture.hpp"
 

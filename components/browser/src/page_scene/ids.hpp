@@ -25,7 +25,7 @@ constexpr std::uint64_t hashed(std::string_view id)
 
 // The first value from `value` on (in steps of 16) that `used` lacks, now added to it.
 // `used` is only asked for membership, so its hash order never decides an id.
-inline std::uint64_t claim(std::uint64_t value, std::unordered_set<std::uint64_t>& used)
+inline std::uint64_t claim(std::uint64_t value, std::unordered_set<std::uint64_t>& used) // membership only
 {
     while (used.contains(value))
         value = (value + 16) & mask;

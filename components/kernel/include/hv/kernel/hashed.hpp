@@ -26,9 +26,9 @@ struct HashText {
     std::string text;
 };
 
-// The bytes of a computer, assembled from pieces of its files (hash_pieces.hpp).
+// The bytes of a computer, assembled from pieces of its files (hash_members.hpp).
 struct ComputerPiece;
-// The hash of the document's beginning up to the end of the definition (hash_pieces.hpp).
+// The hash of the document's beginning up to the end of the definition (hash_members.hpp).
 struct DefinitionPiece;
 
 template <typename Piece>

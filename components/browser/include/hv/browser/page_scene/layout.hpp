@@ -165,7 +165,7 @@ private:
 
     // Lookup-only tables keyed by element address: they are never iterated, so no hash
     // order can reach a scene or an id.
-    using WidthMemo = std::unordered_map<const protocol::PageElement*, std::uint32_t>;
+    using WidthMemo = std::unordered_map<const protocol::PageElement*, std::uint32_t>; // lookups only
     // The measures of an element whose list stands `depth` deep, remembered by element.
     std::uint32_t min_width_at(const protocol::PageElement& element, int depth);
     std::uint32_t content_width_at(const protocol::PageElement& element, int depth);
@@ -217,10 +217,10 @@ private:
     int m_depth = 0; // depth of the element list being laid out
 
     // Measuring passes, looked up by key only (never iterated).
-    std::unordered_map<MemoKey, Measured, MemoKeyHash> m_measured;
+    std::unordered_map<MemoKey, Measured, MemoKeyHash> m_measured; // lookups only
     WidthMemo m_min_widths;
     WidthMemo m_content_widths;
-    std::unordered_map<const protocol::PageElement*, bool> m_prose;
+    std::unordered_map<const protocol::PageElement*, bool> m_prose; // lookups only, never iterated
 };
 
 } // namespace hv::browser::page_scene

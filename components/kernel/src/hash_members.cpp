@@ -1,4 +1,4 @@
-#include "hash_pieces.hpp"
+#include "hash_members.hpp"
 
 #include <algorithm>
 #include <cstring>
