@@ -27,11 +27,6 @@ using shared::Target;
 using I = std::int64_t;
 
 constexpr scene::Color light_ink = rgba(0xE2E4D8FF);
-constexpr scene::Color dark_ink = rgba(0x1A1C16FF);
-constexpr scene::Color muted_ink = rgba(0x44483CFF);
-constexpr scene::Color accent = rgba(0x4C662BFF);
-constexpr scene::Color active_fill = rgba(0xCDEDA3FF);
-constexpr scene::Color active_ink = rgba(0x243610FF);
 constexpr scene::Color tile_fill = rgba(0x32362EFF);
 
 // Whether a switch is on; a name the settings do not know reads as off.

@@ -25,13 +25,8 @@ using shared::WindowView;
 
 using I = std::int64_t;
 
-constexpr scene::Color ink = rgba(0x1A1C16FF);
-constexpr scene::Color muted = rgba(0x44483CFF);
 constexpr scene::Color paper = rgba(0xF8FAF0FF);
 constexpr scene::Color key_grey = rgba(0xD6DCCCFF);
-constexpr scene::Color lime = rgba(0xCDEDA3FF);
-constexpr scene::Color deep = rgba(0x243610FF);
-constexpr scene::Color green = rgba(0x4C662BFF);
 
 void set_value(Painter& painter, std::string_view value)
 {
@@ -107,7 +102,7 @@ void page_header(Painter& painter, const ShellContext& context, std::string labe
     auto screen = rect(0, 0, context.width, context.height);
     draw::rounded(painter, screen, paper, 0);
     draw::region(painter, screen, "shell:noop", std::move(label));
-    painter.symbol("arrow-left", 18, 58, 24, ink);
+    painter.symbol("arrow-left", 18, 58, 24, dark_ink);
     draw::region(painter, rect(8, 48, 48, 44), "shell:dismiss", "Back");
 }
 
@@ -136,7 +131,7 @@ void recents(Painter& painter, const ShellContext& context)
     draw::region(painter, screen, "shell:home", "Home screen");
     I n = I(context.windows.size());
     if (n == 0) {
-        painter.label(0, draw::coordinate(H / 2 - 12), draw::extent(W), "No recent items", 18, ink, draw::regular,
+        painter.label(0, draw::coordinate(H / 2 - 12), draw::extent(W), "No recent items", 18, dark_ink, draw::regular,
             draw::Align::Center);
         return;
     }
@@ -158,7 +153,7 @@ void recents(Painter& painter, const ShellContext& context)
     I xc = L + hw - (s + 1) * P - 60;
     if (xc + 120 > 0 && xc < W) {
         draw::rounded(painter, rect(xc, hh + 102, 120, 44), paper, 22, Target { "shell:recents:clear", "Clear all" });
-        painter.label(draw::coordinate(xc), draw::coordinate(hh + 114), 120, "Clear all", 14, ink, draw::bold,
+        painter.label(draw::coordinate(xc), draw::coordinate(hh + 114), 120, "Clear all", 14, dark_ink, draw::bold,
             draw::Align::Center);
     }
 
@@ -197,8 +192,8 @@ void recents(Painter& painter, const ShellContext& context)
             const auto& button = buttons[b];
             draw::rounded(painter, rect(x, Hc + 146, 124, 40), paper, 20,
                 Target { std::string(button.target), std::string(button.label) });
-            painter.symbol(button.symbol, draw::coordinate(x + 16), draw::coordinate(Hc + 158), 16, ink);
-            painter.label(draw::coordinate(x + 40), draw::coordinate(Hc + 157), 80, button.label, 14, ink, draw::regular,
+            painter.symbol(button.symbol, draw::coordinate(x + 16), draw::coordinate(Hc + 158), 16, dark_ink);
+            painter.label(draw::coordinate(x + 40), draw::coordinate(Hc + 157), 80, button.label, 14, dark_ink, draw::regular,
                 draw::Align::Left);
         }
     }
@@ -238,16 +233,16 @@ void keyboard(Painter& painter, const ShellContext& context, const KeyboardGeome
         }
         draw::rounded(painter, rect(x, T - 44, sw, 38), draw::transparent, 19, Target { suggestion.url, suggestion.title });
         painter.label(draw::coordinate(x), draw::coordinate(T - 34), draw::extent(sw), suggestion.title, 15,
-            i == 0 ? ink : rgba(0x44483CE6), draw::regular, draw::Align::Center);
+            i == 0 ? dark_ink : rgba(0x44483CE6), draw::regular, draw::Align::Center);
         if (i >= 1)
             draw::rounded(painter, rect(x, T - 34, 1, 18), rgba(0x0000001E), 0);
         ++i;
     }
 
     // 3. and 4. Voice typing, settings and the separator.
-    painter.symbol("mic", draw::coordinate(W - 96), draw::coordinate(T - 36), 20, muted);
+    painter.symbol("mic", draw::coordinate(W - 96), draw::coordinate(T - 36), 20, muted_ink);
     painter.disabled("Voice typing");
-    painter.symbol("gear", draw::coordinate(W - 46), draw::coordinate(T - 34), 20, muted);
+    painter.symbol("gear", draw::coordinate(W - 46), draw::coordinate(T - 34), 20, muted_ink);
     draw::region(painter, rect(W - 56, T - 42, 40, 36), "shell:settings", "Settings");
     draw::rounded(painter, rect(0, T - 4, W, 1), rgba(0x00000012), 0);
 
@@ -268,7 +263,7 @@ void keyboard(Painter& painter, const ShellContext& context, const KeyboardGeome
             auto plain = utf8::from_u32(std::u32string_view(&c, 1));
             auto shown = shifted ? upper(c) : plain;
             draw::rounded(painter, rect(x, y, kw, kh), paper, 8);
-            painter.label(draw::coordinate(x), draw::coordinate(y + (kh - 30) / 2), draw::extent(kw), shown, 20, ink,
+            painter.label(draw::coordinate(x), draw::coordinate(y + (kh - 30) / 2), draw::extent(kw), shown, 20, dark_ink,
                 draw::regular, draw::Align::Center);
             key_region(painter, x, y, kw, kh, g, fmt::format("shell:type:{}", plain), shown);
         }
@@ -278,18 +273,18 @@ void keyboard(Painter& painter, const ShellContext& context, const KeyboardGeome
     I y2 = row_top(2);
     if (plane == Plane::letters) {
         auto shift = context.keyboard.shift;
-        draw::rounded(painter, rect(x0, y2, K2, kh), shift == Shift::off ? key_grey : lime, 8);
+        draw::rounded(painter, rect(x0, y2, K2, kh), shift == Shift::off ? key_grey : active_fill, 8);
         key_region(painter, x0, y2, K2, kh, g, "shell:key:Shift", "Shift");
         set_value(painter, shift == Shift::off ? "Off" : shift == Shift::once ? "Next character" : "Locked");
         painter.symbol("arrow-up", draw::coordinate(x0 + 3 * kw / 4 - 11), draw::coordinate(y2 + kh / 2 - 13), 22,
-            shift == Shift::off ? muted : deep);
+            shift == Shift::off ? muted_ink : active_ink);
         if (shift == Shift::lock)
-            draw::rounded(painter, rect(x0 + 3 * kw / 4 - 8, y2 + kh / 2 + 10, 16, 2), deep, 1);
+            draw::rounded(painter, rect(x0 + 3 * kw / 4 - 8, y2 + kh / 2 + 10, 16, 2), active_ink, 1);
     } else {
         bool numbers_plane = plane == Plane::numbers;
         std::string_view caption = numbers_plane ? "=\\<" : "?123";
         draw::rounded(painter, rect(x0, y2, K2, kh), key_grey, 8);
-        painter.label(draw::coordinate(x0), draw::coordinate(y2 + (kh - 22) / 2), draw::extent(K2), caption, 15, ink,
+        painter.label(draw::coordinate(x0), draw::coordinate(y2 + (kh - 22) / 2), draw::extent(K2), caption, 15, dark_ink,
             draw::regular, draw::Align::Center);
         key_region(painter, x0, y2, K2, kh, g, numbers_plane ? "shell:plane:symbols" : "shell:plane:numbers",
             std::string(caption));
@@ -297,7 +292,7 @@ void keyboard(Painter& painter, const ShellContext& context, const KeyboardGeome
     I xb = x0 + KW - K2;
     draw::rounded(painter, rect(xb, y2, K2, kh), key_grey, 8);
     key_region(painter, xb, y2, K2, kh, g, "shell:key:Backspace", "Delete");
-    painter.symbol("backspace", draw::coordinate(xb + 3 * kw / 4 - 11), draw::coordinate(y2 + kh / 2 - 11), 22, muted);
+    painter.symbol("backspace", draw::coordinate(xb + 3 * kw / 4 - 11), draw::coordinate(y2 + kh / 2 - 11), 22, muted_ink);
 
     // 7. The bottom row.
     I y3 = row_top(3);
@@ -314,7 +309,7 @@ void keyboard(Painter& painter, const ShellContext& context, const KeyboardGeome
         { kw, key_grey, ",", "shell:type:,", "comma" },
         { (W - 9 * g - 8) / 20 + 4 * (kw + g), paper, "", "shell:type: ", "space" },
         { kw, key_grey, ".", "shell:type:.", "period" },
-        { 2 * kw + g, lime, "", "shell:key:Enter", enter },
+        { 2 * kw + g, active_fill, "", "shell:key:Enter", enter },
     };
     I x = x0;
     for (std::size_t k = 0; k < std::size(keys); ++k) {
@@ -322,13 +317,13 @@ void keyboard(Painter& painter, const ShellContext& context, const KeyboardGeome
         draw::rounded(painter, rect(x, y3, key.width, kh), key.fill, 8);
         if (!key.caption.empty())
             painter.label(draw::coordinate(x), draw::coordinate(y3 + (kh - 27) / 2), draw::extent(key.width), key.caption, 18,
-                ink, draw::regular, draw::Align::Center);
+                dark_ink, draw::regular, draw::Align::Center);
         key_region(painter, x, y3, key.width, kh, g, std::string(key.target), std::string(key.label));
         if (k == 2)
             draw::rounded(painter, rect(x + key.width / 2 - 26, y3 + kh / 2, 52, 1), rgba(0x44483C78), 0);
         if (k == 4)
             painter.symbol(enter == "Search" ? "search" : "send", draw::coordinate(x + key.width / 2 - 11),
-                draw::coordinate(y3 + kh / 2 - 11), 22, deep);
+                draw::coordinate(y3 + kh / 2 - 11), 22, active_ink);
         x += key.width + g;
     }
 }
@@ -341,7 +336,7 @@ void calendar_page(Painter& painter, const ShellContext& context)
     // 1. and 2. The dates and the title.
     auto shown = CalendarDate::shifted_months(context.clock, context.month_offset);
     auto today = CalendarDate::from_clock(context.clock);
-    painter.label(24, 108, draw::extent(W - 160), fmt::format("{} {}", shared::month_name(shown), shown.year), 28, ink,
+    painter.label(24, 108, draw::extent(W - 160), fmt::format("{} {}", shared::month_name(shown), shown.year), 28, dark_ink,
         draw::regular, draw::Align::Left);
 
     // 3. The month buttons.
@@ -352,16 +347,16 @@ void calendar_page(Painter& painter, const ShellContext& context)
     for (auto c : { Chevron { W - 112, "chevron-left", "shell:month:prev", "Previous month" },
              Chevron { W - 60, "chevron-right", "shell:month:next", "Next month" } }) {
         draw::rounded(painter, rect(c.x, 102, 44, 44), rgba(0xE8ECDEFF), 22);
-        painter.symbol(c.symbol, draw::coordinate(c.x + 12), 114, 20, ink);
+        painter.symbol(c.symbol, draw::coordinate(c.x + 12), 114, 20, dark_ink);
         draw::region(painter, rect(c.x, 102, 44, 44), std::string(c.target), std::string(c.label));
     }
 
     // 4. "Today" when moved away.
     I G = 164;
     if (context.month_offset != 0) {
-        draw::rounded(painter, rect(24, 164, 104, 40), lime, 20,
+        draw::rounded(painter, rect(24, 164, 104, 40), active_fill, 20,
             Target { "shell:month:today", fmt::format("Back to {} {}", shared::month_name(today), today.year) });
-        painter.label(24, 176, 104, "Today", 14, deep, draw::bold, draw::Align::Center);
+        painter.label(24, 176, 104, "Today", 14, active_ink, draw::bold, draw::Align::Center);
         G = 220;
     }
 
@@ -369,7 +364,7 @@ void calendar_page(Painter& painter, const ShellContext& context)
     I wd = (W - 32) / 7;
     static constexpr std::string_view letters[] = { "S", "M", "T", "W", "T", "F", "S" };
     for (I k = 0; k < 7; ++k)
-        painter.label(draw::coordinate(16 + k * wd), draw::coordinate(G), draw::extent(wd), letters[k], 12, muted,
+        painter.label(draw::coordinate(16 + k * wd), draw::coordinate(G), draw::extent(wd), letters[k], 12, muted_ink,
             draw::regular, draw::Align::Center);
     I first = I(shown.first_weekday), days = I(shown.days);
     I rows = (first + days + 6) / 7, rh = std::min<I>(wd, 54);
@@ -392,14 +387,14 @@ void calendar_page(Painter& painter, const ShellContext& context)
         }
         bool is_today = context.month_offset == 0 && I(today.day) == d;
         if (is_today)
-            draw::rounded(painter, rect(x + (W - 32) / 2 / 7 - 18, y - 8, 36, 36), green, 18);
+            draw::rounded(painter, rect(x + (W - 32) / 2 / 7 - 18, y - 8, 36, 36), accent, 18);
         painter.label(draw::coordinate(x), draw::coordinate(y), draw::extent(wd), fmt::format("{}", d), 15,
-            is_today ? draw::white : ink, draw::regular, draw::Align::Center);
+            is_today ? draw::white : dark_ink, draw::regular, draw::Align::Center);
     }
 
     // 9. "Open Calendar", when it fits.
     if (calendar && G + rh * rows + 80 < H - 56) {
-        draw::rounded(painter, rect(24, G + rh * rows + 36, 180, 44), green, 22, Target { "shell:launch:calendar", "Open Calendar" });
+        draw::rounded(painter, rect(24, G + rh * rows + 36, 180, 44), accent, 22, Target { "shell:launch:calendar", "Open Calendar" });
         painter.label(24, draw::coordinate(G + rh * rows + 50), 180, "Open Calendar", 14, draw::white, draw::bold,
             draw::Align::Center);
     }
@@ -411,7 +406,7 @@ void about_phone(Painter& painter, const ShellContext& context)
     page_header(painter, context, "Settings");
 
     // 1. and 2. The title and the device facts.
-    painter.label(24, 112, draw::extent(W - 48), "About phone", 32, ink, draw::regular, draw::Align::Left);
+    painter.label(24, 112, draw::extent(W - 48), "About phone", 32, dark_ink, draw::regular, draw::Align::Left);
     const std::pair<std::string, std::string> facts[] = {
         { "Device name", "Pixel" },
         { "Android version", "15" },
@@ -419,8 +414,8 @@ void about_phone(Painter& painter, const ShellContext& context)
     };
     for (I i = 0; i < 3; ++i) {
         I y = 184 + 62 * i;
-        painter.label(24, draw::coordinate(y), draw::extent(W - 48), facts[i].first, 18, ink, draw::regular, draw::Align::Left);
-        painter.label(24, draw::coordinate(y + 25), draw::extent(W - 48), facts[i].second, 14, muted, draw::regular,
+        painter.label(24, draw::coordinate(y), draw::extent(W - 48), facts[i].first, 18, dark_ink, draw::regular, draw::Align::Left);
+        painter.label(24, draw::coordinate(y + 25), draw::extent(W - 48), facts[i].second, 14, muted_ink, draw::regular,
             draw::Align::Left);
     }
 
@@ -438,9 +433,9 @@ void about_phone(Painter& painter, const ShellContext& context)
     for (I i = 0; i < 3; ++i) {
         I y = 392 + 62 * i;
         const auto& [title, value, target] = links[i];
-        painter.label(24, draw::coordinate(y), draw::extent(W - 88), title, 18, ink, draw::regular, draw::Align::Left);
-        painter.label(24, draw::coordinate(y + 25), draw::extent(W - 88), value, 14, muted, draw::regular, draw::Align::Left);
-        painter.symbol("chevron-right", draw::coordinate(W - 44), draw::coordinate(y + 12), 18, muted);
+        painter.label(24, draw::coordinate(y), draw::extent(W - 88), title, 18, dark_ink, draw::regular, draw::Align::Left);
+        painter.label(24, draw::coordinate(y + 25), draw::extent(W - 88), value, 14, muted_ink, draw::regular, draw::Align::Left);
+        painter.symbol("chevron-right", draw::coordinate(W - 44), draw::coordinate(y + 12), 18, muted_ink);
         draw::region(painter, rect(16, y - 8, W - 32, 62), target, fmt::format("{}, {}", title, value));
     }
 }

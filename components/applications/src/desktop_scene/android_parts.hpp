@@ -1,4 +1,4 @@
-// What the Android look's two source files share: the keyboard's geometry and the
+// What the Android look's two source files share: the palette, the keyboard's geometry and the
 // full-screen pages and overlays drawn from android_panels.cpp.
 #pragma once
 
@@ -6,8 +6,16 @@
 
 #include "hv/applications/desktop_scene/android.hpp"
 #include "hv/applications/desktop_scene/shared/shell_context.hpp"
+#include "desktop_scene/draw.hpp"
 
 namespace hv::applications::desktop_scene::android {
+
+// The look's palette, shared by both source files.
+inline constexpr scene::Color dark_ink = draw::rgba(0x1A1C16FF);
+inline constexpr scene::Color muted_ink = draw::rgba(0x44483CFF);
+inline constexpr scene::Color accent = draw::rgba(0x4C662BFF);
+inline constexpr scene::Color active_fill = draw::rgba(0xCDEDA3FF);
+inline constexpr scene::Color active_ink = draw::rgba(0x243610FF);
 
 // The keyboard's gap, key width and height, panel height, and whether it fits.
 struct KeyboardGeometry {
