@@ -121,6 +121,13 @@ Result<protocol::StepResult> Environment::step(std::string_view session_id, std:
     // application effects and page loading run in the environment.
     HV_TRY(session(id));
 
+    // 5. Page refresh, machine by machine in key order.
+    std::vector<std::string> refreshed;
+    for (const auto& [machine, _] : HV_TRY(session(id))->machines)
+        refreshed.push_back(machine);
+    for (const auto& machine : refreshed)
+        refresh_pages(id, machine, config.actor);
+
     // 6. The state hash while steps are verified.
     std::string hash;
     if (m_verify_steps) {
