@@ -28,6 +28,7 @@
 #include "hv/base/shared.hpp"
 #include "hv/base/try.hpp"
 #include "hv/computer/command_result.hpp"
+#include "hv/environment/desktop_extensions.hpp"
 #include "hv/environment/raster.hpp"
 #include "hv/environment/sessions.hpp"
 #include "hv/environment/snapshot.hpp"
@@ -168,6 +169,31 @@ public:
     // "action:<name>" and "observation:<name>" of the registered extensions, with
     // their versions.
     std::map<std::string, std::uint32_t> interface_versions() const;
+
+    // ---- desktop application catalog ----
+
+    // Every application the machine could offer the session, built-ins first, then the
+    // native applications, then the definition's web applications; empty for an
+    // unknown session or a machine that is no computer. Never fails.
+    std::vector<ApplicationEntry> application_inventory(std::string_view session, std::string_view machine) const;
+    // The launchable entries of the inventory, in its order, with their search words.
+    std::vector<DesktopApp> desktop_catalog(std::string_view session, std::string_view machine) const;
+    // The display name of an application on a look: the look's own name, else the
+    // native label of a native application, else `fallback`.
+    static std::string application_label(std::optional<DesktopTheme> look, std::string_view id,
+        std::string_view fallback);
+    // The fixed name of a native application on a look ("Application" for other ids).
+    static std::string_view native_label(std::optional<DesktopTheme> look, std::string_view id);
+    // The address or argument the definition's "desktop_apps" gives the application on
+    // the machine's look; empty for none.
+    std::string native_argument(std::string_view session, std::string_view machine, std::string_view id) const;
+    // The web application `alias` names, none when it names no browser entry of
+    // "desktop_apps"; fails when the entry is malformed, not installed or not granted.
+    [[nodiscard]] Result<std::optional<DesktopAlias>> desktop_alias(std::string_view session, std::string_view machine,
+        std::string_view alias) const;
+    // The visible text of one window; "invalid" / "window not found".
+    [[nodiscard]] Result<std::string> window_text(std::string_view session, std::string_view machine,
+        std::uint64_t window) const;
 
     // ---- snapshots ----
 
