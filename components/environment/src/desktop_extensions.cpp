@@ -18,6 +18,8 @@
 #include "hv/environment/environment.hpp"
 #include "hv/json/record.hpp"
 
+#include "desktop_calls.hpp"
+
 namespace hv::environment {
 
 using protocol::ErrorCode;
@@ -95,11 +97,6 @@ constexpr bool rows_follow_launch_ids()
 }
 static_assert(rows_follow_launch_ids(), "one native label row per launch id, in tag order");
 
-bool grants(const ActorSession& session, std::string_view family)
-{
-    return std::ranges::find(session.config.actions, family) != session.config.actions.end();
-}
-
 // The look's own name of an application, if its table has a row for it.
 std::optional<std::string> look_name(DesktopTheme look, std::string_view id)
 {
@@ -163,6 +160,8 @@ std::string_view second_installation_name(std::string_view id)
     for (const auto& builtin : builtin_apps) {
         if (builtin.id == id)
             return builtin.also_installed_as;
+        if (builtin.also_installed_as == id)
+            return builtin.id;
     }
     return id;
 }

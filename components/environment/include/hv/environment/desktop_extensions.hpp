@@ -64,8 +64,8 @@ inline constexpr std::array<BuiltinApp, 4> builtin_apps { {
     { "editor", "text_editor", "Text Editor" },
 } };
 
-// The second installation name of a built-in application id ("file_manager" for
-// "files"); the id itself for every other id.
+// The other name a built-in application is installed under ("file_manager" for
+// "files" and "files" for "file_manager"); the id itself for every other id.
 std::string_view second_installation_name(std::string_view id);
 
 // Whether `id` is one of the 29 native application launch ids.

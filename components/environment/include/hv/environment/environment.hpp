@@ -195,6 +195,19 @@ public:
     [[nodiscard]] Result<std::string> window_text(std::string_view session, std::string_view machine,
         std::uint64_t window) const;
 
+    // ---- desktop shell ----
+
+    // Carries out one "shell:" target of the machine's desktop: the panel's targets
+    // first (desktop_panel_action), then launching, the on-screen keyboard, browser
+    // tabs and history, and window commands. "denied" without the application family;
+    // "invalid" / "unknown shell interaction" for a target nothing takes.
+    [[nodiscard]] Result<json::Value> shell_action(std::string_view session, std::string_view machine,
+        std::string_view actor, std::string_view target);
+    // The desktop panel's own targets (panels, launcher search, notices, settings, ...):
+    // the answer, or nothing when the target is no panel target and shell_action goes on.
+    [[nodiscard]] Result<std::optional<json::Value>> desktop_panel_action(std::string_view session,
+        std::string_view machine, std::string_view actor, std::string_view target);
+
     // ---- snapshots ----
 
     // The world as it is, sharing the kernel state, the sessions and the journal.
@@ -253,6 +266,8 @@ private:
     };
     Result<Nesting> nest();
 
+    Result<json::Value> application_action(std::string_view session, std::string_view actor,
+        const protocol::ActionEnvelope& action);
     Result<json::Value> http_request(std::string_view machine, std::string_view actor, const json::Value& payload);
     Result<json::Value> terminal_execute(std::string_view session, std::string_view machine, std::string_view actor,
         const json::Value& payload);
