@@ -28,6 +28,7 @@
 #include "hv/base/shared.hpp"
 #include "hv/base/try.hpp"
 #include "hv/computer/command_result.hpp"
+#include "hv/environment/desktop_extensions.hpp"
 #include "hv/environment/raster.hpp"
 #include "hv/environment/sessions.hpp"
 #include "hv/environment/snapshot.hpp"
@@ -169,6 +170,44 @@ public:
     // their versions.
     std::map<std::string, std::uint32_t> interface_versions() const;
 
+    // ---- desktop application catalog ----
+
+    // Every application the machine could offer the session, built-ins first, then the
+    // native applications, then the definition's web applications; empty for an
+    // unknown session or a machine that is no computer. Never fails.
+    std::vector<ApplicationEntry> application_inventory(std::string_view session, std::string_view machine) const;
+    // The launchable entries of the inventory, in its order, with their search words.
+    std::vector<DesktopApp> desktop_catalog(std::string_view session, std::string_view machine) const;
+    // The display name of an application on a look: the look's own name, else the
+    // native label of a native application, else `fallback`.
+    static std::string application_label(std::optional<DesktopTheme> look, std::string_view id,
+        std::string_view fallback);
+    // The fixed name of a native application on a look ("Application" for other ids).
+    static std::string_view native_label(std::optional<DesktopTheme> look, std::string_view id);
+    // The address or argument the definition's "desktop_apps" gives the application on
+    // the machine's look; empty for none.
+    std::string native_argument(std::string_view session, std::string_view machine, std::string_view id) const;
+    // The web application `alias` names, none when it names no browser entry of
+    // "desktop_apps"; fails when the entry is malformed, not installed or not granted.
+    [[nodiscard]] Result<std::optional<DesktopAlias>> desktop_alias(std::string_view session, std::string_view machine,
+        std::string_view alias) const;
+    // The visible text of one window; "invalid" / "window not found".
+    [[nodiscard]] Result<std::string> window_text(std::string_view session, std::string_view machine,
+        std::uint64_t window) const;
+
+    // ---- desktop shell ----
+
+    // Carries out one "shell:" target of the machine's desktop: the panel's targets
+    // first (desktop_panel_action), then launching, the on-screen keyboard, browser
+    // tabs and history, and window commands. "denied" without the application family;
+    // "invalid" / "unknown shell interaction" for a target nothing takes.
+    [[nodiscard]] Result<json::Value> shell_action(std::string_view session, std::string_view machine,
+        std::string_view actor, std::string_view target);
+    // The desktop panel's own targets (panels, launcher search, notices, settings, ...):
+    // the answer, or nothing when the target is no panel target and shell_action goes on.
+    [[nodiscard]] Result<std::optional<json::Value>> desktop_panel_action(std::string_view session,
+        std::string_view machine, std::string_view actor, std::string_view target);
+
     // ---- snapshots ----
 
     // The world as it is, sharing the kernel state, the sessions and the journal.
@@ -227,6 +266,8 @@ private:
     };
     Result<Nesting> nest();
 
+    Result<json::Value> application_action(std::string_view session, std::string_view actor,
+        const protocol::ActionEnvelope& action);
     Result<json::Value> http_request(std::string_view machine, std::string_view actor, const json::Value& payload);
     Result<json::Value> terminal_execute(std::string_view session, std::string_view machine, std::string_view actor,
         const json::Value& payload);
