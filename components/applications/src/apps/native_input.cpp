@@ -105,6 +105,14 @@ std::expected<AppEffects, std::string> NativeApp::text_effects(std::uint64_t, st
     return AppEffects {};
 }
 
+std::optional<std::string> NativeApp::text_field(bool) const
+{
+    // Contacts, settings, the calculator, the clock and the weather never have a text
+    // field. FIXME: every other application names its field from its own record once it
+    // exists here; until then no window can hold it.
+    return std::nullopt;
+}
+
 std::expected<AppEffects, std::string> NativeApp::paste(std::uint64_t window, std::string_view pasted)
 {
     switch (m_tag) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -170,6 +171,11 @@ public:
     // Typed text whose effects are kept; applications that answer typing without
     // effects take it as text() and give none.
     std::expected<AppEffects, std::string> text_effects(std::uint64_t window, std::string_view text);
+    // The control id of the field that typed text goes to ("cal:title", "messages:compose"),
+    // none when there is no such field. With `strict` (asked on the phone looks) the
+    // messages, docs and notes applications count their field only while it is being
+    // edited. Contacts, settings, the calculator, the clock and the weather have none.
+    std::optional<std::string> text_field(bool strict) const;
     // Pasted text; applications without their own handling take it as typed text, with
     // its effects where typing has them (text_effects()).
     std::expected<AppEffects, std::string> paste(std::uint64_t window, std::string_view text);

@@ -152,6 +152,14 @@ public:
     // from state on every call. A machine without a look shows one page: the live
     // browser page when it is visible, else the projected page.
     [[nodiscard]] Result<scene::Scene> scene(std::string_view session, std::uint32_t width, std::uint32_t height) const;
+    // Finishes a composed desktop scene for the agent, reading the machine session and
+    // changing only the scene: sets each node's owning window, gives every shown
+    // terminal and text editor window a text buffer attached to its painted rows,
+    // builds the focus record (where keys go, its target, role, label, value and caret),
+    // sets the states of shell and window controls, installs `windows`, the buffers and
+    // the focus, and stamps the scene. `mobile` is set for the phone looks. Cannot fail.
+    static void decorate(scene::Scene& scene, const MachineSession& session, std::vector<scene::SceneWindow> windows,
+        bool mobile);
     // The page a session's machine shows: the active custom application's page, else
     // the active page.
     [[nodiscard]] Result<protocol::Page> project_page(std::string_view actor, std::string_view machine,
