@@ -21,14 +21,6 @@ const applications::Window* focused_window(const applications::DesktopState& des
     return found == desktop.windows.end() ? nullptr : &found->second;
 }
 
-// The tab a file manager shows: the one at its index, else its first, else none.
-const applications::FileTab* shown_tab(const AppState::Files& files)
-{
-    if (files.tabs.empty())
-        return nullptr;
-    return files.active < files.tabs.size() ? &files.tabs[files.active] : &files.tabs.front();
-}
-
 bool is_continuation(char byte) { return (std::uint8_t(byte) & 0xC0) == 0x80; }
 
 // The last `limit` characters of a text: cut just before the limit-th character start
@@ -71,7 +63,7 @@ std::string_view field_text(const MachineSession& machine)
             } else if constexpr (std::is_same_v<Kind, AppState::Editor>) {
                 return text_before_caret(content.text, content.cursor);
             } else if constexpr (std::is_same_v<Kind, AppState::Files>) {
-                const auto* tab = shown_tab(content);
+                const auto* tab = selected_tab(content);
                 if (!tab)
                     return {};
                 return tab->rename ? std::string_view(tab->rename->name) : std::string_view(tab->query);
@@ -83,6 +75,13 @@ std::string_view field_text(const MachineSession& machine)
 }
 
 } // namespace
+
+const applications::FileTab* selected_tab(const AppState::Files& files)
+{
+    if (files.tabs.empty())
+        return nullptr;
+    return files.active < files.tabs.size() ? &files.tabs[files.active] : &files.tabs.front();
+}
 
 bool text_entry_of(const MachineSession& machine, bool mobile)
 {
@@ -125,7 +124,7 @@ bool text_entry_of(const MachineSession& machine, bool mobile)
         [&](const auto& content) {
             using Kind = std::decay_t<decltype(content)>;
             if constexpr (std::is_same_v<Kind, AppState::Files>) {
-                const auto* tab = shown_tab(content);
+                const auto* tab = selected_tab(content);
                 return tab && (tab->rename || tab->searching);
             } else if constexpr (std::is_same_v<Kind, applications::NativeApp>) {
                 return content.takes_text(mobile);

@@ -23,6 +23,10 @@ namespace hv::environment {
 // phone looks nothing. Each side is at least 1.
 scene::Rect work_area(applications::desktop_scene::DesktopTheme look, std::uint32_t width, std::uint32_t height);
 
+// The standard folders a look keeps in the home folder, in order; none on the phone
+// looks.
+std::span<const std::string_view> standard_folders(applications::desktop_scene::DesktopTheme look);
+
 // The character cell of a node: 0.6 em wide and at least 1.25 em high (both rounded
 // up, size 0 counting as 1) for a text node, 8 x 17 for any other node.
 struct TextCell {
@@ -74,6 +78,10 @@ const scene::Node* editor_text_node(const scene::Scene& scene, std::uint64_t win
 // record's window, and the first node with the target's interaction becomes the focus
 // node (its role and label the focus's when it has semantics).
 void route_keyboard(scene::Scene& scene, std::string_view route, std::optional<std::string> target, bool text_entry);
+
+// The tab a file manager shows: the one at its selected index, else its first; none
+// without tabs.
+const applications::FileTab* selected_tab(const applications::AppState::Files& files);
 
 // Whether a text field of the machine session has the keyboard: the launcher or the
 // search panel, a custom application's or the visible page's focused input, the
