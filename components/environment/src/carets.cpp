@@ -164,14 +164,20 @@ std::vector<std::size_t> painted_lines(const scene::Scene& scene, std::uint64_t 
     return indices;
 }
 
+std::string_view text_before_caret(std::string_view text, std::size_t caret)
+{
+    std::size_t offset = std::min(caret, text.size());
+    while (offset > 0 && offset < text.size() && (std::uint8_t(text[offset]) & 0xC0) == 0x80)
+        --offset;
+    return text.substr(0, offset);
+}
+
 std::optional<CaretAt> editor_caret(const scene::Scene& scene, std::uint64_t window, const scene::Rect& area,
     std::string_view text, std::size_t caret)
 {
     // 1. The caret's place in the text, moved back onto the start of a character.
-    std::size_t offset = std::min(caret, text.size());
-    while (offset > 0 && offset < text.size() && (std::uint8_t(text[offset]) & 0xC0) == 0x80)
-        --offset;
-    const auto before = text.substr(0, offset);
+    const auto before = text_before_caret(text, caret);
+    const auto offset = before.size();
     const auto last_break = before.rfind('\n');
     CaretAt result;
     result.caret.line = std::uint32_t(std::min<std::size_t>(std::ranges::count(before, '\n'), UINT32_MAX));

@@ -143,6 +143,23 @@ public:
     // The (name, value) pairs the desktop's chrome reads from the application, in the
     // application's order; none for most applications.
     std::vector<std::pair<std::string, std::string>> chrome() const;
+    // The document the application has open (empty when none) and whether it has
+    // unsaved changes.
+    std::string document() const;
+    bool modified() const;
+    // The navigation bar a phone look shows over the application: its label, the
+    // control id it clicks and its title; none for most applications.
+    struct PhoneNav {
+        std::string label;
+        std::string target;
+        std::string title;
+    };
+    std::optional<PhoneNav> phone_nav(desktop_scene::DesktopTheme look) const;
+    // Whether a text field of the application has the keyboard; `mobile` on the phone
+    // looks, where a field must be open to take it.
+    bool takes_text(bool mobile) const;
+    // Whether the application uses its dark colour theme (the code editor's choice).
+    bool dark() const;
 
     // Work between steps: whether a video editor has an export running, and the effects
     // of its next slice of work for `window`. No other application works in the
