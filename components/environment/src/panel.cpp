@@ -321,12 +321,14 @@ Result<std::optional<json::Value>> mobile_back(Environment& environment, std::st
 
     // 2. FIXME: the browser goes back a page.
 
-    // 3. The focused window goes back: a file manager goes up a folder.
+    // 3. The focused window goes back: an application by its own back control, a file
+    // manager up a folder.
     if (const auto* window = focused_window(desktop)) {
-        std::optional<std::string_view> control;
-        // FIXME: a native application's own back control, once native applications name theirs.
-        (void)look;
-        if (std::holds_alternative<AppState::Files>(window->state.value)) {
+        std::optional<std::string> control;
+        const auto* native = std::get_if<applications::NativeApp>(&window->state.value);
+        if (look && native)
+            control = native->phone_back(*look);
+        if (!control && std::holds_alternative<AppState::Files>(window->state.value)) {
             auto folder = window->state.file_path();
             while (!folder.empty() && folder.back() == '/')
                 folder.pop_back();
