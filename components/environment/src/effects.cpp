@@ -36,8 +36,6 @@ constexpr std::uint32_t effect_budget = 64;
 constexpr std::size_t clipboard_text_limit = 1'048'576;
 constexpr std::uint64_t clipboard_picture_limit = 16'777'216;
 
-SimError invalid(std::string message) { return SimError::make(ErrorCode::invalid, std::move(message)); }
-
 std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 std::string trim_slashes(std::string path)

@@ -168,4 +168,9 @@ void NativeApp::offline(std::string_view, std::string_view) { }
 
 void NativeApp::image_failed(std::string_view source, std::string_view message) { offline(source, message); }
 
+// Mail, messages, docs, notes and contacts step back out of what they have open (a
+// compose form, a message, a conversation, a document, a note, a contact) once they
+// exist here; going back leaves every other application.
+std::optional<std::string> NativeApp::phone_back(desktop_scene::DesktopTheme) const { return std::nullopt; }
+
 } // namespace hv::applications

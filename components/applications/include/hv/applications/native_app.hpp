@@ -210,6 +210,9 @@ public:
     // An image could not be loaded for the application; taken as offline() by the
     // applications that load none.
     void image_failed(std::string_view source, std::string_view message);
+    // The control id the phone looks' back gesture clicks in the application on `look`;
+    // none when going back leaves the application.
+    std::optional<std::string> phone_back(desktop_scene::DesktopTheme look) const;
 
     // Same tag and equal records.
     friend bool operator==(const NativeApp& a, const NativeApp& b);

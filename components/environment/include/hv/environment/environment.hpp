@@ -139,6 +139,23 @@ public:
     // failure.
     [[nodiscard]] Result<protocol::StepResult> step(std::string_view session, std::vector<protocol::ActionEnvelope> batch);
 
+    // ---- desktop panel ----
+
+    // Carries out a "shell:" target of the desktop's panels for the session's machine
+    // as the actor: the answer (null or a small object), or none when the target is no
+    // panel target (nothing is changed then). Failures are "invalid" with the panel's
+    // text unless "not_found"; what earlier steps of a failing target changed stays.
+    [[nodiscard]] Result<std::optional<json::Value>> desktop_panel_action(std::string_view session,
+        std::string_view machine, std::string_view actor, std::string_view target);
+    // Offers a key to the launcher's search field and the phone looks' panels; true
+    // when they took it (Enter launches the first matching application).
+    [[nodiscard]] Result<bool> desktop_panel_key(std::string_view session, std::string_view machine,
+        std::string_view actor, std::string_view key);
+    // Offers typed text to the launcher's search field (at most 1024 bytes kept,
+    // control characters skipped) and the phone looks' panels; true when taken.
+    [[nodiscard]] Result<bool> desktop_panel_text(std::string_view session, std::string_view machine,
+        std::string_view text);
+
     // ---- observation and applications ----
 
     // The tick and one value per granted channel.
