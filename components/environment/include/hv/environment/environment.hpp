@@ -155,6 +155,44 @@ public:
     // control characters skipped) and the phone looks' panels; true when taken.
     [[nodiscard]] Result<bool> desktop_panel_text(std::string_view session, std::string_view machine,
         std::string_view text);
+    // ---- touch on the phone looks ----
+
+    // The shell target a finished drag from `start` to `end` stands for on the machine's
+    // desktop (or "window:<id>:close" for a card of the app switcher under `target`),
+    // or none. Changes nothing; fails with the session lookup's error or "machine
+    // unavailable".
+    [[nodiscard]] Result<std::optional<std::string>> touch_gesture(std::string_view session, std::string_view machine,
+        DesktopTheme look, Point start, Point end, Size space, std::optional<std::string_view> target) const;
+    // A finger move at `at` in the pointer space: follows a drag in progress, or starts
+    // one when the finger went down on the focused window's content outside the system
+    // edges and has moved 13 pixels mostly vertically. {"cursor": "default"} when the
+    // move was taken as touch scrolling, nothing otherwise.
+    [[nodiscard]] Result<std::optional<json::Value>> touch_scroll_move(std::string_view session,
+        std::string_view machine, Point at, Size space, DesktopTheme look);
+    // Moves the drag's pane (or, without one, the wheel) to follow the finger at `y`;
+    // whether anything scrolled.
+    [[nodiscard]] Result<bool> touch_scroll_to(std::string_view session, std::string_view machine, TouchScroll& drag,
+        std::int32_t y, Size space);
+    // Ends the drag with the finger lifted at `y`: the content flies on by the release
+    // speed, and a list pulled far enough down past its top refreshes. Whether anything
+    // scrolled; false without a drag.
+    [[nodiscard]] Result<bool> touch_scroll_release(std::string_view session, std::string_view machine,
+        std::int32_t y, Size space, DesktopTheme look);
+    // Drops the drag in progress and its stretch.
+    [[nodiscard]] Result<void> end_touch_scroll(std::string_view session, std::string_view machine);
+    // Sets a pane's scroll offset in a window (a browser window's page pane through its
+    // browser); whether it changed, which also marks the machine session `scrolled`.
+    // "window not found" for an unknown window.
+    [[nodiscard]] Result<bool> set_pane_offset(std::string_view session, std::string_view machine,
+        std::uint64_t window, std::string_view pane, std::int32_t offset, bool horizontal);
+    // Sets (or, with 0, clears) the elastic stretch a window's pane shows; nothing for an
+    // unknown session or window.
+    void set_stretch(std::string_view session, std::string_view machine, std::uint64_t window, std::string_view pane,
+        std::int32_t stretch);
+    // Keeps `width` x `height` as the machine's viewport when the payload names both a
+    // width and a height and neither size is 0.
+    [[nodiscard]] Result<void> record_viewport(std::string_view session, std::string_view machine,
+        const json::Value& payload, std::uint32_t width, std::uint32_t height);
 
     // ---- observation and applications ----
 
