@@ -166,6 +166,12 @@ public:
     // background; a video editor does so once it exists here.
     bool exporting() const;
     AppEffects background(std::uint64_t window);
+    // The revision of the project session the application shares with its other
+    // windows, and taking a copy of a newer one from `newest` (a window of the same
+    // application). Only the electronics suite shares sessions, once it exists here;
+    // every other application has none.
+    std::optional<std::uint64_t> linked_revision() const;
+    void take_linked(const NativeApp& newest);
 
     // Keys, typed text, clicks and the wheel (native_input.cpp). Applications answer
     // through their own handlers; the union answers for the rest with the fixed texts:

@@ -331,6 +331,10 @@ private:
 
     Result<json::Value> application_action(std::string_view session, std::string_view actor,
         const protocol::ActionEnvelope& action);
+    // The step's background work: for each machine of the session, in id order, whose
+    // desktop is busy, its background effects; a failure is logged as the event
+    // "application.background_failed" and the next machine goes on.
+    Result<void> background_work(std::string_view session, std::string_view actor);
     Result<json::Value> http_request(std::string_view machine, std::string_view actor, const json::Value& payload);
     Result<json::Value> terminal_execute(std::string_view session, std::string_view machine, std::string_view actor,
         const json::Value& payload);
