@@ -27,6 +27,7 @@ Environment make(const std::shared_ptr<PageSite>& site, json::Value metadata)
         world.network.links.push_back(protocol::NetworkLink { machine, "web", true, 100, 0 });
     sdk::Registry registry;
     HV_MUST(registry.register_service(site));
+    registry.applications.emplace("recorder", std::make_shared<const Recorder>());
     return build(world, std::move(registry));
 }
 

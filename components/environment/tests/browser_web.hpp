@@ -10,6 +10,8 @@
 #include "environment_fixture.hpp"
 #include "hv/protocol/http.hpp"
 #include "hv/protocol/page.hpp"
+#include "hv/json/codec.hpp"
+#include "hv/sdk/application.hpp"
 #include "hv/sdk/registry.hpp"
 #include "hv/sdk/service.hpp"
 
@@ -41,11 +43,30 @@ public:
     }
 };
 
+// A custom application that keeps the last event it was given, as the JSON text of
+// {"kind", "data"}, and shows it as its page's title.
+class Recorder final : public sdk::Application {
+public:
+    std::uint32_t version() const override { return 1; }
+    protocol::Result<json::Value> launch(json::Value, const sdk::AppContext&) const override { return json::Value(""); }
+    protocol::Result<std::vector<sdk::AppEffect>> event(json::Value& state, const sdk::AppContext&,
+        const sdk::AppEvent& event) const override
+    {
+        state = json::Value(json::to_text(json::Value(json::Object { { "kind", json::Value(event.kind) }, { "data", event.data } })));
+        return std::vector<sdk::AppEffect> {};
+    }
+    protocol::Result<protocol::Page> page(const json::Value& state, const sdk::AppContext&) const override
+    {
+        return protocol::Page { .version = 1, .title = state.as_string() };
+    }
+};
+
 // A page of text elements and inputs, each id once.
 protocol::Page page_of(std::string title, std::vector<std::string> texts, std::vector<std::string> inputs = {});
 
 // A world whose machines reach "http://site.test/" served by a PageSite: "ubu" with the
-// Ubuntu look, "phone" (iOS), "droid" (Android) and "plain" without a look.
+// Ubuntu look, "phone" (iOS), "droid" (Android) and "plain" without a look. The custom
+// application "recorder" is registered.
 struct BrowserWorld {
     std::shared_ptr<PageSite> site = std::make_shared<PageSite>();
     Environment environment;

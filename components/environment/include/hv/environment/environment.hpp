@@ -215,6 +215,15 @@ public:
     // refusal or the browser operation's own error; no failure undoes earlier changes.
     [[nodiscard]] Result<json::Value> browser_action(std::string_view session, std::string_view actor,
         const protocol::ActionEnvelope& action);
+    // Carries out one "keyboard.v1" action ("key" or "type") for whatever holds the
+    // keyboard, asked in this order: the desktop panel, the shell's chords (on a
+    // machine with a look), the address bar, a custom application, the visible
+    // browser's page (zoom chords through the shell), the focused window. Answers null
+    // or the value of the shell, browser or custom-application action it was handed
+    // to. Enter in the address bar without the browser family fails "denied" /
+    // "browser navigation is not permitted"; desktop refusals are "invalid".
+    [[nodiscard]] Result<json::Value> keyboard_action(std::string_view session, std::string_view actor,
+        const protocol::ActionEnvelope& action);
     // Moves the pointer over the page of the browser window under (x, y) of `scene`
     // and answers the cursor shape it reports ("default", "pointer", ...), kept as the
     // machine's pointer cursor; none when no browser page is there or it reports none.
