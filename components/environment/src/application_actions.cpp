@@ -19,8 +19,6 @@ using protocol::SimError;
 
 namespace {
 
-SimError invalid(std::string message) { return SimError::make(ErrorCode::invalid, std::move(message)); }
-
 json::Value window_answer(std::uint64_t id) { return json::Value(json::Object { { "window", json::Value(id) } }); }
 
 // The payload's text member, or empty when it is missing or no text.

@@ -7,18 +7,25 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "hv/environment/sessions.hpp"
 #include "hv/protocol/sim_error.hpp"
 
 namespace hv::environment {
 
+// A failure of the environment's own making: code "invalid" with `message`.
+inline protocol::SimError invalid(std::string message)
+{
+    return protocol::SimError::make(protocol::ErrorCode::invalid, std::move(message));
+}
+
 // The desktop's result, or its refusal as code "invalid" with the desktop's text.
 template <typename T>
 protocol::Result<T> told(std::expected<T, std::string> result)
 {
     if (!result)
-        return std::unexpected(protocol::SimError::make(protocol::ErrorCode::invalid, std::move(result.error())));
+        return std::unexpected(invalid(std::move(result.error())));
     if constexpr (std::is_void_v<T>)
         return {};
     else

@@ -23,8 +23,6 @@ namespace {
 
 constexpr std::size_t max_insertable_bytes = 256;
 
-SimError invalid(std::string message) { return SimError::make(ErrorCode::invalid, std::move(message)); }
-
 // C0 controls, delete and the C1 controls.
 constexpr bool is_control(char32_t c) { return c <= 31 || (c >= 127 && c <= 159); }
 
