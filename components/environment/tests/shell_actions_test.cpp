@@ -63,6 +63,14 @@ TEST(ShellActions, NeedTheApplicationFamily)
     }
 }
 
+TEST(ShellActions, PanelTargetsAnswerFirst)
+{
+    Shell shell(WorldSpec { { { "m", "virtual-ios" } } });
+    EXPECT_EQ(answer(shell.run("shell:home-page:+2")), R"({"page":2})");
+    EXPECT_EQ(shell.state().desktop.home_page, 2u);
+    EXPECT_EQ(answer(shell.run("shell:home-page:+")), "invalid invalid home screen page");
+}
+
 TEST(ShellActions, LaunchBringsAnOpenWindowForward)
 {
     Shell shell(WorldSpec { { { "m", "linux", "/home/ana", { { "/home/ana/a.txt", "alpha" } } } } });
