@@ -248,6 +248,14 @@ std::string content_key(std::uint64_t window, std::string_view element)
     return "window:" + std::to_string(window) + ":content:" + std::string(element);
 }
 
+std::optional<std::string> typed_value(const MachineSession& session, std::string_view id)
+{
+    const auto& fields = session.browser.active_tab().fields;
+    if (auto typed = fields.find(std::string(id)); typed != fields.end())
+        return typed->second;
+    return std::nullopt;
+}
+
 const scene::Node* editor_text_node(const scene::Scene& scene, std::uint64_t window)
 {
     for (const auto& node : scene.nodes) {

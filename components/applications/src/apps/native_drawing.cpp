@@ -88,6 +88,10 @@ bool NativeApp::exporting() const { return false; }
 
 AppEffects NativeApp::background(std::uint64_t) { return {}; }
 
+std::optional<std::uint64_t> NativeApp::linked_revision() const { return std::nullopt; }
+
+void NativeApp::take_linked(const NativeApp&) { }
+
 std::vector<std::pair<std::string, std::string>> NativeApp::chrome() const { return {}; }
 
 std::string NativeApp::document() const { return {}; }

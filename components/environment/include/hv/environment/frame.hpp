@@ -70,6 +70,10 @@ std::optional<CaretAt> terminal_caret(const scene::Scene& scene, std::uint64_t w
 // "window:<id>:content:<element>".
 std::string content_key(std::uint64_t window, std::string_view element);
 
+// The text typed into the page input `id` of the live browser's active tab; none when
+// nothing was typed there.
+std::optional<std::string> typed_value(const MachineSession& session, std::string_view id);
+
 // The first node of the window whose interaction names the editor's text
 // (":content:editor-text:"); none without one.
 const scene::Node* editor_text_node(const scene::Scene& scene, std::uint64_t window);
