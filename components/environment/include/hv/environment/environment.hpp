@@ -266,10 +266,6 @@ public:
     // "invalid" / "unknown shell interaction" for a target nothing takes.
     [[nodiscard]] Result<json::Value> shell_action(std::string_view session, std::string_view machine,
         std::string_view actor, std::string_view target);
-    // The desktop panel's own targets (panels, launcher search, notices, settings, ...):
-    // the answer, or nothing when the target is no panel target and shell_action goes on.
-    [[nodiscard]] Result<std::optional<json::Value>> desktop_panel_action(std::string_view session,
-        std::string_view machine, std::string_view actor, std::string_view target);
 
     // ---- snapshots ----
 
