@@ -96,20 +96,20 @@ void open_small_desktop(Environment& environment, const std::string& session, co
         return (*environment.machine_mut(session, machine))->desktop.windows.at(id);
     };
 
-    auto terminal = launch("terminal", "", { 90, 50, 620, 380 });
+    auto terminal = launch("terminal", "", { 80, 40, 440, 300 });
     auto& shell = std::get<applications::AppState::Terminal>(window(terminal).state.value);
     shell.transcript.push_back(applications::TerminalEntry::make(shell.prompt, "ls", "Documents  Music  notes.txt\n", "", 0));
     shell.transcript.push_back(applications::TerminalEntry::make(shell.prompt, "cat todo.txt", "", "cat: todo.txt: No such file or directory\n", 1));
     shell.input = "echo hello";
     shell.cursor = shell.input.size();
 
-    auto editor = launch("editor", "", { 260, 120, 560, 400 });
+    auto editor = launch("editor", "", { 200, 90, 420, 300 });
     auto& document = std::get<applications::AppState::Editor>(window(editor).state.value);
     document.text = "Shopping\n- bread\n- milk\n";
     document.cursor = 9;
 
     if (browser) {
-        auto shown = launch("browser", "", { 160, 90, 700, 480 });
+        auto shown = launch("browser", "", { 140, 60, 480, 330 });
         std::get<applications::AppState::Browser>(window(shown).state.value).address = "http://site.test/";
         protocol::Page page;
         page.title = "Welcome";
@@ -118,7 +118,7 @@ void open_small_desktop(Environment& environment, const std::string& session, co
         (*environment.machine_mut(session, machine))->browser.commit(browser::HistoryEntry { "http://site.test/", std::move(page) }, false);
     }
 
-    launch("files", "/home/ana", { 420, 200, 600, 420 });
+    launch("files", "/home/ana", { 330, 150, 440, 320 });
     (*environment.machine_mut(session, machine))->desktop.launcher_open = launcher;
 }
 
