@@ -6,8 +6,8 @@
 // on the large one no slower than one SHA-256 pass over the hashed document, which
 // the last benchmark measures, its counter giving the document's size). Last, the frame
 // of a small desktop at 1024 x 768 (a terminal, an editor, a browser and a file manager
-// with the launcher open): composed and decorated from state, then painted whole
-// (goal: both together at most 15 ms).
+// cascaded; argument 1: with the launcher open over them): composed and decorated from
+// state, then painted whole (goal: both together at most 15 ms).
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -172,7 +172,10 @@ struct DesktopBench {
     std::string session = *environment.environment(
         hv::environment::testing::config({ "desk" }, { "application.v1" }, { "pixels.v1" }));
 
-    DesktopBench() { hv::environment::testing::open_small_desktop(environment, session, "desk", true, true); }
+    explicit DesktopBench(bool launcher)
+    {
+        hv::environment::testing::open_small_desktop(environment, session, "desk", true, launcher);
+    }
 
     hv::scene::Scene frame() const
     {
@@ -185,16 +188,16 @@ struct DesktopBench {
 
 void BM_ComposeDesktopFrame(benchmark::State& state)
 {
-    DesktopBench bench;
+    DesktopBench bench(state.range(0) != 0);
     for (auto _ : state)
         benchmark::DoNotOptimize(bench.frame().digest);
     state.counters["nodes"] = static_cast<double>(bench.frame().nodes.size());
 }
-BENCHMARK(BM_ComposeDesktopFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeDesktopFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintDesktopFrame(benchmark::State& state)
 {
-    DesktopBench bench;
+    DesktopBench bench(state.range(0) != 0);
     auto frame = bench.frame();
     hv::render::Renderer renderer;
     for (auto _ : state) {
@@ -202,7 +205,7 @@ void BM_PaintDesktopFrame(benchmark::State& state)
         benchmark::DoNotOptimize(renderer.frame().data());
     }
 }
-BENCHMARK(BM_PaintDesktopFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintDesktopFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

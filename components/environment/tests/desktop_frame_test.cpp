@@ -149,6 +149,25 @@ TEST(DesktopFrame, OcclusionAndExposedParts)
     EXPECT_EQ(h.z, 3u);
 }
 
+TEST(DesktopFrame, TheFileManagerOffersTheStandardFoldersThatExist)
+{
+    Desks d;
+    auto files = d.launch("files");
+    auto places = [&](std::string_view folder) {
+        auto frame = d.frame();
+        return std::ranges::count_if(frame.nodes, [&](const scene::Node& node) {
+            return node.interaction && node.interaction->starts_with("window:" + std::to_string(files) + ":")
+                && node.interaction->ends_with(":files-location:/home/ana/" + std::string(folder));
+        });
+    };
+    EXPECT_EQ(places("Documents"), 1);
+    EXPECT_EQ(places("Videos"), 1);
+    auto* computer = *d.environment.kernel().computer_mut("ubuntu");
+    ASSERT_TRUE(computer->vfs.remove("/home/ana/Documents", true));
+    EXPECT_EQ(places("Documents"), 0);
+    EXPECT_EQ(places("Videos"), 1);
+}
+
 browser::HistoryEntry page_entry(std::string url, std::string title)
 {
     protocol::Page page;
