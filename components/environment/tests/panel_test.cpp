@@ -180,6 +180,7 @@ TEST(Panel, Refusals)
         { "shell:download", "invalid: there is no page to save" },
         { "shell:zoom:in", "invalid: no page to zoom" },
         { "shell:save", "invalid: no focused window" },
+        { "shell:screenshot", "denied: pixel capture is not permitted" },
     };
     for (const auto& c : cases) {
         Desk d;
@@ -349,6 +350,8 @@ TEST(Panel, Recents)
     EXPECT_EQ(d.answer("shell:recents:screenshot"), "invalid: no application card is centred");
     EXPECT_EQ(d.answer("shell:recents:slot:0"), "null");
     EXPECT_EQ(d.answer("shell:recents:select"), "null");
+    // A centred card is captured (this session may not take pixels).
+    EXPECT_EQ(d.answer("shell:recents:screenshot"), "denied: pixel capture is not permitted");
 
     EXPECT_EQ(d.answer("shell:recents:clear"), "null");
     EXPECT_FALSE(d.desktop().windows.contains(first));
