@@ -54,6 +54,10 @@ Result<json::Value> Environment::dispatch(std::string_view session, std::string_
         if (op == "stat")
             return file_stat(action.machine, payload);
     }
+    if (family == "pointer.v1"
+        && (op == "down" || op == "move" || op == "up" || op == "click" || op == "double_click" || op == "cancel"
+            || op == "wheel"))
+        return pointer_action(session, actor, action);
     // FIXME: the keyboard, pointer, application and browser families.
 
     // 4. A registered family takes what the built-in ones do not.
