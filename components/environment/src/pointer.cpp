@@ -189,17 +189,12 @@ bool granted(const ActorSession& session, std::string_view family)
 bool is_phone(std::optional<DesktopTheme> look) { return look == DesktopTheme::ios || look == DesktopTheme::android; }
 
 
-// FIXME: the wheel under a point, shell targets and the browser's hover and clicks are
-// built beside the pointer; until they land here the wheel and shell targets fail as
-// unavailable, and pages show no cursor of their own.
+// FIXME: the wheel under a point and the browser's hover and clicks are built beside
+// the pointer; until they land here the wheel fails as unavailable, and pages show no
+// cursor of their own.
 Result<bool> scroll_under(Environment&, std::string_view, std::string_view, Point, Size, Point, bool, bool)
 {
     return std::unexpected(SimError::make(ErrorCode::unavailable, "pane scrolling is not available"));
-}
-
-Result<json::Value> shell_target(Environment&, std::string_view, std::string_view, std::string_view, std::string_view)
-{
-    return std::unexpected(SimError::make(ErrorCode::unavailable, "desktop shell targets are not available"));
 }
 
 Result<std::optional<std::string>> page_hover(Environment&, std::string_view, std::string_view, const scene::Scene&, Point)
@@ -328,7 +323,7 @@ Result<json::Value> Environment::pointer_action(std::string_view session_id, std
                         return json::Value();
                     }
                 }
-                return shell_target(*this, session_id, machine, actor, *gesture);
+                return shell_action(session_id, machine, actor, *gesture);
             }
             auto dx = std::int64_t(x) - start->first;
             auto dy = std::int64_t(y) - start->second;
@@ -352,7 +347,7 @@ Result<json::Value> Environment::pointer_action(std::string_view session_id, std
             content = content_target(*hit->interaction);
         auto* session = HV_TRY(machine_mut(session_id, machine));
         if (!content || !session->desktop.app_takes_secondary(content->first, content->second))
-            return shell_target(*this, session_id, machine, actor, "shell:panel:context");
+            return shell_action(session_id, machine, actor, "shell:panel:context");
     }
 
     // 13. A cancel lets go of any drag and goes no further.
@@ -509,13 +504,13 @@ Result<json::Value> Environment::pointer_action(std::string_view session_id, std
             return json::Value();
         }
         session->desktop.desktop_selection.reset();
-        return shell_target(*this, session_id, machine, actor, item == "trash" ? std::string("shell:trash") : "shell:launch:" + item);
+        return shell_action(session_id, machine, actor, item == "trash" ? std::string("shell:trash") : "shell:launch:" + item);
     }
     if (control.starts_with("shell:")) {
         if (op == "double_click")
             return json::Value();
         HV_TRY(machine_mut(session_id, machine))->desktop.desktop_selection.reset();
-        return shell_target(*this, session_id, machine, actor, control);
+        return shell_action(session_id, machine, actor, control);
     }
     if (op == "double_click") {
         constexpr std::string_view opening[] = { "open:", "code:", "vuvozoz:", "sheet:", "db:", "kicad:" };

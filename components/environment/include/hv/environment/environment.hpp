@@ -28,6 +28,7 @@
 #include "hv/base/shared.hpp"
 #include "hv/base/try.hpp"
 #include "hv/computer/command_result.hpp"
+#include "hv/environment/desktop_extensions.hpp"
 #include "hv/environment/raster.hpp"
 #include "hv/environment/sessions.hpp"
 #include "hv/environment/snapshot.hpp"
@@ -138,6 +139,22 @@ public:
     // failure.
     [[nodiscard]] Result<protocol::StepResult> step(std::string_view session, std::vector<protocol::ActionEnvelope> batch);
 
+    // ---- desktop panel ----
+
+    // Carries out a "shell:" target of the desktop's panels for the session's machine
+    // as the actor: the answer (null or a small object), or none when the target is no
+    // panel target (nothing is changed then). Failures are "invalid" with the panel's
+    // text unless "not_found"; what earlier steps of a failing target changed stays.
+    [[nodiscard]] Result<std::optional<json::Value>> desktop_panel_action(std::string_view session,
+        std::string_view machine, std::string_view actor, std::string_view target);
+    // Offers a key to the launcher's search field and the phone looks' panels; true
+    // when they took it (Enter launches the first matching application).
+    [[nodiscard]] Result<bool> desktop_panel_key(std::string_view session, std::string_view machine,
+        std::string_view actor, std::string_view key);
+    // Offers typed text to the launcher's search field (at most 1024 bytes kept,
+    // control characters skipped) and the phone looks' panels; true when taken.
+    [[nodiscard]] Result<bool> desktop_panel_text(std::string_view session, std::string_view machine,
+        std::string_view text);
     // ---- touch on the phone looks ----
 
     // The shell target a finished drag from `start` to `end` stands for on the machine's
@@ -190,6 +207,14 @@ public:
     // from state on every call. A machine without a look shows one page: the live
     // browser page when it is visible, else the projected page.
     [[nodiscard]] Result<scene::Scene> scene(std::string_view session, std::uint32_t width, std::uint32_t height) const;
+    // Finishes a composed desktop scene for the agent, reading the machine session and
+    // changing only the scene: sets each node's owning window, gives every shown
+    // terminal and text editor window a text buffer attached to its painted rows,
+    // builds the focus record (where keys go, its target, role, label, value and caret),
+    // sets the states of shell and window controls, installs `windows`, the buffers and
+    // the focus, and stamps the scene. `mobile` is set for the phone looks. Cannot fail.
+    static void decorate(scene::Scene& scene, const MachineSession& session, std::vector<scene::SceneWindow> windows,
+        bool mobile);
     // The page a session's machine shows: the active custom application's page, else
     // the active page.
     [[nodiscard]] Result<protocol::Page> project_page(std::string_view actor, std::string_view machine,
@@ -207,6 +232,40 @@ public:
     // "action:<name>" and "observation:<name>" of the registered extensions, with
     // their versions.
     std::map<std::string, std::uint32_t> interface_versions() const;
+
+    // ---- desktop application catalog ----
+
+    // Every application the machine could offer the session, built-ins first, then the
+    // native applications, then the definition's web applications; empty for an
+    // unknown session or a machine that is no computer. Never fails.
+    std::vector<ApplicationEntry> application_inventory(std::string_view session, std::string_view machine) const;
+    // The launchable entries of the inventory, in its order, with their search words.
+    std::vector<DesktopApp> desktop_catalog(std::string_view session, std::string_view machine) const;
+    // The display name of an application on a look: the look's own name, else the
+    // native label of a native application, else `fallback`.
+    static std::string application_label(std::optional<DesktopTheme> look, std::string_view id,
+        std::string_view fallback);
+    // The fixed name of a native application on a look ("Application" for other ids).
+    static std::string_view native_label(std::optional<DesktopTheme> look, std::string_view id);
+    // The address or argument the definition's "desktop_apps" gives the application on
+    // the machine's look; empty for none.
+    std::string native_argument(std::string_view session, std::string_view machine, std::string_view id) const;
+    // The web application `alias` names, none when it names no browser entry of
+    // "desktop_apps"; fails when the entry is malformed, not installed or not granted.
+    [[nodiscard]] Result<std::optional<DesktopAlias>> desktop_alias(std::string_view session, std::string_view machine,
+        std::string_view alias) const;
+    // The visible text of one window; "invalid" / "window not found".
+    [[nodiscard]] Result<std::string> window_text(std::string_view session, std::string_view machine,
+        std::uint64_t window) const;
+
+    // ---- desktop shell ----
+
+    // Carries out one "shell:" target of the machine's desktop: the panel's targets
+    // first (desktop_panel_action), then launching, the on-screen keyboard, browser
+    // tabs and history, and window commands. "denied" without the application family;
+    // "invalid" / "unknown shell interaction" for a target nothing takes.
+    [[nodiscard]] Result<json::Value> shell_action(std::string_view session, std::string_view machine,
+        std::string_view actor, std::string_view target);
 
     // ---- snapshots ----
 
@@ -266,6 +325,12 @@ private:
     };
     Result<Nesting> nest();
 
+    Result<json::Value> application_action(std::string_view session, std::string_view actor,
+        const protocol::ActionEnvelope& action);
+    // The step's background work: for each machine of the session, in id order, whose
+    // desktop is busy, its background effects; a failure is logged as the event
+    // "application.background_failed" and the next machine goes on.
+    Result<void> background_work(std::string_view session, std::string_view actor);
     Result<json::Value> http_request(std::string_view machine, std::string_view actor, const json::Value& payload);
     Result<json::Value> terminal_execute(std::string_view session, std::string_view machine, std::string_view actor,
         const json::Value& payload);
