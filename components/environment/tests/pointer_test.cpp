@@ -2,6 +2,7 @@
 
 #include "environment_fixture.hpp"
 #include "hv/json/codec.hpp"
+#include "hv/environment/frame.hpp"
 #include "hv/scene/scene.hpp"
 
 namespace hv::environment {
@@ -186,6 +187,204 @@ TEST(PointerFamily, UnknownOperationAndViewport)
     EXPECT_EQ(f.machine().viewport, (Size { 640, 480 }));
     ASSERT_TRUE(f.run("cancel", R"({"x": 1, "y": 1, "width": 0, "height": 480})"));
     EXPECT_EQ(f.machine().viewport, (Size { 640, 480 }));
+}
+
+
+// A machine with a look and one terminal window.
+struct Desk {
+    Environment environment;
+    std::string id;
+    std::uint64_t window = 0;
+    Size screen;
+
+    explicit Desk(std::string profile)
+        : environment(testing::build({ .machines = { { .id = "pc", .profile = std::move(profile) } } }))
+    {
+        id = *environment.environment(testing::config({ "pc" }, { "pointer.v1", "application.v1" }, { "pixels.v1" }, 64));
+        window = (*environment.machine_mut(id, "pc"))->desktop.launch("terminal", "")->id;
+        screen = *environment.screen_size(id, "pc");
+    }
+
+    Result<json::Value> run(std::string op, Point at, std::string extra = "")
+    {
+        auto payload = "{\"x\":" + std::to_string(at.first) + ",\"y\":" + std::to_string(at.second) + extra + "}";
+        return environment.dispatch(id, "agent", action("pointer.v1", op, "pc", payload));
+    }
+    const applications::DesktopState& desktop() const { return environment.sessions().at(id).machines.at("pc").desktop; }
+
+    // The middle of the topmost node whose interaction is `target`.
+    std::optional<Point> centre_of(const std::string& target)
+    {
+        auto frame = environment.scene(id, screen.first, screen.second);
+        EXPECT_TRUE(frame) << frame.error().message;
+        std::optional<Point> found;
+        for (const auto& node : frame->nodes) {
+            if (node.interaction == target) {
+                auto box = node.transform.bounds(node.bounds);
+                found = Point { box.x + std::int32_t(box.width / 2), box.y + std::int32_t(box.height / 2) };
+            }
+        }
+        return found;
+    }
+    std::string control(std::string_view interaction) const { return "window:" + std::to_string(window) + ":" + std::string(interaction); }
+};
+
+const char* const desktop_looks[] = { "virtual-ubuntu", "virtual-macos", "virtual-windows" };
+
+TEST(PointerWindows, FrameControlsOnEveryDesktopLook)
+{
+    for (const char* look : desktop_looks) {
+        SCOPED_TRACE(look);
+        {
+            Desk d(look);
+            auto at = d.centre_of(d.control("maximize"));
+            ASSERT_TRUE(at);
+            ASSERT_TRUE(d.run("click", *at));
+            EXPECT_TRUE(d.desktop().windows.at(d.window).maximized);
+        }
+        {
+            Desk d(look);
+            auto at = d.centre_of(d.control("minimize"));
+            ASSERT_TRUE(at);
+            ASSERT_TRUE(d.run("click", *at));
+            EXPECT_TRUE(d.desktop().windows.at(d.window).minimized);
+        }
+        {
+            Desk d(look);
+            auto at = d.centre_of(d.control("close"));
+            ASSERT_TRUE(at);
+            // A press alone closes nothing; the release on the button does.
+            ASSERT_TRUE(d.run("down", *at));
+            EXPECT_TRUE(d.desktop().windows.contains(d.window));
+            ASSERT_TRUE(d.run("up", *at));
+            EXPECT_FALSE(d.desktop().windows.contains(d.window));
+        }
+        {
+            // A double click on the title bar maximizes.
+            Desk d(look);
+            auto at = d.centre_of(d.control("drag"));
+            ASSERT_TRUE(at);
+            ASSERT_TRUE(d.run("double_click", *at));
+            EXPECT_TRUE(d.desktop().windows.at(d.window).maximized);
+        }
+    }
+}
+
+TEST(PointerWindows, DragMovesAndResizeGrows)
+{
+    for (const char* look : desktop_looks) {
+        SCOPED_TRACE(look);
+        Desk d(look);
+        auto area = d.desktop().effective_frame(d.window, work_area(*d.environment.desktop_theme(d.id, "pc"),
+            d.screen.first, d.screen.second));
+
+        auto grip = *d.centre_of(d.control("drag"));
+        ASSERT_TRUE(d.run("down", grip));
+        auto moved = d.run("move", { grip.first + 40, grip.second + 30 });
+        ASSERT_TRUE(moved) << moved.error().message;
+        EXPECT_EQ(json::to_text(*moved), R"({"cursor":"grabbing"})");
+        auto released = d.run("up", { grip.first + 40, grip.second + 30 });
+        ASSERT_TRUE(released) << released.error().message;
+        EXPECT_EQ(json::to_text(*released), R"({"cursor":"default"})");
+        auto frame = *d.desktop().windows.at(d.window).frame;
+        EXPECT_EQ(frame.x, area.x + 40);
+        EXPECT_EQ(frame.y, area.y + 30);
+        EXPECT_EQ(frame.width, area.width);
+
+        auto corner = *d.centre_of(d.control("resize:se"));
+        ASSERT_TRUE(d.run("down", corner));
+        auto resizing = d.run("move", { corner.first + 20, corner.second + 10 });
+        ASSERT_TRUE(resizing);
+        EXPECT_EQ(json::to_text(*resizing), R"({"cursor":"nwse-resize"})");
+        ASSERT_TRUE(d.run("up", { corner.first + 20, corner.second + 10 }));
+        auto grown = *d.desktop().windows.at(d.window).frame;
+        EXPECT_EQ(grown.width, frame.width + 20);
+        EXPECT_EQ(grown.height, frame.height + 10);
+        EXPECT_FALSE(d.desktop().pointer_capture);
+    }
+}
+
+TEST(PointerWindows, DesktopIconsSelectThenOpen)
+{
+    struct Case {
+        const char* look;
+        const char* icon;
+    };
+    const Case cases[] = { { "virtual-ubuntu", "shell:open:files" }, { "virtual-macos", "shell:open:files" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.look);
+        Desk d(c.look);
+        auto at = d.centre_of(c.icon);
+        ASSERT_TRUE(at);
+        ASSERT_TRUE(d.run("click", *at));
+        EXPECT_EQ(d.desktop().desktop_selection, "files");
+        EXPECT_EQ(d.desktop().windows.size(), 1u);
+        auto opened = d.run("double_click", *at);
+        ASSERT_TRUE(opened) << opened.error().message;
+        EXPECT_EQ(d.desktop().desktop_selection, std::nullopt);
+        ASSERT_EQ(d.desktop().windows.size(), 2u);
+        EXPECT_EQ(d.desktop().windows.at(*d.desktop().focused).app_id, "files");
+    }
+}
+
+TEST(PointerWindows, WindowTargetsNeedTheApplicationFamily)
+{
+    Desk d("virtual-ubuntu");
+    auto at = *d.centre_of(d.control("close"));
+    // The same session without the application family sees no look: a single page.
+    auto other = *d.environment.environment(testing::config({ "pc" }, { "pointer.v1" }, { "pixels.v1" }, 64));
+    auto page = d.environment.dispatch(other, "agent", action("pointer.v1", "click", "pc", R"({"x": 1, "y": 1})"));
+    ASSERT_TRUE(page) << page.error().message;
+    EXPECT_TRUE(d.desktop().windows.contains(d.window));
+    ASSERT_TRUE(d.run("click", at));
+    EXPECT_FALSE(d.desktop().windows.contains(d.window));
+}
+
+TEST(PointerPhone, SwipesAreGestures)
+{
+    Desk d("virtual-android");
+    (*d.environment.machine_mut(d.id, "pc"))->desktop.home_screen();
+
+    // A swipe up at home opens the launcher.
+    ASSERT_TRUE(d.run("down", { 200, 600 }));
+    EXPECT_EQ(d.environment.sessions().at(d.id).machines.at("pc").touch_start, (Point { 200, 600 }));
+    auto swiped = d.run("up", { 200, 529 });
+    ASSERT_TRUE(swiped) << swiped.error().message;
+    EXPECT_TRUE(d.desktop().launcher_open);
+    EXPECT_FALSE(d.environment.sessions().at(d.id).machines.at("pc").touch_start);
+}
+
+TEST(PointerPhone, FingerDragScrollsThePaneAndFlings)
+{
+    Desk d("virtual-ios");
+    auto* machine = *d.environment.machine_mut(d.id, "pc");
+    auto editor = machine->desktop.launch("editor", "")->id;
+    auto& content = std::get<applications::AppState::Editor>(machine->desktop.windows.at(editor).state.value);
+    for (int line = 0; line < 200; ++line)
+        content.text += "line " + std::to_string(line) + "\n";
+    auto offset = [&] {
+        const auto& offsets = d.desktop().windows.at(editor).scroll.offsets;
+        auto found = offsets.find("text");
+        return found == offsets.end() ? 0 : found->second;
+    };
+
+    // 12 pixels is still a tap; 20 starts the drag and the pane follows.
+    ASSERT_TRUE(d.run("down", { 200, 400 }));
+    auto still = d.run("move", { 200, 388 });
+    ASSERT_TRUE(still) << still.error().message;
+    EXPECT_FALSE(d.environment.sessions().at(d.id).machines.at("pc").touch_scroll);
+    auto moved = d.run("move", { 200, 380 });
+    ASSERT_TRUE(moved) << moved.error().message;
+    EXPECT_EQ(json::to_text(*moved), R"({"cursor":"default"})");
+    ASSERT_TRUE(d.environment.sessions().at(d.id).machines.at("pc").touch_scroll);
+    EXPECT_EQ(offset(), 20);
+
+    // Lifted at once: 1,199 px/s upward flings 598 pixels further.
+    auto lifted = d.run("up", { 200, 380 });
+    ASSERT_TRUE(lifted) << lifted.error().message;
+    EXPECT_EQ(*lifted, json::Value());
+    EXPECT_EQ(offset(), 618);
+    EXPECT_FALSE(d.environment.sessions().at(d.id).machines.at("pc").touch_scroll);
 }
 
 } // namespace
