@@ -340,6 +340,19 @@ TEST(PointerWindows, WindowTargetsNeedTheApplicationFamily)
     EXPECT_FALSE(d.desktop().windows.contains(d.window));
 }
 
+TEST(PointerWindows, SecondaryPressOpensTheContextMenu)
+{
+    Desk d("virtual-ubuntu");
+    auto content = *d.centre_of(d.control("content:terminal-input"));
+    auto opened = d.run("down", content, R"(,"button": 2)");
+    ASSERT_TRUE(opened) << opened.error().message;
+    EXPECT_EQ(d.desktop().panel, "context");
+    EXPECT_EQ(d.desktop().pointer_button, 2);
+    // Its release does nothing more.
+    EXPECT_EQ(*d.run("up", content, R"(,"button": 2)"), json::Value());
+    EXPECT_EQ(d.desktop().panel, "context");
+}
+
 TEST(PointerPhone, SwipesAreGestures)
 {
     Desk d("virtual-android");
@@ -352,6 +365,23 @@ TEST(PointerPhone, SwipesAreGestures)
     ASSERT_TRUE(swiped) << swiped.error().message;
     EXPECT_TRUE(d.desktop().launcher_open);
     EXPECT_FALSE(d.environment.sessions().at(d.id).machines.at("pc").touch_start);
+}
+
+TEST(PointerPhone, SwipingACardUpClosesItsWindow)
+{
+    Desk d("virtual-android");
+    auto* machine = *d.environment.machine_mut(d.id, "pc");
+    auto editor = machine->desktop.launch("editor", "")->id;
+    machine->desktop.panel = "overview";
+    auto card = *d.centre_of("window:" + std::to_string(editor) + ":focus");
+
+    // The press on the card is what the gesture closes.
+    ASSERT_TRUE(d.run("down", card));
+    auto swiped = d.run("up", { card.first, card.second - 200 });
+    ASSERT_TRUE(swiped) << swiped.error().message;
+    EXPECT_EQ(*swiped, json::Value());
+    EXPECT_FALSE(d.desktop().windows.contains(editor));
+    EXPECT_TRUE(d.desktop().windows.contains(d.window));
 }
 
 TEST(PointerPhone, FingerDragScrollsThePaneAndFlings)
