@@ -525,21 +525,15 @@ Result<json::Value> Environment::pointer_action(std::string_view session_id, std
     if (machine_session->browser_visible)
         return browser_click(*this, session_id, actor, machine, control);
 
-    // A file opens only in an application the computer has.
+    // A file opens only in an application the computer has. The row checked is the one
+    // the file manager opens: the row shown at that index, folders first.
     if (control.starts_with("open:") && double_click) {
         if (auto index = parse_decimal(std::string_view(control).substr(5))) {
-            const auto& desktop = machine_session->desktop;
-            auto focused = desktop.focused ? desktop.windows.find(*desktop.focused) : desktop.windows.end();
-            const auto* files = focused == desktop.windows.end()
-                ? nullptr
-                : std::get_if<applications::AppState::Files>(&focused->second.state.value);
-            if (files && !files->tabs.empty()) {
-                const auto& tab = files->active < files->tabs.size() ? files->tabs[files->active] : files->tabs.front();
-                if (*index < tab.entries.size() && !tab.entries[*index].ends_with('/')) {
-                    const auto* computer = HV_TRY(m_kernel.computer(machine));
-                    if (!computer->application_available(applications::opener(tab.entries[*index])))
-                        return std::unexpected(SimError::make(ErrorCode::not_found, "application is not installed"));
-                }
+            auto path = machine_session->desktop.tab_entry(*index);
+            if (path && !path->ends_with('/')) {
+                const auto* computer = HV_TRY(m_kernel.computer(machine));
+                if (!computer->application_available(applications::opener(*path)))
+                    return std::unexpected(SimError::make(ErrorCode::not_found, "application is not installed"));
             }
         }
     }

@@ -353,6 +353,39 @@ TEST(PointerWindows, SecondaryPressOpensTheContextMenu)
     EXPECT_EQ(d.desktop().panel, "context");
 }
 
+TEST(PointerWindows, OpeningAFileNeedsItsApplication)
+{
+    auto environment = testing::build({ .machines = { { .id = "pc", .profile = "virtual-ubuntu", .files = { { "/home/ana/docs/a.txt", "a" } }, .apps = { "files" } } } });
+    auto id = *environment.environment(testing::config({ "pc" }, { "pointer.v1", "application.v1" }, { "pixels.v1" }, 64));
+    auto* machine = *environment.machine_mut(id, "pc");
+    auto window = machine->desktop.launch("files", "/home/ana")->id;
+    auto& files = std::get<applications::AppState::Files>(machine->desktop.windows.at(window).state.value);
+    files.tabs.at(0).entries = { "notes.txt", "docs/" };
+
+    auto frame = *environment.scene(id, 1280, 800);
+    auto click = [&](std::string_view control) -> Result<json::Value> {
+        auto target = "window:" + std::to_string(window) + ":content:" + std::string(control);
+        for (const auto& node : frame.nodes) {
+            if (node.interaction == target) {
+                auto box = node.transform.bounds(node.bounds);
+                auto payload = "{\"x\":" + std::to_string(box.x + 4) + ",\"y\":" + std::to_string(box.y + std::int32_t(box.height / 2)) + "}";
+                return environment.dispatch(id, "agent", action("pointer.v1", "double_click", "pc", payload));
+            }
+        }
+        ADD_FAILURE() << "no " << target;
+        return json::Value();
+    };
+    // Rows show folders first: row 1 is the file, which has no application here.
+    auto file = click("open:1");
+    ASSERT_FALSE(file);
+    EXPECT_EQ(file.error(), SimError::make("not_found", "application is not installed"));
+    // Row 0, the folder, opens as usual, though the tab's first entry is the file.
+    auto folder = click("open:0");
+    ASSERT_TRUE(folder) << folder.error().message;
+    EXPECT_EQ(std::get<applications::AppState::Files>(environment.sessions().at(id).machines.at("pc").desktop.windows
+                  .at(window).state.value).tabs.at(0).path, "/home/ana/docs");
+}
+
 TEST(PointerPhone, SwipesAreGestures)
 {
     Desk d("virtual-android");
