@@ -4,6 +4,7 @@
 #include "hv/json/codec.hpp"
 #include "hv/environment/frame.hpp"
 #include "hv/scene/scene.hpp"
+#include "hv/sdk/application.hpp"
 
 namespace hv::environment {
 namespace {
@@ -384,6 +385,62 @@ TEST(PointerWindows, OpeningAFileNeedsItsApplication)
     ASSERT_TRUE(folder) << folder.error().message;
     EXPECT_EQ(std::get<applications::AppState::Files>(environment.sessions().at(id).machines.at("pc").desktop.windows
                   .at(window).state.value).tabs.at(0).path, "/home/ana/docs");
+}
+
+// Counts the clicks on its one button.
+class Clicker final : public sdk::Application {
+public:
+    std::uint32_t version() const override { return 1; }
+    Result<json::Value> launch(json::Value, const sdk::AppContext&) const override { return json::Value(std::uint64_t(0)); }
+    Result<std::vector<sdk::AppEffect>> event(json::Value& state, const sdk::AppContext&, const sdk::AppEvent& event) const override
+    {
+        if (event.kind == "click" && event.target == "tap")
+            state = json::Value(state.as_unsigned() + 1);
+        return std::vector<sdk::AppEffect>();
+    }
+    Result<protocol::Page> page(const json::Value& state, const sdk::AppContext&) const override
+    {
+        protocol::Page page;
+        page.title = "Clicks " + std::to_string(state.as_unsigned());
+        page.elements.push_back(protocol::PageElement { protocol::PageElement::Button { .id = "tap", .text = "Tap", .action = {} } });
+        return page;
+    }
+};
+
+TEST(PointerCustom, ClicksReachTheApplicationAndItsWindowCloses)
+{
+    for (std::string profile : { "linux", "virtual-ubuntu" }) {
+        SCOPED_TRACE(profile);
+        sdk::Registry registry;
+        registry.applications.emplace("clicker", std::make_shared<const Clicker>());
+        auto environment = testing::build(testing::definition({ .machines = { { .id = "pc", .profile = profile } } }),
+            std::move(registry));
+        auto id = *environment.environment(testing::config({ "pc" }, { "pointer.v1", "application.v1" }, { "pixels.v1" }, 64));
+        ASSERT_TRUE(environment.custom_launch(id, "pc", "agent", testing::parse(R"({"kind": "clicker"})")));
+        auto click_on = [&](std::string_view suffix) -> Result<json::Value> {
+            auto frame = *environment.scene(id, 1280, 800);
+            for (const auto& node : frame.nodes) {
+                if (node.interaction && node.interaction->ends_with(suffix)) {
+                    auto box = node.transform.bounds(node.bounds);
+                    auto payload = "{\"x\":" + std::to_string(box.x + std::int32_t(box.width / 2)) + ",\"y\":"
+                        + std::to_string(box.y + std::int32_t(box.height / 2)) + "}";
+                    return environment.dispatch(id, "agent", action("pointer.v1", "click", "pc", payload));
+                }
+            }
+            return std::unexpected(SimError::make("not_found", std::string(suffix)));
+        };
+        auto clicked = click_on("tap");
+        ASSERT_TRUE(clicked) << clicked.error().message;
+        EXPECT_EQ(clicked->find("title")->as_string(), "Clicks 1");
+        EXPECT_EQ(environment.sessions().at(id).machines.at("pc").custom_page->title, "Clicks 1");
+        if (profile == "virtual-ubuntu") {
+            auto closed = click_on("18446744073709551615:close");
+            ASSERT_TRUE(closed) << closed.error().message;
+            EXPECT_EQ(*closed, json::Value());
+            EXPECT_FALSE(environment.sessions().at(id).machines.at("pc").active_app);
+            EXPECT_FALSE(environment.sessions().at(id).machines.at("pc").custom_page);
+        }
+    }
 }
 
 TEST(PointerPhone, SwipesAreGestures)
