@@ -386,6 +386,8 @@ private:
     Result<json::Value> file_write(std::string_view machine, std::string_view actor, const json::Value& payload);
     Result<json::Value> file_list(std::string_view machine, const json::Value& payload);
     Result<json::Value> file_stat(std::string_view machine, const json::Value& payload);
+    Result<json::Value> pointer_action(std::string_view session, std::string_view actor,
+        const protocol::ActionEnvelope& action);
     Result<void> custom_effects(std::string_view session, std::string_view machine, std::string_view actor,
         std::string_view instance, std::vector<sdk::AppEffect> effects);
 
