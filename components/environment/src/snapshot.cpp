@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "hv/environment/environment.hpp"
+#include "hv/json/reader.hpp"
 #include "hv/json/record.hpp"
 #include "hv/json/sequences.hpp"
 #include "hv/json/writer.hpp"
@@ -129,6 +130,30 @@ Result<void> check_machine(const MachineSession& session, const computer::Comput
     if (session.touch_scroll && !desktop.windows.contains(session.touch_scroll->window))
         return std::unexpected(invalid("invalid touch scroll"));
     return {};
+}
+
+// How deeply the arrays and objects of a JSON text nest, the outermost one counting 1.
+int nesting_depth(std::string_view text)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 } // namespace
@@ -271,7 +296,17 @@ Result<std::string> Environment::export_snapshot() const
     writer.plain_key("verify_steps");
     writer.boolean(taken.verify_steps);
     writer.end_object();
-    return writer.take();
+    auto text = writer.take();
+
+    // 4. A document that import would refuse is no export: values nested past what
+    // the reader takes (a payload or an application state built by a caller) fail here.
+    // Within the document's own limit nothing can be too deep, so only a deeper text
+    // is read back to decide.
+    if (nesting_depth(text) > json::TextReader::max_depth) {
+        if (auto read = json::from_text<Snapshot>(text); !read)
+            return std::unexpected(SimError::from_json(read.error()));
+    }
+    return text;
 }
 
 Result<void> Environment::import_snapshot(std::string_view text)
