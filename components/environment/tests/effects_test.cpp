@@ -141,6 +141,28 @@ TEST(Effects, SixtyFourRunAndTheNextFailsTheCall)
     EXPECT_FALSE(w.exists("/tmp/after-paste"));
 }
 
+// Ten effects whose results ask for six more each: the ten run, then the follow-ups in
+// the order they were asked for, until the budget ends the call at the 55th of them.
+TEST(Effects, FollowUpsQueueBehindAndShareTheBudget)
+{
+    std::vector<std::string> ran;
+    auto result = run_effect_queue(folders(10, "/i"), [&](AppEffect& effect) -> Result<AppEffects> {
+        const auto& path = std::get<AppEffect::CreateDirectory>(effect.value).path;
+        ran.push_back(path);
+        if (!path.starts_with("/i"))
+            return AppEffects {};
+        return folders(6, path + "/f");
+    });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code, "invalid");
+    EXPECT_EQ(result.error().message, "application effect budget exceeded");
+    ASSERT_EQ(ran.size(), 64u);
+    EXPECT_EQ(ran[9], "/i9");
+    EXPECT_EQ(ran[10], "/i0/f0");
+    EXPECT_EQ(ran[16], "/i1/f0");
+    EXPECT_EQ(ran[63], "/i8/f5"); // the 54th follow-up; the 55th never runs
+}
+
 TEST(Effects, RequestsAreCheckedWhenTheirTurnComes)
 {
     struct Case {
