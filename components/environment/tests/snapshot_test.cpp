@@ -364,9 +364,10 @@ TEST(Snapshot, ExportRefusesWhatImportWouldRefuse)
     for (auto [levels, exports] : { std::pair { 200, true }, std::pair { 300, false } }) {
         SCOPED_TRACE(levels);
         auto w = opened();
+        // Each level starts with a text whose escapes hide a quotation mark and a bracket.
         json::Value payload;
         for (int level = 0; level < levels; ++level)
-            payload = json::Value(json::Array { std::move(payload) });
+            payload = json::Value(json::Array { json::Value("q\"[\\"), std::move(payload) });
         ASSERT_TRUE(w.environment.step(w.session, { protocol::ActionEnvelope::make("terminal.v1", "execute", "ubu", payload) }));
         auto text = w.environment.export_snapshot();
         if (exports) {
