@@ -402,6 +402,12 @@ TEST(Effects, TerminalCommandsReachTheirWindow)
     EXPECT_NE(w.desktop().prompt.find("/tmp"), std::string::npos);
     EXPECT_EQ(w.environment.sessions().at(w.id).machines.at("ubu").terminal.find("stdout")->as_string(), "here\n");
 
+    // A command that clears the screen empties the transcript; prompt and value follow it.
+    ASSERT_TRUE(w.run({ AppEffect::RunInTerminal { "cd / && clear", 5 } }));
+    EXPECT_TRUE(std::get<applications::AppState::Terminal>(w.desktop().windows.at(5).state.value).transcript.empty());
+    EXPECT_EQ(w.desktop().prompt.find("/tmp"), std::string::npos);
+    EXPECT_TRUE(w.environment.sessions().at(w.id).machines.at("ubu").terminal.find("clear")->as_bool());
+
     // A command for a window that is no terminal has still run; the call fails.
     auto wrong = w.run({ AppEffect::RunInTerminal { "mkdir /tmp/ran", 9 } });
     ASSERT_FALSE(wrong);
