@@ -54,6 +54,12 @@ Result<json::Value> Environment::dispatch(std::string_view session, std::string_
         if (op == "stat")
             return file_stat(action.machine, payload);
     }
+    if (family == "application.v1") {
+        static constexpr std::string_view operations[] = { "list", "launch", "focus", "close", "event", "shell", "home",
+            "launcher", "minimize", "maximize", "switcher" };
+        if (std::ranges::find(operations, op) != std::end(operations))
+            return application_action(session, actor, action);
+    }
     // FIXME: the keyboard, pointer, application and browser families.
 
     // 4. A registered family takes what the built-in ones do not.

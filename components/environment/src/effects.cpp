@@ -20,6 +20,8 @@
 #include "hv/scene/scene.hpp"
 #include "hv/text/metrics/measure.hpp"
 
+#include "desktop_calls.hpp"
+
 namespace hv::environment {
 
 using applications::AppEffect;
@@ -31,20 +33,6 @@ namespace {
 
 constexpr std::size_t clipboard_text_limit = 1'048'576;
 constexpr std::uint64_t clipboard_picture_limit = 16'777'216;
-
-SimError invalid(std::string message) { return SimError::make(ErrorCode::invalid, std::move(message)); }
-
-// A desktop result method's refusal fails the call with its text.
-template <typename T>
-Result<T> told(std::expected<T, std::string> result)
-{
-    if (!result)
-        return std::unexpected(invalid(std::move(result.error())));
-    if constexpr (std::is_void_v<T>)
-        return {};
-    else
-        return std::move(*result);
-}
 
 std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 

@@ -10,6 +10,7 @@
 #include "hv/base/try.hpp"
 #include "hv/sql/dml.hpp"
 #include "hv/sql/exec.hpp"
+#include "hv/sql/trigger.hpp"
 #include "dml_internal.hpp"
 
 namespace hv::sql::dml {
@@ -236,13 +237,40 @@ Result<void> check_child(const State& state, const ExecScope& scope, const Table
     return {};
 }
 
+namespace {
+
+// An ON DELETE CASCADE removal of one referring row, inside the DELETE triggers of its
+// table: BEFORE triggers may keep the row (RAISE(IGNORE)), AFTER triggers see it as it
+// was. A row that is gone is passed over.
+Result<void> cascade_delete(State& state, eval::Env& env, const std::string& key, std::int64_t rowid, int depth)
+{
+    if (!trigger::any(state, key))
+        return delete_row(state, env, key, rowid, depth);
+    const Table& table = *state.tables.at(key);
+    const Row* stored = table.rows.find(rowid);
+    if (!stored)
+        return {};
+    ExecScope scope { {}, &env, nullptr };
+    trigger::Image old_row = trigger::Image::of_table(table, table.full_row(rowid, *stored), rowid);
+    trigger::Event event { trigger::Event::Kind::Delete, {} };
+    if (!HV_TRY(trigger::fire(state, scope, key, TriggerTiming::Before, event, &old_row, nullptr)))
+        return {};
+    HV_TRY(delete_row(state, env, key, rowid, depth));
+    HV_TRY(trigger::fire(state, scope, key, TriggerTiming::After, event, &old_row, nullptr));
+    return {};
+}
+
+} // namespace
+
 Result<void> parent_actions(State& state, eval::Env& env, const std::string& key, std::int64_t old_rowid,
     const Row& old_row, const std::optional<std::pair<std::int64_t, Row>>& new_row, int depth)
 {
     // 1-2. Enforcement off; the cascade limit.
     if (!state.foreign_keys)
         return {};
-    if (depth > max_cascade_depth)
+    // Cascades that trigger programs start count on from the running programs and
+    // the cascades around them, so the two limits cannot multiply.
+    if (depth > max_cascade_depth || env.cascade_levels + std::ssize(env.triggers) > max_cascade_depth)
         return std::unexpected(SqlError("too many levels of foreign key cascade"));
 
     // 3-4. Collect every referring row as things stand before any action.
@@ -270,6 +298,7 @@ Result<void> parent_actions(State& state, eval::Env& env, const std::string& key
 
     // 5. Act, one work item after another, one level deeper.
     const int next = depth + 1;
+    eval::CascadeLevel level(env);
     for (const Work& item : work) {
         const Table& child = *state.tables.at(item.table);
         ForeignKey fk = child.foreign_keys[item.fk];
@@ -349,8 +378,7 @@ Result<void> parent_actions(State& state, eval::Env& env, const std::string& key
                             std::pair { moved, now.full_row(moved, *after) }, next));
                     }
                 } else {
-                    HV_TRY(triggers_ready(state, item.table));
-                    HV_TRY(delete_row(state, env, item.table, rowid, next));
+                    HV_TRY(cascade_delete(state, env, item.table, rowid, next));
                 }
                 break;
             }
@@ -409,10 +437,48 @@ Result<void> set_columns(State& state, eval::Env& env, const std::string& key, s
 Result<void> set_columns_fired(State& state, eval::Env& env, const std::string& key, std::int64_t rowid,
     std::span<const std::size_t> columns, std::span<const Value> values)
 {
-    // The table's UPDATE triggers would fire around the rewrite; a table holding
-    // triggers is refused until trigger programs run.
-    HV_TRY(triggers_ready(state, key));
-    return set_columns(state, env, key, rowid, columns, values);
+    // 1. Without triggers, the rewrite alone.
+    if (!trigger::any(state, key))
+        return set_columns(state, env, key, rowid, columns, values);
+
+    // 2-4. The old row at full width and the new one with the values under their
+    // columns' affinities; a row that is gone is passed over.
+    ExecScope scope { {}, &env, nullptr };
+    const Table& table = *state.tables.at(key);
+    const Row* stored = table.rows.find(rowid);
+    if (!stored)
+        return {};
+    Row old_values = table.full_row(rowid, *stored);
+    Row new_values = old_values;
+    std::size_t pairs = std::min(columns.size(), values.size());
+    for (std::size_t i = 0; i < pairs; ++i)
+        new_values[columns[i]] = table.columns[columns[i]].affinity.apply(values[i]);
+
+    // 5-6. The UPDATE OF list and the images, both under the old rowid.
+    trigger::Event event { trigger::Event::Kind::Update, {} };
+    for (std::size_t i = 0; i < pairs; ++i)
+        event.columns.push_back(table.columns[columns[i]].name);
+    trigger::Image old_row = trigger::Image::of_table(table, old_values, rowid);
+    trigger::Image new_row = trigger::Image::of_table(table, new_values, rowid);
+
+    // 7. BEFORE triggers may keep the row as it is.
+    if (!HV_TRY(trigger::fire(state, scope, key, TriggerTiming::Before, event, &old_row, &new_row)))
+        return {};
+
+    // 8. The rewrite, on the row as the BEFORE triggers left it.
+    HV_TRY(set_columns(state, env, key, rowid, columns, values));
+
+    // 9-10. AFTER triggers see the row where its INTEGER PRIMARY KEY put it.
+    const Table& now = *state.tables.at(key);
+    std::int64_t final_rowid = rowid;
+    if (now.ipk)
+        final_rowid = as_rowid(new_values[*now.ipk]).value_or(rowid);
+    const Row* after = now.rows.find(final_rowid);
+    if (!after)
+        return {};
+    trigger::Image stored_row = trigger::Image::of_table(now, now.full_row(final_rowid, *after), final_rowid);
+    HV_TRY(trigger::fire(state, scope, key, TriggerTiming::After, event, &old_row, &stored_row));
+    return {};
 }
 
 } // namespace hv::sql::dml

@@ -9,11 +9,6 @@
 
 namespace hv::sql::dml {
 
-// FIXME: INSERT, UPDATE and DELETE statements fire triggers, but the foreign-key
-// rewrites and cascades do not fire them yet: a table those paths would change is
-// refused while it holds triggers, so that no trigger is silently skipped.
-Result<void> triggers_ready(const State& state, const std::string& key);
-
 // Every column name the assignments name, in statement order, repeats included: what
 // UPDATE OF lists are matched against.
 std::vector<std::string> assigned_names(const std::vector<Assignment>& assignments);

@@ -86,13 +86,6 @@ std::int64_t database_bytes(const State& state)
     return total;
 }
 
-Result<void> triggers_ready(const State& state, const std::string& key)
-{
-    if (state.triggers_on(key).empty())
-        return {};
-    return std::unexpected(SqlError("cannot modify " + key + ": its triggers cannot run in this engine yet"));
-}
-
 SqlError view_target(const State& state, const std::string& key, const std::string& name)
 {
     if (!state.triggers_on(key).empty())

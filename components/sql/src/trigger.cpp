@@ -184,8 +184,8 @@ Result<bool> fire(State& state, const dml::ExecScope& scope, std::string_view na
         if (trigger.timing != timing || !event_matches(trigger, event))
             continue;
 
-        // 4. Nesting bound.
-        if (env.triggers.size() > 999)
+        // 4. Nesting bound, counting the foreign-key cascades on the path as well.
+        if (env.triggers.size() > 999 || std::ssize(env.triggers) + 1 + env.cascade_levels > 1000)
             return std::unexpected(SqlError("too many levels of trigger recursion"));
 
         // 5. WHEN.

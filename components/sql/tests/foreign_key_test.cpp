@@ -122,6 +122,36 @@ const Case cases[] = {
         "UPDATE c SET k = 3 WHERE v = 'z'; ",
         "UPDATE OR REPLACE p SET k = 3 WHERE k = 1", "E:UNIQUE constraint failed: c.k", "SELECT k, v FROM c",
         ";I:1,T:78;I:3,T:7a" },
+    { "set null fires the child's UPDATE OF triggers", "CREATE TABLE p(id INTEGER PRIMARY KEY); INSERT INTO p VALUES (1); "
+        "CREATE TABLE c(pid REFERENCES p ON DELETE SET NULL, v); INSERT INTO c VALUES (1, 'x'); CREATE TABLE log(s); "
+        "CREATE TRIGGER b BEFORE UPDATE OF pid ON c BEGIN INSERT INTO log VALUES ('b ' || old.pid || '>' || quote(new.pid)); END; "
+        "CREATE TRIGGER a AFTER UPDATE ON c BEGIN INSERT INTO log VALUES ('a ' || new.rowid || quote(new.pid)); END; "
+        "CREATE TRIGGER other AFTER UPDATE OF v ON c BEGIN INSERT INTO log VALUES ('v'); END",
+        "DELETE FROM p", "ok", "SELECT (SELECT group_concat(s, ';') FROM log), quote(pid), changes() FROM c",
+        ";T:6220313e4e554c4c3b6120314e554c4c,T:4e554c4c,I:1" },
+    // The peer checks the kept reference again at the statement's end; here a row its
+    // triggers keep stays as it is and the parent goes all the same.
+    { "a BEFORE UPDATE trigger keeps a row from SET NULL", "CREATE TABLE p(id INTEGER PRIMARY KEY); INSERT INTO p VALUES (1); "
+        "CREATE TABLE c(pid REFERENCES p ON DELETE SET NULL); INSERT INTO c VALUES (1); "
+        "CREATE TRIGGER keep BEFORE UPDATE ON c BEGIN SELECT RAISE(IGNORE); END",
+        "DELETE FROM p", "ok", "SELECT (SELECT count(*) FROM p), pid FROM c", ";I:0,I:1", false },
+    { "cascade fires the child's DELETE triggers", "CREATE TABLE p(id INTEGER PRIMARY KEY); INSERT INTO p VALUES (1), (2); "
+        "CREATE TABLE c(pid REFERENCES p ON DELETE CASCADE, v); INSERT INTO c VALUES (1, 'x'), (1, 'y'), (2, 'z'); "
+        "CREATE TABLE log(s); "
+        "CREATE TRIGGER b BEFORE DELETE ON c BEGIN INSERT INTO log VALUES ('b ' || old.v); END; "
+        "CREATE TRIGGER a AFTER DELETE ON c BEGIN INSERT INTO log VALUES ('a ' || old.v); END",
+        "DELETE FROM p WHERE id = 1", "ok",
+        "SELECT (SELECT group_concat(s, ';') FROM log), (SELECT group_concat(v) FROM c), changes()",
+        ";T:6220783b6120783b6220793b612079,T:7a,I:1" },
+    // As above: the peer refuses the statement over the kept child row.
+    { "RAISE(IGNORE) keeps a child row during a cascade", "CREATE TABLE p(id INTEGER PRIMARY KEY); INSERT INTO p VALUES (1); "
+        "CREATE TABLE c(pid REFERENCES p ON DELETE CASCADE, v); INSERT INTO c VALUES (1, 'keep'), (1, 'go'); "
+        "CREATE TRIGGER k BEFORE DELETE ON c WHEN old.v = 'keep' BEGIN SELECT RAISE(IGNORE); END",
+        "DELETE FROM p", "ok", "SELECT (SELECT count(*) FROM p), v FROM c", ";I:0,T:6b656570", false },
+    { "RAISE(ABORT) in a cascade undoes the statement", "CREATE TABLE p(id INTEGER PRIMARY KEY); INSERT INTO p VALUES (1); "
+        "CREATE TABLE c(pid REFERENCES p ON DELETE CASCADE); INSERT INTO c VALUES (1); "
+        "CREATE TRIGGER no AFTER DELETE ON c BEGIN SELECT RAISE(ABORT, 'kept'); END",
+        "DELETE FROM p", "E:kept", "SELECT (SELECT count(*) FROM p), count(*) FROM c", ";I:1,I:1" },
     { "drop cascades", "CREATE TABLE p(id INTEGER PRIMARY KEY); INSERT INTO p VALUES (1); "
         "CREATE TABLE c(pid REFERENCES p ON DELETE CASCADE); INSERT INTO c VALUES (1), (NULL)",
         "DROP TABLE p", "ok", "SELECT count(*) FROM c", ";I:1" },
@@ -197,4 +227,56 @@ TEST(ForeignKeys, CascadeDepthLimit)
     }
 }
 
+} // namespace
+
+namespace {
+
+using namespace hv::sql;
+
+// A table `name` of `rows` rows, each referring to the row before it under ON DELETE
+// CASCADE: deleting its first row cascades rows - 1 levels deep.
+std::string chain_table(const std::string& name, int rows)
+{
+    return "CREATE TABLE " + name + "(id INTEGER PRIMARY KEY, up REFERENCES " + name + " ON DELETE CASCADE); "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows)
+        + ") INSERT INTO " + name + " SELECT i, nullif(i - 1, 0) FROM n;";
+}
+
+// Cascade levels and running trigger programs count against one limit of 1,000: the
+// deepest row of a cascade starts a chain of `programs` nested trigger programs, or
+// a second cascade.
+std::string nested(int cascade, int programs, int second_cascade)
+{
+    Database db;
+    std::string setup = chain_table("a", cascade);
+    if (second_cascade) {
+        setup += chain_table("b", second_cascade) + "CREATE TRIGGER start AFTER DELETE ON a WHEN old.id = "
+            + std::to_string(cascade) + " BEGIN DELETE FROM b WHERE id = 1; END;";
+    } else {
+        for (int i = 0; i < programs; ++i)
+            setup += "CREATE TABLE t" + std::to_string(i) + "(x);";
+        setup += "CREATE TRIGGER start AFTER DELETE ON a WHEN old.id = " + std::to_string(cascade)
+            + " BEGIN INSERT INTO t0 VALUES (1); END;";
+        for (int i = 0; i + 1 < programs; ++i) {
+            setup += "CREATE TRIGGER r" + std::to_string(i) + " AFTER INSERT ON t" + std::to_string(i)
+                + " BEGIN INSERT INTO t" + std::to_string(i + 1) + " VALUES (new.x + 1); END;";
+        }
+    }
+    sqltest::exec(db, setup);
+    db.state.foreign_keys = true;
+    std::string shown = sqltest::show(db, "DELETE FROM a WHERE id = 1");
+    return shown + "|" + sqltest::show(db, "SELECT count(*) FROM a");
+}
+
+TEST(ForeignKeys, CascadesAndTriggerProgramsShareOneLimit)
+{
+    // 600 cascade levels and 400 programs reach the limit; one program more passes it.
+    EXPECT_EQ(nested(601, 400, 0), "|0");
+    EXPECT_EQ(nested(601, 401, 0), "error: too many levels of trigger recursion|601");
+    // A trigger program's DELETE starts a cascade of its own, which counts on from the
+    // levels and programs around it: 499 + 1 + 500 reach the limit.
+    EXPECT_EQ(nested(500, 1, 501), "|0");
+    EXPECT_EQ(nested(500, 1, 502), "error: too many levels of foreign key cascade|500");
+    EXPECT_EQ(nested(1000, 1, 1000), "error: too many levels of foreign key cascade|1000");
+}
 } // namespace

@@ -2,7 +2,8 @@
 // its title on each look, its caption, its chrome values and its part of the desktop's
 // observation page. The fixed titles live here; an application's drawing routine, its
 // own title, caption, chrome values and page elements are added as its cases once it
-// exists in this world.
+// exists in this world. Until then an application has no document, no unsaved
+// changes, no phone navigation bar, no text field and no dark theme.
 #include "hv/applications/native_app.hpp"
 
 #include <array>
@@ -92,5 +93,15 @@ std::optional<std::uint64_t> NativeApp::linked_revision() const { return std::nu
 void NativeApp::take_linked(const NativeApp&) { }
 
 std::vector<std::pair<std::string, std::string>> NativeApp::chrome() const { return {}; }
+
+std::string NativeApp::document() const { return {}; }
+
+bool NativeApp::modified() const { return false; }
+
+std::optional<NativeApp::PhoneNav> NativeApp::phone_nav(DesktopTheme) const { return std::nullopt; }
+
+bool NativeApp::takes_text(bool) const { return false; }
+
+bool NativeApp::dark() const { return false; }
 
 } // namespace hv::applications

@@ -95,6 +95,9 @@ struct Env {
     std::int64_t changes = 0;
     std::int64_t total_changes = 0;
     std::int64_t statement_changes = 0;
+    // Foreign-key cascade levels acting on the current path, summed over the cascades
+    // that trigger programs start: with the running programs they may not pass 1000.
+    std::int64_t cascade_levels = 0;
     // Where row changes are noted, when the statement driver keeps a journal.
     RowJournal* journal = nullptr;
 
@@ -157,6 +160,18 @@ public:
 
 private:
     Env* m_env;
+};
+
+// One foreign-key cascade level acting, for as long as it lives.
+class CascadeLevel {
+public:
+    explicit CascadeLevel(Env& env) : m_env(env) { ++m_env.cascade_levels; }
+    ~CascadeLevel() { --m_env.cascade_levels; }
+    CascadeLevel(const CascadeLevel&) = delete;
+    CascadeLevel& operator=(const CascadeLevel&) = delete;
+
+private:
+    Env& m_env;
 };
 
 // The row context of one evaluation; borrows everything.

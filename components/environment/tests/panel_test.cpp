@@ -1,0 +1,430 @@
+// The desktop panel: opening and toggling panels, the targets the panels carry out,
+// their refusals, and the launcher search field's keys and text.
+#include <gtest/gtest.h>
+
+#include "environment_fixture.hpp"
+#include "hv/json/codec.hpp"
+
+namespace hv::environment {
+namespace {
+
+using applications::DesktopState;
+using applications::Notice;
+using applications::ScreenState;
+
+// One machine per look: "ubu" (Ubuntu), "mac" (macOS) and "ios" (iOS).
+struct Desk {
+    Environment environment = testing::build({ {
+        { "ubu", "virtual-ubuntu" },
+        { "mac", "virtual-macos" },
+        { "ios", "virtual-ios" },
+    } });
+    std::string id;
+    std::string machine;
+
+    explicit Desk(std::string machine_id = "ubu")
+        : machine(std::move(machine_id))
+    {
+        id = *environment.environment(testing::config({ "ubu", "mac", "ios" }, { "application.v1", "browser.v1" }));
+    }
+
+    Result<std::optional<json::Value>> act(std::string_view target)
+    {
+        return environment.desktop_panel_action(id, machine, "ana", target);
+    }
+    // The answer's compact JSON text; "none" for no panel target, the message for a
+    // failure.
+    std::string answer(std::string_view target)
+    {
+        auto result = act(target);
+        if (!result)
+            return result.error().code + ": " + result.error().message;
+        return *result ? json::to_text(**result) : std::string("none");
+    }
+    Result<bool> key(std::string_view name) { return environment.desktop_panel_key(id, machine, "ana", name); }
+    Result<bool> text(std::string_view typed) { return environment.desktop_panel_text(id, machine, typed); }
+
+    MachineSession& session() { return **environment.machine_mut(id, machine); }
+    DesktopState& desktop() { return session().desktop; }
+    std::uint64_t open(std::string_view app, std::string_view argument = "")
+    {
+        auto launched = *desktop().launch(app, argument);
+        HV_MUST(environment.effects(id, machine, "ana", std::move(launched.effects)));
+        return launched.id;
+    }
+    // Shows a page with this address in the machine's browser.
+    void visit(std::string url)
+    {
+        browser::HistoryEntry entry;
+        entry.url = std::move(url);
+        protocol::Page page;
+        page.title = "Example";
+        entry.content = std::move(page);
+        entry.status = 200;
+        session().browser.commit(std::move(entry), false);
+    }
+};
+
+TEST(Panel, FixedTargetsOpenAndToggle)
+{
+    Desk d;
+    // The search panel stays open and keeps what was typed.
+    EXPECT_EQ(d.answer("shell:search"), "null");
+    ASSERT_TRUE(d.text("abc"));
+    EXPECT_EQ(d.answer("shell:spotlight"), "null");
+    EXPECT_EQ(d.desktop().panel, "search");
+    EXPECT_EQ(d.desktop().search, "abc");
+
+    // Another panel replaces it, and toggles closed again.
+    EXPECT_EQ(d.answer("shell:notifications"), "null");
+    EXPECT_EQ(d.desktop().panel, "notifications");
+    EXPECT_EQ(d.desktop().search, "");
+    EXPECT_EQ(d.answer("shell:notifications"), "null");
+    EXPECT_FALSE(d.desktop().panel);
+
+    // A panel closes the launcher; search opened from the launcher keeps its text.
+    d.desktop().launcher_open = true;
+    ASSERT_TRUE(d.text("te"));
+    EXPECT_EQ(d.answer("shell:search"), "null");
+    EXPECT_FALSE(d.desktop().launcher_open);
+    EXPECT_EQ(d.desktop().search, "te");
+    EXPECT_EQ(d.answer("shell:menu:File"), "null");
+    EXPECT_EQ(d.desktop().panel, "file");
+    EXPECT_EQ(d.answer("shell:control-center"), "null");
+    EXPECT_EQ(d.desktop().panel, "quick");
+}
+
+TEST(Panel, NamedPanelsOpenAtThePointer)
+{
+    Desk d;
+    d.session().pointer_position = Point { 40, 50 };
+    d.desktop().panel_month = 7;
+    d.desktop().overview.slot = 0;
+    EXPECT_EQ(d.answer("shell:panel:clock"), "null");
+    EXPECT_EQ(d.desktop().panel, "calendar");
+    EXPECT_EQ(d.desktop().panel_at, (Point { 40, 50 }));
+    EXPECT_EQ(d.desktop().panel_month, 0);
+    EXPECT_TRUE(d.desktop().overview.is_default());
+    EXPECT_EQ(d.answer("shell:panel:calendar"), "null");
+    EXPECT_FALSE(d.desktop().panel);
+    EXPECT_FALSE(d.desktop().panel_at);
+
+    // Power opens over the launcher, which comes back when it is dismissed.
+    d.desktop().launcher_open = true;
+    EXPECT_EQ(d.answer("shell:panel:power"), "null");
+    EXPECT_TRUE(d.desktop().launcher_open);
+    EXPECT_TRUE(d.desktop().panel_over_launcher);
+    EXPECT_EQ(d.answer("shell:dismiss"), "null");
+    EXPECT_FALSE(d.desktop().panel);
+    EXPECT_TRUE(d.desktop().launcher_open);
+    EXPECT_FALSE(d.desktop().panel_over_launcher);
+
+    // Any other panel closes the launcher.
+    EXPECT_EQ(d.answer("shell:panel:go"), "null");
+    EXPECT_FALSE(d.desktop().launcher_open);
+    EXPECT_EQ(d.answer("shell:panel:Power"), "invalid: unknown shell panel");
+}
+
+TEST(Panel, UnknownTargetsAreNoPanelTargets)
+{
+    Desk d;
+    for (auto target : { "shell:launch:files", "shell:home", "shell:searchx", "shell:menu:file", "shell:month", "files-up" })
+        EXPECT_EQ(d.answer(target), "none") << target;
+    // Nothing is looked up for them: not even the machine.
+    EXPECT_FALSE(*d.environment.desktop_panel_action(d.id, "nowhere", "ana", "shell:home"));
+}
+
+TEST(Panel, Refusals)
+{
+    struct Case {
+        const char* target;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "shell:home-page:+", "invalid: invalid home screen page" },
+        { "shell:home-page:-1", "invalid: invalid home screen page" },
+        { "shell:home-page:", "invalid: invalid home screen page" },
+        { "shell:home-page:4294967296", "invalid: invalid home screen page" },
+        { "shell:month:later", "invalid: unknown month interaction" },
+        { "shell:set:volume", "invalid: system level requires a value" },
+        { "shell:set:volume:256", "invalid: invalid system level" },
+        { "shell:set:volume:-1", "invalid: invalid system level" },
+        { "shell:set:loudness:5", "invalid: unknown system level loudness" },
+        { "shell:toggle:radio", "invalid: unknown system switch radio" },
+        { "shell:workspace:two", "invalid: invalid desktop" },
+        { "shell:workspace:move:x", "invalid: invalid desktop" },
+        { "shell:workspace:move:1", "invalid: no window to move" },
+        { "shell:workspace:5", "invalid: no such desktop" },
+        { "shell:workspace:close", "invalid: the last desktop cannot be closed" },
+        { "shell:power:sleep", "invalid: unknown power action" },
+        { "shell:terminal:clear", "invalid: no terminal" },
+        { "shell:recents:select", "invalid: Recents is not open" },
+        { "shell:bookmarks", "invalid: unknown bookmark interaction" },
+        { "shell:bookmark:open:x", "invalid: unknown bookmark interaction" },
+        { "shell:bookmark:open:0", "not_found: bookmark" },
+        { "shell:bookmark", "invalid: an empty page cannot be saved" },
+        { "shell:notice:x", "invalid: invalid notice" },
+        { "shell:notice:0", "not_found: notice" },
+        { "shell:share:sms", "invalid: nothing here can receive a share" },
+        { "shell:share:mail", "not_found: no application to share with" },
+        { "shell:share", "not_found: no application to share with" },
+        { "shell:download", "invalid: there is no page to save" },
+        { "shell:zoom:in", "invalid: no page to zoom" },
+        { "shell:save", "invalid: no focused window" },
+    };
+    for (const auto& c : cases) {
+        Desk d;
+        EXPECT_EQ(d.answer(c.target), c.expected) << c.target;
+    }
+}
+
+TEST(Panel, HomeScreenPages)
+{
+    Desk ubuntu;
+    ubuntu.desktop().launcher_open = true;
+    EXPECT_EQ(ubuntu.answer("shell:home-page:+2"), R"({"page":2})");
+    EXPECT_EQ(ubuntu.desktop().home_page, 2u);
+    EXPECT_TRUE(ubuntu.desktop().launcher_open);
+
+    Desk phone("ios");
+    phone.desktop().launcher_open = true;
+    phone.desktop().panel = "quick";
+    phone.desktop().search = "x";
+    EXPECT_EQ(phone.answer("shell:home-page:4294967295"), R"({"page":4294967295})");
+    EXPECT_FALSE(phone.desktop().launcher_open);
+    EXPECT_FALSE(phone.desktop().panel);
+    EXPECT_EQ(phone.desktop().search, "");
+}
+
+TEST(Panel, CalendarMonthStaysWithinAHundredYears)
+{
+    struct Case {
+        std::int32_t start;
+        const char* step;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { 0, "next", R"({"month":1})" },
+        { 1200, "next", R"({"month":1200})" },
+        { -1200, "prev", R"({"month":-1200})" },
+        { 1199, "next", R"({"month":1200})" },
+        { 5, "today", R"({"month":0})" },
+        // A month from a stored desktop outside the range comes back into it.
+        { std::numeric_limits<std::int32_t>::max(), "next", R"({"month":1200})" },
+        { std::numeric_limits<std::int32_t>::min(), "prev", R"({"month":-1200})" },
+    };
+    for (const auto& c : cases) {
+        Desk d;
+        d.desktop().panel_month = c.start;
+        EXPECT_EQ(d.answer(std::string("shell:month:") + c.step), c.expected) << c.start << " " << c.step;
+    }
+}
+
+TEST(Panel, QuickSettings)
+{
+    Desk d;
+    d.desktop().panel = "file";
+    EXPECT_EQ(d.answer("shell:toggle:wifi"), R"({"setting":"wifi","value":false})");
+    EXPECT_FALSE(d.desktop().panel); // an application menu closes
+    EXPECT_EQ(d.answer("shell:toggle:airplane_mode"), R"({"setting":"airplane_mode","value":true})");
+    EXPECT_EQ(d.answer("shell:set:volume:+150"), R"({"setting":"volume","value":100})");
+    EXPECT_EQ(d.answer("shell:set:brightness:7"), R"({"setting":"brightness","value":7})");
+    EXPECT_EQ(d.desktop().settings.brightness, 7);
+}
+
+TEST(Panel, WorkspacesAndPower)
+{
+    Desk d;
+    auto editor = d.open("editor");
+    EXPECT_EQ(d.answer("shell:workspace:new"), R"({"workspace":1})");
+    EXPECT_EQ(d.answer("shell:workspace:0"), R"({"workspace":0})");
+    EXPECT_EQ(d.desktop().focused, editor);
+    EXPECT_EQ(d.answer("shell:workspace:move:+1"), R"({"workspace":1})");
+    EXPECT_EQ(d.desktop().windows.at(editor).workspace, 1u);
+    EXPECT_EQ(d.answer("shell:workspace:close"), R"({"workspace":0})");
+    EXPECT_EQ(d.desktop().workspaces, 1u);
+
+    d.desktop().panel = "power";
+    EXPECT_EQ(d.answer("shell:power:lock"), "null");
+    EXPECT_EQ(d.desktop().screen, ScreenState::locked);
+    EXPECT_FALSE(d.desktop().panel);
+    EXPECT_EQ(d.answer("shell:power:unlock"), "null");
+    EXPECT_EQ(d.desktop().screen, ScreenState::active);
+    EXPECT_EQ(d.answer("shell:power:restart"), "null");
+    EXPECT_TRUE(d.desktop().windows.empty());
+    EXPECT_TRUE(d.desktop().stacking.empty());
+    EXPECT_FALSE(d.desktop().focused);
+    EXPECT_EQ(d.desktop().screen, ScreenState::locked);
+    EXPECT_EQ(d.answer("shell:power:shutdown"), "null");
+    EXPECT_EQ(d.desktop().screen, ScreenState::off);
+
+    // An unknown action still closed the panel first.
+    d.desktop().launcher_open = true;
+    EXPECT_EQ(d.answer("shell:power:nap"), "invalid: unknown power action");
+    EXPECT_FALSE(d.desktop().launcher_open);
+}
+
+TEST(Panel, DesktopGroupsAndTerminal)
+{
+    Desk d;
+    auto terminal = d.open("terminal");
+    auto& content = std::get<applications::AppState::Terminal>(d.desktop().windows.at(terminal).state.value);
+    content.transcript.push_back({});
+    content.scroll = 3;
+    d.desktop().panel = "edit";
+    EXPECT_EQ(d.answer("shell:terminal:clear"), "null");
+    const auto& cleared = std::get<applications::AppState::Terminal>(d.desktop().windows.at(terminal).state.value);
+    EXPECT_TRUE(cleared.transcript.empty());
+    EXPECT_EQ(cleared.scroll, 0u);
+    EXPECT_FALSE(d.desktop().panel);
+
+    d.open("editor");
+    EXPECT_EQ(d.answer("shell:terminal:clear"), "invalid: the focused window is not a terminal");
+
+    EXPECT_EQ(d.answer("shell:group:Games"), "null");
+    EXPECT_EQ(d.desktop().library_group, "Games");
+    EXPECT_EQ(d.answer("shell:group:Games"), "null");
+    EXPECT_FALSE(d.desktop().library_group);
+    d.desktop().library_group = "Tools";
+    EXPECT_EQ(d.answer("shell:group:"), "null");
+    EXPECT_FALSE(d.desktop().library_group);
+
+    d.desktop().panel = "quick";
+    EXPECT_EQ(d.answer("shell:desktop"), "null");
+    EXPECT_FALSE(d.desktop().focused);
+    EXPECT_FALSE(d.desktop().panel);
+    for (const auto& [id, window] : d.desktop().windows)
+        EXPECT_TRUE(window.minimized) << id;
+}
+
+TEST(Panel, NoticesAndBookmarks)
+{
+    Desk d;
+    d.desktop().notify("mail", "New mail", "hello", std::nullopt);
+    d.desktop().notify("files", "Saved", "a.txt", std::nullopt);
+    EXPECT_EQ(d.answer("shell:notice:+1"), "null");
+    EXPECT_TRUE(d.desktop().notifications[1].seen);
+    EXPECT_FALSE(d.desktop().notifications[0].seen);
+    EXPECT_EQ(d.answer("shell:notifications:seen"), "null");
+    EXPECT_TRUE(d.desktop().notifications[0].seen);
+
+    d.visit("http://site.test/a");
+    EXPECT_EQ(d.answer("shell:bookmark"), R"({"bookmarked":true})");
+    ASSERT_EQ(d.desktop().bookmarks.size(), 1u);
+    EXPECT_EQ(d.desktop().bookmarks[0].title, "Example");
+    EXPECT_EQ(d.desktop().bookmarks[0].url, "http://site.test/a");
+    EXPECT_EQ(d.answer("shell:bookmark:toggle"), R"({"bookmarked":false})");
+    EXPECT_TRUE(d.desktop().bookmarks.empty());
+    EXPECT_EQ(d.answer("shell:bookmark:open:+0"), "not_found: bookmark");
+}
+
+TEST(Panel, Recents)
+{
+    Desk d("ios");
+    auto first = d.open("editor");
+    auto second = d.open("terminal");
+    d.desktop().panel = "overview";
+
+    EXPECT_EQ(d.answer("shell:recents:slot:5"), "invalid: no such Recents slot");
+    EXPECT_EQ(d.answer("shell:recents:slot:-2"), "invalid: no such Recents slot");
+    EXPECT_EQ(d.answer("shell:recents:slot:2147483648"), "invalid: invalid Recents slot");
+    EXPECT_EQ(d.answer("shell:recents:swipe"), "invalid: unknown Recents control");
+
+    // The focused window's card is centred until a slot is chosen; slot -1 centres none.
+    EXPECT_EQ(d.answer("shell:recents:select"), "null");
+    EXPECT_TRUE(d.desktop().overview.select);
+    EXPECT_EQ(d.answer("shell:recents:slot:-1"), "null");
+    EXPECT_EQ(d.desktop().overview.slot, -1);
+    EXPECT_FALSE(d.desktop().overview.select);
+    EXPECT_EQ(d.answer("shell:recents:select"), "invalid: no application card is centred");
+    EXPECT_EQ(d.answer("shell:recents:screenshot"), "invalid: no application card is centred");
+    EXPECT_EQ(d.answer("shell:recents:slot:0"), "null");
+    EXPECT_EQ(d.answer("shell:recents:select"), "null");
+
+    EXPECT_EQ(d.answer("shell:recents:clear"), "null");
+    EXPECT_FALSE(d.desktop().windows.contains(first));
+    EXPECT_FALSE(d.desktop().windows.contains(second));
+    EXPECT_FALSE(d.desktop().panel);
+    EXPECT_TRUE(d.desktop().overview.is_default());
+
+    d.desktop().panel = "overview";
+    EXPECT_EQ(d.answer("shell:recents:clear"), "invalid: there are no recent applications");
+    EXPECT_EQ(d.answer("shell:recents:slot:-1"), "invalid: no such Recents slot");
+}
+
+TEST(Panel, PhoneBack)
+{
+    Desk d("ios");
+    d.desktop().launcher_open = true;
+    EXPECT_EQ(d.answer("shell:mobile-back"), "null");
+    EXPECT_FALSE(d.desktop().launcher_open);
+
+    // A file manager goes up a folder until it stands at the root.
+    auto files = d.open("files", "/home/ana");
+    EXPECT_EQ(d.answer("shell:mobile-back"), "null");
+    EXPECT_EQ(d.desktop().windows.at(files).state.file_path(), "/home");
+    EXPECT_EQ(d.answer("shell:mobile-back"), "null");
+    EXPECT_EQ(d.desktop().windows.at(files).state.file_path(), "/");
+    EXPECT_EQ(d.desktop().focused, files);
+    EXPECT_EQ(d.answer("shell:mobile-back"), "null");
+    EXPECT_FALSE(d.desktop().focused);
+    EXPECT_TRUE(d.desktop().windows.at(files).minimized);
+}
+
+TEST(Panel, SearchFieldKeepsAtMost1024Bytes)
+{
+    Desk d;
+    EXPECT_FALSE(*d.text("x")); // no search field: the desktop takes it
+    d.desktop().launcher_open = true;
+    EXPECT_TRUE(*d.text(std::string(2000, 'a')));
+    EXPECT_EQ(d.desktop().search, std::string(1024, 'a'));
+
+    // Control characters are skipped; a character that does not fit ends the text.
+    d.desktop().search = std::string(1021, 'a');
+    EXPECT_TRUE(*d.text("\tb\x7f\xc2\x85\xe2\x82\xac" "c"));
+    EXPECT_EQ(d.desktop().search, std::string(1021, 'a') + "b");
+    EXPECT_TRUE(*d.text("\xc3\xa9"));
+    EXPECT_EQ(d.desktop().search, std::string(1021, 'a') + "b\xc3\xa9");
+    EXPECT_EQ(d.desktop().search.size(), 1024u);
+}
+
+TEST(Panel, SearchFieldKeys)
+{
+    Desk d;
+    EXPECT_FALSE(*d.key("a"));
+    d.desktop().panel = "search";
+    d.desktop().search = "h\xc3\xa9";
+    // Other keys are swallowed and change nothing.
+    EXPECT_TRUE(*d.key("ArrowLeft"));
+    EXPECT_TRUE(*d.key("Ctrl+a"));
+    EXPECT_EQ(d.desktop().search, "h\xc3\xa9");
+    EXPECT_EQ(d.desktop().panel, "search");
+    // Backspace takes one whole character.
+    EXPECT_TRUE(*d.key("Backspace"));
+    EXPECT_EQ(d.desktop().search, "h");
+    EXPECT_TRUE(*d.key("Backspace"));
+    EXPECT_TRUE(*d.key("Backspace"));
+    EXPECT_EQ(d.desktop().search, "");
+    // Escape closes the field and the launcher.
+    d.desktop().search = "q";
+    d.desktop().launcher_open = true;
+    EXPECT_TRUE(*d.key("Escape"));
+    EXPECT_FALSE(d.desktop().panel);
+    EXPECT_FALSE(d.desktop().launcher_open);
+    EXPECT_EQ(d.desktop().search, "");
+    EXPECT_FALSE(*d.key("Escape"));
+
+    // A desktop look's other panels let keys through; a phone's keep them.
+    d.desktop().panel = "quick";
+    EXPECT_FALSE(*d.key("a"));
+    EXPECT_FALSE(*d.text("a"));
+    Desk phone("ios");
+    EXPECT_FALSE(*phone.key("a"));
+    phone.desktop().panel = "quick";
+    EXPECT_TRUE(*phone.key("a"));
+    EXPECT_TRUE(*phone.text("a"));
+    EXPECT_EQ(phone.desktop().search, "");
+}
+
+} // namespace
+} // namespace hv::environment
