@@ -541,6 +541,13 @@ TEST(Effects, ScreenshotsNeverReplaceEachOther)
     EXPECT_EQ(w.failure({ AppEffect::Screenshot { "/tmp/none" } }), "this build has no rasterizer to capture with");
     EXPECT_FALSE(w.exists("/tmp/none"));
 
+    // A machine with a look captures its desktop.
+    World desktop({ "application.v1" }, { "pixels.v1" });
+    ASSERT_TRUE(desktop.run({ AppEffect::Screenshot { "" } }));
+    EXPECT_EQ(read_text(desktop, "/home/ana/Pictures/" + shot_name + ".png"), "PNG");
+    ASSERT_TRUE(desktop.raster->drawn);
+    EXPECT_EQ(*desktop.raster->drawn, (std::pair<std::uint32_t, std::uint32_t> { 1280, 800 }));
+
     World blind({ "terminal.v1" });
     auto refused = blind.run({ AppEffect::Screenshot { "/tmp/blind" } });
     ASSERT_FALSE(refused);
