@@ -90,6 +90,15 @@ const TextCase text_cases[] = {
         "tr: CREATE TRIGGER tr AFTER UPDATE OF \"new x\" ON p BEGIN UPDATE c SET x = new.\"new x\" WHERE x = "
         "old.\"new x\"; INSERT INTO p(\"new x\") SELECT x FROM c WHERE x > 10; END\n"
         "v: CREATE VIEW v AS SELECT \"new x\", p.\"new x\" AS px, (SELECT x FROM c) AS cx FROM p\n" },
+    { "rename column named like its table", "CREATE TABLE t(t, b CHECK (t > b)); CREATE INDEX i ON t(t); "
+        "CREATE VIEW v AS SELECT t.t FROM t",
+        "ALTER TABLE t RENAME COLUMN t TO c",
+        "i: CREATE INDEX i ON t(c)\nt: CREATE TABLE t(c, b CHECK (c > b))\nv: CREATE VIEW v AS SELECT t.c FROM t\n" },
+    { "rename column: other tables' columns and a CTE stay", "CREATE TABLE t(a); CREATE TABLE o(a); "
+        "CREATE VIEW v AS WITH w(a) AS (SELECT a FROM o) SELECT t.a, o.a, w.a, (SELECT a FROM o) FROM t, o, w",
+        "ALTER TABLE t RENAME a TO z",
+        "o: CREATE TABLE o(a)\nt: CREATE TABLE t(z)\n"
+        "v: CREATE VIEW v AS WITH w(a) AS (SELECT a FROM o) SELECT t.z, o.a, w.a, (SELECT a FROM o) FROM t, o, w\n" },
     { "rename column written as a string is quoted", "CREATE TABLE t(a, b)", "ALTER TABLE t RENAME a TO 'z'",
         "t: CREATE TABLE t(\"z\", b)\n" },
     { "rename column: missing and duplicate", "CREATE TABLE t(a, b)", "ALTER TABLE t RENAME COLUMN c TO d",
