@@ -268,7 +268,7 @@ std::span<const std::string_view> standard_folders(DesktopTheme look)
     return {};
 }
 
-Result<scene::Scene> compose_desktop(const Environment& environment, [[maybe_unused]] std::string_view session_id,
+Result<scene::Scene> compose_desktop(const Environment& environment, std::string_view session_id,
     const ActorSession& session, std::string_view machine_id, const MachineSession& machine, DesktopTheme look,
     std::uint32_t width, std::uint32_t height)
 {
@@ -337,10 +337,10 @@ Result<scene::Scene> compose_desktop(const Environment& environment, [[maybe_unu
     // 12. The window records the scene keeps for observation.
     auto windows = scene_windows(look, views);
 
-    // 13. The applications the launcher offers.
-    // FIXME: the launcher's applications come from the desktop catalog; until then the
-    // renderer offers every application.
+    // 13. The applications the launcher offers, in the catalog's order.
     ShellOptions options;
+    for (auto& app : environment.desktop_catalog(session_id, machine_id))
+        options.installed.push_back(std::move(app.id));
 
     // 14. and 15. The text being typed and the device's form.
     options.entry_text = entry_text(machine, mobile);
@@ -381,12 +381,9 @@ Result<scene::Scene> compose_desktop(const Environment& environment, [[maybe_unu
     auto frame = applications::desktop_scene::render_desktop_with_options(look, width, height,
         environment.kernel().tick(), desktop.launcher_open, std::move(views), std::move(options));
 
-    // 18. The agent's layer over the painted nodes.
-    // FIXME: the decoration (window owners, text buffers, focus, keyboard, caret and
-    // control states) goes here; until then the frame keeps its window records and is
-    // stamped as it is.
-    frame.windows = std::move(windows);
-    frame.stamp();
+    // 18. The agent's layer over the painted nodes: window owners, text buffers, focus,
+    // keyboard, caret and control states, the window records and the stamps.
+    Environment::decorate(frame, machine, std::move(windows), mobile);
     return frame;
 }
 

@@ -149,6 +149,57 @@ TEST(DesktopFrame, OcclusionAndExposedParts)
     EXPECT_EQ(h.z, 3u);
 }
 
+TEST(DesktopFrame, TheFileManagerOffersTheStandardFoldersThatExist)
+{
+    Desks d;
+    auto files = d.launch("files");
+    auto places = [&](std::string_view folder) {
+        auto frame = d.frame();
+        return std::ranges::count_if(frame.nodes, [&](const scene::Node& node) {
+            return node.interaction && node.interaction->starts_with("window:" + std::to_string(files) + ":")
+                && node.interaction->ends_with(":files-location:/home/ana/" + std::string(folder));
+        });
+    };
+    EXPECT_EQ(places("Documents"), 1);
+    EXPECT_EQ(places("Videos"), 1);
+    auto* computer = *d.environment.kernel().computer_mut("ubuntu");
+    ASSERT_TRUE(computer->vfs.remove("/home/ana/Documents", true));
+    EXPECT_EQ(places("Documents"), 0);
+    EXPECT_EQ(places("Videos"), 1);
+}
+
+TEST(DesktopFrame, ALaptopShowsItsBattery)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> presentation;
+        const char* metadata;
+        bool battery;
+    };
+    const Case cases[] = {
+        { "neither", std::nullopt, "{}", false },
+        { "the definition's metadata", std::nullopt, R"({"device_presentations":{"desk":"laptop"}})", true },
+        { "the computer's own form first", "desktop", R"({"device_presentations":{"desk":"laptop"}})", false },
+        { "the computer's own form", "laptop", "{}", true },
+        { "a form that is no text", std::nullopt, R"({"device_presentations":{"desk":5}})", false },
+        { "an unknown form", "tablet", "{}", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto definition = testing::definition({ { { "desk", "virtual-windows" } }, testing::parse(c.metadata) });
+        definition.computers[0].presentation = c.presentation;
+        auto environment = testing::build(definition, sdk::Registry {});
+        auto id = *environment.environment(testing::config({ "desk" }, { "application.v1" }, { "pixels.v1" }));
+        auto frame = environment.scene(id, 1280, 800);
+        ASSERT_TRUE(frame) << frame.error().message;
+        auto labelled = [&](std::string_view label) {
+            return std::ranges::any_of(frame->nodes, [&](const scene::Node& n) { return n.semantic && n.semantic->label == label; });
+        };
+        EXPECT_EQ(labelled("Network, volume and battery"), c.battery);
+        EXPECT_EQ(labelled("Network and volume"), !c.battery);
+    }
+}
+
 browser::HistoryEntry page_entry(std::string url, std::string title)
 {
     protocol::Page page;

@@ -254,6 +254,15 @@ public:
     // the focus, and stamps the scene. `mobile` is set for the phone looks. Cannot fail.
     static void decorate(scene::Scene& scene, const MachineSession& session, std::vector<scene::SceneWindow> windows,
         bool mobile);
+    // One wheel turn at (x, y) of the session's scene at `width` x `height`: offered
+    // first to the content of the window under the point, then to the first scroll
+    // pane there that can still move on the wheel's axis. Whether anything scrolled;
+    // when it did, the machine session records it. A point on no window control answers
+    // false without consulting the grants; over a window the session needs
+    // "application.v1" ("denied" / "application interaction is not permitted"). The
+    // content's refusal is "invalid" with its message.
+    [[nodiscard]] Result<bool> scroll_at(std::string_view session, std::string_view machine, std::int32_t x,
+        std::int32_t y, std::uint32_t width, std::uint32_t height, const applications::WheelInput& wheel);
     // The page a session's machine shows: the active custom application's page, else
     // the active page.
     [[nodiscard]] Result<protocol::Page> project_page(std::string_view actor, std::string_view machine,
@@ -377,6 +386,8 @@ private:
     Result<json::Value> file_write(std::string_view machine, std::string_view actor, const json::Value& payload);
     Result<json::Value> file_list(std::string_view machine, const json::Value& payload);
     Result<json::Value> file_stat(std::string_view machine, const json::Value& payload);
+    Result<json::Value> pointer_action(std::string_view session, std::string_view actor,
+        const protocol::ActionEnvelope& action);
     Result<void> custom_effects(std::string_view session, std::string_view machine, std::string_view actor,
         std::string_view instance, std::vector<sdk::AppEffect> effects);
 
