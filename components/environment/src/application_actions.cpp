@@ -19,7 +19,6 @@ using protocol::SimError;
 
 namespace {
 
-
 json::Value window_answer(std::uint64_t id) { return json::Value(json::Object { { "window", json::Value(id) } }); }
 
 // The payload's text member, or empty when it is missing or no text.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -50,16 +52,49 @@ void set_owners(std::vector<scene::Node>& nodes)
 
 // ---- pass 2: text buffers ----
 
+// The newest lines a text buffer can keep, gathered as they come: an older line goes
+// as soon as TextBuffer::bound can no longer reach it (4097 lines or more than the byte
+// limit after it), and a line is held only as far as bound reads it. Bounding what is
+// gathered gives what bounding every line would, without holding a long document or
+// transcript whole on every frame.
+class NewestLines {
+public:
+    void push(std::string_view line) { push_parts(line, {}); }
+
+    // A line made of two texts one after the other.
+    void push_parts(std::string_view first, std::string_view second)
+    {
+        constexpr std::size_t held = scene::buffer_max_bytes + 1;
+        std::string line(first.substr(0, held));
+        line.append(second.substr(0, held - line.size()));
+        m_cost += line.size() + 1;
+        m_lines.push_back(std::move(line));
+        while (m_lines.size() > 1) {
+            const auto front_cost = m_lines.front().size() + 1;
+            if (m_lines.size() - 1 <= scene::buffer_max_lines && m_cost - front_cost <= scene::buffer_max_bytes)
+                break;
+            m_cost -= front_cost;
+            m_lines.pop_front();
+        }
+    }
+
+    std::vector<std::string> take() { return { std::make_move_iterator(m_lines.begin()), std::make_move_iterator(m_lines.end()) }; }
+
+private:
+    std::deque<std::string> m_lines;
+    std::size_t m_cost = 0; // each held line's length plus one
+};
+
 // The lines of an output: a final line break gives no empty line, and a carriage
 // return before a line feed is dropped.
-void append_output_lines(std::vector<std::string>& lines, std::string_view text)
+void push_output_lines(NewestLines& lines, std::string_view text)
 {
     while (!text.empty()) {
         auto feed = text.find('\n');
         auto line = text.substr(0, feed);
         if (feed != std::string_view::npos && line.ends_with('\r'))
             line.remove_suffix(1);
-        lines.emplace_back(line);
+        lines.push(line);
         if (feed == std::string_view::npos)
             break;
         text.remove_prefix(feed + 1);
@@ -70,27 +105,44 @@ void append_output_lines(std::vector<std::string>& lines, std::string_view text)
 // its exit code when not zero. The line being typed is not part of it.
 std::vector<std::string> terminal_lines(const AppState::Terminal& terminal)
 {
-    std::vector<std::string> lines;
+    NewestLines lines;
     for (const auto& entry : terminal.transcript) {
-        lines.push_back(entry.prompt + " " + entry.command);
-        append_output_lines(lines, entry.stdout_text);
-        append_output_lines(lines, entry.stderr_text);
+        lines.push_parts(entry.prompt + " ", entry.command);
+        push_output_lines(lines, entry.stdout_text);
+        push_output_lines(lines, entry.stderr_text);
         if (entry.exit_code != 0)
-            lines.push_back("[exit " + std::to_string(entry.exit_code) + "]");
+            lines.push("[exit " + std::to_string(entry.exit_code) + "]");
     }
-    return lines;
+    return lines.take();
 }
 
-// A document split at every line feed: a final line feed ends with an empty line.
+// A document split at every line feed: a final line feed ends with an empty line. Only
+// its end is read: from the start of the line past which a buffer's bounds cut.
 std::vector<std::string> editor_lines(std::string_view text)
 {
-    std::vector<std::string> lines;
+    // 1. Back from the end, line by line, until the bounds are passed.
+    std::size_t start = 0;
+    std::size_t end = text.size(); // of the line being looked at
+    std::size_t count = 0, cost = 0;
     while (true) {
-        auto feed = text.find('\n');
-        lines.emplace_back(text.substr(0, feed));
+        const auto feed = end == 0 ? std::string_view::npos : text.rfind('\n', end - 1);
+        start = feed == std::string_view::npos ? 0 : feed + 1;
+        ++count;
+        cost += end - start + 1;
+        if (feed == std::string_view::npos || count > scene::buffer_max_lines || cost > scene::buffer_max_bytes)
+            break;
+        end = feed;
+    }
+
+    // 2. Those lines, in order.
+    NewestLines lines;
+    std::string_view rest = text.substr(start);
+    while (true) {
+        auto feed = rest.find('\n');
+        lines.push(rest.substr(0, feed));
         if (feed == std::string_view::npos)
-            return lines;
-        text.remove_prefix(feed + 1);
+            return lines.take();
+        rest.remove_prefix(feed + 1);
     }
 }
 

@@ -117,6 +117,14 @@ std::optional<std::string_view> panel_named(std::string_view name)
 
 bool phone_look(std::optional<DesktopTheme> look) { return look == DesktopTheme::ios || look == DesktopTheme::android; }
 
+// Whether the launcher search `query` (lower case) finds the application: its label,
+// id or one of its other words contains it.
+bool matches(const DesktopApp& app, std::string_view query)
+{
+    auto holds = [&](std::string_view word) { return unicode::full_lowercase(word).find(query) != std::string::npos; };
+    return holds(app.label) || holds(app.id) || std::ranges::any_of(app.aliases, holds);
+}
+
 // The launcher or the search panel has the search field.
 bool search_field_open(const DesktopState& desktop) { return desktop.launcher_open || desktop.panel == "search"; }
 
@@ -210,6 +218,31 @@ void dismiss(DesktopState& desktop)
     desktop.search.clear();
 }
 
+// The target a touch gesture stands for with the desktop as it is; none when the
+// gesture does nothing now.
+Result<std::optional<std::string_view>> gesture_target(const DesktopState& desktop, std::optional<DesktopTheme> look,
+    std::string_view gesture)
+{
+    const auto& panel = desktop.panel;
+    if (gesture == "home") {
+        if (!panel)
+            return desktop.launcher_open ? "shell:home-page:0" : "shell:home";
+        if (panel == "quick" || panel == "search" || panel == "notifications")
+            return "shell:dismiss";
+        return panel == "calendar" ? "shell:home-page:0" : "shell:home";
+    }
+    if (gesture == "overview")
+        return panel == "overview" ? std::nullopt : std::optional<std::string_view>("shell:overview");
+    if (gesture == "notifications") {
+        if (panel != "notifications")
+            return "shell:notifications";
+        return look == DesktopTheme::android ? std::optional<std::string_view>("shell:quick-settings") : std::nullopt;
+    }
+    if (gesture == "control-center")
+        return panel == "quick" ? std::nullopt : std::optional<std::string_view>("shell:control-center");
+    return std::unexpected(invalid("unknown gesture"));
+}
+
 // Recents: the cards are every window, bottom first; the centred one is the chosen
 // slot, else the focused window's, else the last; a slot outside the list centres none.
 struct Cards {
@@ -260,8 +293,10 @@ Result<std::optional<json::Value>> share(Environment& environment, std::string_v
         const auto* tab = machine->desktop.focused_tab().value_or(nullptr);
         auto selected = tab ? tab->selected_path() : std::nullopt;
         item = selected ? *selected : window->state.file_path();
+    } else if (const auto* native = std::get_if<applications::NativeApp>(&window->state.value);
+               native && !native->document().empty()) {
+        item = native->document();
     } else {
-        // FIXME: a native application's open document, once native applications name theirs.
         const auto* url = machine->browser.url();
         item = url ? *url : std::string();
     }
@@ -319,7 +354,9 @@ Result<std::optional<json::Value>> mobile_back(Environment& environment, std::st
         return json::Value();
     }
 
-    // 2. FIXME: the browser goes back a page.
+    // 2. The browser shown goes back a page.
+    if (machine->browser_visible && machine->browser.active_tab().position > 0)
+        return environment.shell_action(session, machine_id, actor, "shell:back");
 
     // 3. The focused window goes back: an application by its own back control, a file
     // manager up a folder.
@@ -371,6 +408,18 @@ Result<std::optional<json::Value>> recents_action(Environment& environment, std:
         desktop.overview.slot = *slot;
         desktop.overview.select = false;
         return json::Value();
+    }
+    if (control == "copy") {
+        auto card = HV_TRY(centred());
+        if (!desktop.overview.select)
+            return std::unexpected(invalid("Select is not on"));
+        auto text = HV_TRY(environment.window_text(session, machine_id, card));
+        if (text.empty())
+            return std::unexpected(invalid("this card shows no text to copy"));
+        machine = HV_TRY(environment.machine_mut(session, machine_id));
+        HV_TRY(told(machine->desktop.copy_text(text)));
+        machine->desktop.overview.select = false;
+        return object("copied", json::Value(std::move(text)));
     }
     if (control == "select") {
         HV_TRY(centred());
@@ -426,6 +475,14 @@ Result<std::optional<json::Value>> Environment::desktop_panel_action(std::string
         auto* machine = HV_TRY(machine_mut(session, machine_id));
         toggle_named_panel(*machine, *panel);
         return null;
+    }
+
+    if (auto gesture = rest_after("shell:gesture:")) {
+        auto* machine = HV_TRY(machine_mut(session, machine_id));
+        auto translated = HV_TRY(gesture_target(machine->desktop, desktop_theme(session, machine_id), *gesture));
+        if (!translated)
+            return null;
+        return Answer(HV_TRY(shell_action(session, machine_id, actor, *translated)));
     }
 
     if (auto page_text = rest_after("shell:home-page:")) {
@@ -541,13 +598,10 @@ Result<std::optional<json::Value>> Environment::desktop_panel_action(std::string
         if (!notices[*index].action)
             return null;
         // A notice's action may name a notice again (a stored or imported one can name
-        // itself): each level counts as one nested action, so such a chain ends with
-        // "actions nest too deeply".
+        // itself): every shell action counts as one nested action, so such a chain ends
+        // with "actions nest too deeply".
         auto action = *notices[*index].action;
-        auto nested = HV_TRY(nest());
-        // FIXME: carry out the notice's action.
-        (void)action;
-        return null;
+        return Answer(HV_TRY(shell_action(session, machine_id, actor, action)));
     }
 
     if (auto name = rest_after("shell:group:")) {
@@ -683,8 +737,16 @@ Result<bool> Environment::desktop_panel_key(std::string_view session, std::strin
     // 2. The search field takes every key.
     if (search_field_open(desktop)) {
         if (key == "Enter") {
-            // FIXME: launch the first matching application.
-            (void)actor;
+            auto query = unicode::full_lowercase(desktop.search);
+            auto catalog = desktop_catalog(session, machine_id);
+            auto found = std::ranges::find_if(catalog, [&](const DesktopApp& app) { return matches(app, query); });
+            if (found == catalog.end())
+                return true;
+            HV_TRY(shell_action(session, machine_id, actor, "shell:launch:" + found->id));
+            auto& after = HV_TRY(machine_mut(session, machine_id))->desktop;
+            after.launcher_open = false;
+            after.panel.reset();
+            after.search.clear();
         } else if (key == "Backspace" && !desktop.search.empty()) {
             auto& search = desktop.search;
             std::size_t cut = search.size() - 1;
@@ -717,10 +779,10 @@ Result<bool> Environment::desktop_panel_text(std::string_view session, std::stri
         return false;
     if (desktop.panel)
         return true;
-    // FIXME: with no panel open, a focused native application that takes no text
-    // swallows it too (unless a custom application is active or the browser or its
-    // address field is shown), once native applications say whether they take text.
-    return false;
+    const auto* window = focused_window(desktop);
+    const auto* native = window ? std::get_if<applications::NativeApp>(&window->state.value) : nullptr;
+    return native && !native->takes_text(true) && !machine->active_app && !machine->browser_visible
+        && !machine->address_focused;
 }
 
 } // namespace hv::environment

@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::size_t max_insertable_bytes = 256;
 
-
 // C0 controls, delete and the C1 controls.
 constexpr bool is_control(char32_t c) { return c <= 31 || (c >= 127 && c <= 159); }
 
@@ -66,7 +65,8 @@ Result<json::Value> launch_target(Environment& environment, std::string_view ses
     std::string id(rest.substr(0, slash));
     auto launch = [&](json::Object payload) {
         payload.insert_or_assign("kind", json::Value(id));
-        return environment.dispatch(session_id, actor, envelope("application.v1", "launch", machine, json::Value(std::move(payload))));
+        return environment.dispatch(session_id, actor,
+            envelope("application.v1", "launch", machine, json::Value(std::move(payload))));
     };
     // The computer must have the application, under either of its names.
     auto installed = [&]() -> Result<void> {
@@ -158,7 +158,8 @@ Result<json::Value> window_command(Environment& environment, std::string_view se
         HV_TRY(told(desktop.cycle()));
         return synced();
     }
-    return std::unexpected(SimError::make(ErrorCode::invalid, "unknown shell interaction").because("unknown_shell_target"));
+    return std::unexpected(
+        SimError::make(ErrorCode::invalid, "unknown shell interaction").because("unknown_shell_target"));
 }
 
 } // namespace
@@ -206,7 +207,9 @@ Result<json::Value> Environment::shell_action(std::string_view session_id, std::
     if (target == "shell:key:Shift") {
         auto& keyboard = HV_TRY(machine_mut(session_id, machine))->desktop.keyboard;
         using applications::Shift;
-        keyboard.shift = keyboard.shift == Shift::off ? Shift::once : keyboard.shift == Shift::once ? Shift::lock : Shift::off;
+        // What follows off, once and lock.
+        constexpr Shift next[] = { Shift::once, Shift::lock, Shift::off };
+        keyboard.shift = next[static_cast<std::size_t>(keyboard.shift)];
         return object("shift", json::to_value(keyboard.shift));
     }
     if (auto plane = argument("shell:plane:")) {

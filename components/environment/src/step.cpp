@@ -153,9 +153,15 @@ Result<protocol::StepResult> Environment::step(std::string_view session_id, std:
     if (auto background = background_work(id, config.actor); !background)
         return fail_recorded(std::move(background.error()));
 
-    // 5. FIXME: page refresh, once page loading runs in the environment.
-    if (auto found = session(id); !found)
+    // 5. Page refresh, machine by machine in key order; it logs its own failures.
+    auto found = session(id);
+    if (!found)
         return fail_recorded(std::move(found.error()));
+    std::vector<std::string> refreshed;
+    for (const auto& [machine, _] : (*found)->machines)
+        refreshed.push_back(machine);
+    for (const auto& machine : refreshed)
+        refresh_pages(id, machine, config.actor);
 
     // 6. The state hash while steps are verified.
     std::string hash;

@@ -317,9 +317,10 @@ Result<std::optional<std::string>> Environment::touch_gesture(std::string_view s
 
     touch::Drag drag { look, start, end, clamp_i32(space.first), clamp_i32(space.second), target };
     auto page_count = [&] {
-        // FIXME: count the pages of the launchable applications of the machine's
-        // catalog, in catalog order, once the catalog is built.
-        return applications::desktop_scene::home_page_count(look, {}, space.first, space.second);
+        std::vector<std::string> ids;
+        for (auto& app : desktop_catalog(session_id, machine_id))
+            ids.push_back(std::move(app.id));
+        return applications::desktop_scene::home_page_count(look, ids, space.first, space.second);
     };
     return touch::classify(drag, machine->second.desktop, page_count);
 }

@@ -219,6 +219,82 @@ TEST(DecorateBuffers, KeepsTheNewestLines)
     EXPECT_EQ(scene.nodes[1].line->logical, 4093u);
 }
 
+// The buffer lines a naive reading gives: every line split out, then bounded.
+scene::TextBuffer bounded(std::vector<std::string> lines)
+{
+    scene::TextBuffer buffer;
+    buffer.lines = std::move(lines);
+    return scene::TextBuffer::bound(std::move(buffer));
+}
+
+std::vector<std::string> split_lines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    while (true) {
+        auto feed = text.find('\n');
+        lines.emplace_back(text.substr(0, feed));
+        if (feed == std::string_view::npos)
+            return lines;
+        text.remove_prefix(feed + 1);
+    }
+}
+
+TEST(DecorateBuffers, LongTextsGiveWhatBoundingEveryLineGives)
+{
+    const std::string long_line(300'000, 'x');
+    std::string accented;
+    while (accented.size() < 270'000)
+        accented += "\xc3\xa9"; // two bytes a character
+    auto repeated = [](std::size_t count, std::string line) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += line + std::to_string(i) + "\n";
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "many short lines", repeated(5000, "l") },
+        { "exactly the line limit", repeated(4095, "l") },
+        { "one past the line limit", repeated(4096, "l") },
+        { "byte limit", repeated(10, std::string(40'000, 'b')) },
+        { "byte limit exactly", repeated(1, std::string(262'142, 'b')).substr(0, 262'143) },
+        { "newest line too long", "first\n" + long_line },
+        { "newest line too long, cut at a character", "a\n" + accented },
+        { "older line too long", long_line + "\nshort\nlast" },
+        { "only feeds", std::string(20'000, '\n') },
+        { "empty", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto expected = bounded(split_lines(c.text));
+        auto session = session_with({ desktop_window(1, editor(c.text)), desktop_window(2, terminal({
+            entry(c.text, c.text, c.text, 1) })) });
+        scene::Scene scene;
+        Environment::decorate(scene, session, { scene_window(1, {}), scene_window(2, {}) }, false);
+        ASSERT_EQ(scene.buffers.size(), 2u);
+        EXPECT_EQ(scene.buffers[0].lines, expected.lines);
+        EXPECT_EQ(scene.buffers[0].truncated, expected.truncated);
+
+        // The terminal: the command line, both outputs, the exit line.
+        std::vector<std::string> all { "$ " + c.text };
+        for (int output = 0; output < 2; ++output) {
+            auto lines = split_lines(c.text);
+            if (!c.text.empty() && c.text.back() == '\n')
+                lines.pop_back();
+            if (c.text.empty())
+                lines.clear();
+            all.insert(all.end(), lines.begin(), lines.end());
+        }
+        all.push_back("[exit 1]");
+        auto terminal_expected = bounded(std::move(all));
+        EXPECT_EQ(scene.buffers[1].lines, terminal_expected.lines);
+        EXPECT_EQ(scene.buffers[1].truncated, terminal_expected.truncated);
+    }
+}
+
 // A terminal window painting rows: the window's control first, then its rows.
 struct Painted {
     scene::Scene scene;

@@ -12,12 +12,15 @@ using applications::DesktopState;
 using applications::Notice;
 using applications::ScreenState;
 
-// One machine per look: "ubu" (Ubuntu), "mac" (macOS) and "ios" (iOS).
+// One machine per look: "ubu" (Ubuntu), "mac" (macOS), "ios" (iOS) and "and"
+// (Android); "mail" has the mail application installed.
 struct Desk {
     Environment environment = testing::build({ {
         { "ubu", "virtual-ubuntu" },
         { "mac", "virtual-macos" },
         { "ios", "virtual-ios" },
+        { "and", "virtual-android" },
+        { "mail", "virtual-ubuntu", "/home/ana", {}, {}, { "editor", "files", "mail" } },
     } });
     std::string id;
     std::string machine;
@@ -25,7 +28,7 @@ struct Desk {
     explicit Desk(std::string machine_id = "ubu")
         : machine(std::move(machine_id))
     {
-        id = *environment.environment(testing::config({ "ubu", "mac", "ios" }, { "application.v1", "browser.v1" }));
+        id = *environment.environment(testing::config({ "ubu", "mac", "ios", "and", "mail" }, { "application.v1", "browser.v1" }));
     }
 
     Result<std::optional<json::Value>> act(std::string_view target)
@@ -40,6 +43,12 @@ struct Desk {
         if (!result)
             return result.error().code + ": " + result.error().message;
         return *result ? json::to_text(**result) : std::string("none");
+    }
+    // Through the shell's dispatcher, which offers every target to the panel first.
+    std::string shell(std::string_view target)
+    {
+        auto result = environment.shell_action(id, machine, "ana", target);
+        return result ? json::to_text(*result) : result.error().code + ": " + result.error().message;
     }
     Result<bool> key(std::string_view name) { return environment.desktop_panel_key(id, machine, "ana", name); }
     Result<bool> text(std::string_view typed) { return environment.desktop_panel_text(id, machine, typed); }
@@ -171,6 +180,7 @@ TEST(Panel, Refusals)
         { "shell:download", "invalid: there is no page to save" },
         { "shell:zoom:in", "invalid: no page to zoom" },
         { "shell:save", "invalid: no focused window" },
+        { "shell:screenshot", "denied: pixel capture is not permitted" },
     };
     for (const auto& c : cases) {
         Desk d;
@@ -340,6 +350,8 @@ TEST(Panel, Recents)
     EXPECT_EQ(d.answer("shell:recents:screenshot"), "invalid: no application card is centred");
     EXPECT_EQ(d.answer("shell:recents:slot:0"), "null");
     EXPECT_EQ(d.answer("shell:recents:select"), "null");
+    // A centred card is captured (this session may not take pixels).
+    EXPECT_EQ(d.answer("shell:recents:screenshot"), "denied: pixel capture is not permitted");
 
     EXPECT_EQ(d.answer("shell:recents:clear"), "null");
     EXPECT_FALSE(d.desktop().windows.contains(first));
@@ -424,6 +436,159 @@ TEST(Panel, SearchFieldKeys)
     EXPECT_TRUE(*phone.key("a"));
     EXPECT_TRUE(*phone.text("a"));
     EXPECT_EQ(phone.desktop().search, "");
+}
+
+TEST(Panel, NoticeThatNamesANoticeEndsNestingTooDeeply)
+{
+    Desk d;
+    // A notice naming itself, and two naming each other, as an imported desktop may hold.
+    d.desktop().notify("a", "loop", "", "shell:notice:0");
+    EXPECT_EQ(d.shell("shell:notice:0"), "invalid: actions nest too deeply");
+    EXPECT_TRUE(d.desktop().notifications[0].seen);
+    d.desktop().notify("b", "pair", "", "shell:notice:1");
+    d.desktop().notifications[1].action = "shell:notice:0";
+    EXPECT_EQ(d.answer("shell:notice:1"), "invalid: actions nest too deeply");
+
+    // The depth is given back: a notice's action runs as usual afterwards.
+    d.desktop().notify("c", "open", "", "shell:notifications");
+    EXPECT_EQ(d.answer("shell:notice:0"), "null");
+    EXPECT_EQ(d.desktop().panel, "notifications");
+    d.desktop().notify("d", "page", "", "shell:home-page:3");
+    EXPECT_EQ(d.shell("shell:notice:0"), R"({"page":3})");
+}
+
+TEST(Panel, Gestures)
+{
+    struct Case {
+        const char* machine;
+        std::optional<std::string> panel;
+        bool launcher;
+        const char* gesture;
+        const char* answer;
+        std::optional<std::string> panel_after;
+        bool launcher_after;
+    };
+    const Case cases[] = {
+        { "ios", {}, true, "home", R"({"page":0})", {}, false },
+        { "ubu", {}, true, "home", R"({"page":0})", {}, true },
+        { "ios", {}, false, "home", "null", {}, false },
+        { "ios", "quick", false, "home", "null", {}, false },
+        { "ios", "calendar", false, "home", R"({"page":0})", {}, false },
+        { "ios", "power", false, "home", "null", {}, false },
+        { "ios", "overview", false, "overview", "null", "overview", false },
+        { "ios", {}, false, "overview", "null", "overview", false },
+        { "and", "notifications", false, "notifications", "null", "quick", false },
+        { "ios", "notifications", false, "notifications", "null", "notifications", false },
+        { "ios", "search", false, "notifications", "null", "notifications", false },
+        { "ios", "quick", false, "control-center", "null", "quick", false },
+        { "ios", {}, false, "control-center", "null", "quick", false },
+        { "ios", {}, false, "pinch", "invalid: unknown gesture", {}, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.machine) + " " + c.panel.value_or("-") + " " + c.gesture);
+        Desk d(c.machine);
+        auto window = d.open("editor");
+        d.desktop().panel = c.panel;
+        d.desktop().launcher_open = c.launcher;
+        d.desktop().home_page = 2;
+        EXPECT_EQ(d.answer(std::string("shell:gesture:") + c.gesture), c.answer);
+        EXPECT_EQ(d.desktop().panel, c.panel_after);
+        EXPECT_EQ(d.desktop().launcher_open, c.launcher_after);
+        // Going home minimizes the windows; the other gestures leave them.
+        bool home = std::string(c.gesture) == "home" && std::string(c.answer) == "null" && c.panel != "quick";
+        EXPECT_EQ(d.desktop().windows.at(window).minimized, home);
+    }
+}
+
+TEST(Panel, EnterLaunchesTheFirstMatchingApplication)
+{
+    struct Case {
+        const char* typed;
+        const char* app;
+    };
+    // The catalog lists files, browser, terminal, editor in that order.
+    // Label, id and other words count, in any case.
+    for (auto c : { Case { "", "files" }, Case { "TERM", "terminal" }, Case { "r", "files" }, Case { "Web", "browser" },
+             Case { "notepad", "editor" }, Case { "zzz", "" } }) {
+        SCOPED_TRACE(c.typed);
+        Desk d;
+        d.desktop().launcher_open = true;
+        ASSERT_TRUE(*d.text(c.typed));
+        EXPECT_TRUE(*d.key("Enter"));
+        if (*c.app) {
+            ASSERT_TRUE(d.desktop().focused);
+            EXPECT_EQ(d.desktop().windows.at(*d.desktop().focused).app_id, c.app);
+            EXPECT_FALSE(d.desktop().launcher_open);
+            EXPECT_EQ(d.desktop().search, "");
+        } else {
+            // Nothing matched: nothing happens.
+            EXPECT_TRUE(d.desktop().windows.empty());
+            EXPECT_TRUE(d.desktop().launcher_open);
+            EXPECT_EQ(d.desktop().search, c.typed);
+        }
+    }
+
+    // An open window of the application is brought forward instead of a second one.
+    Desk d;
+    auto editor = d.open("editor");
+    d.open("terminal");
+    d.desktop().panel = "search";
+    ASSERT_TRUE(*d.text("edit"));
+    EXPECT_TRUE(*d.key("Enter"));
+    EXPECT_EQ(d.desktop().focused, editor);
+    EXPECT_EQ(d.desktop().windows.size(), 2u);
+    EXPECT_FALSE(d.desktop().panel);
+}
+
+TEST(Panel, RecentsCopiesTheCentredCardsText)
+{
+    Desk d("ios");
+    auto editor = d.open("editor");
+    std::get<applications::AppState::Editor>(d.desktop().windows.at(editor).state.value).text = "hello";
+    d.desktop().panel = "overview";
+    EXPECT_EQ(d.answer("shell:recents:copy"), "invalid: Select is not on");
+    EXPECT_EQ(d.answer("shell:recents:select"), "null");
+    auto copied = d.answer("shell:recents:copy");
+    EXPECT_NE(copied.find("hello"), std::string::npos) << copied;
+    EXPECT_EQ(copied, json::to_text(json::Value(json::Object { { "copied", json::Value(*d.desktop().clipboard_text) } })));
+    EXPECT_FALSE(d.desktop().overview.select);
+
+    auto browser = d.open("browser");
+    d.desktop().panel = "overview";
+    EXPECT_EQ(d.answer("shell:recents:select"), "null");
+    EXPECT_EQ(d.desktop().focused, browser);
+    EXPECT_EQ(d.answer("shell:recents:copy"), "invalid: this card shows no text to copy");
+}
+
+TEST(Panel, LaunchingFromThePanel)
+{
+    Desk d;
+    // The trash opens in a file manager.
+    EXPECT_EQ(d.answer("shell:trash"), R"({"window":0})");
+    EXPECT_EQ(d.desktop().windows.at(0).state.file_path(), "/home/ana/.local/share/Trash/files");
+    // Another window of the focused window's application; a file manager without one.
+    d.open("editor");
+    auto answer = d.answer("shell:new");
+    EXPECT_EQ(answer, R"({"window":2})");
+    EXPECT_EQ(d.desktop().windows.at(2).app_id, "editor");
+    d.desktop().home_screen();
+    EXPECT_EQ(d.answer("shell:new"), R"({"window":3})");
+    EXPECT_EQ(d.desktop().windows.at(3).app_id, "files");
+}
+
+TEST(Panel, Sharing)
+{
+    Desk d("mail");
+    EXPECT_EQ(d.answer("shell:share:mail"), "invalid: there is nothing to share");
+    d.open("editor"); // a document without a file
+    EXPECT_EQ(d.answer("shell:share::mail"), "invalid: there is nothing to share");
+    EXPECT_EQ(d.answer("shell:share"), "not_found: no application to share with");
+
+    // The item goes to the application's launch, whose failure is the share's; no
+    // notice tells of a failed share.
+    std::get<applications::AppState::Editor>(d.desktop().windows.at(0).state.value).path = "/home/ana/a.txt";
+    EXPECT_EQ(d.answer("shell:share:mail"), "invalid: application mail is not available in this world yet");
+    EXPECT_TRUE(d.desktop().notifications.empty());
 }
 
 } // namespace

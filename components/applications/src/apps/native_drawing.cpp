@@ -100,7 +100,7 @@ bool NativeApp::modified() const { return false; }
 
 std::optional<NativeApp::PhoneNav> NativeApp::phone_nav(DesktopTheme) const { return std::nullopt; }
 
-bool NativeApp::takes_text(bool) const { return false; }
+bool NativeApp::takes_text(bool mobile) const { return text_field(mobile).has_value(); }
 
 bool NativeApp::dark() const { return false; }
 

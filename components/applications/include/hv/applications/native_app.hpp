@@ -155,8 +155,8 @@ public:
         std::string title;
     };
     std::optional<PhoneNav> phone_nav(desktop_scene::DesktopTheme look) const;
-    // Whether a text field of the application has the keyboard; `mobile` on the phone
-    // looks, where a field must be open to take it.
+    // Whether a text field of the application has the keyboard (text_field() names one);
+    // `mobile` on the phone looks, where a field must be open to take it.
     bool takes_text(bool mobile) const;
     // Whether the application uses its dark colour theme (the code editor's choice).
     bool dark() const;

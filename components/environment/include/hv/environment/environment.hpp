@@ -203,6 +203,45 @@ public:
     // one parked under its own window), states of closed windows are dropped, and the
     // address-bar focus and a custom application's page end.
     [[nodiscard]] Result<void> sync_desktop_visibility(std::string_view session, std::string_view machine);
+
+    // ---- browsers ----
+
+    // Carries out one "browser.v1" action on the live browser of the action's machine
+    // and answers the machine's active page as JSON. On a machine with a look the
+    // focused browser window (else the newest, else a newly launched one) is focused
+    // and its state made live first. Fails "denied" / "browser interaction is not
+    // permitted" without the grant, "invalid" / "unsupported browser operation" (after
+    // showing the browser), "tab required", a payload reader's error, a desktop
+    // refusal or the browser operation's own error; no failure undoes earlier changes.
+    [[nodiscard]] Result<json::Value> browser_action(std::string_view session, std::string_view actor,
+        const protocol::ActionEnvelope& action);
+    // Carries out one "keyboard.v1" action ("key" or "type") for whatever holds the
+    // keyboard, asked in this order: the desktop panel, the shell's chords (on a
+    // machine with a look), the address bar, a custom application, the visible
+    // browser's page (zoom chords through the shell), the focused window. Answers null
+    // or the value of the shell, browser or custom-application action it was handed
+    // to. Enter in the address bar without the browser family fails "denied" /
+    // "browser navigation is not permitted"; desktop refusals are "invalid".
+    [[nodiscard]] Result<json::Value> keyboard_action(std::string_view session, std::string_view actor,
+        const protocol::ActionEnvelope& action);
+    // Moves the pointer over the page of the browser window under (x, y) of `scene`
+    // and answers the cursor shape it reports ("default", "pointer", ...), kept as the
+    // machine's pointer cursor; none when no browser page is there or it reports none.
+    [[nodiscard]] Result<std::optional<std::string>> browser_hover(std::string_view session, std::string_view machine,
+        const scene::Scene& scene, std::int32_t x, std::int32_t y);
+    // Brings every browser state of the machine session in line with the world: clock
+    // raised to the kernel tick, entropy from the world seed, the search template of
+    // the definition, and the live browser's viewport from its window. Never fails.
+    void prime_browsers(std::string_view session, std::string_view machine);
+    // Lets the machine's pages live on after a step: due refreshes reload their page
+    // (a GET carrying only "x-halvane-refresh: 1", typed values, focus and scroll kept),
+    // and failures are logged as "browser.refresh_failed" events. Never fails.
+    void refresh_pages(std::string_view session, std::string_view machine, std::string_view actor);
+    // The address-bar search template: the definition's metadata "search_engine" when
+    // it is a text that is not blank, else the browser's default.
+    std::string search_template() const;
+    // Sends a browser's requests through the kernel from the machine as the actor.
+    browser::Fetch browser_fetch(std::string_view machine, std::string_view actor);
     // The screen of the session's focused machine at `width` x `height` pixels, composed
     // from state on every call. A machine without a look shows one page: the live
     // browser page when it is visible, else the projected page.
@@ -215,6 +254,15 @@ public:
     // the focus, and stamps the scene. `mobile` is set for the phone looks. Cannot fail.
     static void decorate(scene::Scene& scene, const MachineSession& session, std::vector<scene::SceneWindow> windows,
         bool mobile);
+    // One wheel turn at (x, y) of the session's scene at `width` x `height`: offered
+    // first to the content of the window under the point, then to the first scroll
+    // pane there that can still move on the wheel's axis. Whether anything scrolled;
+    // when it did, the machine session records it. A point on no window control answers
+    // false without consulting the grants; over a window the session needs
+    // "application.v1" ("denied" / "application interaction is not permitted"). The
+    // content's refusal is "invalid" with its message.
+    [[nodiscard]] Result<bool> scroll_at(std::string_view session, std::string_view machine, std::int32_t x,
+        std::int32_t y, std::uint32_t width, std::uint32_t height, const applications::WheelInput& wheel);
     // The page a session's machine shows: the active custom application's page, else
     // the active page.
     [[nodiscard]] Result<protocol::Page> project_page(std::string_view actor, std::string_view machine,
@@ -338,6 +386,8 @@ private:
     Result<json::Value> file_write(std::string_view machine, std::string_view actor, const json::Value& payload);
     Result<json::Value> file_list(std::string_view machine, const json::Value& payload);
     Result<json::Value> file_stat(std::string_view machine, const json::Value& payload);
+    Result<json::Value> pointer_action(std::string_view session, std::string_view actor,
+        const protocol::ActionEnvelope& action);
     Result<void> custom_effects(std::string_view session, std::string_view machine, std::string_view actor,
         std::string_view instance, std::vector<sdk::AppEffect> effects);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hv/applications/desktop_scene/theme.hpp"
+#include "hv/applications/pointer_phase.hpp"
 #include "hv/environment/sessions.hpp"
 #include "hv/scene/geometry.hpp"
 #include "hv/scene/node.hpp"
@@ -73,6 +74,22 @@ std::string content_key(std::uint64_t window, std::string_view element);
 // The text typed into the page input `id` of the live browser's active tab; none when
 // nothing was typed there.
 std::optional<std::string> typed_value(const MachineSession& session, std::string_view id);
+
+// What a wheel turn does to a scroll pane: its name, its new offset and its axis.
+struct PaneMove {
+    std::string pane;
+    std::int32_t offset = 0;
+    bool horizontal = false;
+};
+
+// The pane the wheel moves among the scroll areas of `window` holding (x, y), taken in
+// the scene's scrolling order: the first area whose axis the wheel turns (a horizontal
+// one by dx, or by dy while shift is held and dx is 0; a vertical one by dy, unless
+// shift is held and dx is 0), whose offset moves within 0 up to its extent less its
+// size, and whose target names a pane (":content:pane:" and the pane's name). None when
+// no area moves.
+std::optional<PaneMove> wheel_pane_move(const scene::Scene& scene, std::uint64_t window, std::int32_t x,
+    std::int32_t y, const applications::WheelInput& wheel);
 
 // The first node of the window whose interaction names the editor's text
 // (":content:editor-text:"); none without one.
