@@ -4,7 +4,8 @@
 // 1,000 steps per second per core). Then the same steps with step verification on,
 // where every step also takes the state hash (goal: at most 1 ms on the small world;
 // on the large one no slower than one SHA-256 pass over the hashed document, which
-// the last benchmark measures, its counter giving the document's size). Last, the frame
+// the last benchmark measures, its counter giving the document's size). Then
+// snapshot, fork and reset, and the portable document's export and import. Last, the frame
 // of a small desktop at 1024 x 768 (a terminal, an editor, a browser and a file manager
 // cascaded; argument 1: with the launcher open over them): composed and decorated from
 // state, then painted whole (goal: both together at most 15 ms).
@@ -164,6 +165,38 @@ void BM_ResetToTheBuiltSeed(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ResetToTheBuiltSeed)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The portable document of a world after a step, written and read back into a fresh
+// world of the same definition; the counter gives the document's size.
+void BM_ExportSnapshot(benchmark::State& state)
+{
+    Bench bench(state.range(0), false);
+    bench.run_once(write_action());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto text = bench.environment.export_snapshot();
+        if (!text)
+            throw std::runtime_error(text.error().message);
+        bytes = text->size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ExportSnapshot)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ImportSnapshot(benchmark::State& state)
+{
+    Bench bench(state.range(0), false);
+    bench.run_once(write_action());
+    auto text = bench.environment.export_snapshot();
+    if (!text)
+        throw std::runtime_error(text.error().message);
+    Bench fresh(state.range(0), false);
+    for (auto _ : state) {
+        if (auto imported = fresh.environment.import_snapshot(*text); !imported)
+            throw std::runtime_error(imported.error().message);
+    }
+}
+BENCHMARK(BM_ImportSnapshot)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A machine with the Ubuntu look showing a small desktop, seen by a session that may
 // see its pixels.

@@ -1,6 +1,8 @@
 #include "hv/environment/effect_work.hpp"
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
 #include <limits>
 
 #include "hv/applications/editor_geometry.hpp"
@@ -15,6 +17,7 @@ namespace hv::environment {
 
 namespace {
 
+constexpr std::uint32_t effect_budget = 64;
 constexpr std::size_t read_files_limit = 512;
 constexpr std::uint64_t read_files_budget = 8'388'608;
 constexpr std::size_t tree_limit = 4000; // the walk stops once more texts than this are held
@@ -69,6 +72,33 @@ std::vector<std::string> walk(const computer::Vfs& vfs, const std::string& root,
 }
 
 } // namespace
+
+protocol::Result<void> run_effect_queue(applications::AppEffects list,
+    const std::function<protocol::Result<applications::AppEffects>(applications::AppEffect&)>& run)
+{
+    auto invalid = [](std::string message) {
+        return std::unexpected(protocol::SimError::make(protocol::ErrorCode::invalid, std::move(message)));
+    };
+    std::deque<applications::AppEffect> queue(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    std::uint32_t executed = 0;
+    while (!queue.empty()) {
+        // 1. and 2. The next effect, within the budget.
+        auto effect = std::move(queue.front());
+        queue.pop_front();
+        if (executed == effect_budget)
+            return invalid("application effect budget exceeded");
+
+        // 3. Only well-formed requests run.
+        if (auto valid = effect.validate(); !valid)
+            return invalid(std::move(valid.error()));
+
+        // 4. and 5. It runs; what its result asks for waits behind everything queued.
+        ++executed;
+        auto more = HV_TRY(run(effect));
+        std::ranges::move(more, std::back_inserter(queue));
+    }
+    return {};
+}
 
 std::expected<std::vector<std::string>, std::string> list_tree(const computer::Computer& computer, std::string_view root_path,
     std::uint32_t depth)

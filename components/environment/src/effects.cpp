@@ -4,7 +4,6 @@
 #include "hv/environment/environment.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <variant>
 
 #include "hv/applications/editor_geometry.hpp"
@@ -32,7 +31,6 @@ using protocol::SimError;
 
 namespace {
 
-constexpr std::uint32_t effect_budget = 64;
 constexpr std::size_t clipboard_text_limit = 1'048'576;
 constexpr std::uint64_t clipboard_picture_limit = 16'777'216;
 
@@ -548,22 +546,9 @@ Result<void> Environment::effects(std::string_view session, std::string_view mac
     if (list.empty())
         return {};
     auto nested = HV_TRY(nest());
-
-    std::deque<AppEffect> queue(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
-    std::uint32_t executed = 0;
     Call call { *this, session, machine, actor };
-    while (!queue.empty()) {
-        auto effect = std::move(queue.front());
-        queue.pop_front();
-        if (executed == effect_budget)
-            return std::unexpected(invalid("application effect budget exceeded"));
-        if (auto valid = effect.validate(); !valid)
-            return std::unexpected(invalid(std::move(valid.error())));
-        ++executed;
-        auto more = HV_TRY(std::visit([&](auto& kind) { return call.run(kind); }, effect.value));
-        std::ranges::move(more, std::back_inserter(queue));
-    }
-    return {};
+    return run_effect_queue(std::move(list),
+        [&](AppEffect& effect) { return std::visit([&](auto& kind) { return call.run(kind); }, effect.value); });
 }
 
 } // namespace hv::environment

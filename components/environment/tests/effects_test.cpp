@@ -141,6 +141,28 @@ TEST(Effects, SixtyFourRunAndTheNextFailsTheCall)
     EXPECT_FALSE(w.exists("/tmp/after-paste"));
 }
 
+// Ten effects whose results ask for six more each: the ten run, then the follow-ups in
+// the order they were asked for, until the budget ends the call at the 55th of them.
+TEST(Effects, FollowUpsQueueBehindAndShareTheBudget)
+{
+    std::vector<std::string> ran;
+    auto result = run_effect_queue(folders(10, "/i"), [&](AppEffect& effect) -> Result<AppEffects> {
+        const auto& path = std::get<AppEffect::CreateDirectory>(effect.value).path;
+        ran.push_back(path);
+        if (!path.starts_with("/i"))
+            return AppEffects {};
+        return folders(6, path + "/f");
+    });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code, "invalid");
+    EXPECT_EQ(result.error().message, "application effect budget exceeded");
+    ASSERT_EQ(ran.size(), 64u);
+    EXPECT_EQ(ran[9], "/i9");
+    EXPECT_EQ(ran[10], "/i0/f0");
+    EXPECT_EQ(ran[16], "/i1/f0");
+    EXPECT_EQ(ran[63], "/i8/f5"); // the 54th follow-up; the 55th never runs
+}
+
 TEST(Effects, RequestsAreCheckedWhenTheirTurnComes)
 {
     struct Case {
@@ -380,6 +402,12 @@ TEST(Effects, TerminalCommandsReachTheirWindow)
     EXPECT_NE(w.desktop().prompt.find("/tmp"), std::string::npos);
     EXPECT_EQ(w.environment.sessions().at(w.id).machines.at("ubu").terminal.find("stdout")->as_string(), "here\n");
 
+    // A command that clears the screen empties the transcript; prompt and value follow it.
+    ASSERT_TRUE(w.run({ AppEffect::RunInTerminal { "cd / && clear", 5 } }));
+    EXPECT_TRUE(std::get<applications::AppState::Terminal>(w.desktop().windows.at(5).state.value).transcript.empty());
+    EXPECT_EQ(w.desktop().prompt.find("/tmp"), std::string::npos);
+    EXPECT_TRUE(w.environment.sessions().at(w.id).machines.at("ubu").terminal.find("clear")->as_bool());
+
     // A command for a window that is no terminal has still run; the call fails.
     auto wrong = w.run({ AppEffect::RunInTerminal { "mkdir /tmp/ran", 9 } });
     ASSERT_FALSE(wrong);
@@ -512,6 +540,13 @@ TEST(Effects, ScreenshotsNeverReplaceEachOther)
     w.environment.set_raster(nullptr);
     EXPECT_EQ(w.failure({ AppEffect::Screenshot { "/tmp/none" } }), "this build has no rasterizer to capture with");
     EXPECT_FALSE(w.exists("/tmp/none"));
+
+    // A machine with a look captures its desktop.
+    World desktop({ "application.v1" }, { "pixels.v1" });
+    ASSERT_TRUE(desktop.run({ AppEffect::Screenshot { "" } }));
+    EXPECT_EQ(read_text(desktop, "/home/ana/Pictures/" + shot_name + ".png"), "PNG");
+    ASSERT_TRUE(desktop.raster->drawn);
+    EXPECT_EQ(*desktop.raster->drawn, (std::pair<std::uint32_t, std::uint32_t> { 1280, 800 }));
 
     World blind({ "terminal.v1" });
     auto refused = blind.run({ AppEffect::Screenshot { "/tmp/blind" } });

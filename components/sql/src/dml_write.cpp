@@ -529,8 +529,11 @@ std::string quote_ident(std::string_view name)
     bool plain = !name.empty() && (ascii::is_alpha(name[0]) || name[0] == '_') && !is_reserved(name);
     for (char c : name)
         plain = plain && (ascii::is_alpha(c) || ascii::is_digit(c) || c == '_');
-    if (plain)
-        return std::string(name);
+    return plain ? std::string(name) : double_quoted(name);
+}
+
+std::string double_quoted(std::string_view name)
+{
     std::string quoted = "\"";
     for (char c : name) {
         quoted += c;

@@ -120,8 +120,8 @@ struct Driver {
         }
         if (auto* drop = statement.as<Stmt::Drop>())
             return dml::drop(state, scope, *drop);
-        if (statement.as<AlterTable>())
-            return std::unexpected(SqlError("ALTER TABLE is not supported by this engine yet"));
+        if (auto* alter = statement.as<AlterTable>())
+            return dml::alter(state, scope, *alter);
         if (auto* pragma = statement.as<Stmt::Pragma>())
             return db.pragma(pragma->name, pragma->arg);
         if (auto* explain = statement.as<Stmt::Explain>())

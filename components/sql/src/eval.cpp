@@ -424,7 +424,11 @@ Result<std::optional<Resolved>> resolve(const Scope* scope, const std::optional<
         std::optional<std::size_t> hidden;
         for (std::size_t i = 0; i < s->cols.size(); ++i) {
             const ColMeta& c = s->cols[i];
-            if (!name_matches(c.name, name))
+            // The hidden rowid column answers to rowid, oid and _rowid_; a real column
+            // of that name is an ordinary match and comes first.
+            bool rowid_word = c.hidden && c.name == "rowid"
+                && (name_matches(name, "rowid") || name_matches(name, "oid") || name_matches(name, "_rowid_"));
+            if (!rowid_word && !name_matches(c.name, name))
                 continue;
             if (qualifier ? !(c.table && name_matches(*c.table, *qualifier)) : c.qualified_only)
                 continue;

@@ -264,6 +264,7 @@ Output foreign_key_check(const State& state)
                 parts.assign(parent.primary_key.begin(), parent.primary_key.end());
             }
             std::size_t n = std::min(parts.size(), fk.columns.size());
+            const Affinity rowid_affinity = Affinity::Integer;
 
             child->rows.for_each([&](std::int64_t rowid, const Row& stored) {
                 Row row = child->full_row(rowid, stored);
@@ -274,8 +275,12 @@ Output foreign_key_check(const State& state)
                     Row parent_row = parent.full_row(id, p);
                     matched = true;
                     for (std::size_t i = 0; i < n && matched; ++i) {
+                        // A rowid key part takes the child value as an integer, as
+                        // enforcement does: a stored '5' refers to rowid 5.
                         Value value = parts[i] ? parent_row[*parts[i]] : Value::integer(id);
-                        matched = check_match(row[fk.columns[i]], value);
+                        const Value& child_value = row[fk.columns[i]];
+                        matched = parts[i] ? check_match(child_value, value)
+                                           : check_match(rowid_affinity.apply(child_value), value);
                     }
                     return !matched;
                 });

@@ -2,6 +2,7 @@
 // text, so a case reads as the script and what it printed.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,22 @@ void exec(hv::sql::Database& db, std::string_view sql);
 
 // `show` of the SQL on a fresh database after a setup script that must succeed.
 std::string show_after(std::string_view setup, std::string_view sql);
+
+// A script run on a fresh database: the setup (which must succeed), a script whose
+// outcome counts, and a probe query read afterwards.
+struct ScriptCase {
+    const char* name;
+    const char* setup;
+    const char* sql;
+    const char* probe;
+};
+
+// "ok" or "E:<message>" for the case's script, "|", then the probe's rows in the peer's
+// encoding; on the given database.
+std::string script_outcome(hv::sql::Database& db, const ScriptCase& c);
+
+// Every case gives here what Python's sqlite3 gives (`pragma` run there after each
+// setup).
+void expect_peer_agrees(std::span<const ScriptCase> cases, std::string_view pragma = "");
 
 } // namespace sqltest

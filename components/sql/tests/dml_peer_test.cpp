@@ -146,6 +146,9 @@ for line in sys.stdin:
         db = sqlite3.connect(':memory:', isolation_level=None)
         db.executescript(schema)
         db.execute('PRAGMA foreign_keys = ' + foreign_keys)
+        # Programs here never fire again while they run; the sequences never make
+        # one fire itself, so either setting agrees, and this one shows a stray firing.
+        db.execute('PRAGMA recursive_triggers = ON')
         changes = 0
         continue
     try:
@@ -276,6 +279,63 @@ std::string fk_statement(Random& r)
 TEST(DmlPeer, ForeignKeySequencesMatchPythonsSqlite3)
 {
     compare_sequences(fk_schema_sql, fk_probes, fk_statement, 58, 1500, true);
+}
+
+// Triggers (on a table, on a view, RAISE(IGNORE)), foreign-key actions firing them,
+// and ALTER TABLE renaming what the programs name, then back. total_changes() is left
+// out as above; so are renames onto taken names, whose messages the peer words
+// differently.
+constexpr const char* trigger_schema_sql = "CREATE TABLE p(id INTEGER PRIMARY KEY, k TEXT UNIQUE, n); "
+    "CREATE TABLE c(x REFERENCES p ON DELETE CASCADE ON UPDATE CASCADE, v); "
+    "CREATE TABLE d(y REFERENCES p(k) ON DELETE SET NULL ON UPDATE SET NULL); "
+    "CREATE TABLE aux(a); CREATE TABLE log(s); "
+    "CREATE TRIGGER p_ins AFTER INSERT ON p BEGIN INSERT INTO log VALUES ('ins ' || new.id || new.k || new.n); "
+    "INSERT INTO aux VALUES (new.id); END; "
+    "CREATE TRIGGER p_keep BEFORE UPDATE OF k ON p WHEN new.k = 'e' BEGIN SELECT RAISE(IGNORE); END; "
+    "CREATE TRIGGER c_del AFTER DELETE ON c BEGIN INSERT INTO log VALUES ('del ' || old.x || old.v); END; "
+    "CREATE TRIGGER c_upd AFTER UPDATE ON c BEGIN INSERT INTO log VALUES ('upd ' || old.x || '>' || new.x); END; "
+    "CREATE TRIGGER d_upd BEFORE UPDATE OF y ON d BEGIN INSERT INTO log VALUES ('d ' || old.y); END; "
+    "CREATE TRIGGER aux_ins AFTER INSERT ON aux BEGIN INSERT INTO log VALUES ('aux ' || new.a); END; "
+    "CREATE VIEW pv AS SELECT id, k FROM p; "
+    "CREATE TRIGGER pv_ins INSTEAD OF INSERT ON pv BEGIN INSERT INTO p(id, k) VALUES (new.id, new.k); END";
+
+constexpr const char* trigger_probes[] = {
+    "SELECT rowid, * FROM p ORDER BY rowid",
+    "SELECT rowid, * FROM c ORDER BY rowid",
+    "SELECT rowid, * FROM d ORDER BY rowid",
+    "SELECT rowid, * FROM log ORDER BY rowid",
+    "SELECT type, name, tbl_name FROM sqlite_schema ORDER BY name",
+    "SELECT changes(), last_insert_rowid()",
+};
+
+std::string trigger_statement(Random& r)
+{
+    auto id = [&] { return std::to_string(1 + r.below(5)); };
+    auto key = [&] { return std::string("'") + static_cast<char>('a' + r.below(5)) + "'"; };
+    switch (r.below(17)) {
+    case 0: return "INSERT INTO p VALUES (" + (r.below(3) ? id() : std::string("NULL")) + ", " + key() + ", " + id() + ")";
+    case 1: return "INSERT INTO pv VALUES (" + id() + ", " + key() + ")";
+    case 2: return "INSERT INTO c(x, v) VALUES (" + id() + ", " + id() + ")";
+    case 3: return "INSERT INTO d(y) VALUES (" + key() + ")";
+    case 4: return "UPDATE p SET id = " + id() + " WHERE id = " + id();
+    case 5: return "UPDATE p SET k = " + key() + " WHERE id = " + id();
+    case 6:
+    case 7: return "DELETE FROM p WHERE id = " + id();
+    case 8: return "ALTER TABLE aux RENAME TO aux2";
+    case 9: return "ALTER TABLE aux2 RENAME TO aux";
+    case 10: return "ALTER TABLE p RENAME COLUMN n TO m";
+    case 11: return "ALTER TABLE p RENAME COLUMN m TO n";
+    case 12: return "ALTER TABLE c ADD COLUMN e INT DEFAULT '5'";
+    case 13: return "ALTER TABLE c DROP COLUMN e";
+    case 14: return "ALTER TABLE c RENAME COLUMN v TO w";
+    case 15: return r.below(2) ? "BEGIN" : "COMMIT";
+    default: return "ROLLBACK";
+    }
+}
+
+TEST(DmlPeer, TriggerAndAlterSequencesMatchPythonsSqlite3)
+{
+    compare_sequences(trigger_schema_sql, trigger_probes, trigger_statement, 59, 400, true);
 }
 
 // The scripts of the data-change corpus, one a line.

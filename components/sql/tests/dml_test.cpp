@@ -385,4 +385,21 @@ TEST(Limits, TheDatabaseHoldsAtMostItsLargestFile)
     EXPECT_EQ(show(db, "SELECT count(c) FROM t"), "1");
 }
 
+// rowid, oid and _rowid_ name the row's rowid wherever no real column takes the name:
+// a table with a real rowid column still reaches its rowid as oid and _rowid_.
+const sqltest::ScriptCase rowid_names[] = {
+    { "plain table", "CREATE TABLE t(a); INSERT INTO t VALUES (5)", "",
+        "SELECT rowid, oid, _rowid_, t.oid, t._ROWID_ FROM t" },
+    { "a real rowid column", "CREATE TABLE t(rowid TEXT, a); INSERT INTO t VALUES ('x', 1); "
+        "INSERT INTO t(_rowid_, rowid, a) VALUES (7, 'y', 2)", "UPDATE t SET oid = 9 WHERE _rowid_ = 7",
+        "SELECT _rowid_, oid, rowid, a, t._rowid_ FROM t WHERE oid > 0 ORDER BY _rowid_ DESC" },
+    { "a real oid column", "CREATE TABLE t(oid, a); INSERT INTO t VALUES (10, 1)", "",
+        "SELECT rowid, oid, _rowid_, max(_rowid_) FROM t" },
+};
+
+TEST(Dml, RowidNamesMatchPythonsSqlite3)
+{
+    sqltest::expect_peer_agrees(rowid_names);
+}
+
 } // namespace

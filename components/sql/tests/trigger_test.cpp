@@ -204,14 +204,7 @@ TEST(Trigger, ReplacesOldAndNewInDataChanges)
 
 namespace {
 
-// A script run on a fresh database, then a probe whose rows are printed in the peer's
-// encoding, after "ok" or "E:<message>" for the script.
-struct Case {
-    const char* name;
-    const char* setup;
-    const char* sql;
-    const char* probe;
-};
+using Case = sqltest::ScriptCase;
 
 constexpr const char* counters = "SELECT changes(), total_changes(), last_insert_rowid()";
 
@@ -310,26 +303,9 @@ const Case cases[] = {
     { "RAISE outside a program", "CREATE TABLE t(a)", "SELECT RAISE(ABORT, 'x')", "SELECT count(*) FROM t" },
 };
 
-std::string ours(const Case& c)
-{
-    Database db;
-    sqltest::exec(db, c.setup);
-    auto done = db.execute(c.sql);
-    std::string out = done ? "ok" : "E:" + done.error().message;
-    auto rows = db.query(c.probe);
-    return out + "|" + (rows ? peer::encode_rows(rows->rows) : "E:" + rows.error().message);
-}
-
 TEST(Trigger, FiringMatchesPythonsSqlite3)
 {
-    std::string program = peer::script_cases("");
-    std::string input;
-    for (const Case& c : cases)
-        input += std::string(c.setup) + "\n" + c.sql + "\n" + c.probe + "\n";
-    std::vector<std::string> theirs = peer::lines(peer::python(program, input));
-    ASSERT_EQ(theirs.size(), std::size(cases)) << "Python's sqlite3 did not answer every case";
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(ours(cases[i]), theirs[i]) << cases[i].name;
+    sqltest::expect_peer_agrees(cases);
 }
 
 // A chain of triggers, each inserting into the next table: `programs` nested programs;

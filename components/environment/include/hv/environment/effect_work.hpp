@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "hv/applications/app_effect.hpp"
 #include "hv/applications/terminal_entry.hpp"
 #include "hv/computer/computer.hpp"
 #include "hv/environment/raster.hpp"
@@ -19,6 +21,13 @@
 namespace hv::environment {
 
 class Environment;
+
+// Runs application effects first in, first out: each is validated, counted and handed
+// to `run`, whose answer (the follow-up effects of its result) joins the back of the
+// queue. At most 64 run; the next fails with "invalid" / "application effect budget
+// exceeded". The first failure ends the run, the effects still queued dropped.
+protocol::Result<void> run_effect_queue(applications::AppEffects list,
+    const std::function<protocol::Result<applications::AppEffects>(applications::AppEffect&)>& run);
 
 // The entries under `root` (resolved against the computer's working folder), depth
 // first in name order, folders ending in "/", at most `depth` levels deep (0 and 1

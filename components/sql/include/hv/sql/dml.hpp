@@ -142,9 +142,20 @@ Result<Output> drop(State& state, const ExecScope& scope, const Stmt::Drop& stat
 Result<Output> create_table(State& state, const ExecScope& scope, const CreateTable& statement);
 Result<Output> create_view(State& state, const ExecScope& scope, const CreateView& statement);
 
+// ALTER TABLE: RENAME TO, RENAME COLUMN, ADD COLUMN or DROP COLUMN. The records
+// change and so do the stored texts that name the table or column, only where a name
+// token stands for it; every text must parse back to its record. Every check comes
+// before the first change: a failure leaves the State as it was.
+Result<Output> alter(State& state, const ExecScope& scope, const AlterTable& statement);
+// The CREATE TABLE text without the definition of the column (and its separator), or
+// none when the text does not tokenize or holds no such definition.
+std::optional<std::string> drop_column_text(std::string_view sql, std::string_view column);
+
 // The name as it stands in SQL text: bare when it is a plain ASCII identifier that is
 // not a reserved word, else in double quotes with inner double quotes doubled.
 std::string quote_ident(std::string_view name);
+// The name in double quotes, inner double quotes doubled.
+std::string double_quoted(std::string_view name);
 
 // ---- foreign keys -------------------------------------------------------------------
 

@@ -92,4 +92,18 @@ Result<eval::Relation> view_rows(const State& state, const dml::ExecScope& scope
 // triggers. Nothing counts as a change; RETURNING is refused.
 Result<Output> insert_view(State& state, const dml::ExecScope& scope, const Insert& statement, const std::string& view);
 
+// The tables and views a query reads, as written, appended in the order met: FROM
+// items, and the subqueries and `x IN name` tables of its expressions and WITH
+// queries, without the names its WITH clause binds. VALUES, ORDER BY, LIMIT and
+// OFFSET are not looked at.
+void select_tables(const Select& select, std::vector<std::string>& names);
+void from_tables(const FromItem& from, std::vector<std::string>& names);
+// The visitor of `Expr::walk` for one node: its subquery's tables, or the table of
+// `x IN name`.
+void expr_tables(const Expr& node, std::vector<std::string>& names);
+
+// Every trigger of the database, in creation order, must parse and read only tables
+// and views that exist: "error in trigger tr: no such table: main.x" otherwise.
+Result<void> check_programs(const State& state);
+
 } // namespace hv::sql::trigger

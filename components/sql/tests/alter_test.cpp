@@ -1,0 +1,296 @@
+// ALTER TABLE: the stored texts each action writes, its errors in their order, and
+// the same scripts run through Python's sqlite3: both sides must give the same
+// outcome and the same rows afterwards, with views and triggers still working. The
+// written file opens there with a clean integrity check and reads back here to the
+// same schema and rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "database_support.hpp"
+#include "hv/sql/database.hpp"
+#include "hv/sql/dml.hpp"
+#include "hv/sql/file.hpp"
+#include "hv/sql/schema_listing.hpp"
+#include "peer.hpp"
+
+namespace {
+
+using namespace hv::sql;
+
+// The stored texts of the schema, by name: "name: sql" lines.
+std::string texts(Database& db)
+{
+    std::vector<std::string> lines;
+    for (const SchemaEntry& e : db.schema())
+        lines.push_back(e.name + ": " + e.sql.value_or("-") + "\n");
+    std::ranges::sort(lines);
+    std::string out;
+    for (const std::string& line : lines)
+        out += line;
+    return out;
+}
+
+struct TextCase {
+    const char* name;
+    const char* setup;
+    const char* alter;
+    const char* texts; // "E:<message>" for a failure
+};
+
+const TextCase text_cases[] = {
+    { "rename keeps the text around the name", "create table if not exists t(a /* x */, b)",
+        "ALTER TABLE t RENAME TO u", "u: CREATE TABLE \"u\"(a /* x */, b)\n" },
+    { "rename: indexes, views, references and triggers",
+        "CREATE TABLE t(a PRIMARY KEY, b UNIQUE, c); CREATE INDEX i ON t(c); CREATE TABLE ch(x REFERENCES T(a), "
+        "y REFERENCES \"t\"(a)); CREATE VIEW v AS SELECT t.a, w.c AS t FROM t JOIN t AS w ON t.a = w.b; "
+        "CREATE TRIGGER t AFTER INSERT ON t BEGIN UPDATE t SET c = new.a WHERE t.a = new.a; END",
+        "ALTER TABLE t RENAME TO u",
+        "ch: CREATE TABLE ch(x REFERENCES u(a), y REFERENCES u(a))\n"
+        "i: CREATE INDEX i ON u(c)\n"
+        "sqlite_autoindex_u_1: -\n"
+        "sqlite_autoindex_u_2: -\n"
+        "t: CREATE TRIGGER t AFTER INSERT ON \"u\" BEGIN UPDATE \"u\" SET c = new.a WHERE \"u\".a = new.a; END\n"
+        "u: CREATE TABLE \"u\"(a PRIMARY KEY, b UNIQUE, c)\n"
+        "v: CREATE VIEW v AS SELECT u.a, w.c AS t FROM u JOIN u AS w ON u.a = w.b\n" },
+    { "rename to a name with a blank", "CREATE TABLE t(a); CREATE INDEX i ON t(a); CREATE VIEW v AS SELECT a FROM t",
+        "ALTER TABLE t RENAME TO \"my t\"",
+        "i: CREATE INDEX i ON \"my t\"(a)\nmy t: CREATE TABLE \"my t\"(a)\nv: CREATE VIEW v AS SELECT a FROM \"my t\"\n" },
+    { "rename: a column and an alias named like the table stay",
+        "CREATE TABLE t(t, a); CREATE VIEW v AS SELECT t.t, t.a AS t2, x.t FROM t, t AS x",
+        "ALTER TABLE t RENAME TO u",
+        "u: CREATE TABLE \"u\"(t, a)\nv: CREATE VIEW v AS SELECT u.t, u.a AS t2, x.t FROM u, u AS x\n" },
+    { "rename to a taken name", "CREATE TABLE t(a); CREATE VIEW V AS SELECT 1", "ALTER TABLE t RENAME TO v",
+        "E:there is already another view with this name: v" },
+    { "rename to itself", "CREATE TABLE t(a)", "ALTER TABLE t RENAME TO T",
+        "E:there is already another table with this name: T" },
+    { "a broken trigger stops every rename", "CREATE TABLE t(a); CREATE TABLE gone(x); CREATE TABLE other(y); "
+        "CREATE TRIGGER tr AFTER INSERT ON t BEGIN DELETE FROM gone; END; DROP TABLE gone",
+        "ALTER TABLE other RENAME TO o2", "E:error in trigger tr: no such table: main.gone" },
+    { "rename a view", "CREATE VIEW v AS SELECT 1", "ALTER TABLE v RENAME TO w", "E:cannot modify v because it is a view" },
+    { "rename column: keywords, types and the table's name stay",
+        "CREATE TABLE key(key INTEGER PRIMARY KEY, text TEXT NOT NULL CHECK (text <> ''), action, "
+        "FOREIGN KEY (action) REFERENCES key(key) ON DELETE NO ACTION)",
+        "ALTER TABLE key RENAME COLUMN key TO k; ALTER TABLE key RENAME text TO body; "
+        "ALTER TABLE key RENAME COLUMN action TO act",
+        "key: CREATE TABLE key(k INTEGER PRIMARY KEY, body TEXT NOT NULL CHECK (body <> ''), act, "
+        "FOREIGN KEY (act) REFERENCES key(k) ON DELETE NO ACTION)\n" },
+    { "rename column: indexes, views, triggers and other tables' references",
+        "CREATE TABLE p(x UNIQUE, y); CREATE TABLE c(x REFERENCES p(x)); CREATE INDEX py ON p(y, x DESC); "
+        "CREATE VIEW v AS SELECT x, p.x AS px, (SELECT x FROM c) AS cx FROM p; "
+        "CREATE TRIGGER tr AFTER UPDATE OF x ON p BEGIN UPDATE c SET x = new.x WHERE x = old.x; "
+        "INSERT INTO p(x) SELECT x FROM c WHERE x > 10; END",
+        "ALTER TABLE p RENAME COLUMN x TO \"new x\"",
+        "c: CREATE TABLE c(x REFERENCES p(\"new x\"))\n"
+        "p: CREATE TABLE p(\"new x\" UNIQUE, y)\n"
+        "py: CREATE INDEX py ON p(y, \"new x\" DESC)\n"
+        "sqlite_autoindex_p_1: -\n"
+        "tr: CREATE TRIGGER tr AFTER UPDATE OF \"new x\" ON p BEGIN UPDATE c SET x = new.\"new x\" WHERE x = "
+        "old.\"new x\"; INSERT INTO p(\"new x\") SELECT x FROM c WHERE x > 10; END\n"
+        "v: CREATE VIEW v AS SELECT \"new x\", p.\"new x\" AS px, (SELECT x FROM c) AS cx FROM p\n" },
+    { "rename column named like its table", "CREATE TABLE t(t, b CHECK (t > b)); CREATE INDEX i ON t(t); "
+        "CREATE VIEW v AS SELECT t.t FROM t",
+        "ALTER TABLE t RENAME COLUMN t TO c",
+        "i: CREATE INDEX i ON t(c)\nt: CREATE TABLE t(c, b CHECK (c > b))\nv: CREATE VIEW v AS SELECT t.c FROM t\n" },
+    { "rename column: other tables' columns and a CTE stay", "CREATE TABLE t(a); CREATE TABLE o(a); "
+        "CREATE VIEW v AS WITH w(a) AS (SELECT a FROM o) SELECT t.a, o.a, w.a, (SELECT a FROM o) FROM t, o, w",
+        "ALTER TABLE t RENAME a TO z",
+        "o: CREATE TABLE o(a)\nt: CREATE TABLE t(z)\n"
+        "v: CREATE VIEW v AS WITH w(a) AS (SELECT a FROM o) SELECT t.z, o.a, w.a, (SELECT a FROM o) FROM t, o, w\n" },
+    { "rename column written as a string is quoted", "CREATE TABLE t(a, b)", "ALTER TABLE t RENAME a TO 'z'",
+        "t: CREATE TABLE t(\"z\", b)\n" },
+    { "rename column: missing and duplicate", "CREATE TABLE t(a, b)", "ALTER TABLE t RENAME COLUMN c TO d",
+        "E:no such column: \"c\"" },
+    { "rename column to itself in other case", "CREATE TABLE t(a, b)", "ALTER TABLE t RENAME COLUMN a TO A",
+        "E:duplicate column name: A" },
+    { "add column keeps what follows the last parenthesis", "CREATE TABLE t(a INT) ",
+        "ALTER TABLE t ADD b TEXT DEFAULT 'x'", "t: CREATE TABLE t(a INT, b TEXT DEFAULT 'x')\n" },
+    { "add column: errors in order", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN A PRIMARY KEY",
+        "E:duplicate column name: A" },
+    { "add column: primary key", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN b PRIMARY KEY UNIQUE",
+        "E:Cannot add a PRIMARY KEY column" },
+    { "add column: unique", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN b UNIQUE",
+        "E:Cannot add a UNIQUE column" },
+    { "add column: random default", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN d DEFAULT (random())",
+        "E:Cannot add a column with non-constant default" },
+    { "add column: current time", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN d DEFAULT CURRENT_TIMESTAMP",
+        "E:Cannot add a column with non-constant default" },
+    { "add column: NOT NULL without default", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN e NOT NULL",
+        "E:Cannot add a NOT NULL column with default value NULL" },
+    { "drop column", "CREATE TABLE t(a INT, b TEXT CHECK (b <> ''), c)", "ALTER TABLE t DROP COLUMN b",
+        "t: CREATE TABLE t(a INT, c)\n" },
+    { "drop the first column", "CREATE TABLE t(a INT, b TEXT, d DECIMAL(10,2))",
+        "ALTER TABLE t DROP COLUMN a; ALTER TABLE t DROP d", "t: CREATE TABLE t(b TEXT)\n" },
+    { "drop a primary key column", "CREATE TABLE t(a PRIMARY KEY)", "ALTER TABLE t DROP COLUMN a",
+        "E:error in table t after drop column: cannot drop PRIMARY KEY column: \"a\"" },
+    { "drop a unique column", "CREATE TABLE t(a, b UNIQUE); CREATE INDEX i ON t(b)", "ALTER TABLE t DROP COLUMN B",
+        "E:error in table t after drop column: cannot drop UNIQUE column: \"B\"" },
+    { "drop an indexed column", "CREATE TABLE t(a, b); CREATE INDEX i ON t(b)", "ALTER TABLE t DROP COLUMN b",
+        "E:error in index after drop column: no such column: b" },
+    { "drop a foreign key column", "CREATE TABLE t(a, b REFERENCES t(a))", "ALTER TABLE t DROP COLUMN b",
+        "E:error in table t after drop column: cannot drop foreign key column: \"b\"" },
+    { "drop the only column", "CREATE TABLE t(a)", "ALTER TABLE t DROP COLUMN a",
+        "E:cannot drop column \"a\": no other columns exist" },
+    { "drop a column a table CHECK names", "CREATE TABLE t(a, b, CHECK (b > a))", "ALTER TABLE t DROP COLUMN b",
+        "E:error in table t after drop column: no such column: b" },
+    { "drop a column a view names", "CREATE TABLE t(a, b); CREATE VIEW v AS SELECT b FROM t",
+        "ALTER TABLE t DROP COLUMN b", "E:error in view v after drop column: no such column: b" },
+    { "drop a column a trigger names", "CREATE TABLE t(a, b); CREATE TABLE log(x); "
+        "CREATE TRIGGER tr AFTER INSERT ON t BEGIN INSERT INTO log VALUES (new.b); END",
+        "ALTER TABLE t DROP COLUMN b", "E:error in trigger tr after drop column: no such column: b" },
+    { "a column of another table with the same name does not stop a drop",
+        "CREATE TABLE t(a, b); CREATE TABLE o(b); CREATE VIEW v AS SELECT b FROM o",
+        "ALTER TABLE t DROP COLUMN b", "o: CREATE TABLE o(b)\nt: CREATE TABLE t(a)\nv: CREATE VIEW v AS SELECT b FROM o\n" },
+};
+
+TEST(Alter, StoredTexts)
+{
+    for (const TextCase& c : text_cases) {
+        SCOPED_TRACE(c.name);
+        Database db;
+        sqltest::exec(db, c.setup);
+        auto done = db.execute(c.alter);
+        if (!done)
+            EXPECT_EQ("E:" + done.error().message, c.texts);
+        else
+            EXPECT_EQ(texts(db), c.texts);
+    }
+}
+
+TEST(Alter, FailureChangesNothing)
+{
+    Database db;
+    sqltest::exec(db, "CREATE TABLE t(a, b); CREATE VIEW v AS SELECT b FROM t; INSERT INTO t VALUES (1, 2)");
+    std::string before = to_json(db.state);
+    for (const char* sql : { "ALTER TABLE t DROP COLUMN b", "ALTER TABLE t RENAME TO v",
+             "ALTER TABLE t ADD COLUMN c NOT NULL", "ALTER TABLE nope RENAME TO x" }) {
+        SCOPED_TRACE(sql);
+        EXPECT_FALSE(db.execute(sql).has_value());
+        EXPECT_EQ(to_json(db.state), before);
+    }
+    EXPECT_EQ(sqltest::show(db, "ALTER TABLE sqlite_master RENAME TO x"), "error: table sqlite_master may not be modified");
+}
+
+// A constant expression in parentheses is evaluated once (the peer refuses any
+// parenthesised default).
+TEST(Alter, AddColumnEvaluatesAConstantDefault)
+{
+    Database db;
+    sqltest::exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES (1)");
+    sqltest::exec(db, "ALTER TABLE t ADD d REAL DEFAULT (1 + 2)");
+    EXPECT_EQ(sqltest::show(db, "SELECT a, d, typeof(d) FROM t"), "1|3.0|'real'");
+}
+
+// Scripts whose outcome and rows afterwards both sides compare; the script's later
+// statements use the renamed objects (views read, triggers fire). Kept apart: the
+// peer drops foreign-key columns, adds NOT NULL columns to empty tables, refuses
+// parenthesised defaults and words its key-column refusals without the table.
+using Case = sqltest::ScriptCase;
+
+const Case cases[] = {
+    { "rename with index, view, trigger and children",
+        "CREATE TABLE t(a INTEGER PRIMARY KEY, b UNIQUE, c); CREATE INDEX ti ON t(c); "
+        "CREATE TABLE ch(p REFERENCES t(a)); CREATE VIEW v AS SELECT t.a, x.c FROM t JOIN t AS x ON t.a = x.a; "
+        "CREATE TRIGGER tr AFTER INSERT ON t BEGIN INSERT INTO ch VALUES (new.a); UPDATE t SET c = 1 WHERE t.a = new.a; END; "
+        "INSERT INTO t VALUES (1, 'x', NULL)",
+        "ALTER TABLE t RENAME TO u; INSERT INTO u VALUES (2, 'y', NULL)",
+        "SELECT (SELECT group_concat(a || c) FROM v), (SELECT group_concat(p) FROM ch), "
+        "(SELECT count(*) FROM sqlite_schema WHERE tbl_name = 'u')" },
+    { "rename an AUTOINCREMENT table", "CREATE TABLE t(id INTEGER PRIMARY KEY AUTOINCREMENT, v); "
+        "INSERT INTO t(v) VALUES (1), (2); DELETE FROM t",
+        "ALTER TABLE t RENAME TO u; INSERT INTO u(v) VALUES (3)", "SELECT name, seq FROM sqlite_sequence" },
+    { "rename: columns and aliases named like the table", "CREATE TABLE t(t, a); INSERT INTO t VALUES (1, 2); "
+        "CREATE VIEW v AS SELECT t.t, t.a AS t2, x.t AS t3 FROM t, t AS x",
+        "ALTER TABLE t RENAME TO u", "SELECT * FROM v" },
+    { "rename column: key, text and action", "CREATE TABLE key(key INTEGER PRIMARY KEY, text TEXT NOT NULL "
+        "CHECK (text <> ''), action, FOREIGN KEY (action) REFERENCES key(key) ON DELETE NO ACTION); "
+        "INSERT INTO key VALUES (1, 'a', NULL)",
+        "ALTER TABLE key RENAME COLUMN key TO k; ALTER TABLE key RENAME text TO body; "
+        "ALTER TABLE key RENAME COLUMN action TO act; INSERT INTO key VALUES (2, 'b', 1); INSERT INTO key VALUES (3, '', 1)",
+        "SELECT k, body, act FROM key" },
+    { "rename column: dependants", "CREATE TABLE p(x UNIQUE, y); CREATE TABLE c(x REFERENCES p(x)); "
+        "CREATE INDEX py ON p(y, x DESC); CREATE VIEW v AS SELECT x, p.x AS px, (SELECT max(x) FROM c) AS cx FROM p; "
+        "CREATE TABLE log(s); CREATE TRIGGER tr AFTER UPDATE OF x ON p BEGIN INSERT INTO log VALUES (old.x || '>' || new.x); END; "
+        "INSERT INTO p VALUES (1, 2); INSERT INTO c VALUES (1)",
+        "ALTER TABLE p RENAME COLUMN x TO z; UPDATE p SET z = 5; PRAGMA foreign_keys = ON; INSERT INTO c VALUES (5)",
+        "SELECT *, (SELECT group_concat(s) FROM log), (SELECT group_concat(x) FROM c) FROM v" },
+    { "add column with affinity", "CREATE TABLE t(a); INSERT INTO t VALUES (1), (2)",
+        "ALTER TABLE t ADD COLUMN c INT DEFAULT '7'; ALTER TABLE t ADD d DEFAULT -3; INSERT INTO t(a) VALUES (3)",
+        "SELECT a, c, typeof(c), d FROM t" },
+    { "add a column with a foreign key and a check", "CREATE TABLE p(id INTEGER PRIMARY KEY); INSERT INTO p VALUES (1); "
+        "CREATE TABLE t(a); INSERT INTO t VALUES (1)",
+        "PRAGMA foreign_keys = ON; ALTER TABLE t ADD COLUMN r REFERENCES p CHECK (r > 0); INSERT INTO t VALUES (2, 1); "
+        "INSERT INTO t VALUES (3, 2)",
+        "SELECT a, r FROM t" },
+    { "add column errors", "CREATE TABLE t(a); INSERT INTO t VALUES (1)", "ALTER TABLE t ADD COLUMN e NOT NULL",
+        "SELECT * FROM t" },
+    { "drop column keeps rows and indexes", "CREATE TABLE t(a, b, c); CREATE INDEX ic ON t(c); "
+        "INSERT INTO t VALUES (1, 2, 3), (4, 5, 6)",
+        "ALTER TABLE t DROP COLUMN b", "SELECT * FROM t WHERE c = 6" },
+    { "drop a column the table CHECK names", "CREATE TABLE t(a, b, CHECK (b > a))", "ALTER TABLE t DROP COLUMN b",
+        "SELECT * FROM t" },
+    { "drop a column its own CHECK names", "CREATE TABLE t(a, b CHECK (b > 0)); INSERT INTO t VALUES (-1, 1)",
+        "ALTER TABLE t DROP COLUMN b; INSERT INTO t VALUES (-5)", "SELECT * FROM t" },
+    { "drop a column a view names", "CREATE TABLE t(a, b); CREATE VIEW v AS SELECT b FROM t",
+        "ALTER TABLE t DROP COLUMN b", "SELECT * FROM v" },
+    { "drop a missing column", "CREATE TABLE t(a, b)", "ALTER TABLE t DROP COLUMN z", "SELECT * FROM t" },
+    { "rename to select", "CREATE TABLE t(a); INSERT INTO t VALUES (1)",
+        "ALTER TABLE t RENAME TO \"select\"; INSERT INTO \"select\" VALUES (2)", "SELECT * FROM \"select\"" },
+};
+
+TEST(Alter, CasesMatchPythonsSqlite3)
+{
+    sqltest::expect_peer_agrees(cases);
+}
+
+// The file each case leaves opens in Python's sqlite3, passes its integrity check and
+// lets it read every table and view; read back here it lists the same schema and
+// rows.
+TEST(Alter, WrittenFilesOpenInPythonsSqlite3)
+{
+    std::string program = std::string(peer::python_encode) + R"py(
+out = []
+for line in sys.stdin.read().split('\n'):
+    if not line:
+        continue
+    fd, path = tempfile.mkstemp(suffix='.db')
+    os.write(fd, bytes.fromhex(line))
+    os.close(fd)
+    db = sqlite3.connect(path)
+    result = db.execute('PRAGMA integrity_check').fetchone()[0]
+    for (name,) in db.execute("SELECT name FROM sqlite_schema WHERE type IN ('table', 'view')").fetchall():
+        db.execute('SELECT * FROM "%s"' % name.replace('"', '""')).fetchall()
+    db.close()
+    os.remove(path)
+    out.append(result)
+sys.stdout.write('\n'.join(out) + '\n')
+)py";
+    std::string input;
+    std::vector<std::string> listings;
+    for (const Case& c : cases) {
+        Database db;
+        sqltest::script_outcome(db, c);
+        auto image = file::write(db.state);
+        ASSERT_TRUE(image.has_value()) << c.name;
+        input += peer::hex_of(std::string(image->begin(), image->end())) + "\n";
+        auto back = file::read(*image);
+        ASSERT_TRUE(back.has_value()) << c.name << ": " << back.error().message;
+        EXPECT_EQ(schema(*back), schema(db.state)) << c.name;
+        for (const auto& [key, table] : db.state.tables) {
+            ASSERT_TRUE(back->tables.contains(key)) << c.name;
+            const Table& read = *back->tables.at(key);
+            EXPECT_EQ(read.columns, table->columns) << c.name << " " << key;
+            EXPECT_EQ(read.checks, table->checks) << c.name << " " << key;
+            EXPECT_EQ(read.foreign_keys, table->foreign_keys) << c.name << " " << key;
+            EXPECT_EQ(read.rows, table->rows) << c.name << " " << key;
+        }
+    }
+    std::vector<std::string> theirs = peer::lines(peer::python(program, input));
+    ASSERT_EQ(theirs.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(theirs[i], "ok") << cases[i].name;
+}
+
+} // namespace
