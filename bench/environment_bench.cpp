@@ -267,6 +267,23 @@ void BM_PaintDesktopFrame(benchmark::State& state)
 }
 BENCHMARK(BM_PaintDesktopFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// Composing grows with the windows: N terminals cascaded on one workspace, every one
+// drawn and decorated (the time per window should stay flat from 16 to 256).
+void BM_ComposeManyWindows(benchmark::State& state)
+{
+    DesktopBench bench(false);
+    auto* desktop = &(*bench.environment.machine_mut(bench.session, "desk"))->desktop;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        if (!desktop->launch("terminal", ""))
+            throw std::runtime_error("a terminal did not open");
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.frame().digest);
+    state.counters["per_window_us"] = benchmark::Counter(static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ComposeManyWindows)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
