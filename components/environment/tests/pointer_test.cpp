@@ -474,6 +474,71 @@ TEST(PointerPhone, SwipingACardUpClosesItsWindow)
     EXPECT_TRUE(d.desktop().windows.contains(d.window));
 }
 
+// An iOS phone showing a text editor of 200 lines, and its pane's offset.
+struct Reader {
+    Desk desk { "virtual-ios" };
+    std::uint64_t editor = 0;
+
+    Reader()
+    {
+        auto* machine = *desk.environment.machine_mut(desk.id, "pc");
+        editor = machine->desktop.launch("editor", "")->id;
+        auto& content = std::get<applications::AppState::Editor>(machine->desktop.windows.at(editor).state.value);
+        for (int line = 0; line < 200; ++line)
+            content.text += "line " + std::to_string(line) + "\n";
+    }
+    std::int32_t offset() const
+    {
+        const auto& offsets = desk.desktop().windows.at(editor).scroll.offsets;
+        auto found = offsets.find("text");
+        return found == offsets.end() ? 0 : found->second;
+    }
+};
+
+TEST(PointerPhone, ASwipeOf13PixelsScrolls)
+{
+    {
+        Reader r;
+        ASSERT_TRUE(r.desk.run("down", { 200, 400 }));
+        auto swiped = r.desk.run("up", { 200, 387 });
+        ASSERT_TRUE(swiped) << swiped.error().message;
+        EXPECT_EQ(*swiped, json::Value());
+        EXPECT_GT(r.offset(), 0);
+    }
+    {
+        Reader r;
+        ASSERT_TRUE(r.desk.run("down", { 200, 400 }));
+        (void)r.desk.run("up", { 200, 388 });
+        EXPECT_EQ(r.offset(), 0);
+    }
+}
+
+TEST(PointerPhone, WheelAnswersWhetherItScrolled)
+{
+    Reader r;
+    EXPECT_EQ(json::to_text(*r.desk.run("wheel", { 200, 400 })), R"({"handled":false})");
+    EXPECT_EQ(json::to_text(*r.desk.run("wheel", { 200, 400 }, R"(,"delta_y": 240)")), R"({"handled":true})");
+    EXPECT_GT(r.offset(), 0);
+    EXPECT_EQ(r.desk.environment.sessions().at(r.desk.id).machines.at("pc").pointer_position, (Point { 200, 400 }));
+}
+
+TEST(PointerPhone, DragWithoutAPaneTurnsTheWheelEvery16Pixels)
+{
+    Desk d("virtual-ios");
+    auto drag = [&] { return d.environment.sessions().at(d.id).machines.at("pc").touch_scroll; };
+    ASSERT_TRUE(d.run("down", { 200, 400 }));
+    ASSERT_TRUE(d.run("move", { 200, 380 }));
+    ASSERT_TRUE(drag());
+    EXPECT_EQ(drag()->pane, std::nullopt);
+    EXPECT_EQ(drag()->applied, 380);
+    ASSERT_TRUE(d.run("move", { 200, 370 }));
+    EXPECT_EQ(drag()->applied, 380);
+    ASSERT_TRUE(d.run("move", { 200, 364 }));
+    EXPECT_EQ(drag()->applied, 364);
+    ASSERT_TRUE(d.run("up", { 200, 364 }));
+    EXPECT_FALSE(drag());
+}
+
 TEST(PointerPhone, FingerDragScrollsThePaneAndFlings)
 {
     Desk d("virtual-ios");
