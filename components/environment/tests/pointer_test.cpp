@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "browser_web.hpp"
 #include "environment_fixture.hpp"
 #include "hv/json/codec.hpp"
 #include "hv/environment/frame.hpp"
@@ -570,6 +571,85 @@ TEST(PointerPhone, FingerDragScrollsThePaneAndFlings)
     EXPECT_EQ(*lifted, json::Value());
     EXPECT_EQ(offset(), 618);
     EXPECT_FALSE(d.environment.sessions().at(d.id).machines.at("pc").touch_scroll);
+}
+
+} // namespace
+} // namespace hv::environment
+
+namespace hv::environment {
+namespace {
+
+// A second session on the browser world that may point and see pixels.
+struct Pointing {
+    testing::BrowserWorld world;
+    std::string id;
+
+    Pointing()
+    {
+        id = *world.environment.environment(
+            testing::config({ "plain", "phone" }, { "pointer.v1", "browser.v1", "application.v1" }, { "pixels.v1" }, 64));
+    }
+    Result<json::Value> act(std::string family, std::string op, std::string machine, std::string payload)
+    {
+        return world.environment.dispatch(id, "agent", action(family, op, machine, payload));
+    }
+    const MachineSession& machine(const std::string& name) const
+    {
+        return world.environment.sessions().at(id).machines.at(name);
+    }
+    std::optional<Point> centre_of(std::string_view target, Size size)
+    {
+        auto frame = world.environment.scene(id, size.first, size.second);
+        EXPECT_TRUE(frame) << frame.error().message;
+        for (const auto& node : frame->nodes) {
+            if (node.interaction && node.interaction->ends_with(target)) {
+                auto box = node.transform.bounds(node.bounds);
+                return Point { box.x + std::int32_t(box.width / 2), box.y + std::int32_t(box.height / 2) };
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+TEST(PointerBrowser, ClickOnAVisiblePageFollowsTheLink)
+{
+    Pointing p;
+    auto first = testing::page_of("First", { "intro" });
+    first.elements.push_back(protocol::PageElement { protocol::PageElement::Link { .id = "next", .text = "Next", .url = "http://site.test/b" } });
+    p.world.site->pages["/a"] = first;
+    p.world.site->pages["/b"] = testing::page_of("Second", { "body" });
+    ASSERT_TRUE(p.act("browser.v1", "navigate", "plain", R"({"url": "http://site.test/a"})"));
+    ASSERT_TRUE(p.machine("plain").browser_visible);
+
+    auto link = p.centre_of("next", { 1280, 800 });
+    ASSERT_TRUE(link);
+    auto payload = "{\"x\":" + std::to_string(link->first) + ",\"y\":" + std::to_string(link->second) + "}";
+    auto hovered = p.act("pointer.v1", "move", "plain", payload);
+    ASSERT_TRUE(hovered) << hovered.error().message;
+    EXPECT_EQ(json::to_text(*hovered), R"({"cursor":"pointer"})");
+    auto clicked = p.act("pointer.v1", "click", "plain", payload);
+    ASSERT_TRUE(clicked) << clicked.error().message;
+    ASSERT_TRUE(p.machine("plain").browser.url());
+    EXPECT_EQ(*p.machine("plain").browser.url(), "http://site.test/b");
+}
+
+TEST(PointerBrowser, FingerDragScrollsABrowserWindowsPage)
+{
+    Pointing p;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 80; ++i)
+        texts.push_back("t" + std::to_string(i));
+    p.world.site->pages["/long"] = testing::page_of("Long", texts);
+    ASSERT_TRUE(p.act("browser.v1", "navigate", "phone", R"({"url": "http://site.test/long"})"));
+    ASSERT_TRUE(p.machine("phone").active_browser_window);
+
+    ASSERT_TRUE(p.act("pointer.v1", "down", "phone", R"({"x": 200, "y": 500})"));
+    auto moved = p.act("pointer.v1", "move", "phone", R"({"x": 200, "y": 400})");
+    ASSERT_TRUE(moved) << moved.error().message;
+    EXPECT_EQ(json::to_text(*moved), R"({"cursor":"default"})");
+    ASSERT_TRUE(p.machine("phone").touch_scroll);
+    EXPECT_EQ(p.machine("phone").touch_scroll->pane, "page");
+    EXPECT_EQ(p.machine("phone").browser.active_tab().scroll_y, 100);
 }
 
 } // namespace
