@@ -540,6 +540,31 @@ TEST(PointerPhone, DragWithoutAPaneTurnsTheWheelEvery16Pixels)
     EXPECT_FALSE(drag());
 }
 
+TEST(PointerPhone, ATapOpensWhatADoubleClickOpens)
+{
+    auto environment = testing::build({ .machines = { { .id = "pc", .profile = "virtual-ios", .files = { { "/home/ana/docs/a.txt", "a" } } } } });
+    auto id = *environment.environment(testing::config({ "pc" }, { "pointer.v1", "application.v1" }, { "pixels.v1" }, 64));
+    auto* machine = *environment.machine_mut(id, "pc");
+    auto window = machine->desktop.launch("files", "/home/ana")->id;
+    std::get<applications::AppState::Files>(machine->desktop.windows.at(window).state.value).tabs.at(0).entries = { "docs/" };
+    auto frame = *environment.scene(id, 390, 844);
+    std::optional<std::string> payload;
+    for (const auto& node : frame.nodes) {
+        if (node.interaction == "window:" + std::to_string(window) + ":content:open:0") {
+            auto box = node.transform.bounds(node.bounds);
+            payload = "{\"x\":" + std::to_string(box.x + 4) + ",\"y\":" + std::to_string(box.y + std::int32_t(box.height / 2)) + "}";
+        }
+    }
+    ASSERT_TRUE(payload);
+    // The press alone does nothing on a phone; the lift opens the folder.
+    ASSERT_TRUE(environment.dispatch(id, "agent", action("pointer.v1", "down", "pc", *payload)));
+    auto tapped = environment.dispatch(id, "agent", action("pointer.v1", "up", "pc", *payload));
+    ASSERT_TRUE(tapped) << tapped.error().message;
+    const auto& files = std::get<applications::AppState::Files>(
+        environment.sessions().at(id).machines.at("pc").desktop.windows.at(window).state.value);
+    EXPECT_EQ(files.tabs.at(0).path, "/home/ana/docs");
+}
+
 TEST(PointerPhone, FingerDragScrollsThePaneAndFlings)
 {
     Desk d("virtual-ios");
