@@ -4,8 +4,9 @@
 // 1,000 steps per second per core). Then the same steps with step verification on,
 // where every step also takes the state hash (goal: at most 1 ms on the small world;
 // on the large one no slower than one SHA-256 pass over the hashed document, which
-// the last benchmark measures, its counter giving the document's size). Then
-// snapshot, fork and reset, and the portable document's export and import. Last, the frame
+// the last benchmark measures, its counter giving the document's size). Then a
+// browser action and a key taken by the browser. Then snapshot, fork and reset, and
+// the portable document's export and import. Last, the frame
 // of a small desktop at 1024 x 768 (a terminal, an editor, a browser and a file manager
 // cascaded; argument 1: with the launcher open over them): composed and decorated from
 // state, then painted whole (goal: both together at most 15 ms).
@@ -46,7 +47,8 @@ struct Bench {
         verified.verify_steps = verify;
         if (auto restored = environment.restore(verified); !restored)
             throw std::runtime_error(restored.error().message);
-        auto config = hv::protocol::EnvironmentConfig { "agent", { "ws" }, { "terminal.v1", "filesystem.v1" },
+        auto config = hv::protocol::EnvironmentConfig { "agent", { "ws" },
+            { "terminal.v1", "filesystem.v1", "browser.v1", "keyboard.v1" },
             { "terminal.v1" }, 16 };
         auto id = environment.environment(config);
         if (!id)
@@ -109,6 +111,31 @@ void BM_StepFileWriteVerified(benchmark::State& state)
     bench.run(state, write_action());
 }
 BENCHMARK(BM_StepFileWriteVerified)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A browser action on the machine's one browser (its grant, priming, the operation and
+// the active page as the answer), and a key that the visible browser takes through the
+// keyboard family (goal: at most 1 ms each, like every step).
+hv::protocol::ActionEnvelope switch_tab_action()
+{
+    return hv::protocol::ActionEnvelope::make("browser.v1", "switch_tab", "ws",
+        hv::json::Value(hv::json::Object { { "tab", hv::json::Value(0) } }));
+}
+
+void BM_StepBrowserSwitchTab(benchmark::State& state)
+{
+    Bench bench(state.range(0), false);
+    bench.run(state, switch_tab_action());
+}
+BENCHMARK(BM_StepBrowserSwitchTab)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_StepKeyboardTabInTheBrowser(benchmark::State& state)
+{
+    Bench bench(state.range(0), false);
+    bench.run_once(switch_tab_action());
+    bench.run(state, hv::protocol::ActionEnvelope::make("keyboard.v1", "key", "ws",
+                         hv::json::Value(hv::json::Object { { "key", hv::json::Value("Tab") } })));
+}
+BENCHMARK(BM_StepKeyboardTabInTheBrowser)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The kernel's own hash after the same write, without the environment around it: what
 // a verified step adds beyond it is the step itself and the sessions' part.
@@ -239,6 +266,23 @@ void BM_PaintDesktopFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PaintDesktopFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Composing grows with the windows: N terminals cascaded on one workspace, every one
+// drawn and decorated (the time per window should stay flat from 16 to 256).
+void BM_ComposeManyWindows(benchmark::State& state)
+{
+    DesktopBench bench(false);
+    auto* desktop = &(*bench.environment.machine_mut(bench.session, "desk"))->desktop;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        if (!desktop->launch("terminal", ""))
+            throw std::runtime_error("a terminal did not open");
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.frame().digest);
+    state.counters["per_window_us"] = benchmark::Counter(static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ComposeManyWindows)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

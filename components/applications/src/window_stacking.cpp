@@ -35,13 +35,17 @@ scene::Rect clamp_frame(scene::Rect frame, scene::Rect area)
 std::vector<std::uint64_t> DesktopState::ordered_windows() const
 {
     std::vector<std::uint64_t> order;
+    order.reserve(windows.size());
     for (auto id : stacking) {
         if (windows.contains(id))
             order.push_back(id);
     }
-    // Windows missing from the stacking follow, by ascending id.
+    // Windows missing from the stacking follow, by ascending id. The frame is composed
+    // from this order on every call, so the lookup is a binary search, not a scan.
+    auto stacked = stacking;
+    std::ranges::sort(stacked);
     for (auto& [id, window] : windows) {
-        if (std::ranges::find(stacking, id) == stacking.end())
+        if (!std::ranges::binary_search(stacked, id))
             order.push_back(id);
     }
     return order;

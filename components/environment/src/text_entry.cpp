@@ -24,15 +24,18 @@ const applications::Window* focused_window(const applications::DesktopState& des
 bool is_continuation(char byte) { return (std::uint8_t(byte) & 0xC0) == 0x80; }
 
 // The last `limit` characters of a text: cut just before the limit-th character start
-// counted from the end.
+// counted from the end. A character takes at most four bytes, so the search looks no
+// further back than that: a text of stray continuation bytes costs no more than any
+// other.
 std::string_view last_characters(std::string_view text, std::size_t limit)
 {
+    const std::size_t farthest = text.size() - std::min(text.size(), 4 * limit);
     std::size_t starts = 0;
-    for (std::size_t at = text.size(); at > 0; --at) {
+    for (std::size_t at = text.size(); at > farthest; --at) {
         if (!is_continuation(text[at - 1]) && ++starts == limit)
             return text.substr(at - 1);
     }
-    return text;
+    return text.substr(farthest);
 }
 
 // The text of the field that has the keyboard, whole.

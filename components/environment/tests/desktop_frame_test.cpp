@@ -118,6 +118,34 @@ TEST(DesktopFrame, WindowsOfTheCurrentWorkspaceOnlyAndTheSameStateGivesTheSameFr
     EXPECT_EQ(d.frame().digest, frame.digest);
 }
 
+TEST(DesktopFrame, TheFrameIsDecoratedForTheAgent)
+{
+    Desks d;
+    testing::open_small_desktop(d.environment, d.id, "ubuntu", false, false);
+    auto frame = d.frame();
+    ASSERT_EQ(frame.windows.size(), 3u);
+    const auto terminal = frame.windows[0].id;
+
+    // Every node drawn for a window belongs to it; terminals and editors get text buffers.
+    auto owned = std::ranges::count_if(frame.nodes, [&](const scene::Node& n) { return n.window == terminal; });
+    EXPECT_GT(owned, 0);
+    ASSERT_EQ(frame.buffers.size(), 2u);
+    EXPECT_EQ(frame.buffers[0].handle, "window:" + std::to_string(terminal) + ":terminal");
+    EXPECT_EQ(frame.buffers[0].lines.back(), "[exit 1]");
+    EXPECT_EQ(frame.buffers[1].kind, "editor");
+
+    // The focused file manager has the keyboard without a field; the terminal, once
+    // focused, takes typed text with a caret.
+    ASSERT_TRUE(frame.focus);
+    EXPECT_EQ(frame.focus->window, frame.windows[2].id);
+    EXPECT_FALSE(frame.focus->keyboard.text_entry);
+    ASSERT_TRUE(d.desktop().focus(terminal));
+    frame = d.frame();
+    EXPECT_EQ(frame.focus->keyboard.route, "terminal");
+    EXPECT_TRUE(frame.focus->keyboard.text_entry);
+    EXPECT_TRUE(frame.focus->caret);
+}
+
 TEST(DesktopFrame, OcclusionAndExposedParts)
 {
     Desks d;

@@ -188,5 +188,22 @@ TEST(Keyboard, TextReachesTheVisibleBrowserOrTheFocusedWindow)
     EXPECT_EQ(other.error().reason, "unsupported_operation");
 }
 
+TEST(Keyboard, StepsCarryBrowserActionsAndTypingAcrossSteps)
+{
+    Keys w;
+    auto first = w.environment.step(w.id,
+        { testing::action("browser.v1", "navigate", "droid", R"({"url":"http://site.test/a"})"),
+            testing::action("browser.v1", "click", "droid", R"({"id":"name"})") });
+    ASSERT_TRUE(first) << first.error().message;
+    for (const auto& outcome : first->outcomes)
+        EXPECT_TRUE(outcome.success) << outcome.error->message;
+    auto second = w.environment.step(w.id, { testing::action("keyboard.v1", "type", "droid", R"({"text":"Ana"})") });
+    ASSERT_TRUE(second) << second.error().message;
+    ASSERT_TRUE(second->outcomes[0].success) << second->outcomes[0].error->message;
+    EXPECT_EQ(w.machine("droid").browser.active_tab().fields.at("name"), "Ana");
+    // The phone's browser window shows the page at the work area less its chrome.
+    EXPECT_EQ(w.machine("droid").browser.viewport, std::make_pair(412u, 771u));
+}
+
 } // namespace
 } // namespace hv::environment

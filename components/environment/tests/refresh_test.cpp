@@ -153,6 +153,24 @@ TEST(Refresh, AFailedReloadIsLoggedAndTheStepGoesOn)
     EXPECT_EQ(w.failures().size(), 2u);
 }
 
+TEST(Refresh, AnUnreachableReloadShowsTheErrorPageAndStops)
+{
+    Refreshing w;
+    ASSERT_TRUE(w.browse("navigate", "plain", R"({"url":"http://site.test/a"})"));
+    w.entry().refresh = browser::Refresh { 0, "http://nowhere.test/a", 0 };
+
+    w.step();
+    ASSERT_EQ(w.failures().size(), 1u);
+    EXPECT_EQ(w.failures()[0].find("session")->as_string(), w.id);
+    // The error page took the entry's place and asks for no reload.
+    const auto& tab = w.machine("plain").browser.active_tab();
+    EXPECT_EQ(tab.history.size(), 1u);
+    EXPECT_EQ(tab.history[0].status, 0u);
+    EXPECT_FALSE(tab.history[0].refresh);
+    w.step();
+    EXPECT_EQ(w.failures().size(), 1u);
+}
+
 TEST(Refresh, ParkedWindowsRefreshTooAndUnknownSessionsNothing)
 {
     Refreshing w;

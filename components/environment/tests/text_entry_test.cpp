@@ -93,6 +93,9 @@ TEST(EntryText, TheFieldWithTheKeyboardCutToItsLast64Characters)
     EXPECT_EQ(entry_text(terminal, true), tail);
     focused_content<AppState::Terminal>(terminal).input = std::string(64, 'a');
     EXPECT_EQ(entry_text(terminal, true), std::string(64, 'a'));
+    // Stray continuation bytes are no characters: at most four bytes a character are kept.
+    focused_content<AppState::Terminal>(terminal).input = std::string(100'000, '\x80');
+    EXPECT_EQ(entry_text(terminal, true), std::string(256, '\x80'));
 
     // An editor's text up to its caret; a caret inside a character stops before it.
     auto editor = with_window("editor");
