@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <variant>
 
 #include "hv/applications/cursor.hpp"
 #include "hv/applications/file_tab.hpp"
+#include "hv/base/ascii.hpp"
 #include "hv/base/decimal.hpp"
 #include "hv/environment/actor_errors.hpp"
 #include "hv/environment/frame.hpp"
@@ -68,13 +68,7 @@ bool has_modifier(const json::Value& payload, std::string_view name)
     if (!modifiers || !modifiers->is_array())
         return false;
     auto same = [&](const json::Value& element) {
-        if (!element.is_string())
-            return false;
-        const auto& text = element.as_string();
-        return std::ranges::equal(text, name, [](char a, char b) {
-            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-            return lower(a) == lower(b);
-        });
+        return element.is_string() && ascii::equal_ignoring_case(element.as_string(), name);
     };
     return std::ranges::any_of(modifiers->as_array(), same);
 }
