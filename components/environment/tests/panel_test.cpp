@@ -345,6 +345,27 @@ TEST(Panel, OpeningABookmarkNavigatesTheBrowser)
     EXPECT_EQ(*w.machine("ubu").browser.url(), "http://site.test/second");
 }
 
+TEST(Panel, DownloadAndZoomActOnTheShownPage)
+{
+    testing::BrowserWorld w;
+    w.site->pages["/doc"] = testing::page_of("Doc", { "body" });
+    ASSERT_TRUE(w.browse("navigate", "ubu", R"({"url":"http://site.test/doc"})"));
+    auto panel = [&](std::string_view target) {
+        auto result = w.environment.desktop_panel_action(w.id, "ubu", "agent", target);
+        return result ? json::to_text(**result) : result.error().message;
+    };
+    w.machine_mut("ubu").desktop.panel = "view";
+    EXPECT_EQ(panel("shell:zoom:in"), R"({"zoom":115})");
+    EXPECT_FALSE(w.machine("ubu").desktop.panel);
+    EXPECT_EQ(panel("shell:zoom:reset"), R"({"zoom":100})");
+    EXPECT_EQ(panel("shell:zoom:sideways"), "unknown zoom step sideways");
+
+    EXPECT_EQ(panel("shell:download"), "null");
+    const auto& downloads = w.machine("ubu").desktop.downloads;
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].url, "http://site.test/doc");
+}
+
 TEST(Panel, LauncherThroughTheKeyboard)
 {
     // Typed text and keys reach the launcher's search field before any window.
