@@ -494,7 +494,7 @@ Result<std::optional<json::Value>> Environment::desktop_panel_action(std::string
         auto* machine = HV_TRY(machine_mut(session, machine_id));
         auto& desktop = machine->desktop;
         desktop.home_page = *page;
-        // The phone and macOS launchers are the home screens themselves.
+        // Only Windows and Ubuntu keep the launcher, panel and search open across pages.
         if (look != DesktopTheme::windows && look != DesktopTheme::ubuntu) {
             desktop.launcher_open = false;
             desktop.panel.reset();
