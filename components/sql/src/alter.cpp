@@ -141,6 +141,71 @@ std::optional<Span> own_name_span(std::string_view sql)
     return std::nullopt;
 }
 
+// One item of a CREATE TABLE definition list: its first and last token, and the ','
+// or ')' that ends it.
+struct Item {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t end = 0;
+};
+
+// The items of the first parenthesised list, split at its top-level commas;
+// parentheses inside an item (a type's size, a CHECK) stay in it.
+std::vector<Item> definition_items(const std::vector<Token>& tokens)
+{
+    std::vector<Item> items;
+    int depth = 0;
+    std::optional<std::size_t> start;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.is_op("(")) {
+            if (depth == 0)
+                start = i + 1;
+            ++depth;
+        } else if (t.is_op(",") && depth == 1) {
+            if (start && *start < i)
+                items.push_back({ *start, i - 1, i });
+            start = i + 1;
+        } else if (t.is_op(")")) {
+            if (depth == 1) {
+                if (start && *start < i)
+                    items.push_back({ *start, i - 1, i });
+                start.reset();
+            }
+            --depth;
+            if (depth == 0 && !items.empty())
+                break;
+        }
+    }
+    return items;
+}
+
+// Where a new column definition goes in a CREATE TABLE text: after the last column
+// definition when table constraints follow it (a column may not come after them),
+// else before the last ')' (at the end without one), blanks before it left out. The
+// text before the definition ends at the first offset, the text after it starts at
+// the second.
+std::pair<std::size_t, std::size_t> added_column_at(std::string_view sql)
+{
+    if (auto tokens = tokenize(sql)) {
+        std::vector<Item> items = definition_items(*tokens);
+        for (std::size_t i = 1; i < items.size(); ++i) {
+            const Token& first = (*tokens)[items[i].first];
+            bool constraint = first.is_keyword("CONSTRAINT") || first.is_keyword("PRIMARY")
+                || first.is_keyword("UNIQUE") || first.is_keyword("CHECK") || first.is_keyword("FOREIGN");
+            if (constraint)
+                return { (*tokens)[items[i - 1].last].end, (*tokens)[items[i - 1].last].end };
+        }
+    }
+    std::size_t close = sql.rfind(')');
+    if (close == std::string_view::npos)
+        close = sql.size();
+    std::size_t head = close;
+    while (head > 0 && (sql[head - 1] == ' ' || sql[head - 1] == '\t' || sql[head - 1] == '\n' || sql[head - 1] == '\r'))
+        --head;
+    return { head, close };
+}
+
 Result<void> rename_table(State& state, const std::string& key, const AlterTable::RenameTable& action)
 {
     const State& before = state;
@@ -367,14 +432,15 @@ Result<void> add_column(State& state, const ExecScope& scope, const std::string&
     });
     table.size_cache = {};
 
-    // 9. The definition goes before the text's last ')'.
-    std::size_t close = table.sql.rfind(')');
-    if (close == std::string::npos)
-        close = table.sql.size();
-    std::string head = table.sql.substr(0, close);
-    while (!head.empty() && (head.back() == ' ' || head.back() == '\t' || head.back() == '\n' || head.back() == '\r'))
-        head.pop_back();
-    table.sql = head + ", " + action.text + table.sql.substr(close);
+    // 9. The definition goes after the last column definition.
+    auto [head, tail] = added_column_at(table.sql);
+    table.sql = table.sql.substr(0, head) + ", " + action.text + table.sql.substr(tail);
+    // The CHECKs and foreign keys in the order the text gives them, as a file read
+    // back would: a definition placed before table constraints lists its own first.
+    if (auto rebuilt = table_from_text(table.sql)) {
+        table.checks = rebuilt->checks;
+        table.foreign_keys = rebuilt->foreign_keys;
+    }
     HV_TRY(table_reads_back(table, "add column"));
 
     state.tables.at(key) = Shared<Table>(std::move(table));
@@ -485,36 +551,8 @@ std::optional<std::string> drop_column_text(std::string_view sql, std::string_vi
     if (!tokens)
         return std::nullopt;
 
-    // 2. The definition items of the outermost parentheses: first and last token.
-    struct Item {
-        std::size_t first = 0;
-        std::size_t last = 0;
-        std::size_t end = 0; // the ',' or ')' that ends it
-    };
-    std::vector<Item> items;
-    int depth = 0;
-    std::optional<std::size_t> start;
-    for (std::size_t i = 0; i < tokens->size(); ++i) {
-        const Token& t = (*tokens)[i];
-        if (t.is_op("(")) {
-            if (depth == 0)
-                start = i + 1;
-            ++depth;
-        } else if (t.is_op(",") && depth == 1) {
-            if (start && *start < i)
-                items.push_back({ *start, i - 1, i });
-            start = i + 1;
-        } else if (t.is_op(")")) {
-            if (depth == 1) {
-                if (start && *start < i)
-                    items.push_back({ *start, i - 1, i });
-                start.reset();
-            }
-            --depth;
-            if (depth == 0 && !items.empty())
-                break;
-        }
-    }
+    // 2. The definition items.
+    std::vector<Item> items = definition_items(*tokens);
 
     // 3. The item of the column.
     auto item = std::ranges::find_if(items, [&](const Item& it) {
