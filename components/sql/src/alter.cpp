@@ -10,6 +10,7 @@
 
 #include "hv/base/ascii.hpp"
 #include "hv/base/try.hpp"
+#include "hv/sql/exec.hpp"
 #include "hv/sql/lexer.hpp"
 #include "hv/sql/parser.hpp"
 #include "hv/sql/table_definition.hpp"
@@ -83,10 +84,13 @@ Result<std::string> rename_in(const State& before, std::string_view kind, std::s
 }
 
 // Every view and trigger text of `next` with the references to the target replaced;
-// each rewritten text must parse.
-Result<void> rename_in_views_and_triggers(const State& before, State& next, const NameTarget& target,
-    std::string_view in_views, std::string_view in_triggers)
+// each rewritten text must parse, and a rewritten view must still run on the renamed
+// schema, as CREATE VIEW requires (a name may now be ambiguous).
+Result<void> rename_in_views_and_triggers(const State& before, State& next, const ExecScope& scope,
+    const NameTarget& target, std::string_view in_views, std::string_view in_triggers,
+    const std::optional<std::string>& renamed_to = std::nullopt)
 {
+    std::vector<std::string> changed;
     for (auto& [k, view] : next.views) {
         std::string text = HV_TRY(rename_in(before, "view", view.name, view.sql, target, in_views));
         if (text == view.sql)
@@ -94,6 +98,7 @@ Result<void> rename_in_views_and_triggers(const State& before, State& next, cons
         HV_TRY(text_parses("view", view.name, text, "rename"));
         view.sql = std::move(text);
         view.select = view_select_text(view.sql).value_or("");
+        changed.push_back(k);
     }
     for (auto& [k, trigger] : next.triggers) {
         std::string text = HV_TRY(rename_in(before, "trigger", trigger.name, trigger.sql, target, in_triggers));
@@ -103,6 +108,24 @@ Result<void> rename_in_views_and_triggers(const State& before, State& next, cons
         if (!parsed)
             return std::unexpected(after("trigger", trigger.name, "rename", parsed.error().message));
         trigger.sql = std::move(text);
+    }
+    for (const std::string& k : changed) {
+        const View& view = next.views.at(k);
+        // A renamed column must not meet a column of that name in another table of
+        // the same query.
+        if (renamed_to) {
+            bool ambiguous = false;
+            HV_TRY(name_references(next, view.sql, NameTarget { target.table, *renamed_to }, &ambiguous));
+            if (ambiguous)
+                return std::unexpected(after("view", view.name, "rename", "ambiguous column name: " + *renamed_to));
+        }
+        auto parsed = parse(view.sql);
+        const CreateView* create = parsed && !parsed->empty() ? parsed->front().as<CreateView>() : nullptr;
+        if (!create)
+            return std::unexpected(after("view", view.name, "rename", "not a CREATE VIEW statement"));
+        auto ran = exec::select(scope.ctx(next), *create->select, nullptr);
+        if (!ran)
+            return std::unexpected(after("view", view.name, "rename", ran.error().message));
     }
     return {};
 }
@@ -206,7 +229,8 @@ std::pair<std::size_t, std::size_t> added_column_at(std::string_view sql)
     return { head, close };
 }
 
-Result<void> rename_table(State& state, const std::string& key, const AlterTable::RenameTable& action)
+Result<void> rename_table(State& state, const ExecScope& scope, const std::string& key,
+    const AlterTable::RenameTable& action)
 {
     const State& before = state;
     State next = state;
@@ -291,7 +315,7 @@ Result<void> rename_table(State& state, const std::string& key, const AlterTable
         if (trigger.table == key)
             trigger.table = new_key;
     }
-    HV_TRY(rename_in_views_and_triggers(before, next, target, quote_ident(action.to), double_quoted(action.to)));
+    HV_TRY(rename_in_views_and_triggers(before, next, scope, target, quote_ident(action.to), double_quoted(action.to)));
 
     // 8. The AUTOINCREMENT counter moves with the table.
     if (auto seq = next.tables.find("sqlite_sequence"); seq != next.tables.end()) {
@@ -306,7 +330,8 @@ Result<void> rename_table(State& state, const std::string& key, const AlterTable
     return {};
 }
 
-Result<void> rename_column(State& state, const std::string& key, const AlterTable::RenameColumn& action)
+Result<void> rename_column(State& state, const ExecScope& scope, const std::string& key,
+    const AlterTable::RenameColumn& action)
 {
     const State& before = state;
     State next = state;
@@ -359,7 +384,7 @@ Result<void> rename_column(State& state, const std::string& key, const AlterTabl
         HV_TRY(text_parses("index", shared->name, text, "rename"));
         shared.make_mut().sql = std::move(text);
     }
-    HV_TRY(rename_in_views_and_triggers(before, next, target, replacement, replacement));
+    HV_TRY(rename_in_views_and_triggers(before, next, scope, target, replacement, replacement, action.to));
 
     state = std::move(next);
     return {};
@@ -583,9 +608,9 @@ Result<Output> alter(State& state, const ExecScope& scope, const AlterTable& sta
     // The table may be changed: not a view, not a schema table, present.
     std::string key = HV_TRY(guard_writable(state, statement.table()));
     if (auto* rename = std::get_if<AlterTable::RenameTable>(&statement.value))
-        HV_TRY(rename_table(state, key, *rename));
+        HV_TRY(rename_table(state, scope, key, *rename));
     else if (auto* rename = std::get_if<AlterTable::RenameColumn>(&statement.value))
-        HV_TRY(rename_column(state, key, *rename));
+        HV_TRY(rename_column(state, scope, key, *rename));
     else if (auto* add = std::get_if<AlterTable::AddColumn>(&statement.value))
         HV_TRY(add_column(state, scope, key, *add));
     else if (auto* drop = std::get_if<AlterTable::DropColumn>(&statement.value))

@@ -37,6 +37,7 @@ public:
     }
 
     std::set<std::size_t> hits;
+    bool ambiguous = false;
 
     void statement(const Stmt& s)
     {
@@ -211,12 +212,14 @@ private:
             return;
         }
         for (auto frame = m_frames.rbegin(); frame != m_frames.rend(); ++frame) {
-            for (const Item& item : **frame) {
-                if (has_column(item, m_old)) {
-                    note(c.name, is_target(item));
-                    return;
-                }
-            }
+            auto holders = std::ranges::count_if(**frame, [&](const Item& item) { return has_column(item, m_old); });
+            if (holders == 0)
+                continue;
+            auto first = std::ranges::find_if(**frame, [&](const Item& item) { return has_column(item, m_old); });
+            bool target = std::ranges::any_of(**frame, [&](const Item& item) { return is_target(item) && has_column(item, m_old); });
+            ambiguous = ambiguous || (holders > 1 && target);
+            note(c.name, is_target(*first));
+            return;
         }
     }
 
@@ -509,7 +512,8 @@ std::string probe_base(std::string_view sql)
 
 } // namespace
 
-Result<std::vector<Span>> name_references(const State& state, std::string_view sql, const NameTarget& target)
+Result<std::vector<Span>> name_references(const State& state, std::string_view sql, const NameTarget& target,
+    bool* ambiguous)
 {
     // 1. The candidates: name tokens equal to the name.
     auto tokens = tokenize(sql);
@@ -551,6 +555,8 @@ Result<std::vector<Span>> name_references(const State& state, std::string_view s
             std::vector<Span> spans;
             for (std::size_t i : resolver.hits)
                 spans.push_back(candidates[i]);
+            if (ambiguous)
+                *ambiguous = resolver.ambiguous;
             return spans;
         }
 

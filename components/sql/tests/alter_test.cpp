@@ -101,6 +101,9 @@ const TextCase text_cases[] = {
         "ALTER TABLE t RENAME a TO z",
         "o: CREATE TABLE o(a)\nt: CREATE TABLE t(z)\n"
         "v: CREATE VIEW v AS WITH w(a) AS (SELECT a FROM o) SELECT t.z, o.a, w.a, (SELECT a FROM o) FROM t, o, w\n" },
+    { "rename column: a view whose name would turn ambiguous", "CREATE TABLE t(a); CREATE TABLE u(b); "
+        "CREATE VIEW v AS SELECT a FROM t, u",
+        "ALTER TABLE t RENAME COLUMN a TO b", "E:error in view v after rename: ambiguous column name: b" },
     { "rename column written as a string is quoted", "CREATE TABLE t(a, b)", "ALTER TABLE t RENAME a TO 'z'",
         "t: CREATE TABLE t(\"z\", b)\n" },
     { "rename column: missing and duplicate", "CREATE TABLE t(a, b)", "ALTER TABLE t RENAME COLUMN c TO d",
