@@ -15,8 +15,9 @@ namespace hv::sql::dml {
 
 namespace {
 
-// Probes that broke the parse and were put back, at most: a name that keywords share
-// costs one parse for each keyword use.
+// Parses after a probe broke one, at most: each puts back every probe standing between
+// the same two neighbours as the one that broke it (NO ... ON, PRIMARY ... (), so a
+// name that keywords share costs one parse per kind of keyword use.
 constexpr std::size_t max_reparses = 64;
 
 bool same(std::string_view a, std::string_view b) { return ascii::equal_ignoring_case(a, b); }
@@ -521,9 +522,18 @@ Result<std::vector<Span>> name_references(const State& state, std::string_view s
         return std::vector<Span> {};
     const std::string& name = target.column ? *target.column : target.table;
     std::vector<Span> candidates;
-    for (const Token& token : *tokens) {
-        if (is_name_token(token) && same(token.word()->text, name))
+    std::vector<std::string> contexts; // the neighbouring tokens' texts
+    auto token_text = [&](std::size_t i) {
+        const Token& t = (*tokens)[i];
+        return ascii::to_lower(sql.substr(t.start, t.end - t.start));
+    };
+    for (std::size_t i = 0; i < tokens->size(); ++i) {
+        const Token& token = (*tokens)[i];
+        if (is_name_token(token) && same(token.word()->text, name)) {
             candidates.emplace_back(token.start, token.end);
+            contexts.push_back((i > 0 ? token_text(i - 1) : std::string()) + " " + token_text(i) + " "
+                + (i + 1 < tokens->size() ? token_text(i + 1) : std::string()));
+        }
     }
     if (candidates.empty())
         return candidates;
@@ -567,9 +577,14 @@ Result<std::vector<Span>> name_references(const State& state, std::string_view s
             if (probed[i] && placed[i].first <= offset)
                 culprit = i;
         }
-        if (!culprit || attempt >= max_reparses)
+        if (!culprit)
             return std::unexpected(SqlError(parsed.error().message));
-        probed[*culprit] = false;
+        if (attempt >= max_reparses)
+            return std::unexpected(SqlError("too many uses of the name " + name));
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (contexts[i] == contexts[*culprit])
+                probed[i] = false;
+        }
     }
 }
 

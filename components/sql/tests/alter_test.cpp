@@ -167,6 +167,17 @@ TEST(Alter, StoredTexts)
     }
 }
 
+// A stored text as another engine may have written it (lower case, TEMP, IF NOT
+// EXISTS): the name after TABLE IF NOT EXISTS is the table's own.
+TEST(Alter, RenameFindsTheOwnNameAfterIfNotExists)
+{
+    Database db;
+    sqltest::exec(db, "CREATE TABLE t(a)");
+    db.state.tables.at("t").make_mut().sql = "create temp table if not exists t(a)";
+    sqltest::exec(db, "ALTER TABLE t RENAME TO u");
+    EXPECT_EQ(db.state.tables.at("u")->sql, "create temp table if not exists \"u\"(a)");
+}
+
 TEST(Alter, FailureChangesNothing)
 {
     Database db;
@@ -275,30 +286,45 @@ for line in sys.stdin.read().split('\n'):
     out.append(result)
 sys.stdout.write('\n'.join(out) + '\n')
 )py";
-    std::string input;
-    std::vector<std::string> listings;
+    std::vector<std::string> names;
+    std::vector<Database> databases;
     for (const Case& c : cases) {
         Database db;
         sqltest::script_outcome(db, c);
+        names.push_back(c.name);
+        databases.push_back(std::move(db));
+    }
+    for (const TextCase& c : text_cases) {
+        Database db;
+        sqltest::exec(db, c.setup);
+        if (db.execute(c.alter)) {
+            names.push_back(c.name);
+            databases.push_back(std::move(db));
+        }
+    }
+    std::string input;
+    for (std::size_t i = 0; i < databases.size(); ++i) {
+        const Database& db = databases[i];
+        const std::string& name = names[i];
         auto image = file::write(db.state);
-        ASSERT_TRUE(image.has_value()) << c.name;
+        ASSERT_TRUE(image.has_value()) << name;
         input += peer::hex_of(std::string(image->begin(), image->end())) + "\n";
         auto back = file::read(*image);
-        ASSERT_TRUE(back.has_value()) << c.name << ": " << back.error().message;
-        EXPECT_EQ(schema(*back), schema(db.state)) << c.name;
+        ASSERT_TRUE(back.has_value()) << name << ": " << back.error().message;
+        EXPECT_EQ(schema(*back), schema(db.state)) << name;
         for (const auto& [key, table] : db.state.tables) {
-            ASSERT_TRUE(back->tables.contains(key)) << c.name;
+            ASSERT_TRUE(back->tables.contains(key)) << name;
             const Table& read = *back->tables.at(key);
-            EXPECT_EQ(read.columns, table->columns) << c.name << " " << key;
-            EXPECT_EQ(read.checks, table->checks) << c.name << " " << key;
-            EXPECT_EQ(read.foreign_keys, table->foreign_keys) << c.name << " " << key;
-            EXPECT_EQ(read.rows, table->rows) << c.name << " " << key;
+            EXPECT_EQ(read.columns, table->columns) << name << " " << key;
+            EXPECT_EQ(read.checks, table->checks) << name << " " << key;
+            EXPECT_EQ(read.foreign_keys, table->foreign_keys) << name << " " << key;
+            EXPECT_EQ(read.rows, table->rows) << name << " " << key;
         }
     }
     std::vector<std::string> theirs = peer::lines(peer::python(program, input));
-    ASSERT_EQ(theirs.size(), std::size(cases));
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(theirs[i], "ok") << cases[i].name;
+    ASSERT_EQ(theirs.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(theirs[i], "ok") << names[i];
 }
 
 } // namespace
@@ -409,8 +435,18 @@ TEST(Alter, DeepAndRepetitiveTexts)
     EXPECT_EQ(sqltest::show(db, "ALTER TABLE t RENAME COLUMN a TO b"), "");
     EXPECT_NE(db.state.views.at("v").sql.find("SELECT b FROM t)"), std::string::npos);
     EXPECT_EQ(sqltest::show(db, "ALTER TABLE t RENAME TO t2"), "");
-    auto renamed = sqltest::show(db, "ALTER TABLE t2 RENAME COLUMN key TO k2");
-    EXPECT_TRUE(renamed == "" || renamed.starts_with("error: error in table k after rename")) << renamed;
+    EXPECT_EQ(sqltest::show(db, "ALTER TABLE t2 RENAME COLUMN key TO k2"), "");
+    EXPECT_EQ(db.state.tables.at("k")->sql.substr(0, 59), "CREATE TABLE k(key PRIMARY KEY, c0 REFERENCES t2(k2) ON DELE");
+
+    // A column named action among 300 NO ACTION clauses and 300 KEYs.
+    std::string actions = "CREATE TABLE a(action, k0 PRIMARY KEY";
+    for (int i = 0; i < 300; ++i)
+        actions += ", a" + std::to_string(i) + " REFERENCES a(k0) ON UPDATE NO ACTION ON DELETE NO ACTION CHECK (action <> 'key')";
+    sqltest::exec(db, actions + ")");
+    EXPECT_EQ(sqltest::show(db, "ALTER TABLE a RENAME COLUMN action TO act"), "");
+    const std::string& text = db.state.tables.at("a")->sql;
+    EXPECT_EQ(text.substr(0, 20), "CREATE TABLE a(act, ");
+    EXPECT_NE(text.find("NO ACTION CHECK (act <> 'key')"), std::string::npos);
 }
 
 } // namespace
