@@ -436,7 +436,7 @@ TEST(Alter, DeepAndRepetitiveTexts)
     EXPECT_NE(db.state.views.at("v").sql.find("SELECT b FROM t)"), std::string::npos);
     EXPECT_EQ(sqltest::show(db, "ALTER TABLE t RENAME TO t2"), "");
     EXPECT_EQ(sqltest::show(db, "ALTER TABLE t2 RENAME COLUMN key TO k2"), "");
-    EXPECT_EQ(db.state.tables.at("k")->sql.substr(0, 59), "CREATE TABLE k(key PRIMARY KEY, c0 REFERENCES t2(k2) ON DELE");
+    EXPECT_TRUE(db.state.tables.at("k")->sql.starts_with("CREATE TABLE k(key PRIMARY KEY, c0 REFERENCES t2(k2) ON DELETE"));
 
     // A column named action among 300 NO ACTION clauses and 300 KEYs.
     std::string actions = "CREATE TABLE a(action, k0 PRIMARY KEY";
