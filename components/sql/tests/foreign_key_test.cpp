@@ -270,6 +270,7 @@ std::string nested(int cascade, int programs, int second_cascade)
 
 TEST(ForeignKeys, CascadesAndTriggerProgramsShareOneLimit)
 {
+
     // 600 cascade levels and 400 programs reach the limit; one program more passes it.
     EXPECT_EQ(nested(601, 400, 0), "|0");
     EXPECT_EQ(nested(601, 401, 0), "error: too many levels of trigger recursion|601");
@@ -285,21 +286,22 @@ TEST(ForeignKeys, CascadesAndTriggerProgramsShareOneLimit)
         Database db;
         sqltest::exec(db, chain_table("a", rows) + "CREATE TABLE log(s); "
             "CREATE TRIGGER b BEFORE DELETE ON a BEGIN INSERT INTO log VALUES (old.id); END; "
-            "CREATE TRIGGER f AFTER DELETE ON a BEGIN INSERT INTO log SELECT count(*) FROM a; END");
+            "CREATE TRIGGER f AFTER DELETE ON a BEGIN INSERT INTO log VALUES (-old.id); END");
         db.state.foreign_keys = true;
         std::string shown = sqltest::show(db, "DELETE FROM a WHERE id = 1");
         EXPECT_EQ(shown + "|" + sqltest::show(db, "SELECT count(*), (SELECT count(*) FROM a) FROM log"),
             rows == 1000 ? "|2000|0" : "error: too many levels of trigger recursion|0|1001");
     }
 
-    // The deepest row's program runs a query as deeply nested as a statement may be:
-    // it all fits the stack.
+    // The deepest row's program starts one more, which runs a query as deeply nested
+    // as a statement may be: 998 levels and two programs fit the stack.
     std::string query = "1";
     for (int i = 0; i < 666; ++i)
         query = "(SELECT " + query + ")";
     Database db;
-    sqltest::exec(db, chain_table("a", 1000) + "CREATE TABLE log(s); "
-        "CREATE TRIGGER f AFTER DELETE ON a WHEN old.id = 1000 BEGIN INSERT INTO log SELECT " + query + "; END");
+    sqltest::exec(db, chain_table("a", 999) + "CREATE TABLE log(s); CREATE TABLE deep(d); "
+        "CREATE TRIGGER f AFTER DELETE ON a WHEN old.id = 999 BEGIN INSERT INTO deep VALUES (1); END; "
+        "CREATE TRIGGER g AFTER INSERT ON deep BEGIN INSERT INTO log SELECT " + query + "; END");
     db.state.foreign_keys = true;
     EXPECT_EQ(sqltest::show(db, "DELETE FROM a WHERE id = 1"), "");
     EXPECT_EQ(sqltest::show(db, "SELECT s FROM log"), "1");
