@@ -351,8 +351,21 @@ private:
             core(compound, frame);
             m_frames.pop_back();
         }
-        for (const OrderTerm& term : s.order_by)
+        // A bare ORDER BY name that a result column is called names that column.
+        std::vector<std::string> aliases;
+        if (auto* first_core = std::get_if<SelectCore::Select>(&s.core.value)) {
+            for (const ResultCol& column : first_core->columns) {
+                if (auto* e = std::get_if<ResultCol::Expr>(&column.value); e && e->alias)
+                    aliases.push_back(plain(*e->alias));
+            }
+        }
+        for (const OrderTerm& term : s.order_by) {
+            auto* bare = term.expr.as<Expr::Column>();
+            if (bare && !bare->table
+                && std::ranges::any_of(aliases, [&](const std::string& a) { return same(a, plain(bare->name)); }))
+                continue;
             expr(term.expr);
+        }
         m_frames.pop_back();
         if (s.limit)
             expr(*s.limit);

@@ -64,6 +64,10 @@ const TextCase text_cases[] = {
         "CREATE TABLE t(t, a); CREATE VIEW v AS SELECT t.t, t.a AS t2, x.t FROM t, t AS x",
         "ALTER TABLE t RENAME TO u",
         "u: CREATE TABLE \"u\"(t, a)\nv: CREATE VIEW v AS SELECT u.t, u.a AS t2, x.t FROM u, u AS x\n" },
+    { "rename: function names, types and collations stay", "CREATE TABLE max(a, count); "
+        "CREATE VIEW v AS SELECT max(a), CAST(a AS max), count(count) AS count FROM max ORDER BY count",
+        "ALTER TABLE max RENAME TO m; ALTER TABLE m RENAME COLUMN count TO n",
+        "m: CREATE TABLE \"m\"(a, n)\nv: CREATE VIEW v AS SELECT max(a), CAST(a AS max), count(n) AS count FROM m ORDER BY count\n" },
     { "rename to a taken name", "CREATE TABLE t(a); CREATE VIEW V AS SELECT 1", "ALTER TABLE t RENAME TO v",
         "E:there is already another view with this name: v" },
     { "rename to itself", "CREATE TABLE t(a)", "ALTER TABLE t RENAME TO T",
@@ -223,6 +227,9 @@ const Case cases[] = {
     { "rename: columns and aliases named like the table", "CREATE TABLE t(t, a); INSERT INTO t VALUES (1, 2); "
         "CREATE VIEW v AS SELECT t.t, t.a AS t2, x.t AS t3 FROM t, t AS x",
         "ALTER TABLE t RENAME TO u", "SELECT * FROM v" },
+    { "names shared with functions, types and aliases", "CREATE TABLE max(a, count); INSERT INTO max VALUES (1, 2), (3, 4); "
+        "CREATE VIEW v AS SELECT max(a) AS mx, CAST(a AS max) AS c, count(count) AS count FROM max GROUP BY count ORDER BY count",
+        "ALTER TABLE max RENAME TO m; ALTER TABLE m RENAME COLUMN count TO n; INSERT INTO m VALUES (5, 2)", "SELECT * FROM v" },
     { "rename column: key, text and action", "CREATE TABLE key(key INTEGER PRIMARY KEY, text TEXT NOT NULL "
         "CHECK (text <> ''), action, FOREIGN KEY (action) REFERENCES key(key) ON DELETE NO ACTION); "
         "INSERT INTO key VALUES (1, 'a', NULL)",
