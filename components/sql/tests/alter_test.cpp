@@ -119,6 +119,8 @@ const TextCase text_cases[] = {
     { "add column goes before table constraints", "CREATE TABLE t(a INT, b, PRIMARY KEY (a, b), CHECK (a > 0))",
         "ALTER TABLE t ADD COLUMN c DEFAULT 3 CHECK (c > 0)",
         "sqlite_autoindex_t_1: -\nt: CREATE TABLE t(a INT, b, c DEFAULT 3 CHECK (c > 0), PRIMARY KEY (a, b), CHECK (a > 0))\n" },
+    { "add column with comments", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN b /* x */ INT -- tail",
+        "t: CREATE TABLE t(a, b /* x */ INT)\n" },
     { "add column: errors in order", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN A PRIMARY KEY",
         "E:duplicate column name: A" },
     { "add column: primary key", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN b PRIMARY KEY UNIQUE",
