@@ -2,12 +2,15 @@
 // the table path (advance and kerning tables, no shaping) in a kerned web typeface and
 // in the interface typeface, and of one with accented letters, beside the same
 // measurement of a 40-character line that needs the shaped layout (a Hebrew word among
-// Latin ones), and the wrapping of a paragraph into lines.
+// Latin ones), and the wrapping of a paragraph into lines; and tracing a terminal's
+// painted rows back to its transcript where nearly every place almost fits.
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "hv/text/metrics/measure.hpp"
+#include "hv/text/reflow.hpp"
 
 namespace {
 
@@ -55,6 +58,23 @@ void wrap_paragraph(benchmark::State& state)
         benchmark::DoNotOptimize(wrap(Typeface::arimo, Style{}, paragraph, 14, 240));
 }
 BENCHMARK(wrap_paragraph);
+
+// A terminal's rows traced back to its transcript: 64 commands that each printed one
+// long line of the same letter, 40 painted rows of it and the typed line under them,
+// which is in no line, so no place fits.
+void reflow_repetitive_transcript(benchmark::State& state)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 64; ++i) {
+        lines.push_back("$ cat big");
+        lines.push_back(std::string(4000, 'a'));
+    }
+    std::vector<std::string> rows(40, std::string(80, 'a'));
+    rows.push_back("$ typing");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reflow(lines, rows));
+}
+BENCHMARK(reflow_repetitive_transcript)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -61,6 +61,11 @@ constexpr std::array<std::span<const Point>, 10> glyphs = {
     arrow, i_beam, hand, resize_ns, resize_ew, resize_nesw, resize_nwse, open_hand, closed_hand, crosshair,
 };
 
+// Indexed by CursorKind.
+constexpr std::array<std::string_view, 10> names = {
+    "default", "text", "pointer", "ns-resize", "ew-resize", "nesw-resize", "nwse-resize", "grab", "grabbing", "crosshair",
+};
+
 CursorKind resize_cursor(std::string_view edge)
 {
     if (edge == "e" || edge == "w")
@@ -110,5 +115,7 @@ CursorKind cursor_from_css(std::string_view keyword)
 }
 
 std::span<const Point> cursor_glyph(CursorKind kind) { return glyphs[static_cast<std::size_t>(kind)]; }
+
+std::string_view cursor_name(CursorKind kind) { return names[static_cast<std::size_t>(kind)]; }
 
 } // namespace hv::applications

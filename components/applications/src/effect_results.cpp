@@ -52,6 +52,16 @@ Result<NativeApp*> workbench_result_target(DesktopState& desktop, std::uint64_t 
     return native;
 }
 
+// The code editor's window, for the answers only it takes.
+Result<NativeApp*> code_editor_of(DesktopState& desktop, std::uint64_t window)
+{
+    auto* state = HV_TRY(content_of(desktop, window));
+    auto* native = std::get_if<NativeApp>(&state->value);
+    if (!native || native->tag() != AppTag::code)
+        return std::unexpected<std::string>("window is not Visual Studio Code");
+    return native;
+}
+
 } // namespace
 
 std::expected<void, std::string> DesktopState::file_loaded(std::uint64_t window, std::string text)
@@ -122,10 +132,15 @@ std::expected<void, std::string> DesktopState::text_rasterized(std::uint64_t win
 std::expected<AppEffects, std::string> DesktopState::debug_reply(std::uint64_t window, std::string_view, std::expected<script_host::records::Reply, std::string>)
 {
     // Only the code editor debugs programs; it takes the answer itself once it exists here.
-    auto* state = HV_TRY(content_of(*this, window));
-    auto* native = std::get_if<NativeApp>(&state->value);
-    if (!native || native->tag() != AppTag::code)
-        return std::unexpected<std::string>("window is not Visual Studio Code");
+    HV_TRY(code_editor_of(*this, window));
+    return std::unexpected(unavailable_message(AppTag::code));
+}
+
+std::expected<AppEffects, std::string> DesktopState::shell_ran(std::uint64_t window, std::string_view, ShellOutcome)
+{
+    // Only the code editor runs commands in the background; it takes the outcome itself
+    // once it exists here.
+    HV_TRY(code_editor_of(*this, window));
     return std::unexpected(unavailable_message(AppTag::code));
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 #include "hv/applications/desktop_state.hpp"
 
@@ -34,13 +35,17 @@ scene::Rect clamp_frame(scene::Rect frame, scene::Rect area)
 std::vector<std::uint64_t> DesktopState::ordered_windows() const
 {
     std::vector<std::uint64_t> order;
+    order.reserve(windows.size());
     for (auto id : stacking) {
         if (windows.contains(id))
             order.push_back(id);
     }
-    // Windows missing from the stacking follow, by ascending id.
+    // Windows missing from the stacking follow, by ascending id. The frame is composed
+    // from this order on every call, so the lookup is a binary search, not a scan.
+    auto stacked = stacking;
+    std::ranges::sort(stacked);
     for (auto& [id, window] : windows) {
-        if (std::ranges::find(stacking, id) == stacking.end())
+        if (!std::ranges::binary_search(stacked, id))
             order.push_back(id);
     }
     return order;
@@ -205,6 +210,52 @@ AppEffects DesktopState::background()
         std::ranges::move(native->background(id), std::back_inserter(effects));
     }
     return effects;
+}
+
+namespace {
+
+// The window of each application sharing sessions that holds its newest revision: the
+// first in id order among those with the highest.
+std::map<AppTag, std::pair<std::uint64_t, std::uint64_t>> newest_linked(const DesktopState& desktop)
+{
+    std::map<AppTag, std::pair<std::uint64_t, std::uint64_t>> newest; // window id, revision
+    for (const auto& [id, window] : desktop.windows) {
+        const auto* native = std::get_if<NativeApp>(&window.state.value);
+        auto revision = native ? native->linked_revision() : std::nullopt;
+        if (!revision)
+            continue;
+        auto [found, added] = newest.try_emplace(native->tag(), id, *revision);
+        if (!added && *revision > found->second.second)
+            found->second = { id, *revision };
+    }
+    return newest;
+}
+
+} // namespace
+
+bool DesktopState::needs_settle() const
+{
+    auto newest = newest_linked(*this);
+    return std::ranges::any_of(windows, [&](const auto& entry) {
+        const auto* native = std::get_if<NativeApp>(&entry.second.state.value);
+        auto revision = native ? native->linked_revision() : std::nullopt;
+        return revision && *revision < newest.at(native->tag()).second;
+    });
+}
+
+void DesktopState::settle_linked()
+{
+    for (const auto& [tag, holder] : newest_linked(*this)) {
+        // A copy, so that the windows taking it never alias the one giving it.
+        auto source = std::get<NativeApp>(windows.at(holder.first).state.value);
+        for (auto& [id, window] : windows) {
+            auto* native = std::get_if<NativeApp>(&window.state.value);
+            if (!native || native->tag() != tag)
+                continue;
+            if (auto revision = native->linked_revision(); revision && *revision < holder.second)
+                native->take_linked(source);
+        }
+    }
 }
 
 void DesktopState::home_screen()

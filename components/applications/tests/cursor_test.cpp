@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "hv/applications/cursor.hpp"
 
 namespace {
@@ -74,6 +77,20 @@ TEST(Cursor, FromCss)
         SCOPED_TRACE(c.keyword);
         EXPECT_EQ(hv::applications::cursor_from_css(c.keyword), c.kind);
     }
+}
+
+TEST(Cursor, CanonicalNamesReadBackAsTheirShape)
+{
+    std::vector<std::string_view> names;
+    for (std::uint8_t i = 0; i <= static_cast<std::uint8_t>(CursorKind::Crosshair); ++i) {
+        auto kind = static_cast<CursorKind>(i);
+        names.push_back(hv::applications::cursor_name(kind));
+        if (kind != CursorKind::Default) {
+            EXPECT_EQ(hv::applications::cursor_from_css(names.back()), kind) << names.back();
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string_view> { "default", "text", "pointer", "ns-resize", "ew-resize",
+                         "nesw-resize", "nwse-resize", "grab", "grabbing", "crosshair" }));
 }
 
 TEST(Cursor, GlyphsAreOnePolygonAroundTheHotSpot)

@@ -61,6 +61,15 @@ TEST(EffectResults, NativeRouting)
     EXPECT_EQ(desktop.files_read(6, "t", {}).error(), "window is not Visual Studio Code");
     EXPECT_EQ(desktop.debug_reply(5, "t", std::unexpected<std::string>("gone")).error(), "window is not Visual Studio Code");
     EXPECT_EQ(desktop.debug_reply(8, "t", std::unexpected<std::string>("gone")).error(), "window not found");
+    EXPECT_EQ(desktop.shell_ran(5, "t", {}).error(), "window is not Visual Studio Code");
+    EXPECT_EQ(desktop.shell_ran(0, "t", {}).error(), "window is not Visual Studio Code");
+    EXPECT_EQ(desktop.shell_ran(8, "t", {}).error(), "window not found");
+
+    // No application here shares a project session, so nothing needs settling.
+    EXPECT_FALSE(desktop.needs_settle());
+    auto before = desktop;
+    desktop.settle_linked();
+    EXPECT_EQ(desktop.windows, before.windows);
 
     // Failed requests and images reach native windows only.
     EXPECT_TRUE(desktop.http_failed(5, "listing", "offline"));

@@ -164,14 +164,20 @@ std::vector<std::size_t> painted_lines(const scene::Scene& scene, std::uint64_t 
     return indices;
 }
 
+std::string_view text_before_caret(std::string_view text, std::size_t caret)
+{
+    std::size_t offset = std::min(caret, text.size());
+    while (offset > 0 && offset < text.size() && (std::uint8_t(text[offset]) & 0xC0) == 0x80)
+        --offset;
+    return text.substr(0, offset);
+}
+
 std::optional<CaretAt> editor_caret(const scene::Scene& scene, std::uint64_t window, const scene::Rect& area,
     std::string_view text, std::size_t caret)
 {
     // 1. The caret's place in the text, moved back onto the start of a character.
-    std::size_t offset = std::min(caret, text.size());
-    while (offset > 0 && offset < text.size() && (std::uint8_t(text[offset]) & 0xC0) == 0x80)
-        --offset;
-    const auto before = text.substr(0, offset);
+    const auto before = text_before_caret(text, caret);
+    const auto offset = before.size();
     const auto last_break = before.rfind('\n');
     CaretAt result;
     result.caret.line = std::uint32_t(std::min<std::size_t>(std::ranges::count(before, '\n'), UINT32_MAX));
@@ -240,6 +246,14 @@ std::optional<CaretAt> terminal_caret(const scene::Scene& scene, std::uint64_t w
 std::string content_key(std::uint64_t window, std::string_view element)
 {
     return "window:" + std::to_string(window) + ":content:" + std::string(element);
+}
+
+std::optional<std::string> typed_value(const MachineSession& session, std::string_view id)
+{
+    const auto& fields = session.browser.active_tab().fields;
+    if (auto typed = fields.find(std::string(id)); typed != fields.end())
+        return typed->second;
+    return std::nullopt;
 }
 
 const scene::Node* editor_text_node(const scene::Scene& scene, std::uint64_t window)

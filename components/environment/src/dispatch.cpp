@@ -54,7 +54,22 @@ Result<json::Value> Environment::dispatch(std::string_view session, std::string_
         if (op == "stat")
             return file_stat(action.machine, payload);
     }
-    // FIXME: the keyboard, pointer, application and browser families.
+    if (family == "application.v1") {
+        static constexpr std::string_view operations[] = { "list", "launch", "focus", "close", "event", "shell", "home",
+            "launcher", "minimize", "maximize", "switcher" };
+        if (std::ranges::find(operations, op) != std::end(operations))
+            return application_action(session, actor, action);
+    }
+    if (family == "keyboard.v1" && (op == "key" || op == "type"))
+        return keyboard_action(session, actor, action);
+    if (family == "browser.v1")
+        return browser_action(session, actor, action);
+    if (family == "pointer.v1") {
+        static constexpr std::string_view operations[] = { "down", "move", "up", "click", "double_click", "cancel",
+            "wheel" };
+        if (std::ranges::find(operations, op) != std::end(operations))
+            return pointer_action(session, actor, action);
+    }
 
     // 4. A registered family takes what the built-in ones do not.
     if (auto registered = m_action_families.find(family); registered != m_action_families.end())

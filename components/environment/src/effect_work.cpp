@@ -1,17 +1,23 @@
 #include "hv/environment/effect_work.hpp"
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
 #include <limits>
 
+#include "hv/applications/editor_geometry.hpp"
 #include "hv/base/utf8.hpp"
 #include "hv/computer/path.hpp"
 #include "hv/environment/actor_errors.hpp"
+#include "hv/environment/environment.hpp"
+#include "hv/json/codec.hpp"
 #include "hv/unicode/unicode.hpp"
 
 namespace hv::environment {
 
 namespace {
 
+constexpr std::uint32_t effect_budget = 64;
 constexpr std::size_t read_files_limit = 512;
 constexpr std::uint64_t read_files_budget = 8'388'608;
 constexpr std::size_t tree_limit = 4000; // the walk stops once more texts than this are held
@@ -66,6 +72,33 @@ std::vector<std::string> walk(const computer::Vfs& vfs, const std::string& root,
 }
 
 } // namespace
+
+protocol::Result<void> run_effect_queue(applications::AppEffects list,
+    const std::function<protocol::Result<applications::AppEffects>(applications::AppEffect&)>& run)
+{
+    auto invalid = [](std::string message) {
+        return std::unexpected(protocol::SimError::make(protocol::ErrorCode::invalid, std::move(message)));
+    };
+    std::deque<applications::AppEffect> queue(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    std::uint32_t executed = 0;
+    while (!queue.empty()) {
+        // 1. and 2. The next effect, within the budget.
+        auto effect = std::move(queue.front());
+        queue.pop_front();
+        if (executed == effect_budget)
+            return invalid("application effect budget exceeded");
+
+        // 3. Only well-formed requests run.
+        if (auto valid = effect.validate(); !valid)
+            return invalid(std::move(valid.error()));
+
+        // 4. and 5. It runs; what its result asks for waits behind everything queued.
+        ++executed;
+        auto more = HV_TRY(run(effect));
+        std::ranges::move(more, std::back_inserter(queue));
+    }
+    return {};
+}
 
 std::expected<std::vector<std::string>, std::string> list_tree(const computer::Computer& computer, std::string_view root_path,
     std::uint32_t depth)
@@ -148,6 +181,67 @@ std::string download_name(std::string_view url)
     host = host.substr(0, host.find('/'));
     auto kept = keep(host, false, std::numeric_limits<std::size_t>::max());
     return (kept.empty() ? std::string("download") : kept) + ".page";
+}
+
+std::expected<RasterPixels, std::string> load_picture(const kernel::Runtime& kernel, const Raster* raster,
+    std::string_view machine, std::string_view path)
+{
+    if (!raster)
+        return std::unexpected(std::string("this build cannot decode images"));
+    auto bytes = kernel.read_file(machine, path);
+    if (!bytes)
+        return std::unexpected(actor_error(std::move(bytes.error())).message);
+    return raster->decode(*bytes);
+}
+
+std::expected<script_host::records::Reply, std::string> debug_answer(kernel::Runtime& kernel, std::string_view machine,
+    std::string_view actor, const script_host::records::Request& request)
+{
+    auto answered = kernel.debug(machine, actor, request);
+    if (!answered)
+        return std::unexpected(actor_error(std::move(answered.error())).message);
+    return std::move(*answered);
+}
+
+protocol::Result<applications::ShellOutcome> background_command(Environment& environment, std::string_view session,
+    std::string_view machine, std::string_view actor, std::string_view folder, std::string_view command)
+{
+    auto& kernel = environment.kernel();
+
+    // 1. The folder the command runs in, and the prompt there.
+    const auto* computer = HV_TRY(kernel.computer(machine));
+    applications::ShellOutcome outcome;
+    outcome.folder = computer::normalize_path(computer->cwd, folder);
+    outcome.prompt = applications::shell_prompt(computer->user, machine, outcome.folder, computer->dialect);
+
+    // 2. A blank line runs nothing.
+    if (std::ranges::all_of(command, [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }))
+        return outcome;
+
+    // 3. The run, for an actor granted commands; a refusal reaches the window as a
+    // failed command does.
+    const auto& granted = HV_TRY(environment.session(session))->config.actions;
+    std::string folder_after;
+    auto ran = std::ranges::find(granted, "terminal.v1") != granted.end()
+        ? kernel.execute_in(machine, actor, folder, command, &folder_after)
+        : protocol::Result<computer::CommandResult>(std::unexpected(
+              protocol::SimError::make(protocol::ErrorCode::denied, "command execution is not permitted")));
+    if (!ran) {
+        outcome.entry = applications::TerminalEntry::make(outcome.prompt, std::string(command), "",
+            "shell: " + actor_error(std::move(ran.error())).message + "\n", 1);
+        return outcome;
+    }
+
+    // 4. What the command asked to open, its entry, and the folder it ended in.
+    HV_TRY(environment.open_from_shell(session, machine, actor, *ran));
+    outcome.entry = applications::TerminalEntry::make(outcome.prompt, std::string(command), ran->stdout_text,
+        ran->stderr_text, ran->exit_code);
+    HV_TRY(environment.machine_mut(session, machine))->terminal = json::to_value(*ran);
+    const auto* after = HV_TRY(kernel.computer(machine));
+    outcome.folder = std::move(folder_after);
+    outcome.prompt = applications::shell_prompt(after->user, machine, outcome.folder, after->dialect);
+    outcome.clear = ran->clear;
+    return outcome;
 }
 
 } // namespace hv::environment

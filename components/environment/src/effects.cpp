@@ -4,7 +4,6 @@
 #include "hv/environment/environment.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <variant>
 
 #include "hv/applications/editor_geometry.hpp"
@@ -21,6 +20,8 @@
 #include "hv/scene/scene.hpp"
 #include "hv/text/metrics/measure.hpp"
 
+#include "desktop_calls.hpp"
+
 namespace hv::environment {
 
 using applications::AppEffect;
@@ -30,23 +31,8 @@ using protocol::SimError;
 
 namespace {
 
-constexpr std::uint32_t effect_budget = 64;
 constexpr std::size_t clipboard_text_limit = 1'048'576;
 constexpr std::uint64_t clipboard_picture_limit = 16'777'216;
-
-SimError invalid(std::string message) { return SimError::make(ErrorCode::invalid, std::move(message)); }
-
-// A desktop result method's refusal fails the call with its text.
-template <typename T>
-Result<T> told(std::expected<T, std::string> result)
-{
-    if (!result)
-        return std::unexpected(invalid(std::move(result.error())));
-    if constexpr (std::is_void_v<T>)
-        return {};
-    else
-        return std::move(*result);
-}
 
 std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -310,10 +296,11 @@ struct Call {
         return AppEffects {};
     }
 
-    Result<AppEffects> run(AppEffect::RunShell&)
+    Result<AppEffects> run(AppEffect::RunShell& effect)
     {
-        // FIXME: background commands once the desktop takes their outcome back.
-        return std::unexpected(invalid("background commands are not available"));
+        auto outcome = HV_TRY(background_command(environment, session, machine, actor, effect.cwd, effect.command));
+        // The outcome goes to the window; the desktop's prompt stays.
+        return told(HV_TRY(desktop())->shell_ran(effect.window, effect.tag, std::move(outcome)));
     }
 
     Result<AppEffects> run(AppEffect::Http& effect)
@@ -371,33 +358,52 @@ struct Call {
 
     Result<AppEffects> run(AppEffect::Debug& effect)
     {
-        auto answered = kernel().debug(machine, actor, effect.request);
-        auto reply = answered ? std::expected<script_host::records::Reply, std::string>(std::move(*answered))
-                              : std::unexpected(actor_error(std::move(answered.error())).message);
+        auto reply = debug_answer(kernel(), machine, actor, effect.request);
         return told(HV_TRY(desktop())->debug_reply(effect.window, effect.tag, std::move(reply)));
     }
 
     // ---- pictures and the clipboard ----
 
-    Result<AppEffects> run(AppEffect::Screenshot&)
+    Result<AppEffects> run(AppEffect::Screenshot& effect)
     {
+        // 1. Only an actor that may see pixels captures them.
         const auto* actor_session_record = HV_TRY(actor_session());
         if (!granted(actor_session_record->config.observations, "pixels.v1"))
             return std::unexpected(
                 SimError::make(ErrorCode::denied, "pixel capture is not permitted").because("pixels_not_granted"));
-        // FIXME: capture the screen once frame composition draws it.
-        return std::unexpected(invalid("this build has no rasterizer to capture with"));
+
+        // 2. The screen as it is now.
+        auto size = HV_TRY(environment.screen_size(session, machine));
+        auto frame = HV_TRY(environment.scene(session, size.first, size.second));
+
+        // 3. Its picture.
+        const auto& raster = environment.raster();
+        if (!raster)
+            return std::unexpected(invalid("this build has no rasterizer to capture with"));
+        auto png = raster->png(frame);
+        if (!png)
+            return std::unexpected(invalid(std::move(png.error())));
+
+        // 4. The folder asked for, else the user's Pictures folder.
+        std::string folder = effect.folder.empty() ? HV_TRY(desktop())->home_folder() + "/Pictures" : effect.folder;
+        const auto* computer = HV_TRY(kernel().computer(machine));
+        folder = trim_slashes(computer::normalize_path(computer->cwd, folder));
+        HV_TRY(kernel().create_directory(machine, actor, folder.empty() ? "/" : folder));
+
+        // 5. The file, named for the tick; a second capture in one tick takes a free name.
+        computer = HV_TRY(kernel().computer(machine));
+        std::string name = free_name(computer->vfs, folder, "screen-" + std::to_string(kernel().tick()) + ".png");
+        std::string path = folder + "/" + name;
+        HV_TRY(kernel().write_file(machine, actor, path, *png));
+
+        // 6. The notice, opening the file manager.
+        HV_TRY(desktop())->notify("screenshot", "Screenshot saved", path, "shell:launch:files");
+        return AppEffects {};
     }
 
     Result<AppEffects> run(AppEffect::LoadImage& effect)
     {
-        std::expected<RasterPixels, std::string> picture = std::unexpected(std::string("this build cannot decode images"));
-        if (const auto& raster = environment.raster()) {
-            if (auto bytes = kernel().read_file(machine, effect.path))
-                picture = raster->decode(*bytes);
-            else
-                picture = std::unexpected(actor_error(std::move(bytes.error())).message);
-        }
+        auto picture = load_picture(kernel(), environment.raster().get(), machine, effect.path);
         auto* desktop_state = HV_TRY(desktop());
         if (picture)
             HV_TRY(told(desktop_state->image_loaded(effect.window, effect.path, picture->width, picture->height,
@@ -540,22 +546,9 @@ Result<void> Environment::effects(std::string_view session, std::string_view mac
     if (list.empty())
         return {};
     auto nested = HV_TRY(nest());
-
-    std::deque<AppEffect> queue(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
-    std::uint32_t executed = 0;
     Call call { *this, session, machine, actor };
-    while (!queue.empty()) {
-        auto effect = std::move(queue.front());
-        queue.pop_front();
-        if (executed == effect_budget)
-            return std::unexpected(invalid("application effect budget exceeded"));
-        if (auto valid = effect.validate(); !valid)
-            return std::unexpected(invalid(std::move(valid.error())));
-        ++executed;
-        auto more = HV_TRY(std::visit([&](auto& kind) { return call.run(kind); }, effect.value));
-        std::ranges::move(more, std::back_inserter(queue));
-    }
-    return {};
+    return run_effect_queue(std::move(list),
+        [&](AppEffect& effect) { return std::visit([&](auto& kind) { return call.run(kind); }, effect.value); });
 }
 
 } // namespace hv::environment

@@ -7,6 +7,7 @@
 #include "hv/applications/editor_geometry.hpp"
 #include "hv/applications/file_tab.hpp"
 #include "hv/base/utf8.hpp"
+#include "hv/environment/frame.hpp"
 
 namespace hv::environment {
 
@@ -24,23 +25,6 @@ template <typename Names, typename Registered>
 bool known(const Names& builtins, const Registered& registered, const std::string& name)
 {
     return std::ranges::find(builtins, name) != builtins.end() || registered.contains(name);
-}
-
-// The standard folders a desktop look keeps in the home folder, in order.
-std::span<const std::string_view> standard_folders(DesktopTheme theme)
-{
-    static constexpr std::array<std::string_view, 7> macos { "Desktop", "Documents", "Downloads", "Movies", "Music",
-        "Pictures", "Public" };
-    static constexpr std::array<std::string_view, 6> windows { "Desktop", "Documents", "Downloads", "Music", "Pictures",
-        "Videos" };
-    static constexpr std::array<std::string_view, 8> ubuntu { "Desktop", "Documents", "Downloads", "Music", "Pictures",
-        "Public", "Templates", "Videos" };
-    switch (theme) {
-    case DesktopTheme::macos: return macos;
-    case DesktopTheme::windows: return windows;
-    case DesktopTheme::ubuntu: return ubuntu;
-    default: return {};
-    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "desktop_frame.hpp"
 #include "hv/browser/page_scene/frame.hpp"
 #include "hv/applications/desktop_state.hpp"
 #include "hv/environment/frame.hpp"
@@ -111,10 +112,8 @@ Result<scene::Scene> Environment::scene(std::string_view session_id, std::uint32
     const auto& machine_session = machine->second;
 
     // 4. A machine with a look shows its desktop.
-    if (desktop_theme(session_id, machine_id)) {
-        // FIXME: compose the desktop frame (chrome, windows, pages, pointer) here.
-        return std::unexpected(SimError::make(ErrorCode::unavailable, "desktop frame composition is not available"));
-    }
+    if (auto look = desktop_theme(session_id, machine_id))
+        return compose_desktop(*this, session_id, *actor_session, machine_id, machine_session, *look, width, height);
 
     // 5. to 7. The page frame.
     scene::Scene frame;

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <set>
 #include <variant>
 
 #include "hv/environment/environment.hpp"
+#include "hv/json/reader.hpp"
 #include "hv/json/record.hpp"
 #include "hv/json/sequences.hpp"
 #include "hv/json/writer.hpp"
@@ -129,6 +131,64 @@ Result<void> check_machine(const MachineSession& session, const computer::Comput
     if (session.touch_scroll && !desktop.windows.contains(session.touch_scroll->window))
         return std::unexpected(invalid("invalid touch scroll"));
     return {};
+}
+
+// The bytes that matter to the nesting of a JSON text: 1 opens, 2 closes, 3 starts a
+// string; numbers, literals and separators are 0.
+constexpr std::array<std::uint8_t, 256> nesting_bytes = [] {
+    std::array<std::uint8_t, 256> bytes {};
+    bytes['['] = bytes['{'] = 1;
+    bytes[']'] = bytes['}'] = 2;
+    bytes['"'] = 3;
+    return bytes;
+}();
+
+// How deeply the arrays and objects of a well-formed JSON text nest, the outermost one
+// counting 1. Eight bytes are looked at together while none of them matters, and
+// strings are skipped a quotation mark at a time.
+int nesting_depth(std::string_view text)
+{
+    int depth = 0;
+    int deepest = 0;
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = at + text.size();
+    // Whether a word of eight bytes holds a bracket, a brace or a quotation mark:
+    // clearing bit 5 makes "{" and "}" into "[" and "]".
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    auto holds = [](std::uint64_t word, std::uint8_t byte) {
+        auto x = word ^ (ones * byte);
+        return ((x - ones) & ~x & (ones * 0x80)) != 0;
+    };
+    while (at < end) {
+        std::uint64_t word;
+        if (end - at >= 8) {
+            std::memcpy(&word, at, 8);
+            auto folded = word & (ones * 0xDF);
+            if (!holds(folded, '[') && !holds(folded, ']') && !holds(word, '"')) {
+                at += 8;
+                continue;
+            }
+        }
+        switch (nesting_bytes[*at++]) {
+        case 0: continue;
+        case 1: deepest = std::max(deepest, ++depth); continue;
+        case 2: --depth; continue;
+        default: break;
+        }
+        // The string ends at the first quotation mark after an even run of reverse solidi.
+        while (true) {
+            const auto* quote = static_cast<const unsigned char*>(std::memchr(at, '"', std::size_t(end - at)));
+            if (!quote)
+                return deepest;
+            const auto* run = quote;
+            while (run > at && run[-1] == '\\')
+                --run;
+            at = quote + 1;
+            if ((quote - run) % 2 == 0)
+                break;
+        }
+    }
+    return deepest;
 }
 
 } // namespace
@@ -271,7 +331,17 @@ Result<std::string> Environment::export_snapshot() const
     writer.plain_key("verify_steps");
     writer.boolean(taken.verify_steps);
     writer.end_object();
-    return writer.take();
+    auto text = writer.take();
+
+    // 4. A document that import would refuse is no export: values nested past what
+    // the reader takes (a payload or an application state built by a caller) fail here.
+    // Within the document's own limit nothing can be too deep, so only a deeper text
+    // is read back to decide.
+    if (nesting_depth(text) > json::TextReader::max_depth) {
+        if (auto read = json::from_text<Snapshot>(text); !read)
+            return std::unexpected(SimError::from_json(read.error()));
+    }
+    return text;
 }
 
 Result<void> Environment::import_snapshot(std::string_view text)

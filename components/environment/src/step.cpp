@@ -31,6 +31,30 @@ json::Value action_event(std::string_view session, const protocol::ActionEnvelop
 
 } // namespace
 
+Result<void> Environment::background_work(std::string_view session_id, std::string_view actor)
+{
+    std::vector<std::string> machines;
+    for (const auto& [machine, state] : HV_TRY(session(session_id))->machines)
+        machines.push_back(machine);
+    for (const auto& machine : machines) {
+        const auto& current = HV_TRY(session(session_id))->machines;
+        auto found = current.find(machine);
+        if (found == current.end() || !found->second.desktop.busy())
+            continue;
+        auto work = [&]() -> Result<void> {
+            auto list = HV_TRY(machine_mut(session_id, machine))->desktop.background();
+            return effects(session_id, machine, actor, std::move(list));
+        }();
+        if (!work) {
+            json::Object data;
+            data.insert_or_assign("session", json::Value(session_id));
+            data.insert_or_assign("error", json::Value(actor_error(std::move(work.error())).message));
+            m_kernel.event("application.background_failed", machine, std::string(actor), json::Value(std::move(data)));
+        }
+    }
+    return {};
+}
+
 Result<protocol::StepResult> Environment::step(std::string_view session_id, std::vector<protocol::ActionEnvelope> batch)
 {
     // 1. The session's configuration decides the actor and the grants.
@@ -92,7 +116,14 @@ Result<protocol::StepResult> Environment::step(std::string_view session_id, std:
             // 3.5 Window processes follow the desktop.
             if (auto synced = sync_window_processes(id, action.machine); !synced)
                 return fail_recorded(std::move(synced.error()));
-            // FIXME: settle linked windows once the desktop reports them.
+            // Windows sharing one project session move to its newest revision.
+            if (auto found = session(id); found && (*found)->machines.contains(action.machine)
+                && (*found)->machines.find(action.machine)->second.desktop.needs_settle()) {
+                auto machine = machine_mut(id, action.machine);
+                if (!machine)
+                    return fail_recorded(std::move(machine.error()));
+                (*machine)->desktop.settle_linked();
+            }
 
             // 3.6 What the action changed.
             if (before) {
@@ -117,9 +148,20 @@ Result<protocol::StepResult> Environment::step(std::string_view session_id, std:
         result.outcomes.push_back(std::move(out));
     }
 
-    // 4. and 5. FIXME: background application work and page refresh, once
-    // application effects and page loading run in the environment.
-    HV_TRY(session(id));
+    // 4. Background work of the desktops that have some; a failure is logged and the
+    // next machine goes on.
+    if (auto background = background_work(id, config.actor); !background)
+        return fail_recorded(std::move(background.error()));
+
+    // 5. Page refresh, machine by machine in key order; it logs its own failures.
+    auto found = session(id);
+    if (!found)
+        return fail_recorded(std::move(found.error()));
+    std::vector<std::string> refreshed;
+    for (const auto& [machine, _] : (*found)->machines)
+        refreshed.push_back(machine);
+    for (const auto& machine : refreshed)
+        refresh_pages(id, machine, config.actor);
 
     // 6. The state hash while steps are verified.
     std::string hash;

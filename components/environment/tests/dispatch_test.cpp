@@ -81,12 +81,14 @@ TEST(TerminalFamily, ResultIsTheValueAndTheTerminalRecord)
 TEST(TerminalFamily, WhatCannotBeOpenedIsToldOnStandardError)
 {
     Fixture f;
-    auto value = f.run("terminal.v1", "execute", R"({"command":"xdg-open /home/ana/notes.txt"})");
+    // The browser needs its own family, which this session lacks.
+    auto value = f.run("terminal.v1", "execute", R"({"command":"xdg-open https://example.test/"})");
     ASSERT_TRUE(value) << value.error().message;
     EXPECT_EQ(value->find("exit_code")->as_unsigned(), 3u);
     EXPECT_EQ(value->find("open"), nullptr);
-    EXPECT_NE(value->find("stderr")->as_string().find("xdg-open: cannot open /home/ana/notes.txt with "),
-        std::string::npos);
+    EXPECT_EQ(value->find("stderr")->as_string(),
+        "xdg-open: cannot open https://example.test/ with browser: this action also requires the browser.v1 action "
+        "family\n");
 
     // Without the application family nothing is launched.
     auto bare = *f.environment.environment(testing::config({ "alpha" }, { "terminal.v1" }));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "environment_fixture.hpp"
+#include "hv/applications/editor_geometry.hpp"
 #include "hv/environment/actor_errors.hpp"
 #include "hv/environment/effect_work.hpp"
 #include "hv/json/codec.hpp"
@@ -16,30 +17,47 @@ using applications::AppEffect;
 using applications::AppEffects;
 using protocol::Result;
 
-// Answers 404 for paths ending "/missing", else 200 with "page of {url}".
+// Answers 404 for paths ending "/missing", else 200 with "page of {url}"; keeps the
+// last request.
 class Site final : public sdk::Service {
 public:
+    mutable std::optional<protocol::HttpRequest> last;
     std::string_view kind() const override { return "site"; }
     std::uint32_t version() const override { return 1; }
     Result<json::Value> initialize(json::Value, const sdk::ServiceContext&) const override { return json::Value(); }
     Result<protocol::HttpResponse> handle(json::Value&, const sdk::ServiceContext&, const protocol::HttpRequest& request) const override
     {
+        last = request;
         if (request.url.ends_with("/missing"))
             return protocol::HttpResponse::text(404, "not here");
         return protocol::HttpResponse::text(200, "page of " + request.url);
     }
 };
 
-// Keeps the last scene it was given; pictures are all white.
+// Keeps the size of the last scene it drew and the last pixels it encoded; pictures are
+// all white, files beginning "bad" and pixels of the wrong length are refused.
 class FakeRaster final : public Raster {
 public:
     mutable std::optional<std::pair<std::uint32_t, std::uint32_t>> drawn;
-    std::expected<std::vector<std::uint8_t>, std::string> png(const scene::Scene&) const override { return to_bytes("PNG"); }
-    std::expected<RasterPixels, std::string> decode(const std::vector<std::uint8_t>&) const override
+    mutable std::optional<RasterPixels> encoded;
+    std::expected<std::vector<std::uint8_t>, std::string> png(const scene::Scene& scene) const override
     {
+        drawn = { scene.width, scene.height };
+        return to_bytes("PNG");
+    }
+    std::expected<RasterPixels, std::string> decode(const std::vector<std::uint8_t>& file) const override
+    {
+        if (std::string(file.begin(), file.end()).starts_with("bad"))
+            return std::unexpected(std::string("not a picture"));
         return RasterPixels { 1, 1, { 255, 255, 255, 255 } };
     }
-    std::expected<std::vector<std::uint8_t>, std::string> encode(const RasterPixels&) const override { return to_bytes("PNG"); }
+    std::expected<std::vector<std::uint8_t>, std::string> encode(const RasterPixels& pixels) const override
+    {
+        if (pixels.rgba.size() != std::size_t(pixels.width) * pixels.height * 4)
+            return std::unexpected(std::string("the pixels do not fill the picture"));
+        encoded = pixels;
+        return to_bytes("PNG");
+    }
     std::expected<RasterPixels, std::string> pixels(const scene::Scene& scene) const override
     {
         drawn = { scene.width, scene.height };
@@ -48,31 +66,48 @@ public:
 };
 
 struct World {
-    Environment environment = make();
+    std::shared_ptr<Site> site = std::make_shared<Site>();
+    Environment environment = make(site);
     std::string id;
     std::shared_ptr<FakeRaster> raster = std::make_shared<FakeRaster>();
 
-    explicit World(std::vector<std::string> actions = { "terminal.v1", "browser.v1", "application.v1" })
+    explicit World(std::vector<std::string> actions = { "terminal.v1", "browser.v1", "application.v1" },
+        std::vector<std::string> observations = {})
     {
-        id = *environment.environment(testing::config({ "ubu" }, std::move(actions)));
+        id = *environment.environment(testing::config({ "ubu" }, std::move(actions), std::move(observations)));
         environment.set_raster(raster);
     }
 
-    static Environment make()
+    static Environment make(std::shared_ptr<Site> site)
     {
         auto definition = testing::definition({ { { "ubu", "virtual-ubuntu" } } });
         testing::add_site(definition, "ubu", "site");
         sdk::Registry registry;
-        HV_MUST(registry.register_service(std::make_shared<const Site>()));
+        HV_MUST(registry.register_service(std::move(site)));
         return testing::build(definition, std::move(registry));
     }
 
     Result<void> run(AppEffects effects) { return environment.effects(id, "ubu", "agent", std::move(effects)); }
+    // The message the call fails with, or "" when it succeeds.
+    std::string failure(AppEffects effects)
+    {
+        auto result = run(std::move(effects));
+        return result ? std::string() : result.error().message;
+    }
     bool exists(const std::string& path) const
     {
         return (*environment.kernel().computer("ubu"))->vfs.lookup(path, false).has_value();
     }
     const applications::DesktopState& desktop() const { return environment.sessions().at(id).machines.at("ubu").desktop; }
+    // Puts a terminal window of this id on the desktop.
+    void add_terminal(std::uint64_t window)
+    {
+        applications::Window terminal;
+        terminal.id = window;
+        terminal.app_id = "w";
+        terminal.state = { applications::AppState::Terminal {} };
+        HV_MUST(environment.machine_mut(id, "ubu"))->desktop.windows.emplace(window, std::move(terminal));
+    }
 };
 
 AppEffects folders(int count, std::string prefix = "/tmp/d")
@@ -104,6 +139,28 @@ TEST(Effects, SixtyFourRunAndTheNextFailsTheCall)
     ASSERT_FALSE(w.run(std::move(effects)));
     EXPECT_TRUE(w.exists("/tmp/p62"));
     EXPECT_FALSE(w.exists("/tmp/after-paste"));
+}
+
+// Ten effects whose results ask for six more each: the ten run, then the follow-ups in
+// the order they were asked for, until the budget ends the call at the 55th of them.
+TEST(Effects, FollowUpsQueueBehindAndShareTheBudget)
+{
+    std::vector<std::string> ran;
+    auto result = run_effect_queue(folders(10, "/i"), [&](AppEffect& effect) -> Result<AppEffects> {
+        const auto& path = std::get<AppEffect::CreateDirectory>(effect.value).path;
+        ran.push_back(path);
+        if (!path.starts_with("/i"))
+            return AppEffects {};
+        return folders(6, path + "/f");
+    });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code, "invalid");
+    EXPECT_EQ(result.error().message, "application effect budget exceeded");
+    ASSERT_EQ(ran.size(), 64u);
+    EXPECT_EQ(ran[9], "/i9");
+    EXPECT_EQ(ran[10], "/i0/f0");
+    EXPECT_EQ(ran[16], "/i1/f0");
+    EXPECT_EQ(ran[63], "/i8/f5"); // the 54th follow-up; the 55th never runs
 }
 
 TEST(Effects, RequestsAreCheckedWhenTheirTurnComes)
@@ -332,22 +389,10 @@ TEST(Effects, NestingIsBounded)
 namespace hv::environment {
 namespace {
 
-applications::Window window_of(std::uint64_t id, applications::AppState state)
-{
-    applications::Window window;
-    window.id = id;
-    window.app_id = "w";
-    window.state = std::move(state);
-    return window;
-}
-
 TEST(Effects, TerminalCommandsReachTheirWindow)
 {
     World w;
-    {
-        auto* machine = *w.environment.machine_mut(w.id, "ubu");
-        machine->desktop.windows.emplace(5, window_of(5, { applications::AppState::Terminal {} }));
-    }
+    w.add_terminal(5);
     std::string before = w.desktop().prompt;
     ASSERT_TRUE(w.run({ AppEffect::RunInTerminal { "cd /tmp && echo here", 5 } }));
     const auto& terminal = std::get<applications::AppState::Terminal>(w.desktop().windows.at(5).state.value);
@@ -356,6 +401,12 @@ TEST(Effects, TerminalCommandsReachTheirWindow)
     EXPECT_NE(w.desktop().prompt, before);
     EXPECT_NE(w.desktop().prompt.find("/tmp"), std::string::npos);
     EXPECT_EQ(w.environment.sessions().at(w.id).machines.at("ubu").terminal.find("stdout")->as_string(), "here\n");
+
+    // A command that clears the screen empties the transcript; prompt and value follow it.
+    ASSERT_TRUE(w.run({ AppEffect::RunInTerminal { "cd / && clear", 5 } }));
+    EXPECT_TRUE(std::get<applications::AppState::Terminal>(w.desktop().windows.at(5).state.value).transcript.empty());
+    EXPECT_EQ(w.desktop().prompt.find("/tmp"), std::string::npos);
+    EXPECT_TRUE(w.environment.sessions().at(w.id).machines.at("ubu").terminal.find("clear")->as_bool());
 
     // A command for a window that is no terminal has still run; the call fails.
     auto wrong = w.run({ AppEffect::RunInTerminal { "mkdir /tmp/ran", 9 } });
@@ -367,10 +418,7 @@ TEST(Effects, TerminalCommandsReachTheirWindow)
 TEST(Effects, FailedListingsByWindowKind)
 {
     World w;
-    {
-        auto* machine = *w.environment.machine_mut(w.id, "ubu");
-        machine->desktop.windows.emplace(5, window_of(5, { applications::AppState::Terminal {} }));
-    }
+    w.add_terminal(5);
     ASSERT_TRUE(w.environment.kernel().execute("ubu", "agent", "mkdir /tmp/locked && chmod 000 /tmp/locked"));
     struct Case {
         const char* path;
@@ -387,6 +435,216 @@ TEST(Effects, FailedListingsByWindowKind)
         EXPECT_EQ(result.error().code, c.code);
         EXPECT_EQ(result.error().message, c.message);
     }
+}
+
+} // namespace
+} // namespace hv::environment
+
+namespace hv::environment {
+namespace {
+
+std::string read_text(const World& w, const std::string& path)
+{
+    auto bytes = w.environment.kernel().read_file("ubu", path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<missing>");
+}
+
+TEST(Effects, BackgroundCommandOutcomes)
+{
+    World w;
+    const auto& computer = **w.environment.kernel().computer("ubu");
+    auto prompt_in = [&](const char* folder) { return applications::shell_prompt("ana", "ubu", folder, computer.dialect); };
+
+    // A blank line runs nothing: the folder and its prompt only.
+    auto blank = background_command(w.environment, w.id, "ubu", "agent", "/tmp/", " \t\n");
+    ASSERT_TRUE(blank) << blank.error().message;
+    EXPECT_EQ(blank->folder, "/tmp");
+    EXPECT_EQ(blank->prompt, prompt_in("/tmp"));
+    EXPECT_FALSE(blank->entry);
+    EXPECT_TRUE(w.environment.sessions().at(w.id).machines.at("ubu").terminal.is_null());
+
+    // A command that ran: its entry, the folder it ended in and the result as the
+    // terminal value; the computer's own folder and the desktop's prompt stay.
+    std::string desktop_prompt = w.desktop().prompt;
+    std::string cwd = computer.cwd;
+    auto ran = background_command(w.environment, w.id, "ubu", "agent", "/tmp",
+        "mkdir -p bg/sub && cd bg/sub && echo hi && echo oops >&2");
+    ASSERT_TRUE(ran) << ran.error().message;
+    ASSERT_TRUE(ran->entry);
+    EXPECT_EQ(ran->entry->prompt, prompt_in("/tmp"));
+    EXPECT_EQ(ran->entry->stdout_text, "hi\n");
+    EXPECT_EQ(ran->entry->stderr_text, "oops\n");
+    EXPECT_EQ(ran->entry->exit_code, 0);
+    EXPECT_EQ(ran->folder, "/tmp/bg/sub");
+    EXPECT_EQ(ran->prompt, prompt_in("/tmp/bg/sub"));
+    EXPECT_FALSE(ran->clear);
+    EXPECT_EQ(w.environment.sessions().at(w.id).machines.at("ubu").terminal.find("stdout")->as_string(), "hi\n");
+    EXPECT_EQ((*w.environment.kernel().computer("ubu"))->cwd, cwd);
+    EXPECT_EQ(w.desktop().prompt, desktop_prompt);
+
+    // Delivered through an effect: only the code editor takes it, after the run.
+    w.add_terminal(5);
+    EXPECT_EQ(w.failure({ AppEffect::RunShell { "term:0", "/tmp", "touch /tmp/from-shell", 5 } }), "window is not Visual Studio Code");
+    EXPECT_TRUE(w.exists("/tmp/from-shell"));
+}
+
+// A command the kernel refuses, or that the actor may not run, reaches the window as a
+// failed entry; nothing ran.
+TEST(Effects, RefusedBackgroundCommandsGiveFailedEntries)
+{
+    struct Case {
+        std::vector<std::string> actions;
+        const char* folder;
+        std::string stderr_text;
+    };
+    for (const auto& c : { Case { { "terminal.v1" }, "/nowhere", "shell: action failed\n" },
+             Case { { "application.v1" }, "/tmp", "shell: action is not permitted\n" } }) {
+        SCOPED_TRACE(c.folder);
+        World w(c.actions);
+        auto refused = background_command(w.environment, w.id, "ubu", "agent", c.folder, "touch /tmp/ran");
+        ASSERT_TRUE(refused);
+        ASSERT_TRUE(refused->entry);
+        auto prompt = applications::shell_prompt("ana", "ubu", c.folder, (*w.environment.kernel().computer("ubu"))->dialect);
+        EXPECT_EQ(refused->folder, c.folder);
+        EXPECT_EQ(refused->prompt, prompt);
+        EXPECT_EQ(refused->entry->prompt, prompt);
+        EXPECT_EQ(refused->entry->command, "touch /tmp/ran");
+        EXPECT_EQ(refused->entry->stdout_text, "");
+        EXPECT_EQ(refused->entry->stderr_text, c.stderr_text);
+        EXPECT_EQ(refused->entry->exit_code, 1);
+        EXPECT_FALSE(w.exists("/tmp/ran"));
+        EXPECT_TRUE(w.environment.sessions().at(w.id).machines.at("ubu").terminal.is_null());
+    }
+}
+
+// Without the application grant the machine has no look, and its screen is one page.
+TEST(Effects, ScreenshotsNeverReplaceEachOther)
+{
+    World w({ "terminal.v1" }, { "pixels.v1" });
+    auto shot_name = "screen-" + std::to_string(w.environment.kernel().tick());
+    ASSERT_TRUE(w.run({ AppEffect::Screenshot { "" }, AppEffect::Screenshot { "" } }));
+    EXPECT_EQ(read_text(w, "/home/ana/Pictures/" + shot_name + ".png"), "PNG");
+    EXPECT_EQ(read_text(w, "/home/ana/Pictures/" + shot_name + " (1).png"), "PNG");
+    ASSERT_TRUE(w.raster->drawn);
+    EXPECT_EQ(*w.raster->drawn, HV_MUST(w.environment.screen_size(w.id, "ubu")));
+    ASSERT_EQ(w.desktop().notifications.size(), 1u); // the newer notice of the same title replaces the older
+    const auto& notice = w.desktop().notifications.front();
+    EXPECT_EQ(notice.app, "screenshot");
+    EXPECT_EQ(notice.title, "Screenshot saved");
+    EXPECT_EQ(notice.body, "/home/ana/Pictures/" + shot_name + " (1).png");
+    EXPECT_EQ(notice.action, "shell:launch:files");
+
+    ASSERT_TRUE(w.run({ AppEffect::Screenshot { "/tmp/shots/" } }));
+    EXPECT_EQ(read_text(w, "/tmp/shots/" + shot_name + ".png"), "PNG");
+
+    w.environment.set_raster(nullptr);
+    EXPECT_EQ(w.failure({ AppEffect::Screenshot { "/tmp/none" } }), "this build has no rasterizer to capture with");
+    EXPECT_FALSE(w.exists("/tmp/none"));
+
+    // A machine with a look captures its desktop.
+    World desktop({ "application.v1" }, { "pixels.v1" });
+    ASSERT_TRUE(desktop.run({ AppEffect::Screenshot { "" } }));
+    EXPECT_EQ(read_text(desktop, "/home/ana/Pictures/" + shot_name + ".png"), "PNG");
+    ASSERT_TRUE(desktop.raster->drawn);
+    EXPECT_EQ(*desktop.raster->drawn, (std::pair<std::uint32_t, std::uint32_t> { 1280, 800 }));
+
+    World blind({ "terminal.v1" });
+    auto refused = blind.run({ AppEffect::Screenshot { "/tmp/blind" } });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, "denied");
+    EXPECT_EQ(refused.error().reason, "pixels_not_granted");
+    EXPECT_FALSE(blind.exists("/tmp/blind"));
+}
+
+TEST(Effects, PicturesLoadedFromFiles)
+{
+    World w;
+    auto& kernel = w.environment.kernel();
+    ASSERT_TRUE(kernel.write_file("ubu", "agent", "/tmp/a.png", to_bytes("picture")));
+    ASSERT_TRUE(kernel.write_file("ubu", "agent", "/tmp/bad.png", to_bytes("bad bytes")));
+
+    auto loaded = load_picture(kernel, w.raster.get(), "ubu", "/tmp/a.png");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->width, 1u);
+    EXPECT_EQ(loaded->rgba.size(), 4u);
+    struct Case {
+        const Raster* raster;
+        const char* path;
+        std::string message;
+    };
+    for (const auto& c : { Case { nullptr, "/tmp/a.png", "this build cannot decode images" },
+             Case { w.raster.get(), "/tmp/none.png", actor_error(kernel.read_file("ubu", "/tmp/none.png").error()).message },
+             Case { w.raster.get(), "/tmp/bad.png", "not a picture" } }) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(load_picture(kernel, c.raster, "ubu", c.path).error(), c.message);
+    }
+}
+
+TEST(Effects, PicturesSavedAsFiles)
+{
+    World w;
+    // The file is written before the window is told; no window here takes pictures.
+    std::vector<std::uint8_t> pixels(2 * 3 * 4, 9);
+    EXPECT_EQ(w.failure({ AppEffect::SaveImage { "/tmp/out.png", pixels, 99, 2, 3 } }), "window not found");
+    EXPECT_EQ(read_text(w, "/tmp/out.png"), "PNG");
+    ASSERT_TRUE(w.raster->encoded);
+    EXPECT_EQ(w.raster->encoded->width, 2u);
+    EXPECT_EQ(w.raster->encoded->height, 3u);
+    EXPECT_EQ(w.raster->encoded->rgba, pixels);
+
+    auto refused = w.run({ AppEffect::SaveImage { "/tmp/short.png", { 1, 2, 3 }, 99, 2, 3 } });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, "invalid");
+    EXPECT_EQ(refused.error().message, "the pixels do not fill the picture");
+    EXPECT_FALSE(w.exists("/tmp/short.png"));
+
+    w.environment.set_raster(nullptr);
+    EXPECT_EQ(w.failure({ AppEffect::SaveImage { "/tmp/none.png", pixels, 99, 2, 3 } }), "this build cannot encode images");
+    EXPECT_FALSE(w.exists("/tmp/none.png"));
+}
+
+TEST(Effects, ApplicationRequestsCarryOneJsonHeader)
+{
+    World w;
+    w.add_terminal(5);
+    // The answer (a 404 too) goes to the window's response method, which only native
+    // applications have.
+    for (const char* url : { "http://site.test/api", "http://site.test/missing" }) {
+        SCOPED_TRACE(url);
+        auto answered = w.run({ AppEffect::Http { "t", "PATCH", url, R"({"a":1})", 5 } });
+        ASSERT_FALSE(answered);
+        EXPECT_EQ(answered.error().message, "window is not a native application");
+        ASSERT_TRUE(w.site->last);
+        EXPECT_EQ(w.site->last->method, "PATCH");
+        EXPECT_EQ(w.site->last->url, url);
+        EXPECT_EQ(std::string(w.site->last->body.begin(), w.site->last->body.end()), R"({"a":1})");
+        ASSERT_EQ(w.site->last->headers.size(), 1u);
+        EXPECT_EQ(w.site->last->headers.begin()->first, "content-type");
+        EXPECT_EQ(w.site->last->headers.begin()->second, "application/json");
+    }
+}
+
+TEST(Effects, DebuggerFailuresReachTheWindowInPublicWords)
+{
+    World w;
+    auto& kernel = w.environment.kernel();
+    script_host::records::Request resume { script_host::records::Request::Resume { 4, script_host::records::StepKind::Over } };
+    auto internal = kernel.debug("ubu", "agent", resume);
+    ASSERT_FALSE(internal);
+    auto answer = debug_answer(kernel, "ubu", "agent", resume);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "invalid action");
+    EXPECT_NE(answer.error(), internal.error().message);
+}
+
+TEST(Effects, PastedPicturesComeFromTheClipboard)
+{
+    World w;
+    // An empty clipboard is told to the window as a failure; the window must exist.
+    EXPECT_EQ(w.failure({ AppEffect::PasteImage { 99 } }), "window not found");
+    ASSERT_TRUE(w.run({ AppEffect::CopyImage { { 1, 2, 3, 4 }, 0, 1, 1 } }));
+    EXPECT_EQ(w.failure({ AppEffect::PasteImage { 99 } }), "window not found");
+    EXPECT_EQ(w.desktop().clipboard->image->data, (std::vector<std::uint8_t> { 1, 2, 3, 4 }));
 }
 
 } // namespace

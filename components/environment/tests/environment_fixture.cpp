@@ -79,4 +79,47 @@ protocol::ActionEnvelope action(std::string family, std::string op, std::string 
     return protocol::ActionEnvelope::make(family, op, machine, parse(payload_json));
 }
 
+void open_small_desktop(Environment& environment, const std::string& session, const std::string& machine,
+    bool browser, bool launcher)
+{
+    auto launch = [&](std::string_view app, std::string_view argument, scene::Rect frame) {
+        auto* desktop = &(*environment.machine_mut(session, machine))->desktop;
+        auto launched = desktop->launch(app, argument);
+        HV_ASSERT(launched.has_value(), "the test window opens");
+        desktop->windows.at(launched->id).frame = frame;
+        HV_ASSERT(environment.effects(session, machine, "agent", std::move(launched->effects)).has_value(),
+            "the test window's effects run");
+        HV_ASSERT(environment.sync_desktop_visibility(session, machine).has_value(), "the browsers follow the desktop");
+        return launched->id;
+    };
+    auto window = [&](std::uint64_t id) -> applications::Window& {
+        return (*environment.machine_mut(session, machine))->desktop.windows.at(id);
+    };
+
+    auto terminal = launch("terminal", "", { 80, 40, 440, 300 });
+    auto& shell = std::get<applications::AppState::Terminal>(window(terminal).state.value);
+    shell.transcript.push_back(applications::TerminalEntry::make(shell.prompt, "ls", "Documents  Music  notes.txt\n", "", 0));
+    shell.transcript.push_back(applications::TerminalEntry::make(shell.prompt, "cat todo.txt", "", "cat: todo.txt: No such file or directory\n", 1));
+    shell.input = "echo hello";
+    shell.cursor = shell.input.size();
+
+    auto editor = launch("editor", "", { 200, 90, 420, 300 });
+    auto& document = std::get<applications::AppState::Editor>(window(editor).state.value);
+    document.text = "Shopping\n- bread\n- milk\n";
+    document.cursor = 9;
+
+    if (browser) {
+        auto shown = launch("browser", "", { 140, 60, 480, 330 });
+        std::get<applications::AppState::Browser>(window(shown).state.value).address = "http://site.test/";
+        protocol::Page page;
+        page.title = "Welcome";
+        page.elements.push_back(protocol::PageElement { protocol::PageElement::Heading { "title", "Welcome", 1 } });
+        page.elements.push_back(protocol::PageElement { protocol::PageElement::Text { "intro", "A small page for the frame." } });
+        (*environment.machine_mut(session, machine))->browser.commit(browser::HistoryEntry { "http://site.test/", std::move(page) }, false);
+    }
+
+    launch("files", "/home/ana", { 330, 150, 440, 320 });
+    (*environment.machine_mut(session, machine))->desktop.launcher_open = launcher;
+}
+
 } // namespace hv::environment::testing

@@ -40,4 +40,12 @@ protocol::ActionEnvelope action(std::string family, std::string op, std::string 
 
 json::Value parse(std::string_view text);
 
+// Opens a small desktop on the machine of the session: a terminal with a few finished
+// commands and a line being typed, an editor holding a short text, a file manager
+// showing /home/ana with its listing run, a browser window with a page when
+// `browser`, the windows cascaded and the launcher open when `launcher`. Panics when
+// a step fails.
+void open_small_desktop(Environment& environment, const std::string& session, const std::string& machine,
+    bool browser, bool launcher);
+
 } // namespace hv::environment::testing

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "environment_fixture.hpp"
 #include "hv/json/codec.hpp"
@@ -349,6 +355,54 @@ TEST(Snapshot, ExportImportsIntoAFreshWorldExactly)
     auto third = build(world);
     ASSERT_TRUE(third.import_snapshot(json::to_text(value)));
     EXPECT_TRUE(third.verify_steps());
+}
+
+// A payload nested past what the reader takes below its place makes export fail, not
+// import; one the reader takes exports and imports.
+TEST(Snapshot, ExportRefusesWhatImportWouldRefuse)
+{
+    for (auto [levels, exports] : { std::pair { 200, true }, std::pair { 300, false } }) {
+        SCOPED_TRACE(levels);
+        auto w = opened();
+        // Each level starts with a text whose escapes hide a quotation mark and a bracket.
+        json::Value payload;
+        for (int level = 0; level < levels; ++level)
+            payload = json::Value(json::Array { json::Value("q\"[\\"), std::move(payload) });
+        ASSERT_TRUE(w.environment.step(w.session, { protocol::ActionEnvelope::make("terminal.v1", "execute", "ubu", payload) }));
+        auto text = w.environment.export_snapshot();
+        if (exports) {
+            ASSERT_TRUE(text) << text.error().message;
+            auto other = build(world);
+            EXPECT_TRUE(other.import_snapshot(*text));
+        } else {
+            ASSERT_FALSE(text);
+            EXPECT_EQ(text.error().code, "serialization");
+            EXPECT_NE(text.error().message.find("recursion limit exceeded"), std::string::npos) << text.error().message;
+        }
+    }
+}
+
+// Python's json reads the document and, written back compactly, gives the same bytes.
+TEST(Snapshot, PythonReadsTheExport)
+{
+    auto w = opened();
+    step(w, "mkdir /tmp/caf\xC3\xA9 && printf 'tab\\there' > /tmp/caf\xC3\xA9/f");
+    auto text = w.environment.export_snapshot();
+    ASSERT_TRUE(text) << text.error().message;
+    auto base = std::filesystem::temp_directory_path() / ("hv_export_" + std::to_string(::getpid()));
+    auto document = base.string() + ".json";
+    auto answer = base.string() + ".out";
+    std::ofstream(document, std::ios::binary) << *text;
+    std::string command = "/usr/bin/python3 -c 'import json, sys; t = open(sys.argv[1], encoding=\"utf-8\").read(); "
+                          "print(json.dumps(json.loads(t), separators=(\",\", \":\"), ensure_ascii=False) == t)' '"
+        + document + "' > '" + answer + "' 2>&1";
+    int status = std::system(command.c_str());
+    std::stringstream out;
+    out << std::ifstream(answer).rdbuf();
+    std::filesystem::remove(document);
+    std::filesystem::remove(answer);
+    ASSERT_EQ(status, 0) << out.str();
+    EXPECT_EQ(out.str(), "True\n");
 }
 
 TEST(Snapshot, ExportWaitsForLiveHostEffects)

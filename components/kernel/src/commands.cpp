@@ -130,7 +130,7 @@ Result<computer::CommandResult> Runtime::execute(std::string_view machine, std::
 }
 
 Result<computer::CommandResult> Runtime::execute_in(std::string_view machine, std::string_view actor, std::string_view folder,
-    std::string_view line)
+    std::string_view line, std::string* folder_after)
 {
     // 1-4. A folder the user may read and enter.
     const computer::Computer* computer = HV_TRY(this->computer(machine));
@@ -148,7 +148,10 @@ Result<computer::CommandResult> Runtime::execute_in(std::string_view machine, st
     auto result = execute(machine, actor, line);
 
     // 7. The working directory back, whatever the command did to it.
-    HV_TRY(computer_mut(machine))->cwd = std::move(previous);
+    auto* after = HV_TRY(computer_mut(machine));
+    if (folder_after)
+        *folder_after = after->cwd;
+    after->cwd = std::move(previous);
     return result;
 }
 

@@ -86,9 +86,11 @@ TEST(Commands, ExecuteInAFolder)
     ASSERT_TRUE(runtime.execute("ws", "agent", "chmod 600 locked; chmod 755 script"));
 
     // The command runs there, and a cd inside it does not last.
-    auto result = HV_MUST(runtime.execute_in("ws", "agent", "work", "pwd; cd inner; pwd"));
+    std::string folder_after;
+    auto result = HV_MUST(runtime.execute_in("ws", "agent", "work", "pwd; cd inner; pwd", &folder_after));
     EXPECT_EQ(result.stdout_text, "/home/ana/work\n/home/ana/work/inner\n");
     EXPECT_EQ(HV_MUST(runtime.computer("ws"))->cwd, "/home/ana");
+    EXPECT_EQ(folder_after, "/home/ana/work/inner");
 
     struct Case {
         const char* folder;

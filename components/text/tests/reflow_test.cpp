@@ -68,3 +68,87 @@ TEST(TextReflow, FailsWhole)
 
 } // namespace
 } // namespace hv::text
+
+namespace hv::text {
+namespace {
+
+// The definition itself: every starting place in order, every row walked from it.
+std::vector<TextLine> reflow_by_walking(const std::vector<std::string>& lines, const std::vector<std::string>& rows)
+{
+    if (rows.empty())
+        return {};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (std::size_t p = 0; p <= lines[i].size(); ++p) {
+            std::vector<TextLine> placed;
+            std::size_t line = i, at = p;
+            bool fits = true;
+            for (const auto& row : rows) {
+                if (line >= lines.size() || (row.empty() && !lines[line].empty())
+                    || lines[line].compare(at, row.size(), row) != 0 || at + row.size() > lines[line].size()) {
+                    fits = false;
+                    break;
+                }
+                placed.push_back(TextLine { std::uint32_t(line), at != 0, std::uint32_t(at), {}, {} });
+                if (at + row.size() < lines[line].size()) {
+                    at += row.size();
+                } else {
+                    ++line;
+                    at = 0;
+                }
+            }
+            if (fits)
+                return placed;
+        }
+    }
+    return {};
+}
+
+TEST(TextReflow, AgreesWithWalkingEveryPlace)
+{
+    // Small texts over two letters, so that rows match in many places.
+    std::uint64_t state = 12345;
+    auto next = [&](std::uint64_t bound) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (state >> 33) % bound;
+    };
+    auto word = [&](std::uint64_t longest) {
+        std::string text;
+        for (auto n = next(longest + 1); n > 0; --n)
+            text += char('a' + next(2));
+        return text;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<std::string> lines(next(6));
+        for (auto& line : lines)
+            line = word(7);
+        std::vector<std::string> rows(next(5));
+        for (auto& row : rows)
+            row = word(3);
+        // Often the rows are a real wrap of some of the lines, with a stray row added.
+        if (!lines.empty() && next(2) == 0) {
+            auto from = next(lines.size());
+            std::string joined;
+            for (auto l = from; l < lines.size() && l < from + 3; ++l)
+                joined += (l == from ? "" : "\n") + lines[l];
+            rows = wrap_text(joined.substr(next(joined.size() + 1)), 1 + next(3));
+            if (next(3) == 0)
+                rows.push_back(word(2));
+        }
+        std::string shown;
+        for (auto& l : lines) shown += "[" + l + "]";
+        shown += " rows ";
+        for (auto& r : rows) shown += "[" + r + "]";
+        SCOPED_TRACE(shown);
+        auto got = reflow(lines, rows);
+        auto want = reflow_by_walking(lines, rows);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].logical, want[k].logical);
+            EXPECT_EQ(got[k].offset, want[k].offset);
+            EXPECT_EQ(got[k].continuation, want[k].continuation);
+        }
+    }
+}
+
+} // namespace
+} // namespace hv::text

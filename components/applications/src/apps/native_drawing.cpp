@@ -2,7 +2,8 @@
 // its title on each look, its caption, its chrome values and its part of the desktop's
 // observation page. The fixed titles live here; an application's drawing routine, its
 // own title, caption, chrome values and page elements are added as its cases once it
-// exists in this world.
+// exists in this world. Until then an application has no document, no unsaved
+// changes, no phone navigation bar, no text field and no dark theme.
 #include "hv/applications/native_app.hpp"
 
 #include <array>
@@ -87,6 +88,20 @@ bool NativeApp::exporting() const { return false; }
 
 AppEffects NativeApp::background(std::uint64_t) { return {}; }
 
+std::optional<std::uint64_t> NativeApp::linked_revision() const { return std::nullopt; }
+
+void NativeApp::take_linked(const NativeApp&) { }
+
 std::vector<std::pair<std::string, std::string>> NativeApp::chrome() const { return {}; }
+
+std::string NativeApp::document() const { return {}; }
+
+bool NativeApp::modified() const { return false; }
+
+std::optional<NativeApp::PhoneNav> NativeApp::phone_nav(DesktopTheme) const { return std::nullopt; }
+
+bool NativeApp::takes_text(bool mobile) const { return text_field(mobile).has_value(); }
+
+bool NativeApp::dark() const { return false; }
 
 } // namespace hv::applications

@@ -105,6 +105,14 @@ std::expected<AppEffects, std::string> NativeApp::text_effects(std::uint64_t, st
     return AppEffects {};
 }
 
+std::optional<std::string> NativeApp::text_field(bool) const
+{
+    // Contacts, settings, the calculator, the clock and the weather never have a text
+    // field. FIXME: every other application names its field from its own record once it
+    // exists here; until then no window can hold it.
+    return std::nullopt;
+}
+
 std::expected<AppEffects, std::string> NativeApp::paste(std::uint64_t window, std::string_view pasted)
 {
     switch (m_tag) {
@@ -159,5 +167,10 @@ void NativeApp::set_pointer_context(std::uint8_t, std::uint8_t) { }
 void NativeApp::offline(std::string_view, std::string_view) { }
 
 void NativeApp::image_failed(std::string_view source, std::string_view message) { offline(source, message); }
+
+// Mail, messages, docs, notes and contacts step back out of what they have open (a
+// compose form, a message, a conversation, a document, a note, a contact) once they
+// exist here; going back leaves every other application.
+std::optional<std::string> NativeApp::phone_back(desktop_scene::DesktopTheme) const { return std::nullopt; }
 
 } // namespace hv::applications

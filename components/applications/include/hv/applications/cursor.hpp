@@ -33,6 +33,10 @@ CursorKind cursor_for_target(std::string_view target, bool pressed);
 // the arrow for every keyword without a shape of its own.
 CursorKind cursor_from_css(std::string_view keyword);
 
+// The shape's canonical name, as agents are told it: "default", "text", "pointer",
+// "ns-resize", "ew-resize", "nesw-resize", "nwse-resize", "grab", "grabbing", "crosshair".
+std::string_view cursor_name(CursorKind kind);
+
 // The shape's outline: one polygon in pixels relative to the hot spot, y downwards.
 std::span<const std::pair<std::int32_t, std::int32_t>> cursor_glyph(CursorKind kind);
 

@@ -32,6 +32,7 @@
 #include "hv/applications/desktop_scene/theme.hpp"
 #include "hv/applications/file_tab.hpp"
 #include "hv/applications/settings.hpp"
+#include "hv/applications/terminal_entry.hpp"
 #include "hv/applications/window.hpp"
 #include "hv/json/forward.hpp"
 
@@ -295,6 +296,8 @@ struct DesktopState {
     std::expected<void, std::string> image_loaded(std::uint64_t window, std::string_view path, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
     std::expected<AppEffects, std::string> image_saved(std::uint64_t window, std::string_view path);
     std::expected<void, std::string> text_rasterized(std::uint64_t window, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels);
+    // A background command's outcome for the code editor's window.
+    std::expected<AppEffects, std::string> shell_ran(std::uint64_t window, std::string_view tag, ShellOutcome outcome);
     // A debugger's answer (or its failure) for the code editor's window.
     std::expected<AppEffects, std::string> debug_reply(std::uint64_t window, std::string_view tag, std::expected<script_host::records::Reply, std::string> reply);
     // A request of a native window failed: its application shows `message` as offline.
@@ -326,6 +329,12 @@ struct DesktopState {
     // and the effects of that work, window by window in ascending id order.
     bool busy() const;
     AppEffects background();
+    // Windows of one application that share a project session (the electronics suite's)
+    // stay on its newest revision: whether some such window holds an older one than the
+    // newest of its application, and bringing every such window to a copy of the newest
+    // (the first window in id order holding the highest revision). Nothing fails.
+    bool needs_settle() const;
+    void settle_linked();
 
     // What an agent sees and clicks (desktop_page.cpp, desktop_clicks.cpp).
 

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -142,12 +143,35 @@ public:
     // The (name, value) pairs the desktop's chrome reads from the application, in the
     // application's order; none for most applications.
     std::vector<std::pair<std::string, std::string>> chrome() const;
+    // The document the application has open (empty when none) and whether it has
+    // unsaved changes.
+    std::string document() const;
+    bool modified() const;
+    // The navigation bar a phone look shows over the application: its label, the
+    // control id it clicks and its title; none for most applications.
+    struct PhoneNav {
+        std::string label;
+        std::string target;
+        std::string title;
+    };
+    std::optional<PhoneNav> phone_nav(desktop_scene::DesktopTheme look) const;
+    // Whether a text field of the application has the keyboard (text_field() names one);
+    // `mobile` on the phone looks, where a field must be open to take it.
+    bool takes_text(bool mobile) const;
+    // Whether the application uses its dark colour theme (the code editor's choice).
+    bool dark() const;
 
     // Work between steps: whether a video editor has an export running, and the effects
     // of its next slice of work for `window`. No other application works in the
     // background; a video editor does so once it exists here.
     bool exporting() const;
     AppEffects background(std::uint64_t window);
+    // The revision of the project session the application shares with its other
+    // windows, and taking a copy of a newer one from `newest` (a window of the same
+    // application). Only the electronics suite shares sessions, once it exists here;
+    // every other application has none.
+    std::optional<std::uint64_t> linked_revision() const;
+    void take_linked(const NativeApp& newest);
 
     // Keys, typed text, clicks and the wheel (native_input.cpp). Applications answer
     // through their own handlers; the union answers for the rest with the fixed texts:
@@ -170,6 +194,11 @@ public:
     // Typed text whose effects are kept; applications that answer typing without
     // effects take it as text() and give none.
     std::expected<AppEffects, std::string> text_effects(std::uint64_t window, std::string_view text);
+    // The control id of the field that typed text goes to ("cal:title", "messages:compose"),
+    // none when there is no such field. With `strict` (asked on the phone looks) the
+    // messages, docs and notes applications count their field only while it is being
+    // edited. Contacts, settings, the calculator, the clock and the weather have none.
+    std::optional<std::string> text_field(bool strict) const;
     // Pasted text; applications without their own handling take it as typed text, with
     // its effects where typing has them (text_effects()).
     std::expected<AppEffects, std::string> paste(std::uint64_t window, std::string_view text);
@@ -187,6 +216,9 @@ public:
     // An image could not be loaded for the application; taken as offline() by the
     // applications that load none.
     void image_failed(std::string_view source, std::string_view message);
+    // The control id the phone looks' back gesture clicks in the application on `look`;
+    // none when going back leaves the application.
+    std::optional<std::string> phone_back(desktop_scene::DesktopTheme look) const;
 
     // Same tag and equal records.
     friend bool operator==(const NativeApp& a, const NativeApp& b);

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,15 @@ struct TerminalEntry {
         std::string_view stderr_text, std::int32_t exit_code);
 };
 HV_JSON_DECLARE(TerminalEntry);
+
+// What a command run in the background for a window gives that window: the folder the
+// command ended in, the prompt for that folder, the finished command (none when nothing
+// ran) and whether it cleared the terminal. The desktop only forwards it.
+struct ShellOutcome {
+    std::string folder;
+    std::string prompt;
+    std::optional<TerminalEntry> entry;
+    bool clear = false;
+};
 
 } // namespace hv::applications

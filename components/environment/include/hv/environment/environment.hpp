@@ -28,6 +28,7 @@
 #include "hv/base/shared.hpp"
 #include "hv/base/try.hpp"
 #include "hv/computer/command_result.hpp"
+#include "hv/environment/desktop_extensions.hpp"
 #include "hv/environment/raster.hpp"
 #include "hv/environment/sessions.hpp"
 #include "hv/environment/snapshot.hpp"
@@ -138,6 +139,61 @@ public:
     // failure.
     [[nodiscard]] Result<protocol::StepResult> step(std::string_view session, std::vector<protocol::ActionEnvelope> batch);
 
+    // ---- desktop panel ----
+
+    // Carries out a "shell:" target of the desktop's panels for the session's machine
+    // as the actor: the answer (null or a small object), or none when the target is no
+    // panel target (nothing is changed then). Failures are "invalid" with the panel's
+    // text unless "not_found"; what earlier steps of a failing target changed stays.
+    [[nodiscard]] Result<std::optional<json::Value>> desktop_panel_action(std::string_view session,
+        std::string_view machine, std::string_view actor, std::string_view target);
+    // Offers a key to the launcher's search field and the phone looks' panels; true
+    // when they took it (Enter launches the first matching application).
+    [[nodiscard]] Result<bool> desktop_panel_key(std::string_view session, std::string_view machine,
+        std::string_view actor, std::string_view key);
+    // Offers typed text to the launcher's search field (at most 1024 bytes kept,
+    // control characters skipped) and the phone looks' panels; true when taken.
+    [[nodiscard]] Result<bool> desktop_panel_text(std::string_view session, std::string_view machine,
+        std::string_view text);
+    // ---- touch on the phone looks ----
+
+    // The shell target a finished drag from `start` to `end` stands for on the machine's
+    // desktop (or "window:<id>:close" for a card of the app switcher under `target`),
+    // or none. Changes nothing; fails with the session lookup's error or "machine
+    // unavailable".
+    [[nodiscard]] Result<std::optional<std::string>> touch_gesture(std::string_view session, std::string_view machine,
+        DesktopTheme look, Point start, Point end, Size space, std::optional<std::string_view> target) const;
+    // A finger move at `at` in the pointer space: follows a drag in progress, or starts
+    // one when the finger went down on the focused window's content outside the system
+    // edges and has moved 13 pixels mostly vertically. {"cursor": "default"} when the
+    // move was taken as touch scrolling, nothing otherwise.
+    [[nodiscard]] Result<std::optional<json::Value>> touch_scroll_move(std::string_view session,
+        std::string_view machine, Point at, Size space, DesktopTheme look);
+    // Moves the drag's pane (or, without one, the wheel) to follow the finger at `y`;
+    // whether anything scrolled.
+    [[nodiscard]] Result<bool> touch_scroll_to(std::string_view session, std::string_view machine, TouchScroll& drag,
+        std::int32_t y, Size space);
+    // Ends the drag with the finger lifted at `y`: the content flies on by the release
+    // speed, and a list pulled far enough down past its top refreshes. Whether anything
+    // scrolled; false without a drag.
+    [[nodiscard]] Result<bool> touch_scroll_release(std::string_view session, std::string_view machine,
+        std::int32_t y, Size space, DesktopTheme look);
+    // Drops the drag in progress and its stretch.
+    [[nodiscard]] Result<void> end_touch_scroll(std::string_view session, std::string_view machine);
+    // Sets a pane's scroll offset in a window (a browser window's page pane through its
+    // browser); whether it changed, which also marks the machine session `scrolled`.
+    // "window not found" for an unknown window.
+    [[nodiscard]] Result<bool> set_pane_offset(std::string_view session, std::string_view machine,
+        std::uint64_t window, std::string_view pane, std::int32_t offset, bool horizontal);
+    // Sets (or, with 0, clears) the elastic stretch a window's pane shows; nothing for an
+    // unknown session or window.
+    void set_stretch(std::string_view session, std::string_view machine, std::uint64_t window, std::string_view pane,
+        std::int32_t stretch);
+    // Keeps `width` x `height` as the machine's viewport when the payload names both a
+    // width and a height and neither size is 0.
+    [[nodiscard]] Result<void> record_viewport(std::string_view session, std::string_view machine,
+        const json::Value& payload, std::uint32_t width, std::uint32_t height);
+
     // ---- observation and applications ----
 
     // The tick and one value per granted channel.
@@ -147,10 +203,66 @@ public:
     // one parked under its own window), states of closed windows are dropped, and the
     // address-bar focus and a custom application's page end.
     [[nodiscard]] Result<void> sync_desktop_visibility(std::string_view session, std::string_view machine);
+
+    // ---- browsers ----
+
+    // Carries out one "browser.v1" action on the live browser of the action's machine
+    // and answers the machine's active page as JSON. On a machine with a look the
+    // focused browser window (else the newest, else a newly launched one) is focused
+    // and its state made live first. Fails "denied" / "browser interaction is not
+    // permitted" without the grant, "invalid" / "unsupported browser operation" (after
+    // showing the browser), "tab required", a payload reader's error, a desktop
+    // refusal or the browser operation's own error; no failure undoes earlier changes.
+    [[nodiscard]] Result<json::Value> browser_action(std::string_view session, std::string_view actor,
+        const protocol::ActionEnvelope& action);
+    // Carries out one "keyboard.v1" action ("key" or "type") for whatever holds the
+    // keyboard, asked in this order: the desktop panel, the shell's chords (on a
+    // machine with a look), the address bar, a custom application, the visible
+    // browser's page (zoom chords through the shell), the focused window. Answers null
+    // or the value of the shell, browser or custom-application action it was handed
+    // to. Enter in the address bar without the browser family fails "denied" /
+    // "browser navigation is not permitted"; desktop refusals are "invalid".
+    [[nodiscard]] Result<json::Value> keyboard_action(std::string_view session, std::string_view actor,
+        const protocol::ActionEnvelope& action);
+    // Moves the pointer over the page of the browser window under (x, y) of `scene`
+    // and answers the cursor shape it reports ("default", "pointer", ...), kept as the
+    // machine's pointer cursor; none when no browser page is there or it reports none.
+    [[nodiscard]] Result<std::optional<std::string>> browser_hover(std::string_view session, std::string_view machine,
+        const scene::Scene& scene, std::int32_t x, std::int32_t y);
+    // Brings every browser state of the machine session in line with the world: clock
+    // raised to the kernel tick, entropy from the world seed, the search template of
+    // the definition, and the live browser's viewport from its window. Never fails.
+    void prime_browsers(std::string_view session, std::string_view machine);
+    // Lets the machine's pages live on after a step: due refreshes reload their page
+    // (a GET carrying only "x-halvane-refresh: 1", typed values, focus and scroll kept),
+    // and failures are logged as "browser.refresh_failed" events. Never fails.
+    void refresh_pages(std::string_view session, std::string_view machine, std::string_view actor);
+    // The address-bar search template: the definition's metadata "search_engine" when
+    // it is a text that is not blank, else the browser's default.
+    std::string search_template() const;
+    // Sends a browser's requests through the kernel from the machine as the actor.
+    browser::Fetch browser_fetch(std::string_view machine, std::string_view actor);
     // The screen of the session's focused machine at `width` x `height` pixels, composed
     // from state on every call. A machine without a look shows one page: the live
     // browser page when it is visible, else the projected page.
     [[nodiscard]] Result<scene::Scene> scene(std::string_view session, std::uint32_t width, std::uint32_t height) const;
+    // Finishes a composed desktop scene for the agent, reading the machine session and
+    // changing only the scene: sets each node's owning window, gives every shown
+    // terminal and text editor window a text buffer attached to its painted rows,
+    // builds the focus record (where keys go, its target, role, label, value and caret),
+    // sets the states of shell and window controls, installs `windows`, the buffers and
+    // the focus, and stamps the scene. `mobile` is set for the phone looks. Cannot fail.
+    static void decorate(scene::Scene& scene, const MachineSession& session, std::vector<scene::SceneWindow> windows,
+        bool mobile);
+    // One wheel turn at (x, y) of the session's scene at `width` x `height`: offered
+    // first to the content of the window under the point, then to the first scroll
+    // pane there that can still move on the wheel's axis. Whether anything scrolled;
+    // when it did, the machine session records it. A point on no window control answers
+    // false without consulting the grants; over a window the session needs
+    // "application.v1" ("denied" / "application interaction is not permitted"). The
+    // content's refusal is "invalid" with its message.
+    [[nodiscard]] Result<bool> scroll_at(std::string_view session, std::string_view machine, std::int32_t x,
+        std::int32_t y, std::uint32_t width, std::uint32_t height, const applications::WheelInput& wheel);
     // The page a session's machine shows: the active custom application's page, else
     // the active page.
     [[nodiscard]] Result<protocol::Page> project_page(std::string_view actor, std::string_view machine,
@@ -168,6 +280,40 @@ public:
     // "action:<name>" and "observation:<name>" of the registered extensions, with
     // their versions.
     std::map<std::string, std::uint32_t> interface_versions() const;
+
+    // ---- desktop application catalog ----
+
+    // Every application the machine could offer the session, built-ins first, then the
+    // native applications, then the definition's web applications; empty for an
+    // unknown session or a machine that is no computer. Never fails.
+    std::vector<ApplicationEntry> application_inventory(std::string_view session, std::string_view machine) const;
+    // The launchable entries of the inventory, in its order, with their search words.
+    std::vector<DesktopApp> desktop_catalog(std::string_view session, std::string_view machine) const;
+    // The display name of an application on a look: the look's own name, else the
+    // native label of a native application, else `fallback`.
+    static std::string application_label(std::optional<DesktopTheme> look, std::string_view id,
+        std::string_view fallback);
+    // The fixed name of a native application on a look ("Application" for other ids).
+    static std::string_view native_label(std::optional<DesktopTheme> look, std::string_view id);
+    // The address or argument the definition's "desktop_apps" gives the application on
+    // the machine's look; empty for none.
+    std::string native_argument(std::string_view session, std::string_view machine, std::string_view id) const;
+    // The web application `alias` names, none when it names no browser entry of
+    // "desktop_apps"; fails when the entry is malformed, not installed or not granted.
+    [[nodiscard]] Result<std::optional<DesktopAlias>> desktop_alias(std::string_view session, std::string_view machine,
+        std::string_view alias) const;
+    // The visible text of one window; "invalid" / "window not found".
+    [[nodiscard]] Result<std::string> window_text(std::string_view session, std::string_view machine,
+        std::uint64_t window) const;
+
+    // ---- desktop shell ----
+
+    // Carries out one "shell:" target of the machine's desktop: the panel's targets
+    // first (desktop_panel_action), then launching, the on-screen keyboard, browser
+    // tabs and history, and window commands. "denied" without the application family;
+    // "invalid" / "unknown shell interaction" for a target nothing takes.
+    [[nodiscard]] Result<json::Value> shell_action(std::string_view session, std::string_view machine,
+        std::string_view actor, std::string_view target);
 
     // ---- snapshots ----
 
@@ -227,6 +373,12 @@ private:
     };
     Result<Nesting> nest();
 
+    Result<json::Value> application_action(std::string_view session, std::string_view actor,
+        const protocol::ActionEnvelope& action);
+    // The step's background work: for each machine of the session, in id order, whose
+    // desktop is busy, its background effects; a failure is logged as the event
+    // "application.background_failed" and the next machine goes on.
+    Result<void> background_work(std::string_view session, std::string_view actor);
     Result<json::Value> http_request(std::string_view machine, std::string_view actor, const json::Value& payload);
     Result<json::Value> terminal_execute(std::string_view session, std::string_view machine, std::string_view actor,
         const json::Value& payload);
@@ -234,6 +386,8 @@ private:
     Result<json::Value> file_write(std::string_view machine, std::string_view actor, const json::Value& payload);
     Result<json::Value> file_list(std::string_view machine, const json::Value& payload);
     Result<json::Value> file_stat(std::string_view machine, const json::Value& payload);
+    Result<json::Value> pointer_action(std::string_view session, std::string_view actor,
+        const protocol::ActionEnvelope& action);
     Result<void> custom_effects(std::string_view session, std::string_view machine, std::string_view actor,
         std::string_view instance, std::vector<sdk::AppEffect> effects);
 

@@ -185,9 +185,10 @@ public:
         std::string_view line);
     // `execute` in a folder the user may read and enter ("computer" with the file
     // system's text; "not_found" / "directory" when it is no folder); the working
-    // directory is put back afterwards, whatever the command did to it.
+    // directory is put back afterwards, whatever the command did to it. The folder the
+    // command ended in goes to `folder_after` when one is given.
     [[nodiscard]] protocol::Result<computer::CommandResult> execute_in(std::string_view machine, std::string_view actor,
-        std::string_view folder, std::string_view line);
+        std::string_view folder, std::string_view line, std::string* folder_after = nullptr);
     // `execute` with the computer's terminal flag raised for the command's duration.
     [[nodiscard]] protocol::Result<computer::CommandResult> execute_at_terminal(std::string_view machine,
         std::string_view actor, std::string_view line);
