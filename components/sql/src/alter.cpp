@@ -145,7 +145,7 @@ Rows changed_rows(const Table& table, F&& change)
 }
 
 // The span of the table's own name in its CREATE TABLE text: the token after the first
-// unquoted TABLE, or after TABLE IF NOT EXISTS.
+// unquoted TABLE, or after TABLE IF NOT EXISTS, or after a schema prefix.
 std::optional<Span> own_name_span(std::string_view sql)
 {
     auto tokens = tokenize(sql);
@@ -157,6 +157,9 @@ std::optional<Span> own_name_span(std::string_view sql)
         std::size_t at = i + 1;
         if (at < tokens->size() && (*tokens)[at].is_keyword("IF"))
             at += 3;
+        // A schema prefix (main.t) goes before the name.
+        if (at + 2 < tokens->size() && (*tokens)[at + 1].is_op("."))
+            at += 2;
         if (at >= tokens->size() || (*tokens)[at].is_eof())
             return std::nullopt;
         return Span { (*tokens)[at].start, (*tokens)[at].end };

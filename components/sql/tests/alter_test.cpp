@@ -182,6 +182,12 @@ TEST(Alter, RenameFindsTheOwnNameAfterIfNotExists)
     db.state.tables.at("t").make_mut().sql = "create temp table if not exists t(a)";
     sqltest::exec(db, "ALTER TABLE t RENAME TO u");
     EXPECT_EQ(db.state.tables.at("u")->sql, "create temp table if not exists \"u\"(a)");
+
+    // With a schema prefix the name follows it.
+    sqltest::exec(db, "CREATE TABLE main.p(a); CREATE TABLE c(x REFERENCES p)");
+    sqltest::exec(db, "ALTER TABLE main.p RENAME TO q");
+    EXPECT_EQ(db.state.tables.at("q")->sql, "CREATE TABLE main.\"q\"(a)");
+    EXPECT_EQ(db.state.tables.at("c")->sql, "CREATE TABLE c(x REFERENCES q)");
 }
 
 TEST(Alter, FailureChangesNothing)
