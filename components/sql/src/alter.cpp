@@ -10,11 +10,12 @@
 
 #include "hv/base/ascii.hpp"
 #include "hv/base/try.hpp"
-#include "hv/sql/exec.hpp"
+#include "hv/sql/file.hpp"
 #include "hv/sql/lexer.hpp"
 #include "hv/sql/parser.hpp"
 #include "hv/sql/table_definition.hpp"
 #include "hv/sql/trigger.hpp"
+#include "dml_internal.hpp"
 #include "name_references.hpp"
 
 namespace hv::sql::dml {
@@ -84,10 +85,9 @@ Result<std::string> rename_in(const State& before, std::string_view kind, std::s
 }
 
 // Every view and trigger text of `next` with the references to the target replaced;
-// each rewritten text must parse, and a rewritten view must still run on the renamed
-// schema, as CREATE VIEW requires (a name may now be ambiguous).
-Result<void> rename_in_views_and_triggers(const State& before, State& next, const ExecScope& scope,
-    const NameTarget& target, std::string_view in_views, std::string_view in_triggers,
+// each rewritten text must parse, and a renamed column must not make a view's name
+// ambiguous.
+Result<void> rename_in_views_and_triggers(const State& before, State& next, const NameTarget& target, std::string_view in_views, std::string_view in_triggers,
     const std::optional<std::string>& renamed_to = std::nullopt)
 {
     std::vector<std::string> changed;
@@ -110,22 +110,16 @@ Result<void> rename_in_views_and_triggers(const State& before, State& next, cons
         trigger.sql = std::move(text);
     }
     for (const std::string& k : changed) {
-        const View& view = next.views.at(k);
         // A renamed column must not meet a column of that name in another table of
-        // the same query.
+        // the same query. (The views are not run: on large tables that would cost
+        // what the query costs, once per view.)
+        const View& view = next.views.at(k);
         if (renamed_to) {
             bool ambiguous = false;
             HV_TRY(name_references(next, view.sql, NameTarget { target.table, *renamed_to }, &ambiguous));
             if (ambiguous)
                 return std::unexpected(after("view", view.name, "rename", "ambiguous column name: " + *renamed_to));
         }
-        auto parsed = parse(view.sql);
-        const CreateView* create = parsed && !parsed->empty() ? parsed->front().as<CreateView>() : nullptr;
-        if (!create)
-            return std::unexpected(after("view", view.name, "rename", "not a CREATE VIEW statement"));
-        auto ran = exec::select(scope.ctx(next), *create->select, nullptr);
-        if (!ran)
-            return std::unexpected(after("view", view.name, "rename", ran.error().message));
     }
     return {};
 }
@@ -232,8 +226,7 @@ std::pair<std::size_t, std::size_t> added_column_at(std::string_view sql)
     return { head, close };
 }
 
-Result<void> rename_table(State& state, const ExecScope& scope, const std::string& key,
-    const AlterTable::RenameTable& action)
+Result<void> rename_table(State& state, const std::string& key, const AlterTable::RenameTable& action)
 {
     const State& before = state;
     State next = state;
@@ -318,7 +311,7 @@ Result<void> rename_table(State& state, const ExecScope& scope, const std::strin
         if (trigger.table == key)
             trigger.table = new_key;
     }
-    HV_TRY(rename_in_views_and_triggers(before, next, scope, target, quote_ident(action.to), double_quoted(action.to)));
+    HV_TRY(rename_in_views_and_triggers(before, next, target, quote_ident(action.to), double_quoted(action.to)));
 
     // 8. The AUTOINCREMENT counter moves with the table.
     if (auto seq = next.tables.find("sqlite_sequence"); seq != next.tables.end()) {
@@ -333,8 +326,7 @@ Result<void> rename_table(State& state, const ExecScope& scope, const std::strin
     return {};
 }
 
-Result<void> rename_column(State& state, const ExecScope& scope, const std::string& key,
-    const AlterTable::RenameColumn& action)
+Result<void> rename_column(State& state, const std::string& key, const AlterTable::RenameColumn& action)
 {
     const State& before = state;
     State next = state;
@@ -387,7 +379,7 @@ Result<void> rename_column(State& state, const ExecScope& scope, const std::stri
         HV_TRY(text_parses("index", shared->name, text, "rename"));
         shared.make_mut().sql = std::move(text);
     }
-    HV_TRY(rename_in_views_and_triggers(before, next, scope, target, replacement, replacement, action.to));
+    HV_TRY(rename_in_views_and_triggers(before, next, target, replacement, replacement, action.to));
 
     state = std::move(next);
     return {};
@@ -454,6 +446,10 @@ Result<void> add_column(State& state, const ExecScope& scope, const std::string&
     for (const std::string& check : built.table.checks)
         table.checks.push_back(check);
     Value stored = added.affinity.apply(value);
+    // The default in every row may not grow the database past its largest file.
+    std::int64_t per_row = static_cast<std::int64_t>(file::record_size(Row { stored }));
+    if (database_bytes(state) + per_row * static_cast<std::int64_t>(table.rows.size()) > max_database_bytes)
+        return std::unexpected(disk_full());
     table.rows = changed_rows(table, [&](Row& row) {
         row.resize(position);
         row.push_back(stored);
@@ -611,9 +607,9 @@ Result<Output> alter(State& state, const ExecScope& scope, const AlterTable& sta
     // The table may be changed: not a view, not a schema table, present.
     std::string key = HV_TRY(guard_writable(state, statement.table()));
     if (auto* rename = std::get_if<AlterTable::RenameTable>(&statement.value))
-        HV_TRY(rename_table(state, scope, key, *rename));
+        HV_TRY(rename_table(state, key, *rename));
     else if (auto* rename = std::get_if<AlterTable::RenameColumn>(&statement.value))
-        HV_TRY(rename_column(state, scope, key, *rename));
+        HV_TRY(rename_column(state, key, *rename));
     else if (auto* add = std::get_if<AlterTable::AddColumn>(&statement.value))
         HV_TRY(add_column(state, scope, key, *add));
     else if (auto* drop = std::get_if<AlterTable::DropColumn>(&statement.value))

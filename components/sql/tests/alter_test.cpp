@@ -202,6 +202,16 @@ TEST(Alter, FailureChangesNothing)
         EXPECT_EQ(to_json(db.state), before);
     }
     EXPECT_EQ(sqltest::show(db, "ALTER TABLE sqlite_master RENAME TO x"), "error: table sqlite_master may not be modified");
+
+    // A default copied into every row may not pass the largest file of this world.
+    sqltest::exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                      "INSERT INTO t SELECT i, i FROM n");
+    before = to_json(db.state);
+    auto full = db.execute("ALTER TABLE t ADD COLUMN big DEFAULT (zeroblob(1000000))");
+    ASSERT_FALSE(full.has_value());
+    EXPECT_EQ(full.error().message, "database or disk is full");
+    EXPECT_EQ(full.error().code, SqlError::full);
+    EXPECT_EQ(to_json(db.state), before);
 }
 
 // A constant expression in parentheses is evaluated once (the peer refuses any
