@@ -71,8 +71,6 @@ TEST(Longhands, CssWideAndVar)
         EXPECT_TRUE(v->get<spec::Unparsed>());
     }
     EXPECT_EQ(parse_text("margin-top", "variable(--x)"), std::nullopt);
-    // A row whose grammar is built later parses nothing.
-    EXPECT_EQ(parse_text("grid-auto-flow", "row"), std::nullopt);
     EXPECT_EQ(parse_text("grid-auto-flow", "initial"), (Specified { spec::CssWide { CssWideKeyword::Initial } }));
     EXPECT_EQ(parse_text("margin-top", "10px,"), std::nullopt);
     EXPECT_TRUE(parse_text("margin-top", "10px "));
@@ -297,7 +295,7 @@ TEST(Longhands, SerializeNames)
     Parser url(std::span<const css::ComponentValue>(again).subspan(1));
     EXPECT_EQ(url.expect_url(), "a\"b");
     EXPECT_EQ(s.serialize_longhand(23), "0px");
-    EXPECT_EQ(s.serialize_longhand(109), std::nullopt); // grid-auto-flow: its serializer comes with its grammar
+    EXPECT_EQ(s.serialize_longhand(109), "row");
     EXPECT_EQ(s.serialize_longhand(140), std::nullopt);
 }
 

@@ -93,6 +93,39 @@ struct BgSizeSpec {
     friend bool operator==(const BgSizeSpec&, const BgSizeSpec&) = default;
 };
 
+// One grid track breadth as written.
+struct TrackBreadthSpec {
+    enum class Kind : std::uint8_t { Lp, Fr, Auto, MinContent, MaxContent };
+    Kind kind = Kind::Auto;
+    std::optional<LpSpec> lp; // Lp: never a negative plain length or percentage
+    Number fr;                // Fr: never negative
+    friend bool operator==(const TrackBreadthSpec&, const TrackBreadthSpec&) = default;
+};
+
+// One grid track size as written: a breadth, minmax(min, max) or fit-content(lp).
+struct TrackSizeSpec {
+    enum class Kind : std::uint8_t { Breadth, MinMax, FitContent };
+    Kind kind = Kind::Breadth;
+    TrackBreadthSpec breadth; // Breadth; MinMax: the minimum, never a flexible length
+    TrackBreadthSpec max;     // MinMax
+    std::optional<LpSpec> fit; // FitContent
+    friend bool operator==(const TrackSizeSpec&, const TrackSizeSpec&) = default;
+};
+
+enum class RepeatKind : std::int32_t { Count, AutoFill, AutoFit };
+
+// One item of a track list: a bracketed group of line names, a track size, or repeat().
+struct TrackEntry {
+    enum class Kind : std::uint8_t { LineNames, Size, Repeat };
+    Kind kind = Kind::Size;
+    std::vector<std::string> names; // LineNames, in their written case
+    TrackSizeSpec size;             // Size
+    RepeatKind repeat = RepeatKind::Count; // Repeat
+    std::int32_t count = 0;                // Repeat of kind Count: at least 1, as written
+    std::vector<TrackEntry> entries;       // Repeat: names and sizes, at least one size, no repeat()
+    friend bool operator==(const TrackEntry&, const TrackEntry&) = default;
+};
+
 namespace spec {
 struct CssWide {
     CssWideKeyword keyword;
@@ -226,6 +259,26 @@ struct AnimationFillModes {
     std::vector<style::AnimationFillMode> fill_modes;
     friend bool operator==(const AnimationFillModes&, const AnimationFillModes&) = default;
 };
+// grid-template-rows and -columns; empty for none.
+struct TrackEntries {
+    std::vector<TrackEntry> entries;
+    friend bool operator==(const TrackEntries&, const TrackEntries&) = default;
+};
+// grid-template-areas: rows of cell names ("." for a null cell); empty for none.
+struct Areas {
+    std::vector<std::vector<std::string>> rows;
+    friend bool operator==(const Areas&, const Areas&) = default;
+};
+// grid-auto-rows and -columns; never empty.
+struct TrackSizes {
+    std::vector<TrackSizeSpec> sizes;
+    friend bool operator==(const TrackSizes&, const TrackSizes&) = default;
+};
+// grid-auto-flow: bit 0 column, bit 1 dense.
+struct GridAutoFlow {
+    std::uint8_t value = 0;
+    friend bool operator==(const GridAutoFlow&, const GridAutoFlow&) = default;
+};
 } // namespace spec
 
 // The declared value of one longhand. The variants of the grammars built so far, in
@@ -247,7 +300,8 @@ struct Specified {
         spec::Keyword<style::TextTransform>, spec::Keyword<style::TextDecorationStyle>, spec::Keyword<style::TextOverflow>,
         spec::Keyword<style::WhiteSpace>, spec::Keyword<style::WordBreak>, spec::Keyword<style::OverflowWrap>, spec::Transforms, spec::Shadows, spec::Repeats, spec::BgSizes,
         spec::Positions, spec::Boxes, spec::Bools, spec::Content, spec::Quotes, spec::Counters, spec::Names, spec::Times,
-        spec::TimingFunctions, spec::IterationCounts, spec::AnimationDirections, spec::AnimationFillModes>
+        spec::TimingFunctions, spec::IterationCounts, spec::AnimationDirections, spec::AnimationFillModes,
+        spec::TrackEntries, spec::Areas, spec::TrackSizes, spec::GridAutoFlow, style::GridLine>
         value;
 
     template<typename T>
