@@ -452,7 +452,7 @@ TEST(Longhands, EveryRowHasACase)
         { "background-attachment", "fixed", "fixed" },
         { "box-shadow", "inset 1px 1px red", "rgb(255, 0, 0) 1px 1px 0px 0px inset" },
         { "opacity", "0.5", "0.5" },
-        { "transform", "scale(2) translateX(1px)", "matrix(2, 0, 0, 2, 2, 0)" },
+        { "transform", "rotate(90deg)", "matrix(0, 1, -1, 0, 0, 0)" },
         { "transform-origin", "left top", "0% 0%" },
         { "outline-width", "thick", "0px" },
         { "outline-style", "auto", "solid" },

@@ -2,6 +2,7 @@
 // Every variant owns its payload; copying deep-copies calc() trees and colour mixes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -74,6 +75,7 @@ struct TransformSpec {
     LpSpec x, y;                 // Translate
     Number scale_x, scale_y;     // Scale
     std::int32_t angle = 0;      // Rotate, SkewX, SkewY: hundredths of a degree
+    std::array<std::int64_t, 6> matrix {}; // Matrix: a, b, c, d, e, f in millionths
     friend bool operator==(const TransformSpec&, const TransformSpec&) = default;
 };
 
