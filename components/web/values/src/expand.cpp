@@ -449,23 +449,30 @@ const std::array<std::string_view, shorthand_count> SHORTHAND_NAMES = names_of_t
 
 std::optional<std::vector<LonghandId>> shorthand_longhands(std::string_view name, bool rtl)
 {
-    for (const Shorthand& s : table) {
-        if (s.name != name)
-            continue;
-        std::vector<LonghandId> ids;
-        if (s.longhands == "*") {
-            for (const Longhand& row : LONGHANDS)
-                ids.push_back(row.id);
-            return ids;
+    // The table's names resolved once per direction.
+    static const auto resolved = [] {
+        std::array<std::array<std::vector<LonghandId>, shorthand_count>, 2> lists;
+        for (bool direction : { false, true }) {
+            for (std::size_t i = 0; i < shorthand_count; ++i) {
+                std::vector<LonghandId>& ids = lists[direction][i];
+                if (table[i].longhands == "*") {
+                    for (const Longhand& row : LONGHANDS)
+                        ids.push_back(row.id);
+                    continue;
+                }
+                std::string_view rest = table[i].longhands;
+                while (!rest.empty()) {
+                    std::size_t space = std::min(rest.find(' '), rest.size());
+                    ids.push_back(physical(rest.substr(0, space), direction));
+                    rest.remove_prefix(std::min(space + 1, rest.size()));
+                }
+            }
         }
-        std::string_view rest = s.longhands;
-        while (!rest.empty()) {
-            std::size_t space = std::min(rest.find(' '), rest.size());
-            ids.push_back(physical(rest.substr(0, space), rtl));
-            rest.remove_prefix(std::min(space + 1, rest.size()));
-        }
-        return ids;
-    }
+        return lists;
+    }();
+    for (std::size_t i = 0; i < shorthand_count; ++i)
+        if (table[i].name == name)
+            return resolved[rtl][i];
     return std::nullopt;
 }
 

@@ -437,22 +437,28 @@ std::optional<TrackSize> compute_track_size(const TrackSizeSpec& size, const Len
 
 namespace {
 
-// Fills one list of tracks and line names within the caps. The name count is shared
-// between a track list and its auto repeat.
+// How many names, and how much name text, a track list holds so far (with its auto repeat).
+struct NameBudget {
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+};
+
+// Fills one list of tracks and line names within the caps.
 struct TrackBuilder {
     std::vector<TrackSize>& tracks;
     std::vector<std::vector<std::string>>& line_names;
-    std::size_t& name_count;
+    NameBudget& names_used;
     std::size_t track_cap;
     std::vector<std::string> pending;
 
     void add_names(const std::vector<std::string>& names)
     {
         for (const std::string& name : names) {
-            if (name_count >= max_line_names)
+            if (names_used.count >= max_line_names || name.size() > max_line_name_bytes - names_used.bytes)
                 return;
             pending.push_back(name);
-            ++name_count;
+            ++names_used.count;
+            names_used.bytes += name.size();
         }
     }
     // False, adding nothing, once the list is full.
@@ -508,8 +514,8 @@ bool walk_segments(const std::vector<Segment>& group, TrackBuilder& builder)
 std::optional<TrackList> compute_track_list(const std::vector<TrackEntry>& entries, const LengthContext& context)
 {
     TrackList list;
-    std::size_t name_count = 0;
-    TrackBuilder outer { list.tracks, list.line_names, name_count, max_tracks, {} };
+    NameBudget names_used;
+    TrackBuilder outer { list.tracks, list.line_names, names_used, max_tracks, {} };
     for (const TrackEntry& e : entries) {
         switch (e.kind) {
         // 1. Names gather until the next track (adjacent groups make one line).
@@ -546,7 +552,7 @@ std::optional<TrackList> compute_track_list(const std::vector<TrackEntry>& entri
             style::AutoRepeat repeat;
             repeat.index = static_cast<std::uint32_t>(list.tracks.size());
             repeat.fill = e.repeat == RepeatKind::AutoFill;
-            TrackBuilder inner { repeat.tracks, repeat.line_names, name_count, e.entries.size(), std::move(outer.pending) };
+            TrackBuilder inner { repeat.tracks, repeat.line_names, names_used, e.entries.size(), std::move(outer.pending) };
             outer.pending.clear();
             walk_segments(*group, inner);
             repeat.line_names.push_back(std::move(inner.pending));

@@ -136,6 +136,15 @@ TEST(Grid, TrackListsAreBounded)
     for (const auto& line : list.line_names)
         names += line.size();
     EXPECT_EQ(names, max_line_names);
+
+    // A long name repeated: the name text stops at its own cap.
+    list = computed("repeat(10000, [" + std::string(100000, 'n') + "] 1px)");
+    EXPECT_EQ(list.tracks.size(), max_tracks);
+    std::size_t bytes = 0;
+    for (const auto& line : list.line_names)
+        for (const std::string& name : line)
+            bytes += name.size();
+    EXPECT_EQ(bytes, 10 * 100000u);
 }
 
 std::string grid_template(std::string_view value)

@@ -4,7 +4,9 @@
 // the auto repeat and resolves line names and areas itself.
 //
 // A computed track list is bounded however the value is written: repetition stops once
-// the list holds `max_tracks` tracks, and names past `max_line_names` are dropped.
+// the list holds `max_tracks` tracks, and names past `max_line_names` names (or past
+// `max_line_name_bytes` of name text, so that a long name repeated cannot fill memory)
+// are dropped.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +22,7 @@ namespace hv::web::values {
 
 inline constexpr std::size_t max_tracks = 10000;
 inline constexpr std::size_t max_line_names = 10000;
+inline constexpr std::size_t max_line_name_bytes = 1 << 20;
 // Repetitions of one integer repeat() group, whatever its count.
 inline constexpr std::int32_t max_repetitions = 10000;
 
