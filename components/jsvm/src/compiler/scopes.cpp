@@ -368,7 +368,7 @@ void Compiler::collect_vars_stmt(const Stmt& stmt, std::vector<std::pair<JsStr, 
                     }
                     push_one(k.body);
                 } else if constexpr (std::is_same_v<K, StmtKind::ForIn> || std::is_same_v<K, StmtKind::ForOf>) {
-                    if (const auto* decl = std::get_if<ForHead::Decl>(&k.left.v); decl && decl->kind == DeclKind::Var)
+                    if (const auto* decl = std::get_if<ForHead::Decl>(&k.left->v); decl && decl->kind == DeclKind::Var)
                         pattern_names(decl->target, out);
                     push_one(k.body);
                 } else if constexpr (std::is_same_v<K, StmtKind::While> || std::is_same_v<K, StmtKind::DoWhile>

@@ -2,7 +2,9 @@
 // the names a pattern binds.
 #include "hv/jsvm/ast.hpp"
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace hv::jsvm::ast {
 
@@ -15,20 +17,48 @@ constexpr std::string_view bin_op_texts[] = {
 constexpr std::string_view logical_op_texts[] = { "&&", "||", "??" };
 constexpr std::string_view unary_op_texts[] = { "-", "+", "!", "~", "typeof", "void", "delete" };
 
-void push(std::vector<Box<Expr>>& stack, Box<Expr>& child)
+// The boxed expressions waiting to be destroyed: the first few inline, the rest in a
+// vector, so destroying a small expression allocates nothing.
+class DetachedExprs {
+public:
+    bool empty() const { return m_inline_count == 0 && m_spill.empty(); }
+    void push_back(Box<Expr> node)
+    {
+        if (m_inline_count < m_inline.size())
+            m_inline[m_inline_count++] = std::move(node);
+        else
+            m_spill.push_back(std::move(node));
+    }
+    Box<Expr> pop()
+    {
+        if (!m_spill.empty()) {
+            Box<Expr> node = std::move(m_spill.back());
+            m_spill.pop_back();
+            return node;
+        }
+        return std::move(m_inline[--m_inline_count]);
+    }
+
+private:
+    std::array<Box<Expr>, 8> m_inline;
+    std::size_t m_inline_count = 0;
+    std::vector<Box<Expr>> m_spill;
+};
+
+void push(DetachedExprs& stack, Box<Expr>& child)
 {
     if (child)
         stack.push_back(std::move(child));
 }
 
-void push(std::vector<Box<Expr>>& stack, MemberProp& prop)
+void push(DetachedExprs& stack, MemberProp& prop)
 {
     if (auto* computed = std::get_if<MemberProp::Computed>(&prop.v))
         push(stack, computed->expr);
 }
 
 // Moves the boxed sub-expressions of an expression onto `stack`.
-void take_children(Expr& expr, std::vector<Box<Expr>>& stack)
+void take_children(Expr& expr, DetachedExprs& stack)
 {
     std::visit(
         [&](auto& kind) {
@@ -108,11 +138,10 @@ Expr::~Expr()
 {
     // Children are detached onto a stack before each node dies, so no chain of boxed
     // expressions reaches the native stack, however long.
-    std::vector<Box<Expr>> stack;
+    DetachedExprs stack;
     take_children(*this, stack);
     while (!stack.empty()) {
-        Box<Expr> node = std::move(stack.back());
-        stack.pop_back();
+        Box<Expr> node = stack.pop();
         take_children(*node, stack);
     }
 }
