@@ -4,6 +4,7 @@
 #include "hv/jsvm/compiler.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "hv/base/assert.hpp"
 #include "hv/base/try.hpp"
@@ -59,6 +60,16 @@ Compiler::Compiler(std::string file, std::string_view text)
     std::uint64_t extra = 0;
     bool well_formed = true;
     for (std::size_t offset = 0; offset < text.size(); ++index) {
+        // Eight ASCII bytes at a time.
+        std::uint64_t word = 0;
+        if (offset + 8 <= text.size()) {
+            std::memcpy(&word, text.data() + offset, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                offset += 8;
+                index += 7;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(text[offset]) < 0x80) {
             ++offset;
             continue;

@@ -118,10 +118,39 @@ std::string utf8_of(std::u32string_view chars)
 bool is_reserved_word(std::string_view text)
 {
     // Every reserved word is 2 to 10 lower-case ASCII letters long: most names are
-    // turned away before the list is searched.
+    // turned away before the words of the same first letter and length are compared.
     if (text.size() < 2 || text.size() > 10 || text[0] < 'b' || text[0] > 'w')
         return false;
+    // Per first letter, a bit per length for which some reserved word exists.
+    static constexpr auto lengths = [] {
+        std::array<std::uint16_t, 26> table {};
+        for (std::string_view word : reserved_words)
+            table[static_cast<std::size_t>(word[0] - 'a')] |= static_cast<std::uint16_t>(1U << word.size());
+        return table;
+    }();
+    if ((lengths[static_cast<std::size_t>(text[0] - 'a')] & (1U << text.size())) == 0)
+        return false;
     return std::find(std::begin(reserved_words), std::end(reserved_words), text) != std::end(reserved_words);
+}
+
+std::u32string characters(std::string_view source)
+{
+    std::u32string chars;
+    chars.resize(source.size());
+    std::size_t count = 0;
+    for (std::size_t offset = 0; offset < source.size();) {
+        auto byte = static_cast<unsigned char>(source[offset]);
+        if (byte < 0x80) {
+            chars[count++] = byte;
+            ++offset;
+            continue;
+        }
+        utf8::Decoded d = utf8::decode(source, offset);
+        chars[count++] = d.code_point;
+        offset += d.length;
+    }
+    chars.resize(count);
+    return chars;
 }
 
 bool is_id_start(char32_t c) { return is_name_letter(c); }
@@ -296,8 +325,10 @@ std::expected<bool, ParseError> Lexer::ident()
             std::size_t end = m_i + 1;
             while (end < m_chars.size() && m_chars[end] < 128 && ascii_name_char[m_chars[end]])
                 ++end;
+            std::size_t size = m_name.size();
+            m_name.resize(size + (end - m_i));
             for (; m_i < end; ++m_i)
-                m_name.push_back(static_cast<char>(m_chars[m_i]));
+                m_name[size++] = static_cast<char>(m_chars[m_i]);
         } else if (!at_end() && is_id_continue(c)) {
             utf8::append(m_name, c);
             ++m_i;
@@ -712,7 +743,7 @@ namespace hv::jsvm::lexer {
 
 std::expected<std::vector<Token>, ParseError> tokenize(std::string_view source)
 {
-    std::u32string chars = utf8::to_u32(source);
+    std::u32string chars = characters(source);
     return Lexer(chars).tokenize();
 }
 

@@ -2,7 +2,6 @@
 // the names a pattern binds.
 #include "hv/jsvm/ast.hpp"
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -17,39 +16,47 @@ constexpr std::string_view bin_op_texts[] = {
 constexpr std::string_view logical_op_texts[] = { "&&", "||", "??" };
 constexpr std::string_view unary_op_texts[] = { "-", "+", "!", "~", "typeof", "void", "delete" };
 
-// The boxed expressions waiting to be destroyed: the first few inline, the rest in a
-// vector, so destroying a small expression allocates nothing.
+// The boxed expressions detached from their parents and waiting to be destroyed, owned
+// here: the first few inline, the rest in a vector, so destroying a small expression
+// allocates nothing.
 class DetachedExprs {
 public:
-    bool empty() const { return m_inline_count == 0 && m_spill.empty(); }
-    void push_back(Box<Expr> node)
+    DetachedExprs() = default;
+    DetachedExprs(const DetachedExprs&) = delete;
+    DetachedExprs& operator=(const DetachedExprs&) = delete;
+    ~DetachedExprs()
     {
-        if (m_inline_count < m_inline.size())
-            m_inline[m_inline_count++] = std::move(node);
-        else
-            m_spill.push_back(std::move(node));
+        while (!empty())
+            delete pop();
     }
-    Box<Expr> pop()
+
+    bool empty() const { return m_inline_count == 0 && m_spill.empty(); }
+    void push(Box<Expr>& child)
+    {
+        if (!child)
+            return;
+        if (m_inline_count < std::size(m_inline))
+            m_inline[m_inline_count++] = child.release();
+        else
+            m_spill.push_back(child.release());
+    }
+    Expr* pop()
     {
         if (!m_spill.empty()) {
-            Box<Expr> node = std::move(m_spill.back());
+            Expr* node = m_spill.back();
             m_spill.pop_back();
             return node;
         }
-        return std::move(m_inline[--m_inline_count]);
+        return m_inline[--m_inline_count];
     }
 
 private:
-    std::array<Box<Expr>, 8> m_inline;
+    Expr* m_inline[8];
     std::size_t m_inline_count = 0;
-    std::vector<Box<Expr>> m_spill;
+    std::vector<Expr*> m_spill;
 };
 
-void push(DetachedExprs& stack, Box<Expr>& child)
-{
-    if (child)
-        stack.push_back(std::move(child));
-}
+void push(DetachedExprs& stack, Box<Expr>& child) { stack.push(child); }
 
 void push(DetachedExprs& stack, MemberProp& prop)
 {
@@ -141,8 +148,9 @@ Expr::~Expr()
     DetachedExprs stack;
     take_children(*this, stack);
     while (!stack.empty()) {
-        Box<Expr> node = stack.pop();
+        Expr* node = stack.pop();
         take_children(*node, stack);
+        delete node;
     }
 }
 

@@ -29,6 +29,10 @@ inline constexpr std::size_t MAX_BIGINT_DECIMAL_DIGITS = 19'728;
 // The 36 words the parser treats as keywords (the lexer itself does not single them out).
 bool is_reserved_word(std::string_view text);
 
+// The code points of a UTF-8 source, ill-formed bytes read as U+FFFD (each maximal
+// ill-formed part as one).
+std::u32string characters(std::string_view source);
+
 // The code points that may begin and continue an identifier.
 bool is_id_start(char32_t c);
 bool is_id_continue(char32_t c);
