@@ -56,8 +56,16 @@ std::uint32_t Compiler::str_const(std::string_view text)
     auto& s = state();
     if (auto it = s.string_consts.find(text); it != s.string_consts.end())
         return it->second;
+    return str_const(JsStr(text));
+}
+
+std::uint32_t Compiler::str_const(const JsStr& text)
+{
+    auto& s = state();
     auto index = static_cast<std::uint32_t>(s.consts.size());
-    s.string_consts.emplace(std::string(text), index);
+    auto [it, added] = s.string_consts.try_emplace(text.text(), index);
+    if (!added)
+        return it->second;
     s.consts.push_back(Value::string(text));
     return index;
 }

@@ -344,7 +344,7 @@ CompileResult<void> Compiler::compile_module_imports(const std::vector<Stmt>& bo
         // The namespace is read once per import statement.
         set_pos(stmt.pos);
         load_name(JsStr("%import"), stmt.pos);
-        emit(Op::make(OpCode::Const, str_const(import->source.text())));
+        emit(Op::make(OpCode::Const, str_const(import->source)));
         emit(Op::make(OpCode::Call, 1, str_const("import")));
         if (import->names.empty()) {
             emit(Op::make(OpCode::Pop));
@@ -360,7 +360,7 @@ CompileResult<void> Compiler::compile_module_imports(const std::vector<Stmt>& bo
                     if constexpr (std::is_same_v<N, ImportName::Default>)
                         emit(Op::make(OpCode::GetProp, str_const("default")));
                     else if constexpr (std::is_same_v<N, ImportName::Named>)
-                        emit(Op::make(OpCode::GetProp, str_const(n.imported.text())));
+                        emit(Op::make(OpCode::GetProp, str_const(n.imported)));
                     local = &n.local;
                 },
                 import->names[i].v);
@@ -377,7 +377,7 @@ CompileResult<void> Compiler::compile_module_exports(const std::vector<Stmt>& bo
     auto load_imported = [&](const JsStr& source) {
         load_name(JsStr("%ns"), state().cur_pos);
         load_name(JsStr("%import"), state().cur_pos);
-        emit(Op::make(OpCode::Const, str_const(source.text())));
+        emit(Op::make(OpCode::Const, str_const(source)));
         emit(Op::make(OpCode::Call, 1, str_const("import")));
     };
     std::vector<std::pair<JsStr, JsStr>> pairs; // (local, exported)
@@ -413,8 +413,8 @@ CompileResult<void> Compiler::compile_module_exports(const std::vector<Stmt>& bo
                     continue;
                 }
                 load_imported(*named->source);
-                emit(Op::make(OpCode::GetProp, str_const(local.text())));
-                emit(Op::make(OpCode::DefineField, str_const(exported.text())));
+                emit(Op::make(OpCode::GetProp, str_const(local)));
+                emit(Op::make(OpCode::DefineField, str_const(exported)));
                 emit(Op::make(OpCode::Pop));
             }
         } else {
@@ -441,7 +441,7 @@ CompileResult<void> Compiler::compile_module_exports(const std::vector<Stmt>& bo
         auto& children = state().children;
         children.push_back(std::move(code));
         emit(Op::make(OpCode::Closure, static_cast<std::uint32_t>(children.size() - 1)));
-        emit(Op::make(OpCode::ExportGetter, str_const(exported.text())));
+        emit(Op::make(OpCode::ExportGetter, str_const(exported)));
         emit(Op::make(OpCode::Pop));
     }
     return {};

@@ -111,8 +111,9 @@ struct FState {
     // with bodies load them without a scope walk each.
     TextMap<std::uint32_t> with_slots;
     std::vector<TemplateSite> templates;
-    // Interned string constants: text -> index in `consts`.
-    TextMap<std::uint32_t> string_consts;
+    // Interned string constants: text (viewing the constant's own shared text, which
+    // stays put however `consts` grows) -> index in `consts`; looked up only.
+    std::unordered_map<std::string_view, std::uint32_t> string_consts;
 
     std::vector<FBlock> blocks;
     // End labels of the optional chains being compiled, innermost last.
@@ -237,6 +238,8 @@ public:
 
     // The constant index of a string, one per distinct text in a unit.
     std::uint32_t str_const(std::string_view text);
+    // The same for a shared text, which the constant then shares.
+    std::uint32_t str_const(const JsStr& text);
     // Appends any constant (BigInts) and returns its index.
     std::uint32_t add_const(Value value);
 
