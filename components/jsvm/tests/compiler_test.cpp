@@ -295,12 +295,23 @@ TEST(Compiler, ConformanceEarlyErrorsAreRefused)
     fs::path root(named && *named ? named : HV_JSVM_TEST262_PARSER_TESTS);
     if (!fs::is_directory(root / "early"))
         GTEST_SKIP() << "test262-parser-tests is not at " << root.string() << ": run scripts/fetch_test_data";
-    std::set<std::string> listed;
+    // "# cause <name>: <rule>" declares a cause; "<file>  <cause>  <source>" lists a file.
+    std::set<std::string> listed, causes;
     {
         std::istringstream list(read_file(HV_JSVM_CORPUS_DIR "/test262_early_accepted.txt"));
         for (std::string line; std::getline(list, line);) {
-            if (!line.empty() && line[0] != '#')
-                listed.insert(line.substr(0, line.find(' ')));
+            if (line.starts_with("# cause ")) {
+                causes.insert(line.substr(8, line.find(':') - 8));
+                continue;
+            }
+            if (line.empty() || line[0] == '#')
+                continue;
+            std::istringstream fields(line);
+            std::string file, cause;
+            fields >> file >> cause;
+            if (!causes.contains(cause))
+                ADD_FAILURE() << file << " is listed without a declared cause";
+            listed.insert(file);
         }
     }
     std::vector<fs::path> files;
