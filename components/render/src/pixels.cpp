@@ -367,7 +367,9 @@ void paint_cover_run(std::uint8_t* row, std::int64_t first, std::int64_t end, st
 void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources& resources)
 {
     const scene::Transform& t = node.transform;
-    const bool identity = t.a == 1024 && t.b == 0 && t.c == 0 && t.d == 1024 && t.tx == 0 && t.ty == 0;
+    // A pure translation paints as the identity does at the bounds it moves the node to.
+    const std::optional<Rect> placed = translated_bounds(node);
+    const bool identity = placed.has_value();
     const i128 determinant = i128(t.a) * t.d - i128(t.b) * t.c;
     if (determinant == 0)
         return;
@@ -392,7 +394,7 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
     const bool rounded = node.rounded_clip.has_value();
     const Rect clip_rect = rounded ? node.rounded_clip->rect : Rect {};
     const std::uint32_t clip_radius = rounded ? node.rounded_clip->radius : 0;
-    const Rect bounds = node.bounds;
+    const Rect bounds = placed ? *placed : node.bounds;
     const std::int64_t bounds_x = bounds.x;
     std::uint8_t* const frame = m_frame.data();
     const std::size_t frame_width = m_width;

@@ -331,7 +331,8 @@ void Renderer::paint_node(const scene::Node& node, std::span<const Rect> parts)
     }
     std::shared_ptr<const Mask> text = text_mask(node, m_scene_typeface);
     std::optional<scene::Color> text_colour;
-    if (text && identity) {
+    const std::optional<Rect> placed = translated_bounds(node);
+    if (text && placed) {
         text_colour = std::holds_alternative<scene::Text>(value) ? std::get<scene::Text>(value).color
             : std::holds_alternative<scene::UiText>(value)       ? std::get<scene::UiText>(value).color
                                                                  : std::get<scene::UiTextBold>(value).color;
@@ -341,11 +342,11 @@ void Renderer::paint_node(const scene::Node& node, std::span<const Rect> parts)
     const auto* box = std::get_if<scene::Box>(&value);
     const bool filled = box && opaque_fill(node, *box);
 
-    // 2. Each part: text under the identity transform by its mask's spans, an opaque
+    // 2. Each part: text that its transform at most moves by its mask's spans, an opaque
     // box by plain fills, everything else pixel by pixel.
     for (const Rect& device : parts) {
         if (text_colour) {
-            paint_text_spans(m_frame, m_width, node, *text_colour, *text, device);
+            paint_text_spans(m_frame, m_width, node, *placed, *text_colour, *text, device);
             continue;
         }
         if (!filled) {
