@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #include "hv/base/assert.hpp"
@@ -62,7 +63,7 @@ void horizontal_pass(const std::uint8_t* source, std::uint8_t* destination, std:
     // the row; prefix[3 * t + c] sums channel c over the first t of them.
     const std::int64_t from = std::int64_t(area.x0) - r;
     const std::int64_t count = std::int64_t(area.x1) - area.x0 + 2 * r;
-    std::vector<std::uint16_t> prefix(std::size_t(count + 1) * 3);
+    std::vector<std::uint16_t> prefix(std::size_t(count + 1) * 3 + 1);
     const std::size_t span = std::size_t(2 * r + 1) * 3;
     const std::size_t out_bytes = std::size_t(area.x1 - area.x0) * 3;
     // The extended positions left of the row, on it, and right of it.
@@ -70,9 +71,41 @@ void horizontal_pass(const std::uint8_t* source, std::uint8_t* destination, std:
     const std::int64_t row_end = std::min<std::int64_t>(std::max<std::int64_t>(last + 1 - from, left_end), count);
     for (std::uint32_t y = area.y0; y < area.y1; ++y) {
         const std::uint8_t* in = source + y * row_bytes;
-        std::uint32_t red = 0, green = 0, blue = 0;
-        std::uint16_t* p = prefix.data() + 3;
         prefix[0] = prefix[1] = prefix[2] = 0;
+        std::uint16_t* p = prefix.data() + 3;
+        const std::uint8_t* middle = in + (from + left_end) * 3;
+        const std::uint8_t* middle_end = in + (from + row_end) * 3;
+#if defined(__SSE2__)
+        // The three sums ride in the low lanes of a vector; each step stores four lanes,
+        // the fourth overwritten by the next step (the buffer has room for the last one).
+        const __m128i zero = _mm_setzero_si128();
+        __m128i sums = zero;
+        auto widen = [&](const std::uint8_t* pixel) {
+            std::uint32_t bytes = 0;
+            std::memcpy(&bytes, pixel, 3);
+            return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bytes)), zero);
+        };
+        auto add = [&](__m128i pixel) {
+            sums = _mm_add_epi16(sums, pixel);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), sums);
+            p += 3;
+        };
+        const __m128i first_pixel = widen(in), last_pixel = widen(in + last * 3);
+        for (std::int64_t t = 0; t < left_end; ++t)
+            add(first_pixel);
+        // Four-byte loads up to the row's last pixel, which may end the buffer.
+        const std::uint8_t* pixel = middle;
+        for (; pixel + 3 < middle_end; pixel += 3) {
+            std::uint32_t bytes;
+            std::memcpy(&bytes, pixel, 4);
+            add(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bytes)), zero));
+        }
+        for (; pixel < middle_end; pixel += 3)
+            add(widen(pixel));
+        for (std::int64_t t = row_end; t < count; ++t)
+            add(last_pixel);
+#else
+        std::uint32_t red = 0, green = 0, blue = 0;
         auto add = [&](const std::uint8_t* pixel) {
             red += pixel[0];
             green += pixel[1];
@@ -84,10 +117,11 @@ void horizontal_pass(const std::uint8_t* source, std::uint8_t* destination, std:
         };
         for (std::int64_t t = 0; t < left_end; ++t)
             add(in);
-        for (const std::uint8_t *pixel = in + (from + left_end) * 3, *end = in + (from + row_end) * 3; pixel < end; pixel += 3)
+        for (const std::uint8_t* pixel = middle; pixel < middle_end; pixel += 3)
             add(pixel);
         for (std::int64_t t = row_end; t < count; ++t)
             add(in + last * 3);
+#endif
         means_of_differences(prefix.data() + span, prefix.data(), destination + y * row_bytes + std::size_t(area.x0) * 3,
             out_bytes, divider);
     }
@@ -109,7 +143,17 @@ void vertical_pass(const std::uint8_t* source, std::uint8_t* destination, std::u
     std::vector<std::uint16_t> sums(bytes, 0);
     for (std::int64_t k = std::int64_t(area.y0) - r; k <= std::int64_t(area.y0) + r; ++k) {
         const std::uint8_t* in = row_at(k);
-        for (std::size_t i = 0; i < bytes; ++i)
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= bytes; i += 16) {
+            const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            auto* at = reinterpret_cast<__m128i*>(sums.data() + i);
+            _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), _mm_unpacklo_epi8(row, zero)));
+            _mm_storeu_si128(at + 1, _mm_add_epi16(_mm_loadu_si128(at + 1), _mm_unpackhi_epi8(row, zero)));
+        }
+#endif
+        for (; i < bytes; ++i)
             sums[i] = std::uint16_t(sums[i] + in[i]);
     }
     std::uint16_t* window = sums.data();
