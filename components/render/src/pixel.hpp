@@ -97,6 +97,14 @@ public:
     {
     }
 
+    // The colour's red, green and blue with `weight` (0..65,025) as `blend` takes it.
+    static SolidBlender weighted(const scene::Color& colour, std::uint32_t weight)
+    {
+        SolidBlender blender(colour, 0);
+        blender.m_w = weight;
+        return blender;
+    }
+
     void run(std::uint8_t* pixel, std::size_t count)
     {
         if (m_w < 128)

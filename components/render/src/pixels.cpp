@@ -595,8 +595,21 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
                         return;
                     const std::uint8_t* line = coverage + std::size_t(v * mask_width);
                     end = std::min(end, bounds_x + mask_width);
-                    for (std::int64_t x = first; x < end; ++x)
-                        blend(row + x * 4, colour.red, colour.green, colour.blue, weights[line[x - bounds_x]]);
+                    // Runs of one coverage, such as the shape's solid middle, blend a run
+                    // at a time; the blurred edges pixel by pixel.
+                    for (std::int64_t x = first; x < end;) {
+                        const std::uint8_t m = line[x - bounds_x];
+                        std::int64_t stop = x + 1;
+                        while (stop < end && line[stop - bounds_x] == m)
+                            ++stop;
+                        if (stop - x >= 4) {
+                            SolidBlender::weighted(colour, weights[m]).run(row + x * 4, std::size_t(stop - x));
+                        } else {
+                            for (; x < stop; ++x)
+                                blend(row + x * 4, colour.red, colour.green, colour.blue, weights[m]);
+                        }
+                        x = stop;
+                    }
                 });
             } else if constexpr (std::is_same_v<Kind, scene::Image>) {
                 if (primitive.width == 0 || primitive.height == 0)
@@ -711,7 +724,19 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
                     if (y < patch->y || y >= patch_bottom)
                         return;
                     const std::uint8_t* line = patch->rgb.data() + std::size_t(y - patch->y) * patch->width * 3;
-                    for (std::int64_t x = std::max<std::int64_t>(f0, patch->x); x < std::min(f1, patch_right); ++x) {
+                    const std::int64_t from = std::max<std::int64_t>(f0, patch->x), to = std::min(f1, patch_right);
+                    if (full_weight >= 64'898) {
+                        // Weights this high make `blend` write the colour, opaque.
+                        const std::uint8_t* p = line + std::size_t(from - patch->x) * 3;
+                        for (std::uint8_t* pixel = row + from * 4; pixel < row + to * 4; pixel += 4, p += 3) {
+                            pixel[0] = p[0];
+                            pixel[1] = p[1];
+                            pixel[2] = p[2];
+                            pixel[3] = 255;
+                        }
+                        return;
+                    }
+                    for (std::int64_t x = from; x < to; ++x) {
                         const std::uint8_t* p = line + std::size_t(x - patch->x) * 3;
                         blend(row + x * 4, p[0], p[1], p[2], full_weight);
                     }
