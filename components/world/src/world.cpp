@@ -24,14 +24,14 @@ Result<World> World::with_registry(protocol::WorldDefinition definition, std::ui
     // 2. The agent environment around it, holding the registry itself.
     auto environment = environment::Environment::with_registry(std::move(kernel), std::move(registry));
 
-    // FIXME: 3. the PNG capture becomes the environment's image services once it is built.
-
-    // 4. No frame painted yet.
+    // 3. Its image services, and no frame painted yet.
     return around(std::move(environment));
 }
 
 World World::around(environment::Environment environment)
 {
+    // FIXME: a new PNG capture becomes the environment's image services (replacing the
+    // one a fork copied) once it is built.
     return World { std::nullopt, std::nullopt, std::move(environment) };
 }
 

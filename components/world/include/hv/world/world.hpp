@@ -32,11 +32,12 @@ struct World {
     // of the definition, is returned unchanged.
     [[nodiscard]] static Result<World> create(protocol::WorldDefinition definition, std::uint64_t seed);
     // Builds the kernel from the definition and the seed with a copy of the registry,
-    // and the environment around it with the registry itself; both caches absent.
+    // and the environment around it with the registry itself, as `around` sets it up.
     // Fails only with the kernel's refusal (Runtime::create), unchanged.
     [[nodiscard]] static Result<World> with_registry(protocol::WorldDefinition definition, std::uint64_t seed,
         sdk::Registry registry);
-    // A world around an environment already built (a fork's): both caches absent.
+    // A world around an environment already built (a fork's): its own image services,
+    // both caches absent.
     static World around(environment::Environment environment);
 
     // Drops the renderer, then the last scene.
