@@ -78,6 +78,9 @@ def test_instances_have_no_dictionary_and_no_pickling(world, session):
         assert not hasattr(obj, "__dict__")
         with pytest.raises(TypeError):
             pickle.dumps(obj)
+    with pytest.raises(AttributeError):
+        session.id = "session-1"
+    assert session.id == "session-0"
 
 
 def test_identity_comparison(world):
