@@ -56,6 +56,7 @@ struct Classes {
 // One source per group of methods defines them on the classes.
 void define_sessions(Classes& classes);
 void define_step(Classes& classes);
+void define_render(Classes& classes);
 
 // ---- methods ----
 

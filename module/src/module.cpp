@@ -64,4 +64,5 @@ PYBIND11_MODULE(halvane, module)
     Classes classes { world, environment, snapshot };
     define_sessions(classes);
     define_step(classes);
+    define_render(classes);
 }
