@@ -10,6 +10,7 @@ import halvane
 
 from conftest import SMALL_WORLD, WORKSTATION
 from test_frame import POISONED, fail_next_call
+from test_topology import HOSTED
 
 
 def run(session, command, machine="ws"):
@@ -88,6 +89,7 @@ def test_snapshot_moves_between_worlds_of_equal_definitions(world, session):
     other_seed = halvane.World(SMALL_WORLD, 42)
     other_seed.restore(saved)
     assert other_seed.state_hash() == hash_then
+    assert halvane.World(SMALL_WORLD, 42).fork(saved).state_hash() == hash_then
     assert cat(other_seed.session(session.id), "a.txt") == "one\n"
 
     other_definition = halvane.World(dict(SMALL_WORLD, id="other"))
@@ -181,6 +183,40 @@ def test_export_import_round_trips(world, session):
     assert cat(session, "a.txt") == "one\n"
 
 
+def test_copies_of_a_desktop_world_go_on_alike():
+    # A desktop with windows, a browser on a site and a terminal: every copy of it, however
+    # made, answers the same actions with the same states and observations.
+    definition = copy.deepcopy(HOSTED)
+    definition["metadata"] = {"desktop_themes": {"ws": "ubuntu"}}
+    definition["computers"][0]["installed_apps"] = ["terminal", "browser"]
+    config = dict(WORKSTATION, actions=["application.v1", "browser.v1", "keyboard.v1", "http.v1"],
+                  observations=["semantic.v1", "browser.v1", "terminal.v1"])
+
+    def act(world, *actions):
+        return world.session("session-0").step([dict(a, machine="ws") for a in actions])
+
+    world = halvane.World(definition)
+    world.environment(config)
+    act(world, {"family": "application.v1", "op": "launch", "payload": {"kind": "terminal"}},
+        {"family": "keyboard.v1", "op": "type", "payload": {"text": "echo hi > a.txt\n"}},
+        {"family": "application.v1", "op": "launch", "payload": {"kind": "browser"}},
+        {"family": "browser.v1", "op": "navigate", "payload": {"url": "http://site.test/"}})
+
+    imported = halvane.World(definition, 3)
+    imported.import_snapshot(world.export_snapshot())
+    restored = halvane.World(definition)
+    restored.restore(world.snapshot())
+    copies = [world, imported, restored, world.fork(world.snapshot())]
+    assert len({twin.state_hash() for twin in copies}) == 1
+    later = [act(twin, {"family": "http.v1", "op": "request", "payload": {"method": "GET", "url": "http://site.test/x"}},
+                 {"family": "browser.v1", "op": "navigate", "payload": {"url": "http://site.test/y"}},
+                 {"family": "application.v1", "op": "launch", "payload": {"kind": "terminal"}}) for twin in copies]
+    assert all(result == later[0] for result in later)
+    assert all(outcome["success"] for outcome in later[0]["outcomes"])
+    assert len({twin.state_hash() for twin in copies}) == 1
+    assert len({twin.export_snapshot() for twin in copies}) == 1
+
+
 def tampered_journal(exported):
     document = json.loads(exported)
     document["journal"]["entries"][0]["value"]["session"] = "session-9"
@@ -211,6 +247,7 @@ def wrong_version(exported):
     (deep_metadata, r"serialization: recursion limit exceeded at line 1 column \d+"),
     (tampered_journal, r"invalid: invalid action journal"),
     (wrong_version, r"invalid: unsupported environment snapshot"),
+    (lambda exported: "\ud800", r"'utf-8' codec can't encode character '\\ud800' in position 0: surrogates not allowed"),
 ])
 def test_refused_import_changes_nothing(world, session, make, pattern):
     run(session, "echo one > a.txt")
