@@ -217,25 +217,20 @@ def test_copies_of_a_desktop_world_go_on_alike():
     assert len({twin.export_snapshot() for twin in copies}) == 1
 
 
-def tampered_journal(exported):
-    document = json.loads(exported)
-    document["journal"]["entries"][0]["value"]["session"] = "session-9"
-    return json.dumps(document, separators=(",", ":"), ensure_ascii=False)
+def edited(edit):
+    """A maker of the exported document changed by `edit`."""
+    def make(exported):
+        document = json.loads(exported)
+        edit(document)
+        return json.dumps(document)
+    return make
 
 
-def deep_metadata(exported):
-    document = json.loads(exported)
-    deep = []
-    for _ in range(600):
-        deep = [deep]
-    document["kernel"]["definition"]["metadata"] = deep
-    return json.dumps(document)
-
-
-def wrong_version(exported):
-    document = json.loads(exported)
-    document["version"] = 2
-    return json.dumps(document)
+def nested(depth):
+    value = []
+    for _ in range(depth):
+        value = [value]
+    return value
 
 
 @pytest.mark.parametrize("make, pattern", [
@@ -244,9 +239,18 @@ def wrong_version(exported):
     (lambda exported: exported + "x", r"serialization: trailing characters at line 1 column \d+"),
     (lambda exported: "[1]", r"serialization: invalid length 1, expected struct Snapshot with 8 elements .*"),
     (lambda exported: "{}", r"serialization: missing field `version` at line 1 column 2"),
-    (deep_metadata, r"serialization: recursion limit exceeded at line 1 column \d+"),
-    (tampered_journal, r"invalid: invalid action journal"),
-    (wrong_version, r"invalid: unsupported environment snapshot"),
+    (edited(lambda d: d["kernel"]["definition"].update(metadata=nested(600))),
+     r"serialization: recursion limit exceeded at line 1 column \d+"),
+    (edited(lambda d: d["journal"]["entries"][0]["value"].update(session="session-9")),
+     r"invalid: invalid action journal"),
+    (edited(lambda d: d.update(version=2)), r"invalid: unsupported environment snapshot"),
+    (edited(lambda d: d["sessions"]["session-0"].update(focused_machine="srv")), r"invalid: invalid actor snapshot"),
+    (edited(lambda d: d["app_modules"].update({"service:bank": 99})), r"invalid: application module versions differ"),
+    (edited(lambda d: d["kernel"].update(engine="halvane/9.9.9")), r"invalid: incompatible kernel checkpoint version"),
+    (edited(lambda d: d["kernel"].update(external_pending=True)),
+     r"external_effect_pending: checkpoint contains live host effects"),
+    (edited(lambda d: d["kernel"]["baseline"].update(id="other")),
+     r"invalid: checkpoint belongs to a different world definition"),
     (lambda exported: "\ud800", r"'utf-8' codec can't encode character '\\ud800' in position 0: surrogates not allowed"),
 ])
 def test_refused_import_changes_nothing(world, session, make, pattern):
