@@ -17,7 +17,7 @@ LAB_LINKS = [{"from": "lab", "to": "ws", "latency_us": 500}]
 HOSTED = dict(copy.deepcopy(SMALL_WORLD),
               network={"nodes": [{"id": "ws", "address": "10.0.0.1"}, {"id": "srv", "address": "10.0.0.2"}],
                        "links": [{"from": "ws", "to": "srv"}],
-                       "dns": [{"name": "srv.test", "address": "10.0.0.2"}]},
+                       "dns": [{"name": "ws.test", "address": "10.0.0.1"}, {"name": "srv.test", "address": "10.0.0.2"}]},
               services=[{"id": "site", "kind": "static-site", "node": "srv", "domains": ["site.test"],
                          "initial_state": {}}])
 
@@ -108,6 +108,7 @@ def test_remove_computer_prunes_definition_and_sessions():
     assert [c["id"] for c in current["computers"]] == ["srv"]
     assert [n["id"] for n in current["network"]["nodes"]] == ["srv"]
     assert current["network"]["links"] == []
+    assert [record["name"] for record in current["network"]["dns"]] == ["srv.test"]
     assert world.trajectory()[-1]["kind"] == "topology.computer_removed"
     assert world.trajectory()[-1]["data"] == {"node": "ws"}
 
