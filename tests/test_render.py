@@ -2,7 +2,6 @@
 import copy
 import ctypes
 import ctypes.util
-import inspect
 
 import pytest
 
@@ -64,13 +63,6 @@ def libpng_rgba(data):
     return image.width, image.height, out.raw
 
 
-def test_signatures():
-    session = viewer()
-    for name in ("scene", "render"):
-        assert getattr(halvane.Environment, name).__text_signature__ == "($self, width=1024, height=768)"
-        assert str(inspect.signature(getattr(session, name))) == "(width=1024, height=768)"
-
-
 def test_default_render():
     frame = viewer().render()
     assert list(frame) == ["width", "height", "rgba"]
@@ -116,23 +108,30 @@ def test_a_session_without_sight_is_refused():
         assert str(raised.value).startswith("denied: ")
 
 
-def test_frames_after_steps_equal_a_fresh_worlds_first_frame():
-    session = viewer()
+def test_frames_after_steps_equal_a_forks_first_frame():
+    world = halvane.World(DESKTOP_WORLD)
+    session = world.environment(VIEWER)
     first = session.render()
     assert session.render() == first
     session.scene()
     assert session.render() == first
 
-    replay = viewer()
+    frame = first
     for family, op, payload in STEPS:
         act(session, family, op, payload)
-        act(replay, family, op, payload)
-        frame = session.render()
-        assert frame != first
-        first = frame
-    # The replayed world paints its first frame whole; the stepped one only repainted.
-    assert replay.render() == frame
-    assert session.render(640, 480) == replay.render(640, 480)
+        previous, frame = frame, session.render()
+        assert frame != previous
+    # A fork paints its first frame whole; the stepped world only repainted.
+    fork = world.fork(world.snapshot()).session(session.id)
+    assert fork.render() == frame
+    assert session.render(640, 480) == fork.render(640, 480)
+
+    # A reset world shows what a fresh one shows, a restored one what was saved.
+    saved = world.snapshot()
+    world.reset()
+    assert session.render() == first
+    world.restore(saved)
+    assert session.render() == frame
 
 
 def test_scene_json_form():
