@@ -237,10 +237,13 @@ Result<void> rename_table(State& state, const std::string& key, const AlterTable
     // 1. Every trigger program must read only tables that exist.
     HV_TRY(trigger::check_programs(before));
 
-    // 2. The new name must be free.
+    // 2. The new name must be free, and not one the engine keeps for itself (as
+    // CREATE TABLE refuses it).
     if (auto kind = before.name_taken(action.to))
         return std::unexpected(
             SqlError("there is already another " + std::string(*kind) + " with this name: " + action.to));
+    if (new_key.starts_with("sqlite_"))
+        return std::unexpected(SqlError("object name reserved for internal use: " + action.to));
 
     // 3. The table under its new name; its own name in its text always quoted, its
     // references to itself as needed.
@@ -604,8 +607,11 @@ std::optional<std::string> drop_column_text(std::string_view sql, std::string_vi
 
 Result<Output> alter(State& state, const ExecScope& scope, const AlterTable& statement)
 {
-    // The table may be changed: not a view, not a schema table, present.
+    // The table may be changed: not a view, not a schema table, present. The
+    // AUTOINCREMENT counters keep their table as the engine reads and writes it.
     std::string key = HV_TRY(guard_writable(state, statement.table()));
+    if (key == "sqlite_sequence")
+        return std::unexpected(SqlError("table " + statement.table() + " may not be altered"));
     if (auto* rename = std::get_if<AlterTable::RenameTable>(&statement.value))
         HV_TRY(rename_table(state, key, *rename));
     else if (auto* rename = std::get_if<AlterTable::RenameColumn>(&statement.value))

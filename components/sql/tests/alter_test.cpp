@@ -75,6 +75,10 @@ const TextCase text_cases[] = {
     { "a broken trigger stops every rename", "CREATE TABLE t(a); CREATE TABLE gone(x); CREATE TABLE other(y); "
         "CREATE TRIGGER tr AFTER INSERT ON t BEGIN DELETE FROM gone; END; DROP TABLE gone",
         "ALTER TABLE other RENAME TO o2", "E:error in trigger tr: no such table: main.gone" },
+    { "rename to a reserved name", "CREATE TABLE t(a)", "ALTER TABLE t RENAME TO SQLITE_x",
+        "E:object name reserved for internal use: SQLITE_x" },
+    { "the AUTOINCREMENT counters stay as they are", "CREATE TABLE t(a INTEGER PRIMARY KEY AUTOINCREMENT)",
+        "ALTER TABLE sqlite_sequence DROP COLUMN seq", "E:table sqlite_sequence may not be altered" },
     { "rename a view", "CREATE VIEW v AS SELECT 1", "ALTER TABLE v RENAME TO w", "E:cannot modify v because it is a view" },
     { "rename column: keywords, types and the table's name stay",
         "CREATE TABLE key(key INTEGER PRIMARY KEY, text TEXT NOT NULL CHECK (text <> ''), action, "
@@ -280,6 +284,11 @@ const Case cases[] = {
     { "drop a column a view names", "CREATE TABLE t(a, b); CREATE VIEW v AS SELECT b FROM t",
         "ALTER TABLE t DROP COLUMN b", "SELECT * FROM v" },
     { "drop a missing column", "CREATE TABLE t(a, b)", "ALTER TABLE t DROP COLUMN z", "SELECT * FROM t" },
+    { "engine names refused", "CREATE TABLE t(a INTEGER PRIMARY KEY AUTOINCREMENT); INSERT INTO t VALUES (NULL)",
+        "ALTER TABLE t RENAME TO sqlite_x; ALTER TABLE sqlite_sequence ADD COLUMN z",
+        "SELECT (SELECT group_concat(name) FROM sqlite_schema), (SELECT count(*) FROM sqlite_sequence)" },
+    { "the AUTOINCREMENT table stays", "CREATE TABLE t(a INTEGER PRIMARY KEY AUTOINCREMENT); INSERT INTO t VALUES (NULL)",
+        "ALTER TABLE sqlite_sequence RENAME TO q", "SELECT * FROM sqlite_sequence" },
     { "rename to select", "CREATE TABLE t(a); INSERT INTO t VALUES (1)",
         "ALTER TABLE t RENAME TO \"select\"; INSERT INTO \"select\" VALUES (2)", "SELECT * FROM \"select\"" },
 };
