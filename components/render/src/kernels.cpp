@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "blur.hpp"
+
 namespace hv::render {
 namespace {
 
@@ -198,6 +200,10 @@ void box_blur_rgb(std::span<const std::uint8_t> source, std::span<std::uint8_t> 
 {
     if (width == 0 || height == 0)
         return;
+    if (radius >= 1 && radius <= max_fast_blur_radius) {
+        fast_blur_pass(source, destination, width, height, radius, horizontal, BlurArea { 0, 0, width, height });
+        return;
+    }
     const std::uint64_t divisor = 2 * std::uint64_t(radius) + 1;
     // Every window sum is at most 255 * divisor: for the radii the painter uses, a table
     // of the averages replaces a division per byte.

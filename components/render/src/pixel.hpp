@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,21 @@
 #include "hv/scene/node.hpp"
 
 namespace hv::render {
+
+// Where a node's bounds lie in the frame when its transform moves it without scaling,
+// turning or shearing (the identity included): every frame pixel then shows the node
+// pixel at itself less the offset, so the painters' identity paths apply at these
+// bounds. None for other transforms, and for offsets that leave 32-bit coordinates.
+inline std::optional<scene::Rect> translated_bounds(const scene::Node& node)
+{
+    const scene::Transform& t = node.transform;
+    if (t.a != 1024 || t.b != 0 || t.c != 0 || t.d != 1024)
+        return std::nullopt;
+    const std::int64_t x = std::int64_t(node.bounds.x) + t.tx, y = std::int64_t(node.bounds.y) + t.ty;
+    if (x != std::int32_t(x) || y != std::int32_t(y))
+        return std::nullopt;
+    return scene::Rect { std::int32_t(x), std::int32_t(y), node.bounds.width, node.bounds.height };
+}
 
 // Writes the same four bytes to `count` consecutive pixels, two pixels at a time.
 inline void fill_run(std::uint8_t* pixel, std::size_t count, const std::uint8_t (&bytes)[4])
@@ -79,6 +95,14 @@ public:
         , m_b(colour.blue)
         , m_w(255 * ((colour.alpha * opacity + 127) / 255))
     {
+    }
+
+    // The colour's red, green and blue with `weight` (0..65,025) as `blend` takes it.
+    static SolidBlender weighted(const scene::Color& colour, std::uint32_t weight)
+    {
+        SolidBlender blender(colour, 0);
+        blender.m_w = weight;
+        return blender;
     }
 
     void run(std::uint8_t* pixel, std::size_t count)

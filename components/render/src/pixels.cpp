@@ -367,7 +367,9 @@ void paint_cover_run(std::uint8_t* row, std::int64_t first, std::int64_t end, st
 void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources& resources)
 {
     const scene::Transform& t = node.transform;
-    const bool identity = t.a == 1024 && t.b == 0 && t.c == 0 && t.d == 1024 && t.tx == 0 && t.ty == 0;
+    // A pure translation paints as the identity does at the bounds it moves the node to.
+    const std::optional<Rect> placed = translated_bounds(node);
+    const bool identity = placed.has_value();
     const i128 determinant = i128(t.a) * t.d - i128(t.b) * t.c;
     if (determinant == 0)
         return;
@@ -392,7 +394,7 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
     const bool rounded = node.rounded_clip.has_value();
     const Rect clip_rect = rounded ? node.rounded_clip->rect : Rect {};
     const std::uint32_t clip_radius = rounded ? node.rounded_clip->radius : 0;
-    const Rect bounds = node.bounds;
+    const Rect bounds = placed ? *placed : node.bounds;
     const std::int64_t bounds_x = bounds.x;
     std::uint8_t* const frame = m_frame.data();
     const std::size_t frame_width = m_width;
@@ -593,8 +595,21 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
                         return;
                     const std::uint8_t* line = coverage + std::size_t(v * mask_width);
                     end = std::min(end, bounds_x + mask_width);
-                    for (std::int64_t x = first; x < end; ++x)
-                        blend(row + x * 4, colour.red, colour.green, colour.blue, weights[line[x - bounds_x]]);
+                    // Runs of one coverage, such as the shape's solid middle, blend a run
+                    // at a time; the blurred edges pixel by pixel.
+                    for (std::int64_t x = first; x < end;) {
+                        const std::uint8_t m = line[x - bounds_x];
+                        std::int64_t stop = x + 1;
+                        while (stop < end && line[stop - bounds_x] == m)
+                            ++stop;
+                        if (stop - x >= 4) {
+                            SolidBlender::weighted(colour, weights[m]).run(row + x * 4, std::size_t(stop - x));
+                        } else {
+                            for (; x < stop; ++x)
+                                blend(row + x * 4, colour.red, colour.green, colour.blue, weights[m]);
+                        }
+                        x = stop;
+                    }
                 });
             } else if constexpr (std::is_same_v<Kind, scene::Image>) {
                 if (primitive.width == 0 || primitive.height == 0)
@@ -709,7 +724,19 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
                     if (y < patch->y || y >= patch_bottom)
                         return;
                     const std::uint8_t* line = patch->rgb.data() + std::size_t(y - patch->y) * patch->width * 3;
-                    for (std::int64_t x = std::max<std::int64_t>(f0, patch->x); x < std::min(f1, patch_right); ++x) {
+                    const std::int64_t from = std::max<std::int64_t>(f0, patch->x), to = std::min(f1, patch_right);
+                    if (full_weight >= 64'898) {
+                        // Weights this high make `blend` write the colour, opaque.
+                        const std::uint8_t* p = line + std::size_t(from - patch->x) * 3;
+                        for (std::uint8_t* pixel = row + from * 4; pixel < row + to * 4; pixel += 4, p += 3) {
+                            pixel[0] = p[0];
+                            pixel[1] = p[1];
+                            pixel[2] = p[2];
+                            pixel[3] = 255;
+                        }
+                        return;
+                    }
+                    for (std::int64_t x = from; x < to; ++x) {
                         const std::uint8_t* p = line + std::size_t(x - patch->x) * 3;
                         blend(row + x * 4, p[0], p[1], p[2], full_weight);
                     }

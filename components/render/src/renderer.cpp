@@ -2,6 +2,7 @@
 
 #include "hv/base/assert.hpp"
 #include "hv/render/renderer.hpp"
+#include "blur.hpp"
 #include "path_rows.hpp"
 #include "pixel.hpp"
 
@@ -77,28 +78,41 @@ BackdropPatch Renderer::backdrop_patch(const scene::Node& node, const scene::Bac
         return patch;
     const std::uint32_t radius = std::min(backdrop.blur, max_backdrop_blur);
     const std::int64_t reach = 3 * std::int64_t(radius);
+    // The node's pixels in the frame, which are all that is ever painted from the patch,
+    // and around them the reach that the blur reads.
+    const std::int64_t node_left = left, node_top = top, node_right = right, node_bottom = bottom;
     left = std::max<std::int64_t>(left - reach, 0);
     top = std::max<std::int64_t>(top - reach, 0);
     right = std::min(right + reach, frame_right);
     bottom = std::min(bottom + reach, frame_bottom);
-    patch.x = std::int32_t(left);
-    patch.y = std::int32_t(top);
-    patch.width = std::uint32_t(right - left);
-    patch.height = std::uint32_t(bottom - top);
-    patch.rgb.resize(std::size_t(patch.width) * patch.height * 3);
-    for (std::uint32_t row = 0; row < patch.height; ++row)
-        for (std::uint32_t column = 0; column < patch.width; ++column) {
-            const std::size_t from = ((std::size_t(top) + row) * m_width + std::size_t(left) + column) * 4;
-            const std::size_t to = (std::size_t(row) * patch.width + column) * 3;
-            std::copy_n(m_frame.begin() + std::ptrdiff_t(from), 3, patch.rgb.begin() + std::ptrdiff_t(to));
-        }
-    if (backdrop.blur != 0) {
-        std::vector<std::uint8_t> scratch(patch.rgb.size());
-        for (int repetition = 0; repetition < 3; ++repetition) {
-            box_blur_rgb(patch.rgb, scratch, patch.width, patch.height, radius, true);
-            box_blur_rgb(scratch, patch.rgb, patch.width, patch.height, radius, false);
+    const auto width = std::uint32_t(right - left), height = std::uint32_t(bottom - top);
+    std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
+    for (std::uint32_t row = 0; row < height; ++row) {
+        const std::uint8_t* from = m_frame.data() + ((std::size_t(top) + row) * m_width + std::size_t(left)) * 4;
+        std::uint8_t* to = rgb.data() + std::size_t(row) * width * 3;
+        for (std::uint32_t column = 0; column < width; ++column, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
         }
     }
+    const BlurArea keep { std::uint32_t(node_left - left), std::uint32_t(node_top - top), std::uint32_t(node_right - left),
+        std::uint32_t(node_bottom - top) };
+    if (backdrop.blur != 0) {
+        std::vector<std::uint8_t> scratch(rgb.size());
+        blur_rgb_three_times(rgb, scratch, width, height, radius, keep);
+    }
+    // The patch keeps the node's pixels only: the blur computed nothing else exactly.
+    patch.x = std::int32_t(node_left);
+    patch.y = std::int32_t(node_top);
+    patch.width = keep.x1 - keep.x0;
+    patch.height = keep.y1 - keep.y0;
+    const std::size_t patch_row = std::size_t(patch.width) * 3;
+    for (std::uint32_t row = 0; row < patch.height; ++row)
+        std::copy_n(rgb.data() + (std::size_t(keep.y0 + row) * width + keep.x0) * 3, patch_row,
+            rgb.data() + row * patch_row);
+    rgb.resize(patch_row * patch.height);
+    patch.rgb = std::move(rgb);
     return patch;
 }
 
@@ -317,7 +331,8 @@ void Renderer::paint_node(const scene::Node& node, std::span<const Rect> parts)
     }
     std::shared_ptr<const Mask> text = text_mask(node, m_scene_typeface);
     std::optional<scene::Color> text_colour;
-    if (text && identity) {
+    const std::optional<Rect> placed = translated_bounds(node);
+    if (text && placed) {
         text_colour = std::holds_alternative<scene::Text>(value) ? std::get<scene::Text>(value).color
             : std::holds_alternative<scene::UiText>(value)       ? std::get<scene::UiText>(value).color
                                                                  : std::get<scene::UiTextBold>(value).color;
@@ -327,11 +342,11 @@ void Renderer::paint_node(const scene::Node& node, std::span<const Rect> parts)
     const auto* box = std::get_if<scene::Box>(&value);
     const bool filled = box && opaque_fill(node, *box);
 
-    // 2. Each part: text under the identity transform by its mask's spans, an opaque
+    // 2. Each part: text that its transform at most moves by its mask's spans, an opaque
     // box by plain fills, everything else pixel by pixel.
     for (const Rect& device : parts) {
         if (text_colour) {
-            paint_text_spans(m_frame, m_width, node, *text_colour, *text, device);
+            paint_text_spans(m_frame, m_width, node, *placed, *text_colour, *text, device);
             continue;
         }
         if (!filled) {

@@ -267,19 +267,19 @@ std::shared_ptr<const Mask> TextMaskCache::mask(const scene::Node& node, Typefac
 }
 
 void paint_text_spans(std::vector<std::uint8_t>& frame, std::uint32_t frame_width, const scene::Node& node,
-    const scene::Color& colour, const Mask& mask, const scene::Rect& device)
+    const scene::Rect& placed, const scene::Color& colour, const Mask& mask, const scene::Rect& device)
 {
     const std::int64_t device_right = device.right(), device_bottom = device.bottom();
     const bool layer = !mask.color_layer.empty();
     const bool rounded = node.rounded_clip.has_value();
     for (const Span& span : mask.spans) {
-        const std::int64_t y = std::int64_t(node.bounds.y) + span.row;
+        const std::int64_t y = std::int64_t(placed.y) + span.row;
         if (y < device.y || y >= device_bottom)
             continue;
-        const std::int64_t first = std::max<std::int64_t>(std::int64_t(node.bounds.x) + span.first, device.x);
-        const std::int64_t end = std::min<std::int64_t>(std::int64_t(node.bounds.x) + span.end, device_right);
+        const std::int64_t first = std::max<std::int64_t>(std::int64_t(placed.x) + span.first, device.x);
+        const std::int64_t end = std::min<std::int64_t>(std::int64_t(placed.x) + span.end, device_right);
         for (std::int64_t x = first; x < end; ++x) {
-            const std::size_t at = std::size_t(span.row) * mask.width + std::size_t(x - node.bounds.x);
+            const std::size_t at = std::size_t(span.row) * mask.width + std::size_t(x - placed.x);
             const std::uint32_t c = mask.coverage[at];
             std::uint32_t r = colour.red, g = colour.green, b = colour.blue, alpha;
             if (!layer) {

@@ -91,6 +91,10 @@ TEST(Blend, RunsOfOneColourBlendLikeSinglePixels)
         SolidBlender(colour, opacity).run(got.data() + 4, row.size() / 4 - 1);
         SolidBlender(colour, opacity).run(got.data(), 1);
         ASSERT_EQ(got, expected) << opacity;
+        // The same weight given directly, as the shadow painter gives its mask's weights.
+        got = row;
+        SolidBlender::weighted(colour, w).run(got.data(), row.size() / 4);
+        ASSERT_EQ(got, expected) << opacity;
     }
 }
 

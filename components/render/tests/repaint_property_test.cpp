@@ -245,9 +245,9 @@ TEST(RepaintProperty, DamagedRepaintEqualsFullRender)
     }
 }
 
-// A node placed under the identity transform goes through the painters' row loops and
-// fast paths; the same node moved to the same place by a translation goes through the
-// general per-pixel mapping. Both must leave the same bytes.
+// A node placed under the identity transform and the same node moved to the same place
+// by a translation must leave the same bytes: the translated one is painted from the
+// bounds its offset gives, with its rounded clip, text spans and masks where they lie.
 TEST(RepaintProperty, TranslatedNodesPaintLikePlacedOnes)
 {
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {

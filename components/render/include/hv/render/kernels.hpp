@@ -37,8 +37,9 @@ struct Mask {
     }
 };
 
-// A blurred copy of the frame around a backdrop node: the frame rectangle it covers
-// and its pixels as packed RGB, row-major. Lives for one node in one damage rectangle.
+// A blurred copy of the frame under a backdrop node (blurred from the frame around it):
+// the frame rectangle it covers and its pixels as packed RGB, row-major. Lives for one
+// node in one damage rectangle.
 struct BackdropPatch {
     std::int32_t x = 0;
     std::int32_t y = 0;

@@ -74,10 +74,10 @@ private:
     std::map<TextMaskKey, std::shared_ptr<const Mask>> m_cache;
 };
 
-// Paints a text node under the identity transform through its mask's spans: the text
-// colour over every covered pixel of `device`, weighted by the node's opacity and its
-// rounded clip.
+// Paints a text node whose transform at most moves it, its bounds lying at `placed` in
+// the frame, through its mask's spans: the text colour over every covered pixel of
+// `device`, weighted by the node's opacity and its rounded clip.
 void paint_text_spans(std::vector<std::uint8_t>& frame, std::uint32_t frame_width, const scene::Node& node,
-    const scene::Color& colour, const Mask& mask, const scene::Rect& device);
+    const scene::Rect& placed, const scene::Color& colour, const Mask& mask, const scene::Rect& device);
 
 } // namespace hv::render
