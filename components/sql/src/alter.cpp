@@ -84,43 +84,69 @@ Result<std::string> rename_in(const State& before, std::string_view kind, std::s
     return replace_spans(sql, HV_TRY(references_in(before, kind, name, sql, target)), replacement);
 }
 
-// Every view and trigger text of `next` with the references to the target replaced;
-// each rewritten text must parse, and a renamed column must not make a view's name
-// ambiguous.
-Result<void> rename_in_views_and_triggers(const State& before, State& next, const NameTarget& target, std::string_view in_views, std::string_view in_triggers,
-    const std::optional<std::string>& renamed_to = std::nullopt)
+// Whether every replaced name of a rewritten view or trigger text still stands for the
+// renamed object in the renamed schema, and no renamed column meets another of its
+// name: a WITH query or another table's column must not take a reference over.
+Result<void> still_refers(const State& next, std::string_view kind, std::string_view name, const std::string& text,
+    const std::vector<Span>& replaced, std::string_view replacement, const NameTarget& renamed)
 {
-    std::vector<std::string> changed;
+    bool ambiguous = false;
+    auto found = name_references(next, text, renamed, &ambiguous);
+    if (!found)
+        return std::unexpected(after(kind, name, "rename", found.error().message));
+    std::vector<std::size_t> starts;
+    for (const Span& span : *found)
+        starts.push_back(span.first);
+    std::ptrdiff_t shift = 0;
+    bool kept = true;
+    for (const auto& [first, last] : replaced) {
+        kept = kept && std::ranges::find(starts, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(first) + shift)) != starts.end();
+        shift += static_cast<std::ptrdiff_t>(replacement.size()) - static_cast<std::ptrdiff_t>(last - first);
+    }
+    if (renamed.column && (ambiguous || !kept))
+        return std::unexpected(after(kind, name, "rename", "ambiguous column name: " + *renamed.column));
+    if (!kept)
+        return std::unexpected(after(kind, name, "rename", "circular reference: " + renamed.table));
+    return {};
+}
+
+// Every view and trigger text of `next` with the references to the target replaced;
+// each rewritten text must parse and still refer to the renamed object (`renamed`).
+Result<void> rename_in_views_and_triggers(const State& before, State& next, const NameTarget& target,
+    const NameTarget& renamed, std::string_view in_views, std::string_view in_triggers)
+{
+    struct Rewritten {
+        std::string_view kind;
+        std::string name;
+        std::string text;
+        std::vector<Span> replaced;
+        std::string_view replacement;
+    };
+    std::vector<Rewritten> rewritten;
     for (auto& [k, view] : next.views) {
-        std::string text = HV_TRY(rename_in(before, "view", view.name, view.sql, target, in_views));
-        if (text == view.sql)
+        std::vector<Span> spans = HV_TRY(references_in(before, "view", view.name, view.sql, target));
+        if (spans.empty())
             continue;
+        std::string text = replace_spans(view.sql, spans, in_views);
         HV_TRY(text_parses("view", view.name, text, "rename"));
-        view.sql = std::move(text);
+        view.sql = text;
         view.select = view_select_text(view.sql).value_or("");
-        changed.push_back(k);
+        rewritten.push_back({ "view", view.name, std::move(text), std::move(spans), in_views });
     }
     for (auto& [k, trigger] : next.triggers) {
-        std::string text = HV_TRY(rename_in(before, "trigger", trigger.name, trigger.sql, target, in_triggers));
-        if (text == trigger.sql)
+        std::vector<Span> spans = HV_TRY(references_in(before, "trigger", trigger.name, trigger.sql, target));
+        if (spans.empty())
             continue;
+        std::string text = replace_spans(trigger.sql, spans, in_triggers);
         auto parsed = trigger::parse(text);
         if (!parsed)
             return std::unexpected(after("trigger", trigger.name, "rename", parsed.error().message));
-        trigger.sql = std::move(text);
+        trigger.sql = text;
+        rewritten.push_back({ "trigger", trigger.name, std::move(text), std::move(spans), in_triggers });
     }
-    for (const std::string& k : changed) {
-        // A renamed column must not meet a column of that name in another table of
-        // the same query. (The views are not run: on large tables that would cost
-        // what the query costs, once per view.)
-        const View& view = next.views.at(k);
-        if (renamed_to) {
-            bool ambiguous = false;
-            HV_TRY(name_references(next, view.sql, NameTarget { target.table, *renamed_to }, &ambiguous));
-            if (ambiguous)
-                return std::unexpected(after("view", view.name, "rename", "ambiguous column name: " + *renamed_to));
-        }
-    }
+    // Checked once every text is rewritten: views and programs read one another.
+    for (const Rewritten& r : rewritten)
+        HV_TRY(still_refers(next, r.kind, r.name, r.text, r.replaced, r.replacement, renamed));
     return {};
 }
 
@@ -314,7 +340,8 @@ Result<void> rename_table(State& state, const std::string& key, const AlterTable
         if (trigger.table == key)
             trigger.table = new_key;
     }
-    HV_TRY(rename_in_views_and_triggers(before, next, target, quote_ident(action.to), double_quoted(action.to)));
+    HV_TRY(rename_in_views_and_triggers(before, next, target, NameTarget { action.to, std::nullopt },
+        quote_ident(action.to), double_quoted(action.to)));
 
     // 8. The AUTOINCREMENT counter moves with the table.
     if (auto seq = next.tables.find("sqlite_sequence"); seq != next.tables.end()) {
@@ -382,7 +409,8 @@ Result<void> rename_column(State& state, const std::string& key, const AlterTabl
         HV_TRY(text_parses("index", shared->name, text, "rename"));
         shared.make_mut().sql = std::move(text);
     }
-    HV_TRY(rename_in_views_and_triggers(before, next, target, replacement, replacement, action.to));
+    HV_TRY(rename_in_views_and_triggers(before, next, target, NameTarget { old_table.name, action.to }, replacement,
+        replacement));
 
     state = std::move(next);
     return {};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,12 @@ const TextCase text_cases[] = {
         "CREATE VIEW v AS SELECT max(a), CAST(a AS max), count(count) AS count FROM max ORDER BY count",
         "ALTER TABLE max RENAME TO m; ALTER TABLE m RENAME COLUMN count TO n",
         "m: CREATE TABLE \"m\"(a, n)\nv: CREATE VIEW v AS SELECT max(a), CAST(a AS max), count(n) AS count FROM m ORDER BY count\n" },
+    { "rename onto a WITH name that would take the reference", "CREATE TABLE t(a); "
+        "CREATE VIEW w AS WITH u(z) AS (SELECT a FROM t) SELECT z FROM u", "ALTER TABLE t RENAME TO u",
+        "E:error in view w after rename: circular reference: u" },
+    { "rename column onto a name a subquery's table holds", "CREATE TABLE t(a); CREATE TABLE u(b); "
+        "CREATE VIEW v AS SELECT (SELECT a FROM u) FROM t", "ALTER TABLE t RENAME COLUMN a TO b",
+        "E:error in view v after rename: ambiguous column name: b" },
     { "rename to a taken name", "CREATE TABLE t(a); CREATE VIEW V AS SELECT 1", "ALTER TABLE t RENAME TO v",
         "E:there is already another view with this name: v" },
     { "rename to itself", "CREATE TABLE t(a)", "ALTER TABLE t RENAME TO T",
@@ -481,6 +488,139 @@ TEST(Alter, DeepAndRepetitiveTexts)
     const std::string& text = db.state.tables.at("a")->sql;
     EXPECT_EQ(text.substr(0, 20), "CREATE TABLE a(act, ");
     EXPECT_NE(text.find("NO ACTION CHECK (act <> 'key')"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The stored texts after renames, compared with Python's sqlite3 token by token: the
+// peer quotes every new table name and this engine only where it must, so both sides
+// drop the double quotes around plain names before comparing. Statements that fail
+// on either side are compared by failing alone (the peer words some messages
+// differently). Not compared: a main.x inside a query whose WITH binds x, which the
+// peer reads as the table and this engine, dropping the prefix, as the WITH query.
+std::string unquoted_plain_names(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '"') {
+            std::size_t end = text.find('"', i + 1);
+            bool plain = end != std::string::npos && end > i + 1
+                && (std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '_');
+            for (std::size_t j = i + 1; plain && j < end; ++j)
+                plain = std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_';
+            if (plain && !(end + 1 < text.size() && text[end + 1] == '"')) {
+                out += text.substr(i + 1, end - i - 1);
+                i = end + 1;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+TEST(Alter, RenamedTokensMatchPythonsSqlite3)
+{
+    constexpr const char* schema = "CREATE TABLE t(key INTEGER PRIMARY KEY, text TEXT UNIQUE, t, \"a b\" CHECK (\"a b\" <> t)); "
+        "CREATE TABLE u(x REFERENCES t(key) ON DELETE CASCADE, action, FOREIGN KEY (action) REFERENCES t(text) ON UPDATE NO ACTION); "
+        "CREATE INDEX ti ON t(t, \"a b\" DESC); CREATE INDEX ua ON u(action); "
+        "CREATE VIEW v AS SELECT t.t, u.x AS t, (SELECT count(*) FROM u AS t WHERE t.x = key) AS n FROM t JOIN u ON u.x = t.key; "
+        "CREATE VIEW w AS WITH u(z) AS (SELECT text FROM t) SELECT z FROM u ORDER BY z; "
+        "CREATE TABLE log(s); "
+        "CREATE TRIGGER t AFTER INSERT ON t BEGIN INSERT INTO log VALUES (new.text || new.t); "
+        "UPDATE u SET action = new.text WHERE x = new.key; DELETE FROM log WHERE s IN (SELECT t FROM t); END; "
+        "CREATE TRIGGER uu AFTER UPDATE OF action ON u WHEN old.action <> new.action BEGIN "
+        "INSERT INTO log SELECT t.t FROM t WHERE t.text = new.action; END";
+    const char* tables[] = { "t", "u", "log", "t2", "u2", "w2" };
+    const char* columns[] = { "key", "text", "t", "x", "action", "s", "k", "body", "tt", "u", "log", "z" };
+    Random r { 5858 };
+    std::vector<std::vector<std::string>> scripts;
+    for (int s = 0; s < 150; ++s) {
+        std::vector<std::string> script;
+        for (int i = 0; i < 8; ++i) {
+            if (r.next() % 2)
+                script.push_back(std::string("ALTER TABLE ") + r.pick(tables) + " RENAME TO " + r.pick(tables));
+            else {
+                // A column renamed to its own name is refused here and passes there.
+                std::string from = r.pick(columns);
+                std::string to = r.pick(columns);
+                if (from == to)
+                    to += "2";
+                script.push_back(std::string("ALTER TABLE ") + r.pick(tables) + " RENAME COLUMN " + from + " TO " + to);
+            }
+        }
+        scripts.push_back(std::move(script));
+    }
+
+    std::string program = R"py(
+import re, sqlite3, sys
+lines = sys.stdin.read().split('\n')
+schema = lines[0]
+out = []
+def plain(text):
+    return re.sub(r'"([A-Za-z_][A-Za-z0-9_]*)"(?!")', r'\1', text)
+for line in lines[1:]:
+    if line == '#':
+        db = sqlite3.connect(':memory:', isolation_level=None)
+        db.executescript(schema)
+        continue
+    if not line:
+        continue
+    try:
+        db.execute(line)
+        rows = db.execute('SELECT name, sql FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY name').fetchall()
+        out.append('ok ' + ' | '.join(name + ': ' + plain(sql) for name, sql in rows))
+    except sqlite3.Error:
+        out.append('E')
+sys.stdout.write('\n'.join(out) + '\n')
+)py";
+    std::string input = std::string(schema) + "\n";
+    for (const auto& script : scripts) {
+        input += "#\n";
+        for (const std::string& sql : script)
+            input += sql + "\n";
+    }
+    std::vector<std::string> theirs = peer::lines(peer::python(program, input));
+    ASSERT_EQ(theirs.size(), scripts.size() * 8);
+    int differing = 0;
+    int compared = 0;
+    for (std::size_t s = 0; s < scripts.size() && differing < 5; ++s) {
+        Database db;
+        sqltest::exec(db, schema);
+        std::string history;
+        for (std::size_t i = 0; i < scripts[s].size(); ++i) {
+            const std::string& sql = scripts[s][i];
+            history += "  " + sql + "\n";
+            auto done = db.execute(sql);
+            std::string ours = "E";
+            // A rename that would let another table's column take a reference over is
+            // refused here; the peer lets the reference change its meaning.
+            if (!done && done.error().message.find("after rename: ambiguous column name") != std::string::npos)
+                break;
+            if (done) {
+                std::vector<std::pair<std::string, std::string>> rows;
+                for (const SchemaEntry& e : db.schema()) {
+                    if (e.sql)
+                        rows.emplace_back(e.name, unquoted_plain_names(*e.sql));
+                }
+                std::ranges::sort(rows);
+                ours = "ok ";
+                for (std::size_t k = 0; k < rows.size(); ++k)
+                    ours += (k ? " | " : "") + rows[k].first + ": " + rows[k].second;
+                ++compared;
+            }
+            const std::string& expected = theirs[s * 8 + i];
+            if (ours != expected) {
+                ADD_FAILURE() << "sequence " << s << " differs after:\n" << history << "  ours:   " << ours
+                              << "\n  theirs: " << expected;
+                ++differing;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(compared, 150);
 }
 
 } // namespace
