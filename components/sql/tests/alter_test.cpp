@@ -75,6 +75,13 @@ const TextCase text_cases[] = {
     { "rename column onto a name a subquery's table holds", "CREATE TABLE t(a); CREATE TABLE u(b); "
         "CREATE VIEW v AS SELECT (SELECT a FROM u) FROM t", "ALTER TABLE t RENAME COLUMN a TO b",
         "E:error in view v after rename: ambiguous column name: b" },
+    { "rename: x IN table follows, excluded. stays", "CREATE TABLE t(k UNIQUE, v); CREATE TABLE log(s); "
+        "CREATE TRIGGER tr AFTER INSERT ON log WHEN new.s IN t BEGIN INSERT INTO t VALUES (new.s, 1) "
+        "ON CONFLICT(k) DO UPDATE SET v = excluded.v + t.v; END",
+        "ALTER TABLE t RENAME TO u",
+        "log: CREATE TABLE log(s)\nsqlite_autoindex_u_1: -\ntr: CREATE TRIGGER tr AFTER INSERT ON log WHEN new.s IN \"u\" BEGIN "
+        "INSERT INTO \"u\" VALUES (new.s, 1) ON CONFLICT(k) DO UPDATE SET v = excluded.v + \"u\".v; END\n"
+        "u: CREATE TABLE \"u\"(k UNIQUE, v)\n" },
     { "rename to a taken name", "CREATE TABLE t(a); CREATE VIEW V AS SELECT 1", "ALTER TABLE t RENAME TO v",
         "E:there is already another view with this name: v" },
     { "rename to itself", "CREATE TABLE t(a)", "ALTER TABLE t RENAME TO T",
@@ -499,7 +506,9 @@ namespace {
 // drop the double quotes around plain names before comparing. Statements that fail
 // on either side are compared by failing alone (the peer words some messages
 // differently). Not compared: a main.x inside a query whose WITH binds x, which the
-// peer reads as the table and this engine, dropping the prefix, as the WITH query.
+// peer reads as the table and this engine, dropping the prefix, as the WITH query;
+// `x IN table`, whose table the peer does not rename (and then refuses the rename);
+// and the excluded. qualifier of an upsert, which the peer renames with the table.
 std::string unquoted_plain_names(const std::string& text)
 {
     std::string out;
@@ -532,7 +541,14 @@ TEST(Alter, RenamedTokensMatchPythonsSqlite3)
         "CREATE TRIGGER t AFTER INSERT ON t BEGIN INSERT INTO log VALUES (new.text || new.t); "
         "UPDATE u SET action = new.text WHERE x = new.key; DELETE FROM log WHERE s IN (SELECT t FROM t); END; "
         "CREATE TRIGGER uu AFTER UPDATE OF action ON u WHEN old.action <> new.action BEGIN "
-        "INSERT INTO log SELECT t.t FROM t WHERE t.text = new.action; END";
+        "INSERT INTO log SELECT t.t FROM t WHERE t.text = new.action; END; "
+        "CREATE VIEW j AS SELECT x, t, CASE WHEN text IN (SELECT action FROM u) THEN CAST(key AS TEXT) COLLATE NOCASE END AS c "
+        "FROM u JOIN t ON t.key = u.x WHERE EXISTS (SELECT 1 FROM log WHERE s = u.action) "
+        "UNION ALL SELECT count(*) FILTER (WHERE t > 0), max(\"a b\"), NULL FROM t GROUP BY text HAVING min(key) > 0; "
+        "CREATE TRIGGER lg BEFORE INSERT ON log BEGIN "
+        "UPDATE u SET action = t.text FROM t WHERE t.key = u.x AND new.s IS NOT NULL; "
+        "INSERT INTO t(key, text) VALUES (new.rowid, new.s) ON CONFLICT(text) DO UPDATE SET t = t.t || t "
+        "WHERE t.key > 0; DELETE FROM u WHERE x IN (SELECT key FROM t WHERE text = new.s); END";
     const char* tables[] = { "t", "u", "log", "t2", "u2", "w2" };
     const char* columns[] = { "key", "text", "t", "x", "action", "s", "k", "body", "tt", "u", "log", "z" };
     Random r { 5858 };
