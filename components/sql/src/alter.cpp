@@ -416,6 +416,43 @@ Result<void> rename_column(State& state, const std::string& key, const AlterTabl
     return {};
 }
 
+// The CHECKs an added column brings: each names columns of the table (or its rowid)
+// only, "error in table t after add column: no such column: x" otherwise; and every
+// stored row, with its new value, meets them ("CHECK constraint failed", code 19).
+Result<void> new_checks_hold(const eval::Ctx& ctx, const Table& table, const std::vector<std::string>& checks)
+{
+    ParsedChecks parsed = HV_TRY(parsed_checks(checks));
+    for (const auto& [text, expr] : parsed) {
+        std::optional<std::string> unknown;
+        expr.walk([&](const Expr& node) {
+            auto* ref = node.as<Expr::Column>();
+            if (!ref || unknown)
+                return;
+            bool known = table.is_rowid_name(ref->name)
+                || std::ranges::any_of(table.columns, [&](const Column& c) { return same(c.name, ref->name); });
+            if (!known || (ref->table && !same(*ref->table, table.name)))
+                unknown = ref->table ? *ref->table + "." + ref->name : ref->name;
+        });
+        if (unknown)
+            return std::unexpected(after("table", table.name, "add column", "no such column: " + *unknown));
+    }
+    std::optional<SqlError> failed;
+    table.rows.for_each([&](const std::int64_t& rowid, const Row& stored) {
+        if (failed)
+            return;
+        auto checked = failed_check(ctx, table, table.full_row(rowid, stored), rowid, parsed);
+        if (!checked) {
+            failed = checked.error();
+        } else if (*checked) {
+            failed = SqlError("CHECK constraint failed");
+            failed->code = SqlError::constraint;
+        }
+    });
+    if (failed)
+        return std::unexpected(*failed);
+    return {};
+}
+
 Result<void> add_column(State& state, const ExecScope& scope, const std::string& key,
     const AlterTable::AddColumn& action)
 {
@@ -486,6 +523,10 @@ Result<void> add_column(State& state, const ExecScope& scope, const std::string&
         row.push_back(stored);
     });
     table.size_cache = {};
+
+    // The new CHECKs name only columns of the table, and every stored row meets them,
+    // as a CREATE TABLE and an INSERT would require.
+    HV_TRY(new_checks_hold(scope.ctx(state), table, built.table.checks));
 
     // 9. The definition goes after the last column definition.
     auto [head, tail] = added_column_at(table.sql);

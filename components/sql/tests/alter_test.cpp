@@ -139,6 +139,11 @@ const TextCase text_cases[] = {
         "sqlite_autoindex_t_1: -\nt: CREATE TABLE t(a INT, b, c DEFAULT 3 CHECK (c > 0), PRIMARY KEY (a, b), CHECK (a > 0))\n" },
     { "add column with comments", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN b /* x */ INT -- tail",
         "t: CREATE TABLE t(a, b /* x */ INT)\n" },
+    { "add column: a CHECK naming another column", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN b CHECK (c > 0)",
+        "E:error in table t after add column: no such column: c" },
+    { "add column: a CHECK naming the table's columns", "CREATE TABLE t(a)",
+        "ALTER TABLE t ADD COLUMN b DEFAULT 1 CHECK (t.a IS NULL OR rowid > 0 AND b > 0)",
+        "t: CREATE TABLE t(a, b DEFAULT 1 CHECK (t.a IS NULL OR rowid > 0 AND b > 0))\n" },
     { "add column: errors in order", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN A PRIMARY KEY",
         "E:duplicate column name: A" },
     { "add column: primary key", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN b PRIMARY KEY UNIQUE",
@@ -288,6 +293,10 @@ const Case cases[] = {
         "SELECT a, r FROM t" },
     { "add column errors", "CREATE TABLE t(a); INSERT INTO t VALUES (1)", "ALTER TABLE t ADD COLUMN e NOT NULL",
         "SELECT * FROM t" },
+    { "add column: stored rows must meet its CHECK", "CREATE TABLE t(a); INSERT INTO t VALUES (1)",
+        "ALTER TABLE t ADD COLUMN e DEFAULT 7 CHECK (e > a + 10)", "SELECT * FROM t" },
+    { "add column: a CHECK naming a missing column", "CREATE TABLE t(a); INSERT INTO t VALUES (1)",
+        "ALTER TABLE t ADD COLUMN e DEFAULT 7 CHECK (z > 0)", "SELECT * FROM t" },
     { "drop column keeps rows and indexes", "CREATE TABLE t(a, b, c); CREATE INDEX ic ON t(c); "
         "INSERT INTO t VALUES (1, 2, 3), (4, 5, 6)",
         "ALTER TABLE t DROP COLUMN b", "SELECT * FROM t WHERE c = 6" },
@@ -501,7 +510,8 @@ TEST(Alter, DeepAndRepetitiveTexts)
 
 namespace {
 
-// The stored texts after renames, compared with Python's sqlite3 token by token: the
+// The stored texts after renames and added and dropped columns, compared with Python's
+// sqlite3 token by token: the
 // peer quotes every new table name and this engine only where it must, so both sides
 // drop the double quotes around plain names before comparing. Statements that fail
 // on either side are compared by failing alone (the peer words some messages
@@ -550,13 +560,22 @@ TEST(Alter, RenamedTokensMatchPythonsSqlite3)
         "INSERT INTO t(key, text) VALUES (new.rowid, new.s) ON CONFLICT(text) DO UPDATE SET t = t.t || t "
         "WHERE t.key > 0; DELETE FROM u WHERE x IN (SELECT key FROM t WHERE text = new.s); END";
     const char* tables[] = { "t", "u", "log", "t2", "u2", "w2" };
-    const char* columns[] = { "key", "text", "t", "x", "action", "s", "k", "body", "tt", "u", "log", "z" };
+    const char* columns[] = { "key", "text", "t", "x", "action", "s", "k", "body", "tt", "u", "log", "z", "c1" };
+    // Added columns take fresh names: one that a view already reads unqualified from
+    // another table makes it ambiguous, which the peer lets pass until a later rename.
+    const char* added[] = { "c1", "c2" };
     Random r { 5858 };
     std::vector<std::vector<std::string>> scripts;
     for (int s = 0; s < 150; ++s) {
         std::vector<std::string> script;
         for (int i = 0; i < 8; ++i) {
-            if (r.next() % 2)
+            std::uint64_t kind = r.next() % 6;
+            if (kind == 4)
+                script.push_back(std::string("ALTER TABLE ") + r.pick(tables) + " ADD COLUMN " + r.pick(added)
+                    + " DEFAULT 7 CHECK (" + r.pick(columns) + " > 0)");
+            else if (kind == 5)
+                script.push_back(std::string("ALTER TABLE ") + r.pick(tables) + " DROP COLUMN " + r.pick(columns));
+            else if (kind % 2)
                 script.push_back(std::string("ALTER TABLE ") + r.pick(tables) + " RENAME TO " + r.pick(tables));
             else {
                 // A column renamed to its own name is refused here and passes there.
@@ -614,6 +633,9 @@ sys.stdout.write('\n'.join(out) + '\n')
             // A rename that would let another table's column take a reference over is
             // refused here; the peer lets the reference change its meaning.
             if (!done && done.error().message.find("after rename: ambiguous column name") != std::string::npos)
+                break;
+            // Foreign-key columns are not dropped here; the peer drops them.
+            if (!done && done.error().message.find("cannot drop foreign key column") != std::string::npos)
                 break;
             if (done) {
                 std::vector<std::pair<std::string, std::string>> rows;
