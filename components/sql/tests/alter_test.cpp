@@ -566,7 +566,7 @@ TEST(Alter, RenamedTokensMatchPythonsSqlite3)
     const char* added[] = { "c1", "c2" };
     Random r { 5858 };
     std::vector<std::vector<std::string>> scripts;
-    for (int s = 0; s < 150; ++s) {
+    for (int s = 0; s < 250; ++s) {
         std::vector<std::string> script;
         for (int i = 0; i < 8; ++i) {
             std::uint64_t kind = r.next() % 6;
