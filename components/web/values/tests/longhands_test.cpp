@@ -316,7 +316,8 @@ TEST(Longhands, RandomValuesReadBackStably)
         "fit-content(10px)", "content", "normal", "/", ",", "inherit", "max-content", "color-mix(in srgb, red 10%, blue)", "3 / 2",
         "invert", "block", "flex", "left", "center", "url(a.png)", "linear-gradient(red, blue)", "serif", "'a b'", "bolder", "larger",
         "underline", "inset", "scale(2)", "translate(10px)", "top", "no-repeat", "cover", "fixed", "content-box", "italic", "2px 3px", "1s", "-250ms", "ease-in", "steps(3, jump-both)", "cubic-bezier(0.1, -2, 0.3, 4)", "infinite", "alternate",
-        "paused", "both", "open-quote", "counter(c, lower-latin)", "attr(x)", "'q\\a'", "chapter" };
+        "paused", "both", "open-quote", "counter(c, lower-latin)", "attr(x)", "'q\\a'", "chapter", "[a]", "repeat(2, [b] 1fr)",
+        "repeat(auto-fill, minmax(10px, 1fr))", "span", "dense", "column", "'a .'", "fit-content(5%)", "matrix(1, 2, 3, 4, 5, 6)" };
     std::uint32_t seed = 12345;
     auto next = [&](std::uint32_t bound) {
         seed = seed * 1103515245u + 12345u;

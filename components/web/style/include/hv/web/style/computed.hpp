@@ -436,8 +436,7 @@ struct ComputedStyle {
     // longhand (any case, vendor prefixes and aliases allowed) by its serializer; none for
     // a name that is no longhand.
     std::optional<std::string> serialize(std::string_view property) const;
-    // One longhand's computed value as CSS text, by its id (0 to 139); none while the
-    // longhand's serializer is not built.
+    // One longhand's computed value as CSS text, by its id (0 to 139); none for any other id.
     std::optional<std::string> serialize_longhand(std::uint16_t id) const;
 
     friend bool operator==(const ComputedStyle&, const ComputedStyle&) = default;
