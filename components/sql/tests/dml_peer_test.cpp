@@ -297,6 +297,7 @@ constexpr const char* trigger_schema_sql = "CREATE TABLE p(id INTEGER PRIMARY KE
     "CREATE TRIGGER p_keep BEFORE UPDATE OF k ON p WHEN new.k = 'e' BEGIN SELECT RAISE(IGNORE); END; "
     "CREATE TRIGGER c_del AFTER DELETE ON c BEGIN INSERT INTO log VALUES ('del ' || old.x || old.v); END; "
     "CREATE TRIGGER c_gone BEFORE DELETE ON c WHEN old.v = 3 BEGIN DELETE FROM c WHERE v = 4; END; "
+    "CREATE TRIGGER c_stop BEFORE UPDATE ON c WHEN new.x = 5 AND old.v = 5 BEGIN SELECT RAISE(ABORT, 'stop'); END; "
     "CREATE TRIGGER c_upd AFTER UPDATE ON c BEGIN INSERT INTO log VALUES ('upd ' || old.x || '>' || new.x); END; "
     "CREATE TRIGGER d_upd BEFORE UPDATE OF y ON d BEGIN INSERT INTO dlog VALUES ('d ' || old.y); END; "
     "CREATE TRIGGER aux_ins AFTER INSERT ON aux BEGIN INSERT INTO log VALUES ('aux ' || new.a); END; "
