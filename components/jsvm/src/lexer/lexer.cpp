@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "hv/base/try.hpp"
@@ -136,20 +137,34 @@ bool is_reserved_word(std::string_view text)
 std::u32string characters(std::string_view source)
 {
     std::u32string chars;
-    chars.resize(source.size());
-    std::size_t count = 0;
-    for (std::size_t offset = 0; offset < source.size();) {
-        auto byte = static_cast<unsigned char>(source[offset]);
-        if (byte < 0x80) {
-            chars[count++] = byte;
-            ++offset;
-            continue;
+    // At most one character per byte; written in place, then cut to the count.
+    chars.resize_and_overwrite(source.size(), [&](char32_t* out, std::size_t) {
+        std::size_t count = 0;
+        std::size_t offset = 0;
+        while (offset < source.size()) {
+            // Eight ASCII bytes at a time.
+            if (offset + 8 <= source.size()) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, source.data() + offset, 8);
+                if ((word & 0x8080808080808080ULL) == 0) {
+                    for (int k = 0; k < 8; ++k)
+                        out[count++] = static_cast<unsigned char>(source[offset + k]);
+                    offset += 8;
+                    continue;
+                }
+            }
+            auto byte = static_cast<unsigned char>(source[offset]);
+            if (byte < 0x80) {
+                out[count++] = byte;
+                ++offset;
+                continue;
+            }
+            utf8::Decoded d = utf8::decode(source, offset);
+            out[count++] = d.code_point;
+            offset += d.length;
         }
-        utf8::Decoded d = utf8::decode(source, offset);
-        chars[count++] = d.code_point;
-        offset += d.length;
-    }
-    chars.resize(count);
+        return count;
+    });
     return chars;
 }
 
@@ -229,7 +244,7 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
         Pos start_pos = pos_here();
         Tok tok = HV_TRY(token(at(m_i)));
         TokKind kind = tok.kind();
-        m_tokens.push_back(Token { std::move(tok), start, m_i, start_pos, pos_here(), newline });
+        m_tokens.emplace_back(std::move(tok), start, m_i, start_pos, pos_here(), newline);
         if (kind == TokKind::TemplateHead || kind == TokKind::TemplateMiddle)
             m_braces.push_back(true);
     }
@@ -239,7 +254,19 @@ std::expected<bool, ParseError> Lexer::skip_trivia()
 {
     bool newline = false;
     while (!at_end()) {
-        char32_t c = at(m_i);
+        char32_t c = m_chars[m_i];
+        // The common white space first.
+        if (c == U' ' || c == U'\t') {
+            ++m_i;
+            continue;
+        }
+        if (c == U'\n') {
+            ++m_i;
+            ++m_line;
+            m_line_start = m_i;
+            newline = true;
+            continue;
+        }
         if (is_line_terminator(c)) {
             new_line();
             newline = true;
