@@ -158,9 +158,10 @@ PResult<Expr> Parser::tagged_template(Expr tag)
 {
     Pos at = pos();
     TemplateParts parts = HV_TRY(template_parts(true));
-    return make_expr(ExprKind::TaggedTemplate { std::move(parts.cooked), std::move(parts.raw), std::move(parts.exprs),
-                                           box(std::move(tag)) },
-                at);
+    return make_expr(ExprKind::TaggedTemplate { box(TaggedPieces { std::move(parts.cooked), std::move(parts.raw),
+                                                                    std::move(parts.exprs) }),
+                                                box(std::move(tag)) },
+                     at);
 }
 
 PResult<Expr> Parser::lhs_head()
@@ -251,8 +252,9 @@ PResult<Expr> Parser::new_expr()
             callee = Expr(ExprKind::Member { std::move(prop), box(std::move(callee)), false }, callee_pos);
         } else if (cur().tok.is<Tok::Template>() || cur().tok.is<Tok::TemplateHead>()) {
             TemplateParts parts = HV_TRY(template_parts(true));
-            callee = Expr(ExprKind::TaggedTemplate { std::move(parts.cooked), std::move(parts.raw),
-                                                     std::move(parts.exprs), box(std::move(callee)) },
+            callee = Expr(ExprKind::TaggedTemplate { box(TaggedPieces { std::move(parts.cooked), std::move(parts.raw),
+                                                                        std::move(parts.exprs) }),
+                                                     box(std::move(callee)) },
                           callee_pos);
         } else if (is_punct(Punct::OptChain)) {
             return std::unexpected(err_here("Invalid optional chain from new expression"));
@@ -384,7 +386,7 @@ PResult<Expr> Parser::primary_token()
         quasis.reserve(parts.cooked.size());
         for (auto& cooked : parts.cooked)
             quasis.push_back(std::move(*cooked));
-        return make_expr(ExprKind::Template { std::move(quasis), std::move(parts.exprs) }, at);
+        return make_expr(ExprKind::Template { box(TemplatePieces { std::move(quasis), std::move(parts.exprs) }) }, at);
     }
     case TokKind::Regex: {
         advance();
