@@ -134,6 +134,12 @@ bool is_reserved_word(std::string_view text)
     return std::find(std::begin(reserved_words), std::end(reserved_words), text) != std::end(reserved_words);
 }
 
+bool is_strict_reserved_word(std::string_view text)
+{
+    return text == "let" || text == "yield" || text == "static" || text == "public" || text == "package"
+        || text == "private" || text == "interface" || text == "protected" || text == "implements";
+}
+
 std::u32string characters(std::string_view source)
 {
     std::u32string chars;
@@ -203,14 +209,13 @@ void Lexer::new_line()
     m_line_start = m_i;
 }
 
-JsStr Lexer::intern(std::string_view text)
+const Lexer::Interned& Lexer::intern(std::string_view text)
 {
     auto found = m_names.find(text);
     if (found != m_names.end())
         return found->second;
-    JsStr shared(text);
-    m_names.emplace(std::string(text), shared);
-    return shared;
+    Interned interned { JsStr(text), is_reserved_word(text), is_strict_reserved_word(text) };
+    return m_names.emplace(std::string(text), std::move(interned)).first->second;
 }
 
 std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
@@ -305,8 +310,9 @@ std::expected<Tok, ParseError> Lexer::token(char32_t c)
     if (is_id_start(c) || c == U'\\') {
         bool escaped = HV_TRY(ident());
         if (escaped)
-            return Tok { Tok::EscapedIdent { intern(m_name) } };
-        return Tok { Tok::Ident { intern(m_name) } };
+            return Tok { Tok::EscapedIdent { intern(m_name).name } };
+        const Interned& interned = intern(m_name);
+        return Tok { Tok::Ident { interned.name, interned.reserved, interned.strict_reserved } };
     }
     if (c == U'"' || c == U'\'')
         return string(pos_here());
@@ -314,7 +320,7 @@ std::expected<Tok, ParseError> Lexer::token(char32_t c)
         if (is_name_letter(at(m_i + 1))) {
             ++m_i;
             HV_TRY(ident());
-            return Tok { Tok::PrivateName { intern(m_name) } };
+            return Tok { Tok::PrivateName { intern(m_name).name } };
         }
         return punctuator();
     }

@@ -31,12 +31,6 @@ Pos call_pos(const Expr& callee)
     return callee.pos;
 }
 
-bool is_strict_reserved(std::string_view name)
-{
-    return name == "let" || name == "yield" || name == "static" || name == "public" || name == "package"
-        || name == "private" || name == "interface" || name == "protected" || name == "implements";
-}
-
 } // namespace
 
 bool Parser::ident_usable(const Token& token) const
@@ -46,16 +40,14 @@ bool Parser::ident_usable(const Token& token) const
     auto* ident = token.tok.as<Tok::Ident>();
     if (!ident)
         return false;
-    std::string_view name = ident->name.text();
-    if (lexer::is_reserved_word(name))
+    if (ident->reserved)
         return false;
+    std::string_view name = ident->name.text();
     if (name == "await" && (m_in_async || (m_module_await && !m_in_function)))
         return false;
     if (name == "yield" && m_in_generator)
         return false;
-    if (m_strict && is_strict_reserved(name))
-        return false;
-    return true;
+    return !(m_strict && ident->strict_reserved);
 }
 
 std::optional<JsStr> Parser::ident_name_here() const
@@ -457,7 +449,7 @@ std::optional<bool> Parser::arrow_ahead()
     };
     auto plain_name = [](const Token& t) {
         auto* ident = t.tok.as<Tok::Ident>();
-        return ident && !lexer::is_reserved_word(ident->name.text());
+        return ident && !ident->reserved;
     };
 
     // 1. name =>

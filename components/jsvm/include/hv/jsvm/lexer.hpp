@@ -28,6 +28,9 @@ inline constexpr std::size_t MAX_BIGINT_DECIMAL_DIGITS = 19'728;
 
 // The 36 words the parser treats as keywords (the lexer itself does not single them out).
 bool is_reserved_word(std::string_view text);
+// The nine words that are no binding names in strict code: let, yield, static, public,
+// package, private, interface, protected and implements.
+bool is_strict_reserved_word(std::string_view text);
 
 // The code points of a UTF-8 source, ill-formed bytes read as U+FFFD (each maximal
 // ill-formed part as one).
@@ -74,8 +77,14 @@ private:
     std::expected<bool, ParseError> escape(std::string& text, bool template_mode);
     // After "\u": one code point.
     std::expected<char32_t, ParseError> unicode_escape();
-    // A shared text for a name, one record per distinct name.
-    JsStr intern(std::string_view text);
+    // A shared text for a name, one record per distinct name, with what the parser asks
+    // of every identifier token.
+    struct Interned {
+        JsStr name;
+        bool reserved = false;
+        bool strict_reserved = false;
+    };
+    const Interned& intern(std::string_view text);
 
     std::u32string_view m_chars;
     std::vector<Token> m_tokens;
@@ -89,7 +98,7 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
     };
-    std::unordered_map<std::string, JsStr, NameHash, std::equal_to<>> m_names;
+    std::unordered_map<std::string, Interned, NameHash, std::equal_to<>> m_names;
     // The text of the identifier last read.
     std::string m_name;
 };
