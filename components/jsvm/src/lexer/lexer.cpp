@@ -278,12 +278,27 @@ std::expected<bool, ParseError> Lexer::skip_trivia()
         } else if (is_whitespace(c)) {
             ++m_i;
         } else if (c == U'/' && at(m_i + 1) == U'/') {
-            while (!at_end() && !is_line_terminator(at(m_i)))
+            // Up to the line terminator; code points other than the four terminators
+            // are passed over at once.
+            std::size_t size = m_chars.size();
+            while (m_i < size) {
+                char32_t d = m_chars[m_i];
+                if (d == U'\n' || d == U'\r' || d == 0x2028 || d == 0x2029)
+                    break;
                 ++m_i;
+            }
         } else if (c == U'/' && at(m_i + 1) == U'*') {
             Pos open = pos_here();
             m_i += 2;
+            std::size_t size = m_chars.size();
             while (true) {
+                // Past everything that neither ends the comment nor a line.
+                while (m_i < size) {
+                    char32_t d = m_chars[m_i];
+                    if (d == U'*' || d == U'\n' || d == U'\r' || d == 0x2028 || d == 0x2029)
+                        break;
+                    ++m_i;
+                }
                 if (at_end())
                     return std::unexpected(error_at(open, invalid_token, 1));
                 if (at(m_i) == U'*' && at(m_i + 1) == U'/') {
