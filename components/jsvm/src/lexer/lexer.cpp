@@ -185,11 +185,6 @@ bool is_id_continue(char32_t c)
 
 Lexer::Lexer(std::u32string_view chars) : m_chars(chars) { }
 
-Pos Lexer::pos_of(std::size_t index) const
-{
-    return { m_line, static_cast<std::uint32_t>(index - m_line_start + 1) };
-}
-
 ParseError Lexer::error_at(std::size_t index, std::string_view message, std::uint32_t len) const
 {
     return error_at(pos_of(index), message, len);
@@ -220,9 +215,10 @@ const Lexer::Interned& Lexer::intern(std::string_view text)
 
 std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
 {
-    // Real code holds about one token per five characters; one reservation saves the
-    // copies of growing the list many times.
-    m_tokens.reserve(m_chars.size() / 5 + 16);
+    // Real code holds about one token per five characters, minified code up to one per
+    // three; one reservation saves the copies of growing the list many times (pages of
+    // it that stay unused are never touched).
+    m_tokens.reserve(m_chars.size() / 3 + 16);
 
     // 1. A hashbang line is skipped up to its line terminator.
     if (at(0) == U'#' && at(1) == U'!') {
@@ -322,7 +318,7 @@ std::expected<bool, ParseError> Lexer::skip_trivia()
 std::expected<Tok, ParseError> Lexer::token(char32_t c)
 {
     // Identifiers (reserved words included).
-    if (is_id_start(c) || c == U'\\') {
+    if ((c < 128 ? ascii_name_char[c] && !is_decimal_digit(c) : is_id_start(c)) || c == U'\\') {
         bool escaped = HV_TRY(ident());
         if (escaped)
             return Tok { Tok::EscapedIdent { intern(m_name).name } };

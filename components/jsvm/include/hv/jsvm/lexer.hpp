@@ -53,7 +53,7 @@ private:
     bool at_end() const { return m_i >= m_chars.size(); }
     Pos pos_here() const { return pos_of(m_i); }
     // The position of an index on the current line.
-    Pos pos_of(std::size_t index) const;
+    Pos pos_of(std::size_t index) const { return { m_line, static_cast<std::uint32_t>(index - m_line_start + 1) }; }
     ParseError error_at(std::size_t index, std::string_view message, std::uint32_t len = 1) const;
     static ParseError error_at(Pos pos, std::string_view message, std::uint32_t len);
     // Steps over a line terminator at `m_i` (CR LF as one).
