@@ -219,6 +219,9 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
     // three; one reservation saves the copies of growing the list many times (pages of
     // it that stay unused are never touched).
     m_tokens.reserve(m_chars.size() / 3 + 16);
+    // Distinct names run to about one per hundred characters; sizing the table once
+    // saves rehashing it as it fills.
+    m_names.reserve(m_chars.size() / 100 + 16);
 
     // 1. A hashbang line is skipped up to its line terminator.
     if (at(0) == U'#' && at(1) == U'!') {
