@@ -537,8 +537,23 @@ std::expected<Tok, ParseError> Lexer::string(Pos quote_pos)
             HV_TRY(escape(text, false));
             continue;
         }
-        utf8::append(text, c);
-        ++m_i;
+        if (c >= 0x80) {
+            utf8::append(text, c);
+            ++m_i;
+            continue;
+        }
+        // A run of plain ASCII characters is appended at once.
+        std::size_t end = m_i + 1;
+        while (end < m_chars.size()) {
+            char32_t d = m_chars[end];
+            if (d >= 0x80 || d == quote || d == U'\\' || d == U'\n' || d == U'\r')
+                break;
+            ++end;
+        }
+        std::size_t size = text.size();
+        text.resize(size + (end - m_i));
+        for (; m_i < end; ++m_i)
+            text[size++] = static_cast<char>(m_chars[m_i]);
     }
 }
 
