@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -204,13 +205,54 @@ void Lexer::new_line()
     m_line_start = m_i;
 }
 
+namespace {
+
+// FNV-1a over the bytes of a name.
+std::uint64_t name_hash(std::string_view text)
+{
+    std::uint64_t hash = 14'695'981'039'346'656'037ULL;
+    for (char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1'099'511'628'211ULL;
+    }
+    return hash;
+}
+
+} // namespace
+
+void Lexer::grow_names()
+{
+    if ((m_names.size() + 1) * 2 <= m_name_slots.size())
+        return;
+    std::vector<NameSlot> slots(std::max<std::size_t>(64, m_name_slots.size() * 2));
+    std::size_t mask = slots.size() - 1;
+    for (const NameSlot& slot : m_name_slots) {
+        if (slot.index == 0)
+            continue;
+        std::size_t at = slot.hash & mask;
+        while (slots[at].index != 0)
+            at = (at + 1) & mask;
+        slots[at] = slot;
+    }
+    m_name_slots = std::move(slots);
+}
+
 const Lexer::Interned& Lexer::intern(std::string_view text)
 {
-    auto found = m_names.find(text);
-    if (found != m_names.end())
-        return found->second;
-    Interned interned { JsStr(text), is_reserved_word(text), is_strict_reserved_word(text) };
-    return m_names.emplace(std::string(text), std::move(interned)).first->second;
+    grow_names();
+    std::uint64_t hash = name_hash(text);
+    std::size_t mask = m_name_slots.size() - 1;
+    std::size_t at = hash & mask;
+    for (;; at = (at + 1) & mask) {
+        NameSlot& slot = m_name_slots[at];
+        if (slot.index == 0)
+            break;
+        if (slot.hash == hash && m_names[slot.index - 1].name.text() == text)
+            return m_names[slot.index - 1];
+    }
+    m_names.push_back({ JsStr(text), is_reserved_word(text), is_strict_reserved_word(text) });
+    m_name_slots[at] = { hash, static_cast<std::uint32_t>(m_names.size()) };
+    return m_names.back();
 }
 
 std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
@@ -222,6 +264,7 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
     // Distinct names run to about one per hundred characters; sizing the table once
     // saves rehashing it as it fills.
     m_names.reserve(m_chars.size() / 100 + 16);
+    m_name_slots.resize(std::bit_ceil(2 * m_names.capacity()));
 
     // 1. A hashbang line is skipped up to its line terminator.
     if (at(0) == U'#' && at(1) == U'!') {

@@ -14,7 +14,6 @@
 #include <expected>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "hv/jsvm/token.hpp"
@@ -93,12 +92,17 @@ private:
     std::size_t m_i = 0;
     std::size_t m_line_start = 0;
     std::uint32_t m_line = 1;
-    // One shared text per name; looked up by text without a copy, never iterated.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+    // One record per distinct name, and an open-addressed table over them (a power of
+    // two in size, at most half full) holding each name's hash and its index plus one
+    // (0: empty), so a lookup by text copies nothing and usually touches one slot.
+    struct NameSlot {
+        std::uint64_t hash = 0;
+        std::uint32_t index = 0;
     };
-    std::unordered_map<std::string, Interned, NameHash, std::equal_to<>> m_names;
+    std::vector<Interned> m_names;
+    std::vector<NameSlot> m_name_slots;
+    // Makes room for one more name.
+    void grow_names();
     // The text of the identifier last read.
     std::string m_name;
 };
