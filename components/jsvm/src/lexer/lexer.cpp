@@ -218,6 +218,10 @@ std::uint64_t name_hash(std::string_view text)
     return hash;
 }
 
+// The first slot to try: the hash's high half folded into the low one, so that the
+// slot depends on every bit of the hash, not only on its lowest.
+std::size_t first_slot(std::uint64_t hash, std::size_t mask) { return static_cast<std::size_t>(hash ^ (hash >> 32)) & mask; }
+
 } // namespace
 
 void Lexer::grow_names()
@@ -229,7 +233,7 @@ void Lexer::grow_names()
     for (const NameSlot& slot : m_name_slots) {
         if (slot.index == 0)
             continue;
-        std::size_t at = slot.hash & mask;
+        std::size_t at = first_slot(slot.hash, mask);
         while (slots[at].index != 0)
             at = (at + 1) & mask;
         slots[at] = slot;
@@ -242,7 +246,7 @@ const Lexer::Interned& Lexer::intern(std::string_view text)
     grow_names();
     std::uint64_t hash = name_hash(text);
     std::size_t mask = m_name_slots.size() - 1;
-    std::size_t at = hash & mask;
+    std::size_t at = first_slot(hash, mask);
     for (;; at = (at + 1) & mask) {
         NameSlot& slot = m_name_slots[at];
         if (slot.index == 0)
