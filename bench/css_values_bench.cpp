@@ -1,13 +1,16 @@
 // CSS property values: a declaration parsed into its declared value, computed into a style
 // and written back as text, the work the cascade and the style interfaces do per
-// declaration; and a long calc() evaluated. Counters are declarations (or evaluations) per
-// second.
+// declaration; a long calc() evaluated; shorthands expanded into their longhands; and a
+// grid track list of many repeat() groups computed up to its cap. Counters are declarations
+// (or evaluations) per second.
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "hv/web/css/parser.hpp"
+#include "hv/web/values/expand.hpp"
+#include "hv/web/values/grid.hpp"
 #include "hv/web/values/longhands.hpp"
 
 namespace {
@@ -65,6 +68,44 @@ void EvaluateCalc(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(EvaluateCalc);
+
+void ExpandShorthands(benchmark::State& state)
+{
+    const char* const shorthands[][2] = { { "margin", "0 auto" }, { "padding", ".5rem 1rem" }, { "border", "1px solid #dee2e6" },
+        { "border-radius", ".25rem / .5rem" }, { "font", "italic bold 1rem/1.5 system-ui, sans-serif" }, { "flex", "1 1 auto" },
+        { "background", "url(a.png) center / cover no-repeat, #fff" }, { "transition", "color .15s ease-in-out, opacity .3s" },
+        { "grid-template", "[top] 'a a' 40px [mid] 'b c' / 1fr 2fr" }, { "grid-area", "1 / 2 / 3 / 4" }, { "place-items", "center" },
+        { "margin-inline", "1px 2px" } };
+    std::vector<std::pair<std::string, std::vector<css::ComponentValue>>> parsed;
+    for (const auto& [name, value] : shorthands)
+        parsed.emplace_back(name, css::parse_component_value_list(value));
+    for (auto _ : state) {
+        std::size_t pairs = 0;
+        for (const auto& [name, value] : parsed)
+            pairs += values::shorthands::expand(name, value, false)->size();
+        benchmark::DoNotOptimize(pairs);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * parsed.size()));
+}
+BENCHMARK(ExpandShorthands);
+
+// 200 groups of repeat(100, [a b] 1px): the list is full after half of them.
+void CappedTrackList(benchmark::State& state)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "repeat(100, [a b] 1px) ";
+    auto values_list = css::parse_component_value_list(text);
+    auto declared = values::parse_longhand(*values::longhand_id("grid-template-columns"), values_list);
+    const auto& entries = declared->get<values::spec::TrackEntries>()->entries;
+    values::LengthContext context;
+    for (auto _ : state) {
+        auto list = values::apply::compute_track_list(entries, context);
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(CappedTrackList);
 
 } // namespace
 

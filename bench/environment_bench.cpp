@@ -9,7 +9,8 @@
 // the portable document's export and import. Last, the frame
 // of a small desktop at 1024 x 768 (a terminal, an editor, a browser and a file manager
 // cascaded; argument 1: with the launcher open over them): composed and decorated from
-// state, then painted whole (goal: both together at most 15 ms).
+// state (and the decoration alone), then painted whole (goal: both together at most
+// 15 ms).
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -254,6 +255,22 @@ void BM_ComposeDesktopFrame(benchmark::State& state)
     state.counters["nodes"] = static_cast<double>(bench.frame().nodes.size());
 }
 BENCHMARK(BM_ComposeDesktopFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The decoration's share of composing: the composed frame decorated again, copy of the
+// frame included (its rows keep the lines they were tied to; everything else is redone).
+void BM_DecorateDesktopFrame(benchmark::State& state)
+{
+    DesktopBench bench(state.range(0) != 0);
+    const auto frame = bench.frame();
+    const auto& machine = bench.environment.sessions().at(bench.session).machines.at("desk");
+    for (auto _ : state) {
+        auto copy = frame;
+        auto windows = copy.windows;
+        Environment::decorate(copy, machine, std::move(windows), false);
+        benchmark::DoNotOptimize(copy.digest);
+    }
+}
+BENCHMARK(BM_DecorateDesktopFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintDesktopFrame(benchmark::State& state)
 {

@@ -1,11 +1,18 @@
-// The Python module `halvane`: the module object and its version attributes.
-// The classes World, Environment and Snapshot are registered here as they are built.
+// The Python module `halvane`: the module object, its version attributes and the
+// classes World, Environment and Snapshot. The methods of each class are defined by
+// one source per group (sessions.cpp, step.cpp, ...) through the Classes table.
 #include <pybind11/pybind11.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "frame.hpp"
+
 namespace {
+
+namespace py = pybind11;
+using namespace hv::module;
 
 constexpr std::string_view engine_version = "0.2.0";
 
@@ -24,6 +31,20 @@ std::string python_version(std::string_view version)
     }
 }
 
+// Environment and Snapshot objects are only ever made by the module's methods.
+PyObject* no_constructor(PyTypeObject* type, PyObject*, PyObject*)
+{
+    const char* name = std::strrchr(type->tp_name, '.');
+    PyErr_Format(PyExc_TypeError, "No constructor defined for %s", name ? name + 1 : type->tp_name);
+    return nullptr;
+}
+
+template <typename T>
+void forbid_construction(py::class_<T>& cls)
+{
+    reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_new = no_constructor;
+}
+
 } // namespace
 
 PYBIND11_MODULE(halvane, module)
@@ -31,4 +52,18 @@ PYBIND11_MODULE(halvane, module)
     module.doc() = "";
     module.attr("__version__") = python_version(engine_version);
     module.attr("engine_version") = std::string(engine_version);
+
+    create_internal_failure();
+
+    py::class_<PyWorld> world(module, "World", py::is_final(), HV_TEXT_SIGNATURE("World(definition, seed=0)"));
+    py::class_<PyEnvironment> environment(module, "Environment", py::is_final(), "");
+    py::class_<PySnapshot> snapshot(module, "Snapshot", py::is_final(), "");
+    forbid_construction(environment);
+    forbid_construction(snapshot);
+
+    Classes classes { world, environment, snapshot };
+    define_sessions(classes);
+    define_step(classes);
+    define_history(classes);
+    define_topology(classes);
 }

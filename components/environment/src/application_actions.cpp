@@ -168,18 +168,11 @@ Result<json::Value> Environment::application_action(std::string_view session_id,
 
         // 3. A window target focuses its window, then clicks the control or runs the
         // shell target it names.
-        if (std::string_view rest = target; rest.starts_with("window:")) {
-            rest.remove_prefix(7);
-            auto colon = rest.find(':');
-            auto id = parse_decimal(rest.substr(0, colon));
-            if (!id)
-                return std::unexpected(invalid("invalid window id"));
-            if (colon == std::string_view::npos)
-                return std::unexpected(invalid("invalid window interaction"));
-            auto interaction = rest.substr(colon + 1);
+        if (target.starts_with("window:")) {
+            auto [id, interaction] = HV_TRY(window_target(target));
 
             auto* state = HV_TRY(machine_mut(session_id, machine));
-            HV_TRY(told(state->desktop.focus(*id)));
+            HV_TRY(told(state->desktop.focus(id)));
             HV_TRY(sync_desktop_visibility(session_id, machine));
             if (interaction.starts_with("content:"))
                 interaction.remove_prefix(8);

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
+#include "hv/base/decimal.hpp"
 #include "hv/environment/sessions.hpp"
 #include "hv/protocol/sim_error.hpp"
 
@@ -36,6 +38,27 @@ protocol::Result<T> told(std::expected<T, std::string> result)
 inline bool grants(const ActorSession& session, std::string_view family)
 {
     return std::ranges::find(session.config.actions, family) != session.config.actions.end();
+}
+
+// A window target: "window:", a decimal window id (a leading "+" allowed), ":" and an
+// interaction ("close", "content:<control>", ...).
+struct WindowTarget {
+    std::uint64_t window;
+    std::string_view interaction; // points into the target
+};
+
+// Reads a text that begins with "window:"; "invalid window id" when the id does not
+// parse, "invalid window interaction" when no ":" follows it.
+inline protocol::Result<WindowTarget> window_target(std::string_view target)
+{
+    auto rest = target.substr(std::string_view("window:").size());
+    auto colon = rest.find(':');
+    auto id = parse_decimal(rest.substr(0, colon));
+    if (!id)
+        return std::unexpected(invalid("invalid window id"));
+    if (colon == std::string_view::npos)
+        return std::unexpected(invalid("invalid window interaction"));
+    return WindowTarget { *id, rest.substr(colon + 1) };
 }
 
 } // namespace hv::environment

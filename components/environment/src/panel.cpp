@@ -314,7 +314,7 @@ Result<std::optional<json::Value>> share(Environment& environment, std::string_v
 }
 
 Result<std::optional<json::Value>> bookmark_action(Environment& environment, std::string_view session, std::string_view machine_id,
-    std::string_view rest)
+    std::string_view actor, std::string_view rest)
 {
     auto* machine = HV_TRY(environment.machine_mut(session, machine_id));
     auto& desktop = machine->desktop;
@@ -337,8 +337,9 @@ Result<std::optional<json::Value>> bookmark_action(Environment& environment, std
         return std::unexpected(invalid("unknown bookmark interaction"));
     if (*index >= desktop.bookmarks.size())
         return std::unexpected(SimError::make(ErrorCode::not_found, "bookmark"));
-    // FIXME: open it in the browser once browser actions are carried out here.
-    return std::unexpected(invalid("opening bookmarks is not available in this world yet"));
+    auto navigate = protocol::ActionEnvelope::make("browser.v1", "navigate", std::string(machine_id),
+        object("url", json::Value(desktop.bookmarks[*index].url)));
+    return environment.browser_action(session, actor, navigate);
 }
 
 Result<std::optional<json::Value>> mobile_back(Environment& environment, std::string_view session, std::string_view machine_id,
@@ -493,7 +494,7 @@ Result<std::optional<json::Value>> Environment::desktop_panel_action(std::string
         auto* machine = HV_TRY(machine_mut(session, machine_id));
         auto& desktop = machine->desktop;
         desktop.home_page = *page;
-        // The phone and macOS launchers are the home screens themselves.
+        // Only Windows and Ubuntu keep the launcher, panel and search open across pages.
         if (look != DesktopTheme::windows && look != DesktopTheme::ubuntu) {
             desktop.launcher_open = false;
             desktop.panel.reset();
@@ -577,7 +578,7 @@ Result<std::optional<json::Value>> Environment::desktop_panel_action(std::string
     }
 
     if (auto rest = rest_after("shell:bookmark"))
-        return bookmark_action(*this, session, machine_id, *rest);
+        return bookmark_action(*this, session, machine_id, actor, *rest);
 
     if (target == "shell:notifications:seen") {
         auto* machine = HV_TRY(machine_mut(session, machine_id));

@@ -7,15 +7,17 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 #include <variant>
 
 #include "hv/applications/cursor.hpp"
 #include "hv/applications/file_tab.hpp"
+#include "hv/base/ascii.hpp"
 #include "hv/base/decimal.hpp"
 #include "hv/environment/actor_errors.hpp"
 #include "hv/environment/frame.hpp"
 #include "hv/scene/scene.hpp"
+
+#include "desktop_calls.hpp"
 
 namespace hv::environment {
 
@@ -33,23 +35,10 @@ constexpr std::int64_t swipe_distance = 13;
 // The window id that stands for a registered custom application's page.
 constexpr std::string_view custom_window_prefix = "window:18446744073709551615:";
 
-SimError invalid(std::string message) { return SimError::make(ErrorCode::invalid, std::move(message)); }
-
 SimError application_refused()
 {
     return SimError::make(ErrorCode::denied, "application interaction is not permitted")
         .because("application_family_required");
-}
-
-template <typename T>
-Result<T> from_desktop(std::expected<T, std::string> answer)
-{
-    if (!answer)
-        return std::unexpected(invalid(std::move(answer.error())));
-    if constexpr (std::is_void_v<T>)
-        return {};
-    else
-        return std::move(*answer);
 }
 
 // ---- readers ----
@@ -79,13 +68,7 @@ bool has_modifier(const json::Value& payload, std::string_view name)
     if (!modifiers || !modifiers->is_array())
         return false;
     auto same = [&](const json::Value& element) {
-        if (!element.is_string())
-            return false;
-        const auto& text = element.as_string();
-        return std::ranges::equal(text, name, [](char a, char b) {
-            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-            return lower(a) == lower(b);
-        });
+        return element.is_string() && ascii::equal_ignoring_case(element.as_string(), name);
     };
     return std::ranges::any_of(modifiers->as_array(), same);
 }
@@ -104,7 +87,7 @@ Result<std::uint8_t> modifier_set(const json::Value& payload)
             return std::unexpected(invalid("modifiers are key names"));
         names.push_back(element.as_string());
     }
-    return from_desktop(applications::modifier_bits(names));
+    return told(applications::modifier_bits(names));
 }
 
 // The button: 0 primary, 1 middle, 2 secondary (and anything above).
@@ -116,25 +99,6 @@ std::uint8_t button_of(const json::Value& payload)
 }
 
 // ---- targets ----
-
-// "window:" + id + ":" + interaction, with the id parsed as an unsigned decimal.
-struct WindowTarget {
-    std::uint64_t window;
-    std::string_view interaction;
-};
-
-Result<WindowTarget> window_target(std::string_view target)
-{
-    constexpr std::string_view prefix = "window:";
-    auto rest = target.substr(prefix.size());
-    auto colon = rest.find(':');
-    auto id = parse_decimal(rest.substr(0, colon));
-    if (!id)
-        return std::unexpected(invalid("invalid window id"));
-    if (colon == std::string_view::npos)
-        return std::unexpected(invalid("invalid window interaction"));
-    return WindowTarget { *id, rest.substr(colon + 1) };
-}
 
 // The window and control of a window content target ("window:<id>:content:<control>").
 std::optional<std::pair<std::uint64_t, std::string_view>> content_target(std::string_view target)
@@ -164,14 +128,6 @@ json::Value cursor_value(std::string_view cursor)
     return json::Value(std::move(object));
 }
 
-std::string_view cursor_text(applications::CursorKind kind)
-{
-    // FIXME: the desktop's own cursor names once the browser glue brings them.
-    static constexpr std::string_view names[] = { "default", "text", "pointer", "ns-resize", "ew-resize",
-        "nesw-resize", "nwse-resize", "grab", "grabbing", "crosshair" };
-    return names[std::size_t(kind)];
-}
-
 json::Value click_event(std::string_view target, const json::Value& payload)
 {
     json::Object event;
@@ -181,31 +137,8 @@ json::Value click_event(std::string_view target, const json::Value& payload)
     return json::Value(std::move(event));
 }
 
-bool granted(const ActorSession& session, std::string_view family)
-{
-    return std::ranges::find(session.config.actions, family) != session.config.actions.end();
-}
-
 bool is_phone(std::optional<DesktopTheme> look) { return look == DesktopTheme::ios || look == DesktopTheme::android; }
 
-
-// FIXME: the wheel under a point and the browser's hover and clicks are built beside
-// the pointer; until they land here the wheel fails as unavailable, and pages show no
-// cursor of their own.
-Result<bool> scroll_under(Environment&, std::string_view, std::string_view, Point, Size, Point, bool, bool)
-{
-    return std::unexpected(SimError::make(ErrorCode::unavailable, "pane scrolling is not available"));
-}
-
-Result<std::optional<std::string>> page_hover(Environment&, std::string_view, std::string_view, const scene::Scene&, Point)
-{
-    return std::optional<std::string>();
-}
-
-Result<json::Value> browser_click(Environment&, std::string_view, std::string_view, std::string_view, std::string_view)
-{
-    return std::unexpected(SimError::make(ErrorCode::unavailable, "browser actions are not available"));
-}
 
 } // namespace
 
@@ -232,7 +165,7 @@ Result<json::Value> Environment::pointer_action(std::string_view session_id, std
         HV_TRY(record_viewport(session_id, machine, payload, space.first, space.second));
 
         // 4. The pane under the point scrolls.
-        bool handled = HV_TRY(scroll_under(*this, session_id, machine, { x, y }, space, delta, shift, control));
+        bool handled = HV_TRY(scroll_at(session_id, machine, x, y, space.first, space.second, { delta.first, delta.second, shift, control }));
         json::Object answer;
         answer.insert_or_assign("handled", json::Value(handled));
         return json::Value(std::move(answer));
@@ -284,7 +217,7 @@ Result<json::Value> Environment::pointer_action(std::string_view session_id, std
             session->touch_start.reset();
         auto phase = op == "move" ? PointerPhase::move : op == "up" ? PointerPhase::release : PointerPhase::cancel;
         if (auto taken = session->desktop.app_pointer(phase, x, y)) {
-            auto effects_list = HV_TRY(from_desktop(std::move(*taken)));
+            auto effects_list = HV_TRY(told(std::move(*taken)));
             HV_TRY(effects(session_id, machine, actor, std::move(effects_list)));
             return op == "move" ? cursor_value("crosshair") : json::Value();
         }
@@ -316,9 +249,9 @@ Result<json::Value> Environment::pointer_action(std::string_view session_id, std
                 constexpr std::string_view close_suffix = ":close";
                 if (gesture->starts_with("window:") && gesture->ends_with(close_suffix)) {
                     if (auto card = window_target(*gesture); card && card->interaction == "close") {
-                        if (!granted(*HV_TRY(session(session_id)), "application.v1"))
+                        if (!grants(*HV_TRY(session(session_id)), "application.v1"))
                             return std::unexpected(application_refused());
-                        HV_TRY(from_desktop(HV_TRY(machine_mut(session_id, machine))->desktop.close(card->window)));
+                        HV_TRY(told(HV_TRY(machine_mut(session_id, machine))->desktop.close(card->window)));
                         HV_TRY(sync_desktop_visibility(session_id, machine));
                         return json::Value();
                     }
@@ -328,11 +261,11 @@ Result<json::Value> Environment::pointer_action(std::string_view session_id, std
             auto dx = std::int64_t(x) - start->first;
             auto dy = std::int64_t(y) - start->second;
             if (std::abs(dy) >= swipe_distance && std::abs(dy) >= std::abs(dx)) {
-                HV_TRY(scroll_under(*this, session_id, machine, *start, space, { 0, std::int32_t(-dy) }, false, false));
+                HV_TRY(scroll_at(session_id, machine, start->first, start->second, width, height, { 0, std::int32_t(-dy), false, false }));
                 return json::Value();
             }
             if (std::abs(dx) >= swipe_distance
-                && HV_TRY(scroll_under(*this, session_id, machine, *start, space, { std::int32_t(-dx), 0 }, false, false)))
+                && HV_TRY(scroll_at(session_id, machine, start->first, start->second, width, height, { std::int32_t(-dx), 0, false, false })))
                 return json::Value();
         }
     }
@@ -359,11 +292,11 @@ Result<json::Value> Environment::pointer_action(std::string_view session_id, std
     // 14. A window being moved or resized follows the pointer.
     if (look && (op == "move" || op == "up")) {
         auto& desktop = HV_TRY(machine_mut(session_id, machine))->desktop;
-        auto dragged = HV_TRY(from_desktop(op == "move" ? desktop.pointer_move(x, y, area) : desktop.pointer_up(x, y, area)));
+        auto dragged = HV_TRY(told(op == "move" ? desktop.pointer_move(x, y, area) : desktop.pointer_up(x, y, area)));
         if (dragged) {
             const auto& capture = HV_TRY(machine_mut(session_id, machine))->desktop.pointer_capture;
             return cursor_value(
-                capture ? cursor_text(applications::cursor_for_target(capture->operation, true)) : "default");
+                capture ? applications::cursor_name(applications::cursor_for_target(capture->operation, true)) : "default");
         }
     }
 
@@ -388,11 +321,11 @@ Result<json::Value> Environment::pointer_action(std::string_view session_id, std
                 }
             }
         }
-        if (auto cursor = HV_TRY(page_hover(*this, session_id, machine, frame, { x, y })))
+        if (auto cursor = HV_TRY(browser_hover(session_id, machine, frame, x, y)))
             return cursor_value(*cursor);
         HV_TRY(machine_mut(session_id, machine))->pointer_cursor.reset();
         if (hit && hit->interaction)
-            return cursor_value(cursor_text(applications::cursor_for_target(*hit->interaction, false)));
+            return cursor_value(applications::cursor_name(applications::cursor_for_target(*hit->interaction, false)));
         return cursor_value("default");
     }
 
@@ -439,7 +372,7 @@ Result<json::Value> Environment::pointer_action(std::string_view session_id, std
     std::string control = target;
     if (target.starts_with("window:")) {
         auto [window, interaction] = HV_TRY(window_target(target));
-        if (!granted(*HV_TRY(session(session_id)), "application.v1"))
+        if (!grants(*HV_TRY(session(session_id)), "application.v1"))
             return std::unexpected(application_refused());
         constexpr std::string_view content_marker = "content:";
         bool content = interaction.starts_with(content_marker);
@@ -452,13 +385,13 @@ Result<json::Value> Environment::pointer_action(std::string_view session_id, std
         if (drags) {
             auto* session = HV_TRY(machine_mut(session_id, machine));
             session->touch_start.reset();
-            auto effects_list = HV_TRY(from_desktop(session->desktop.app_pointer_down_with(window, inner, x, y, box, button)));
+            auto effects_list = HV_TRY(told(session->desktop.app_pointer_down_with(window, inner, x, y, box, button)));
             HV_TRY(sync_desktop_visibility(session_id, machine));
             HV_TRY(effects(session_id, machine, actor, std::move(effects_list)));
             return json::Value();
         }
 
-        HV_TRY(from_desktop(HV_TRY(machine_mut(session_id, machine))->desktop.focus(window)));
+        HV_TRY(told(HV_TRY(machine_mut(session_id, machine))->desktop.focus(window)));
         HV_TRY(sync_desktop_visibility(session_id, machine));
         if (!look)
             return std::unexpected(invalid("window interaction requires desktop"));
@@ -466,22 +399,22 @@ Result<json::Value> Environment::pointer_action(std::string_view session_id, std
         auto& desktop = HV_TRY(machine_mut(session_id, machine))->desktop;
         if (op == "down") {
             if (!phone && (interaction == "drag" || interaction.starts_with("resize:")))
-                HV_TRY(from_desktop(desktop.pointer_down(window, interaction, x, y, area)));
+                HV_TRY(told(desktop.pointer_down(window, interaction, x, y, area)));
             else if (content)
-                HV_TRY(from_desktop(desktop.press_at(inner, x - box.x, y - box.y)));
+                HV_TRY(told(desktop.press_at(inner, x - box.x, y - box.y)));
             return json::Value();
         }
         if (!content) {
             if (interaction == "drag") {
                 if (op == "double_click")
-                    HV_TRY(from_desktop(desktop.maximize(window, area)));
+                    HV_TRY(told(desktop.maximize(window, area)));
             } else if (interaction == "close") {
-                HV_TRY(from_desktop(desktop.close(window)));
+                HV_TRY(told(desktop.close(window)));
                 HV_TRY(sync_desktop_visibility(session_id, machine));
             } else if (interaction == "maximize") {
-                HV_TRY(from_desktop(desktop.maximize(window, area)));
+                HV_TRY(told(desktop.maximize(window, area)));
             } else if (interaction == "minimize") {
-                HV_TRY(from_desktop(desktop.minimize(window)));
+                HV_TRY(told(desktop.minimize(window)));
                 HV_TRY(sync_desktop_visibility(session_id, machine));
             } else if (interaction != "focus" && !interaction.starts_with("resize:")) {
                 return std::unexpected(invalid("unknown window interaction"));
@@ -523,7 +456,12 @@ Result<json::Value> Environment::pointer_action(std::string_view session_id, std
     if (machine_session->active_app)
         return custom_event(session_id, machine, actor, click_event(control, payload));
     if (machine_session->browser_visible)
-        return browser_click(*this, session_id, actor, machine, control);
+        {
+        json::Object click;
+        click.insert_or_assign("id", json::Value(control));
+        return browser_action(session_id, actor,
+            protocol::ActionEnvelope::make("browser.v1", "click", machine, json::Value(std::move(click))));
+    }
 
     // A file opens only in an application the computer has. The row checked is the one
     // the file manager opens: the row shown at that index, folders first.
@@ -543,7 +481,7 @@ Result<json::Value> Environment::pointer_action(std::string_view session_id, std
     auto& desktop = HV_TRY(machine_mut(session_id, machine))->desktop;
     bool cell = control.starts_with("sheet:") || control.starts_with("db:");
     bool activate = double_click && (!cell || op == "double_click");
-    auto effects_list = HV_TRY(from_desktop(activate ? desktop.activate(control) : desktop.click_at(control, x - box.x, y - box.y)));
+    auto effects_list = HV_TRY(told(activate ? desktop.activate(control) : desktop.click_at(control, x - box.x, y - box.y)));
     HV_TRY(effects(session_id, machine, actor, std::move(effects_list)));
     HV_TRY(sync_desktop_visibility(session_id, machine));
     return json::Value();

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "hv/applications/desktop_state.hpp"
+#include "hv/applications/pointer_phase.hpp"
 #include "hv/determinism/math.hpp"
 #include "hv/environment/environment.hpp"
 #include "hv/scene/scene.hpp"
@@ -426,10 +427,8 @@ Result<bool> Environment::touch_scroll_to(std::string_view session_id, std::stri
         if (std::abs(delta) < wheel_step)
             return false;
         drag.applied = y;
-        // FIXME: scroll by the wheel at the drag's start (scroll_at) once pane
-        // scrolling under a point is built; until then a pane-less drag moves nothing.
-        (void)space;
-        return false;
+        return scroll_at(session_id, machine_id, drag.at.first, drag.at.second, space.first, space.second,
+            { 0, clamp_i32(delta), false, false });
     }
 
     // With a pane the content follows the finger, stretching past either end.
@@ -466,10 +465,8 @@ Result<bool> Environment::touch_scroll_release(std::string_view session_id, std:
         auto delta = std::int64_t(drag.applied) - y - fling;
         if (delta == 0)
             return false;
-        // FIXME: scroll by the wheel at the drag's start (scroll_at) once pane
-        // scrolling under a point is built.
-        (void)space;
-        return false;
+        return scroll_at(session_id, machine_id, drag.at.first, drag.at.second, space.first, space.second,
+            { 0, clamp_i32(delta), false, false });
     }
 
     // 6. With a pane: a long pull down past the top refreshes the main list; the
@@ -512,11 +509,19 @@ Result<bool> Environment::set_pane_offset(std::string_view session_id, std::stri
         const auto& windows = found->second.desktop.windows;
         if (auto browser = windows.find(window); browser != windows.end()
             && std::holds_alternative<applications::AppState::Browser>(browser->second.state.value)) {
-            // FIXME: prime the browsers and scroll the window's browser state
-            // (scroll_pane_with, fetching through the kernel) once the browser glue
-            // is built; until then a browser window's panes do not move.
-            (void)horizontal;
-            return false;
+            prime_browsers(session_id, machine_id);
+            auto actor = HV_TRY(session(session_id))->config.actor;
+            auto* machine = HV_TRY(machine_mut(session_id, machine_id));
+            // The window's own state: live when it was acted on last, else parked.
+            auto* state = &machine->browser;
+            if (machine->active_browser_window != window) {
+                if (auto parked = machine->browser_windows.find(window); parked != machine->browser_windows.end())
+                    state = &parked->second;
+            }
+            bool changed = state->scroll_pane_with(pane, offset, horizontal, browser_fetch(machine_id, actor));
+            machine = HV_TRY(machine_mut(session_id, machine_id));
+            machine->scrolled = machine->scrolled || changed;
+            return changed;
         }
     }
 

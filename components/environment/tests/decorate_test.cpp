@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 
+#include "environment_fixture.hpp"
 #include "hv/environment/environment.hpp"
 #include "hv/scene/scene.hpp"
 
@@ -686,6 +687,96 @@ TEST(Decorate, InstallsAndStamps)
     again.nodes.push_back(control(1, { 0, 0, 10, 10 }, "window:1:focus"));
     Environment::decorate(again, session, { scene_window(1, { 0, 0, 10, 10 }) }, false);
     EXPECT_EQ(scene::to_json(again), scene::to_json(scene));
+}
+
+} // namespace
+} // namespace hv::environment
+
+// ---- through the composed desktop ----
+
+namespace hv::environment {
+namespace {
+
+TEST(DecorateScene, ComposedDesktopCarriesBuffersFocusAndStates)
+{
+    auto environment = testing::build({ { { "desk", "virtual-ubuntu" } } });
+    auto id = *environment.environment(testing::config({ "desk" }, { "application.v1" }, { "pixels.v1" }));
+    auto machine = [&]() -> MachineSession& { return **environment.machine_mut(id, "desk"); };
+    auto frame = [&] {
+        auto composed = environment.scene(id, 1280, 800);
+        EXPECT_TRUE(composed) << composed.error().message;
+        return composed ? std::move(*composed) : scene::Scene {};
+    };
+
+    auto launched = machine().desktop.launch("terminal", "");
+    ASSERT_TRUE(launched) << launched.error();
+    const auto window = launched->id;
+    ASSERT_TRUE(machine().desktop.deliver_to_terminal(window,
+        applications::TerminalEntry::make("$", "grep x missing", "", "grep: missing: No such file or directory\n", 2)));
+    std::get<AppState::Terminal>(machine().desktop.windows.at(window).state.value).input = "ls";
+
+    // The terminal's buffer, tied to the rows it painted, and the keys at its input line.
+    auto shown = frame();
+    const auto& buffer = only_buffer(shown);
+    const auto handle = "window:" + std::to_string(window) + ":terminal";
+    EXPECT_EQ(buffer.handle, handle);
+    ASSERT_FALSE(buffer.lines.empty());
+    EXPECT_EQ(buffer.lines.back(), "[exit 2]");
+    EXPECT_GT(buffer.visible, 0u);
+    std::size_t tied = 0;
+    for (const auto& node : shown.nodes)
+        tied += node.line && node.line->pane == handle;
+    EXPECT_EQ(tied, buffer.visible);
+    auto focus = focus_of(shown);
+    EXPECT_EQ(focus.keyboard.route, "terminal");
+    EXPECT_EQ(focus.keyboard.target, "window:" + std::to_string(window) + ":content:terminal-input");
+    EXPECT_EQ(focus.window, window);
+    EXPECT_EQ(focus.value, "ls");
+    EXPECT_TRUE(focus.caret);
+    EXPECT_EQ(shown.windows.size(), 1u);
+
+    // The launcher takes the keys while it is open, and says it is expanded.
+    machine().desktop.launcher_open = true;
+    machine().desktop.search = "te";
+    shown = frame();
+    focus = focus_of(shown);
+    EXPECT_EQ(focus.keyboard.route, "panel");
+    EXPECT_EQ(focus.role, "searchbox");
+    EXPECT_EQ(focus.label, "Search");
+    EXPECT_EQ(focus.value, "te");
+    EXPECT_TRUE(focus.keyboard.text_entry);
+    EXPECT_EQ(focus.window, std::nullopt);
+    bool launcher_expanded = false;
+    for (const auto& node : shown.nodes)
+        if (node.interaction == "shell:launcher" && node.state && node.state->expanded == true)
+            launcher_expanded = true;
+    EXPECT_TRUE(launcher_expanded);
+
+    // A minimized focused window has no keys, and no buffer.
+    machine().desktop.launcher_open = false;
+    machine().desktop.windows.at(window).minimized = true;
+    shown = frame();
+    focus = focus_of(shown);
+    EXPECT_EQ(focus.keyboard.route, "none");
+    EXPECT_EQ(focus.window, std::nullopt);
+    EXPECT_FALSE(focus.keyboard.text_entry);
+    EXPECT_TRUE(shown.buffers.empty());
+}
+
+TEST(DecorateScene, APhonesOpenPanelTakesTheKeysFromTheWindows)
+{
+    auto environment = testing::build({ { { "phone", "virtual-android" } } });
+    auto id = *environment.environment(testing::config({ "phone" }, { "application.v1" }, { "pixels.v1" }));
+    auto& desktop = (*environment.machine_mut(id, "phone"))->desktop;
+    auto launched = desktop.launch("terminal", "");
+    ASSERT_TRUE(launched) << launched.error();
+    desktop.panel = "notifications";
+    auto composed = environment.scene(id, 412, 915);
+    ASSERT_TRUE(composed) << composed.error().message;
+    auto focus = focus_of(*composed);
+    EXPECT_EQ(focus.keyboard.route, "panel");
+    EXPECT_FALSE(focus.keyboard.text_entry);
+    EXPECT_EQ(focus.window, launched->id);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // their refusals, and the launcher search field's keys and text.
 #include <gtest/gtest.h>
 
+#include "browser_web.hpp"
 #include "environment_fixture.hpp"
 #include "hv/json/codec.hpp"
 
@@ -326,6 +327,76 @@ TEST(Panel, NoticesAndBookmarks)
     EXPECT_EQ(d.answer("shell:bookmark:toggle"), R"({"bookmarked":false})");
     EXPECT_TRUE(d.desktop().bookmarks.empty());
     EXPECT_EQ(d.answer("shell:bookmark:open:+0"), "not_found: bookmark");
+}
+
+TEST(Panel, OpeningABookmarkNavigatesTheBrowser)
+{
+    testing::BrowserWorld w;
+    w.site->pages["/second"] = testing::page_of("Second page", { "body" });
+    auto& desktop = w.machine_mut("ubu").desktop;
+    ASSERT_TRUE(desktop.bookmark("First", "http://site.test/first"));
+    ASSERT_TRUE(desktop.bookmark("Second", "http://site.test/second"));
+    auto opened = w.environment.desktop_panel_action(w.id, "ubu", "agent", "shell:bookmark:open:1");
+    ASSERT_TRUE(opened) << opened.error().message;
+    ASSERT_TRUE(*opened);
+    ASSERT_TRUE((*opened)->find("title"));
+    EXPECT_EQ((*opened)->find("title")->as_string(), "Second page");
+    EXPECT_TRUE(w.machine("ubu").browser_visible);
+    EXPECT_EQ(*w.machine("ubu").browser.url(), "http://site.test/second");
+}
+
+TEST(Panel, DownloadAndZoomActOnTheShownPage)
+{
+    testing::BrowserWorld w;
+    w.site->pages["/doc"] = testing::page_of("Doc", { "body" });
+    ASSERT_TRUE(w.browse("navigate", "ubu", R"({"url":"http://site.test/doc"})"));
+    auto panel = [&](std::string_view target) {
+        auto result = w.environment.desktop_panel_action(w.id, "ubu", "agent", target);
+        return result ? json::to_text(**result) : result.error().message;
+    };
+    w.machine_mut("ubu").desktop.panel = "view";
+    EXPECT_EQ(panel("shell:zoom:in"), R"({"zoom":115})");
+    EXPECT_FALSE(w.machine("ubu").desktop.panel);
+    EXPECT_EQ(panel("shell:zoom:reset"), R"({"zoom":100})");
+    EXPECT_EQ(panel("shell:zoom:sideways"), "unknown zoom step sideways");
+
+    EXPECT_EQ(panel("shell:download"), "null");
+    const auto& downloads = w.machine("ubu").desktop.downloads;
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].url, "http://site.test/doc");
+}
+
+TEST(Panel, LauncherThroughTheKeyboard)
+{
+    // Typed text and keys reach the launcher's search field before any window.
+    testing::BrowserWorld w;
+    w.machine_mut("ubu").desktop.launcher_open = true;
+    ASSERT_TRUE(w.act("keyboard.v1", "type", "ubu", R"({"text":")" + std::string(2000, 'x') + R"("})"));
+    EXPECT_EQ(w.machine("ubu").desktop.search, std::string(1024, 'x'));
+    w.machine_mut("ubu").desktop.search.clear();
+    ASSERT_TRUE(w.act("keyboard.v1", "type", "ubu", R"({"text":"TERM"})"));
+    auto entered = w.act("keyboard.v1", "key", "ubu", R"({"key":"Enter"})");
+    ASSERT_TRUE(entered) << entered.error().message;
+    EXPECT_EQ(json::to_text(*entered), "null");
+    const auto& desktop = w.machine("ubu").desktop;
+    ASSERT_TRUE(desktop.focused);
+    EXPECT_EQ(desktop.windows.at(*desktop.focused).app_id, "terminal");
+    EXPECT_FALSE(desktop.launcher_open);
+    EXPECT_EQ(desktop.search, "");
+}
+
+TEST(Panel, PhoneBackGoesBackInTheBrowserFirst)
+{
+    Desk d("ios");
+    d.open("browser");
+    ASSERT_TRUE(d.environment.sync_desktop_visibility(d.id, "ios"));
+    d.visit("http://site.test/a");
+    d.visit("http://site.test/b");
+    ASSERT_TRUE(d.session().browser_visible);
+    auto back = d.act("shell:mobile-back");
+    ASSERT_TRUE(back) << back.error().message;
+    EXPECT_EQ(d.session().browser.active_tab().position, 0u);
+    EXPECT_EQ(*d.session().browser.url(), "http://site.test/a");
 }
 
 TEST(Panel, Recents)

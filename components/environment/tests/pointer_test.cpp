@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "browser_web.hpp"
 #include "environment_fixture.hpp"
 #include "hv/json/codec.hpp"
 #include "hv/environment/frame.hpp"
@@ -474,6 +475,96 @@ TEST(PointerPhone, SwipingACardUpClosesItsWindow)
     EXPECT_TRUE(d.desktop().windows.contains(d.window));
 }
 
+// An iOS phone showing a text editor of 200 lines, and its pane's offset.
+struct Reader {
+    Desk desk { "virtual-ios" };
+    std::uint64_t editor = 0;
+
+    Reader()
+    {
+        auto* machine = *desk.environment.machine_mut(desk.id, "pc");
+        editor = machine->desktop.launch("editor", "")->id;
+        auto& content = std::get<applications::AppState::Editor>(machine->desktop.windows.at(editor).state.value);
+        for (int line = 0; line < 200; ++line)
+            content.text += "line " + std::to_string(line) + "\n";
+    }
+    std::int32_t offset() const
+    {
+        const auto& offsets = desk.desktop().windows.at(editor).scroll.offsets;
+        auto found = offsets.find("text");
+        return found == offsets.end() ? 0 : found->second;
+    }
+};
+
+TEST(PointerPhone, ASwipeOf13PixelsScrolls)
+{
+    {
+        Reader r;
+        ASSERT_TRUE(r.desk.run("down", { 200, 400 }));
+        auto swiped = r.desk.run("up", { 200, 387 });
+        ASSERT_TRUE(swiped) << swiped.error().message;
+        EXPECT_EQ(*swiped, json::Value());
+        EXPECT_GT(r.offset(), 0);
+    }
+    {
+        Reader r;
+        ASSERT_TRUE(r.desk.run("down", { 200, 400 }));
+        (void)r.desk.run("up", { 200, 388 });
+        EXPECT_EQ(r.offset(), 0);
+    }
+}
+
+TEST(PointerPhone, WheelAnswersWhetherItScrolled)
+{
+    Reader r;
+    EXPECT_EQ(json::to_text(*r.desk.run("wheel", { 200, 400 })), R"({"handled":false})");
+    EXPECT_EQ(json::to_text(*r.desk.run("wheel", { 200, 400 }, R"(,"delta_y": 240)")), R"({"handled":true})");
+    EXPECT_GT(r.offset(), 0);
+    EXPECT_EQ(r.desk.environment.sessions().at(r.desk.id).machines.at("pc").pointer_position, (Point { 200, 400 }));
+}
+
+TEST(PointerPhone, DragWithoutAPaneTurnsTheWheelEvery16Pixels)
+{
+    Desk d("virtual-ios");
+    auto drag = [&] { return d.environment.sessions().at(d.id).machines.at("pc").touch_scroll; };
+    ASSERT_TRUE(d.run("down", { 200, 400 }));
+    ASSERT_TRUE(d.run("move", { 200, 380 }));
+    ASSERT_TRUE(drag());
+    EXPECT_EQ(drag()->pane, std::nullopt);
+    EXPECT_EQ(drag()->applied, 380);
+    ASSERT_TRUE(d.run("move", { 200, 370 }));
+    EXPECT_EQ(drag()->applied, 380);
+    ASSERT_TRUE(d.run("move", { 200, 364 }));
+    EXPECT_EQ(drag()->applied, 364);
+    ASSERT_TRUE(d.run("up", { 200, 364 }));
+    EXPECT_FALSE(drag());
+}
+
+TEST(PointerPhone, ATapOpensWhatADoubleClickOpens)
+{
+    auto environment = testing::build({ .machines = { { .id = "pc", .profile = "virtual-ios", .files = { { "/home/ana/docs/a.txt", "a" } } } } });
+    auto id = *environment.environment(testing::config({ "pc" }, { "pointer.v1", "application.v1" }, { "pixels.v1" }, 64));
+    auto* machine = *environment.machine_mut(id, "pc");
+    auto window = machine->desktop.launch("files", "/home/ana")->id;
+    std::get<applications::AppState::Files>(machine->desktop.windows.at(window).state.value).tabs.at(0).entries = { "docs/" };
+    auto frame = *environment.scene(id, 390, 844);
+    std::optional<std::string> payload;
+    for (const auto& node : frame.nodes) {
+        if (node.interaction == "window:" + std::to_string(window) + ":content:open:0") {
+            auto box = node.transform.bounds(node.bounds);
+            payload = "{\"x\":" + std::to_string(box.x + 4) + ",\"y\":" + std::to_string(box.y + std::int32_t(box.height / 2)) + "}";
+        }
+    }
+    ASSERT_TRUE(payload);
+    // The press alone does nothing on a phone; the lift opens the folder.
+    ASSERT_TRUE(environment.dispatch(id, "agent", action("pointer.v1", "down", "pc", *payload)));
+    auto tapped = environment.dispatch(id, "agent", action("pointer.v1", "up", "pc", *payload));
+    ASSERT_TRUE(tapped) << tapped.error().message;
+    const auto& files = std::get<applications::AppState::Files>(
+        environment.sessions().at(id).machines.at("pc").desktop.windows.at(window).state.value);
+    EXPECT_EQ(files.tabs.at(0).path, "/home/ana/docs");
+}
+
 TEST(PointerPhone, FingerDragScrollsThePaneAndFlings)
 {
     Desk d("virtual-ios");
@@ -505,6 +596,85 @@ TEST(PointerPhone, FingerDragScrollsThePaneAndFlings)
     EXPECT_EQ(*lifted, json::Value());
     EXPECT_EQ(offset(), 618);
     EXPECT_FALSE(d.environment.sessions().at(d.id).machines.at("pc").touch_scroll);
+}
+
+} // namespace
+} // namespace hv::environment
+
+namespace hv::environment {
+namespace {
+
+// A second session on the browser world that may point and see pixels.
+struct Pointing {
+    testing::BrowserWorld world;
+    std::string id;
+
+    Pointing()
+    {
+        id = *world.environment.environment(
+            testing::config({ "plain", "phone" }, { "pointer.v1", "browser.v1", "application.v1" }, { "pixels.v1" }, 64));
+    }
+    Result<json::Value> act(std::string family, std::string op, std::string machine, std::string payload)
+    {
+        return world.environment.dispatch(id, "agent", action(family, op, machine, payload));
+    }
+    const MachineSession& machine(const std::string& name) const
+    {
+        return world.environment.sessions().at(id).machines.at(name);
+    }
+    std::optional<Point> centre_of(std::string_view target, Size size)
+    {
+        auto frame = world.environment.scene(id, size.first, size.second);
+        EXPECT_TRUE(frame) << frame.error().message;
+        for (const auto& node : frame->nodes) {
+            if (node.interaction && node.interaction->ends_with(target)) {
+                auto box = node.transform.bounds(node.bounds);
+                return Point { box.x + std::int32_t(box.width / 2), box.y + std::int32_t(box.height / 2) };
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+TEST(PointerBrowser, ClickOnAVisiblePageFollowsTheLink)
+{
+    Pointing p;
+    auto first = testing::page_of("First", { "intro" });
+    first.elements.push_back(protocol::PageElement { protocol::PageElement::Link { .id = "next", .text = "Next", .url = "http://site.test/b" } });
+    p.world.site->pages["/a"] = first;
+    p.world.site->pages["/b"] = testing::page_of("Second", { "body" });
+    ASSERT_TRUE(p.act("browser.v1", "navigate", "plain", R"({"url": "http://site.test/a"})"));
+    ASSERT_TRUE(p.machine("plain").browser_visible);
+
+    auto link = p.centre_of("next", { 1280, 800 });
+    ASSERT_TRUE(link);
+    auto payload = "{\"x\":" + std::to_string(link->first) + ",\"y\":" + std::to_string(link->second) + "}";
+    auto hovered = p.act("pointer.v1", "move", "plain", payload);
+    ASSERT_TRUE(hovered) << hovered.error().message;
+    EXPECT_EQ(json::to_text(*hovered), R"({"cursor":"pointer"})");
+    auto clicked = p.act("pointer.v1", "click", "plain", payload);
+    ASSERT_TRUE(clicked) << clicked.error().message;
+    ASSERT_TRUE(p.machine("plain").browser.url());
+    EXPECT_EQ(*p.machine("plain").browser.url(), "http://site.test/b");
+}
+
+TEST(PointerBrowser, FingerDragScrollsABrowserWindowsPage)
+{
+    Pointing p;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 80; ++i)
+        texts.push_back("t" + std::to_string(i));
+    p.world.site->pages["/long"] = testing::page_of("Long", texts);
+    ASSERT_TRUE(p.act("browser.v1", "navigate", "phone", R"({"url": "http://site.test/long"})"));
+    ASSERT_TRUE(p.machine("phone").active_browser_window);
+
+    ASSERT_TRUE(p.act("pointer.v1", "down", "phone", R"({"x": 200, "y": 500})"));
+    auto moved = p.act("pointer.v1", "move", "phone", R"({"x": 200, "y": 400})");
+    ASSERT_TRUE(moved) << moved.error().message;
+    EXPECT_EQ(json::to_text(*moved), R"({"cursor":"default"})");
+    ASSERT_TRUE(p.machine("phone").touch_scroll);
+    EXPECT_EQ(p.machine("phone").touch_scroll->pane, "page");
+    EXPECT_EQ(p.machine("phone").browser.active_tab().scroll_y, 100);
 }
 
 } // namespace

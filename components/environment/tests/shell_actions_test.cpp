@@ -147,6 +147,36 @@ TEST(ShellActions, OnScreenKeyboard)
     }
 }
 
+TEST(ShellActions, KeyboardAndBrowserTargetsReachTheirFamilies)
+{
+    Shell shell(WorldSpec { { { "m", "virtual-ubuntu" } } }, { "application.v1", "browser.v1" });
+    auto editor = shell.launch("editor");
+    auto text = [&] {
+        return std::get<applications::AppState::Editor>(shell.state().desktop.windows.at(editor).state.value).text;
+    };
+    auto longest = "héllo " + std::string(249, 'x'); // 256 bytes
+    EXPECT_EQ(answer(shell.run("shell:insert:" + longest)), "null");
+    EXPECT_EQ(text(), longest);
+    ASSERT_TRUE(shell.run("shell:key:Shift"));
+    EXPECT_EQ(answer(shell.run("shell:type:b")), "null");
+    EXPECT_EQ(answer(shell.run("shell:type:c")), "null");
+    EXPECT_TRUE(text().ends_with("xBc"));
+    EXPECT_EQ(shell.state().desktop.keyboard.shift, applications::Shift::off);
+    EXPECT_EQ(answer(shell.run("shell:key:Backspace")), "null");
+    EXPECT_TRUE(text().ends_with("xB"));
+
+    // Tabs and history of the shown browser, which answers its page.
+    shell.launch("browser");
+    EXPECT_EQ(answer(shell.run("shell:tab:new")), R"({"elements":[],"title":"Browser","version":1})");
+    EXPECT_EQ(shell.state().browser.tabs.size(), 2u);
+    EXPECT_EQ(answer(shell.run("shell:tab:select:0")), R"({"elements":[],"title":"Browser","version":1})");
+    EXPECT_EQ(shell.state().browser.active, 0u);
+    EXPECT_EQ(answer(shell.run("shell:tab:close:+1")), R"({"elements":[],"title":"Browser","version":1})");
+    EXPECT_EQ(shell.state().browser.tabs.size(), 1u);
+    EXPECT_EQ(answer(shell.run("shell:tab:select:7")), "not_found tab");
+    EXPECT_EQ(answer(shell.run("shell:back")), "not_found previous history entry");
+}
+
 TEST(ShellActions, BrowserTargets)
 {
     Shell shell(WorldSpec { { { "m" } } });

@@ -1,5 +1,6 @@
 #include "hv/jsvm/bytecode.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -178,6 +179,20 @@ void write_unit(std::string& out, const Code& code, const std::string& indent)
 std::string_view op_name(OpCode code) { return op_names[op_index(code)]; }
 
 OpShape op_shape(OpCode code) { return op_shapes[op_index(code)]; }
+
+SourceText::SourceText(std::string text)
+    : m_whole(std::make_shared<const std::string>(std::move(text)))
+    , m_length(m_whole->size())
+{
+}
+
+SourceText::SourceText(std::shared_ptr<const std::string> whole, std::size_t offset, std::size_t length)
+    : m_whole(std::move(whole))
+{
+    std::size_t size = m_whole ? m_whole->size() : 0;
+    m_offset = std::min(offset, size);
+    m_length = std::min(length, size - m_offset);
+}
 
 bool is_jump(OpCode code) { return op_shape(code).first == Operand::Target; }
 

@@ -13,7 +13,7 @@
 namespace hv::jsvm {
 namespace {
 
-std::shared_ptr<const std::string> text(std::string_view s) { return std::make_shared<const std::string>(s); }
+SourceText text(std::string_view s) { return SourceText(std::string(s)); }
 
 TEST(Bytecode, TableNumbersAndShapes)
 {

@@ -98,14 +98,16 @@ TEST(Compiler, LengthsAndCosts)
     // A 10-byte program holding a 4-byte function costs 6 of its own.
     auto program = compile("(x=>x);;;;", Setting::Script);
     ASSERT_TRUE(program.code);
-    EXPECT_EQ(*program.code->children[0]->source, "x=>x");
+    EXPECT_EQ(program.code->children[0]->source.view(), "x=>x");
+    // Every unit's source is a span of the one program text.
+    EXPECT_EQ(program.code->children[0]->source.whole(), program.code->source.whole());
     EXPECT_EQ(program.code->own_cost, 6U);
 
     // Sources are cut by characters and kept in UTF-8, ill-formed bytes read as U+FFFD.
     auto accented = compile("(\xc3\xa9=>\xc3\xa9);\"\xff\";", Setting::Script);
     ASSERT_TRUE(accented.code) << accented.error;
-    EXPECT_EQ(*accented.code->children[0]->source, "\xc3\xa9=>\xc3\xa9");
-    EXPECT_EQ(*accented.code->source, "(\xc3\xa9=>\xc3\xa9);\"\xef\xbf\xbd\";");
+    EXPECT_EQ(accented.code->children[0]->source.view(), "\xc3\xa9=>\xc3\xa9");
+    EXPECT_EQ(accented.code->source.view(), "(\xc3\xa9=>\xc3\xa9);\"\xef\xbf\xbd\";");
     EXPECT_EQ(accented.code->own_cost, 9U);
 
     // CommonJS parameters fill slots 0 to 4.
@@ -293,12 +295,23 @@ TEST(Compiler, ConformanceEarlyErrorsAreRefused)
     fs::path root(named && *named ? named : HV_JSVM_TEST262_PARSER_TESTS);
     if (!fs::is_directory(root / "early"))
         GTEST_SKIP() << "test262-parser-tests is not at " << root.string() << ": run scripts/fetch_test_data";
-    std::set<std::string> listed;
+    // "# cause <name>: <rule>" declares a cause; "<file>  <cause>  <source>" lists a file.
+    std::set<std::string> listed, causes;
     {
         std::istringstream list(read_file(HV_JSVM_CORPUS_DIR "/test262_early_accepted.txt"));
         for (std::string line; std::getline(list, line);) {
-            if (!line.empty() && line[0] != '#')
-                listed.insert(line.substr(0, line.find(' ')));
+            if (line.starts_with("# cause ")) {
+                causes.insert(line.substr(8, line.find(':') - 8));
+                continue;
+            }
+            if (line.empty() || line[0] == '#')
+                continue;
+            std::istringstream fields(line);
+            std::string file, cause;
+            fields >> file >> cause;
+            if (!causes.contains(cause))
+                ADD_FAILURE() << file << " is listed without a declared cause";
+            listed.insert(file);
         }
     }
     std::vector<fs::path> files;

@@ -17,7 +17,7 @@ struct Fixture {
     // The listing of the innermost unit's instructions as finished now.
     std::string listing()
     {
-        auto code = compiler.finish("", true, 0, 0, nullptr);
+        auto code = compiler.finish("", true, 0, 0, SourceText());
         auto text = disassemble(*code);
         return text.substr(text.find('\n') + 1);
     }
@@ -153,9 +153,9 @@ TEST(Scopes, CapturesAndCells)
     c.store_name(JsStr("x"), { 2, 3 }, false);
     c.load_name(JsStr("x"), { 2, 4 });
     c.load_name(JsStr("arguments"), { 2, 5 });
-    auto arrow = c.finish("", true, 0, 0, nullptr);
-    auto f = c.finish("f", true, 0, 0, nullptr);
-    auto program = c.finish("", true, 0, 0, nullptr);
+    auto arrow = c.finish("", true, 0, 0, SourceText());
+    auto f = c.finish("f", true, 0, 0, SourceText());
+    auto program = c.finish("", true, 0, 0, SourceText());
 
     EXPECT_EQ(disassemble(*arrow), "unit \"\" Arrow params 0 simple length 0 locals 0 own_cost 0\n"
                                    "  captures: ^0:this=local 0 ^1:x=outer ^0 ^2:arguments=local 1\n"

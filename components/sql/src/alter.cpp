@@ -10,10 +10,12 @@
 
 #include "hv/base/ascii.hpp"
 #include "hv/base/try.hpp"
+#include "hv/sql/file.hpp"
 #include "hv/sql/lexer.hpp"
 #include "hv/sql/parser.hpp"
 #include "hv/sql/table_definition.hpp"
 #include "hv/sql/trigger.hpp"
+#include "dml_internal.hpp"
 #include "name_references.hpp"
 
 namespace hv::sql::dml {
@@ -83,10 +85,12 @@ Result<std::string> rename_in(const State& before, std::string_view kind, std::s
 }
 
 // Every view and trigger text of `next` with the references to the target replaced;
-// each rewritten text must parse.
-Result<void> rename_in_views_and_triggers(const State& before, State& next, const NameTarget& target,
-    std::string_view in_views, std::string_view in_triggers)
+// each rewritten text must parse, and a renamed column must not make a view's name
+// ambiguous.
+Result<void> rename_in_views_and_triggers(const State& before, State& next, const NameTarget& target, std::string_view in_views, std::string_view in_triggers,
+    const std::optional<std::string>& renamed_to = std::nullopt)
 {
+    std::vector<std::string> changed;
     for (auto& [k, view] : next.views) {
         std::string text = HV_TRY(rename_in(before, "view", view.name, view.sql, target, in_views));
         if (text == view.sql)
@@ -94,6 +98,7 @@ Result<void> rename_in_views_and_triggers(const State& before, State& next, cons
         HV_TRY(text_parses("view", view.name, text, "rename"));
         view.sql = std::move(text);
         view.select = view_select_text(view.sql).value_or("");
+        changed.push_back(k);
     }
     for (auto& [k, trigger] : next.triggers) {
         std::string text = HV_TRY(rename_in(before, "trigger", trigger.name, trigger.sql, target, in_triggers));
@@ -103,6 +108,18 @@ Result<void> rename_in_views_and_triggers(const State& before, State& next, cons
         if (!parsed)
             return std::unexpected(after("trigger", trigger.name, "rename", parsed.error().message));
         trigger.sql = std::move(text);
+    }
+    for (const std::string& k : changed) {
+        // A renamed column must not meet a column of that name in another table of
+        // the same query. (The views are not run: on large tables that would cost
+        // what the query costs, once per view.)
+        const View& view = next.views.at(k);
+        if (renamed_to) {
+            bool ambiguous = false;
+            HV_TRY(name_references(next, view.sql, NameTarget { target.table, *renamed_to }, &ambiguous));
+            if (ambiguous)
+                return std::unexpected(after("view", view.name, "rename", "ambiguous column name: " + *renamed_to));
+        }
     }
     return {};
 }
@@ -122,7 +139,7 @@ Rows changed_rows(const Table& table, F&& change)
 }
 
 // The span of the table's own name in its CREATE TABLE text: the token after the first
-// unquoted TABLE, or after TABLE IF NOT EXISTS.
+// unquoted TABLE, or after TABLE IF NOT EXISTS, or after a schema prefix.
 std::optional<Span> own_name_span(std::string_view sql)
 {
     auto tokens = tokenize(sql);
@@ -134,11 +151,79 @@ std::optional<Span> own_name_span(std::string_view sql)
         std::size_t at = i + 1;
         if (at < tokens->size() && (*tokens)[at].is_keyword("IF"))
             at += 3;
+        // A schema prefix (main.t) goes before the name.
+        if (at + 2 < tokens->size() && (*tokens)[at + 1].is_op("."))
+            at += 2;
         if (at >= tokens->size() || (*tokens)[at].is_eof())
             return std::nullopt;
         return Span { (*tokens)[at].start, (*tokens)[at].end };
     }
     return std::nullopt;
+}
+
+// One item of a CREATE TABLE definition list: its first and last token, and the ','
+// or ')' that ends it.
+struct Item {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t end = 0;
+};
+
+// The items of the first parenthesised list, split at its top-level commas;
+// parentheses inside an item (a type's size, a CHECK) stay in it.
+std::vector<Item> definition_items(const std::vector<Token>& tokens)
+{
+    std::vector<Item> items;
+    int depth = 0;
+    std::optional<std::size_t> start;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.is_op("(")) {
+            if (depth == 0)
+                start = i + 1;
+            ++depth;
+        } else if (t.is_op(",") && depth == 1) {
+            if (start && *start < i)
+                items.push_back({ *start, i - 1, i });
+            start = i + 1;
+        } else if (t.is_op(")")) {
+            if (depth == 1) {
+                if (start && *start < i)
+                    items.push_back({ *start, i - 1, i });
+                start.reset();
+            }
+            --depth;
+            if (depth == 0 && !items.empty())
+                break;
+        }
+    }
+    return items;
+}
+
+// Where a new column definition goes in a CREATE TABLE text: after the last column
+// definition when table constraints follow it (a column may not come after them),
+// else before the last ')' (at the end without one), blanks before it left out. The
+// text before the definition ends at the first offset, the text after it starts at
+// the second.
+std::pair<std::size_t, std::size_t> added_column_at(std::string_view sql)
+{
+    if (auto tokens = tokenize(sql)) {
+        std::vector<Item> items = definition_items(*tokens);
+        for (std::size_t i = 1; i < items.size(); ++i) {
+            const Token& first = (*tokens)[items[i].first];
+            bool constraint = first.is_keyword("CONSTRAINT") || first.is_keyword("PRIMARY")
+                || first.is_keyword("UNIQUE") || first.is_keyword("CHECK") || first.is_keyword("FOREIGN");
+            if (constraint)
+                return { (*tokens)[items[i - 1].last].end, (*tokens)[items[i - 1].last].end };
+        }
+    }
+    std::size_t close = sql.rfind(')');
+    if (close == std::string_view::npos)
+        close = sql.size();
+    std::size_t head = close;
+    while (head > 0 && (sql[head - 1] == ' ' || sql[head - 1] == '\t' || sql[head - 1] == '\n' || sql[head - 1] == '\r'))
+        --head;
+    return { head, close };
 }
 
 Result<void> rename_table(State& state, const std::string& key, const AlterTable::RenameTable& action)
@@ -294,7 +379,7 @@ Result<void> rename_column(State& state, const std::string& key, const AlterTabl
         HV_TRY(text_parses("index", shared->name, text, "rename"));
         shared.make_mut().sql = std::move(text);
     }
-    HV_TRY(rename_in_views_and_triggers(before, next, target, replacement, replacement));
+    HV_TRY(rename_in_views_and_triggers(before, next, target, replacement, replacement, action.to));
 
     state = std::move(next);
     return {};
@@ -361,20 +446,25 @@ Result<void> add_column(State& state, const ExecScope& scope, const std::string&
     for (const std::string& check : built.table.checks)
         table.checks.push_back(check);
     Value stored = added.affinity.apply(value);
+    // The default in every row may not grow the database past its largest file.
+    std::int64_t per_row = static_cast<std::int64_t>(file::record_size(Row { stored }));
+    if (database_bytes(state) + per_row * static_cast<std::int64_t>(table.rows.size()) > max_database_bytes)
+        return std::unexpected(disk_full());
     table.rows = changed_rows(table, [&](Row& row) {
         row.resize(position);
         row.push_back(stored);
     });
     table.size_cache = {};
 
-    // 9. The definition goes before the text's last ')'.
-    std::size_t close = table.sql.rfind(')');
-    if (close == std::string::npos)
-        close = table.sql.size();
-    std::string head = table.sql.substr(0, close);
-    while (!head.empty() && (head.back() == ' ' || head.back() == '\t' || head.back() == '\n' || head.back() == '\r'))
-        head.pop_back();
-    table.sql = head + ", " + action.text + table.sql.substr(close);
+    // 9. The definition goes after the last column definition.
+    auto [head, tail] = added_column_at(table.sql);
+    table.sql = table.sql.substr(0, head) + ", " + action.text + table.sql.substr(tail);
+    // The CHECKs and foreign keys in the order the text gives them, as a file read
+    // back would: a definition placed before table constraints lists its own first.
+    if (auto rebuilt = table_from_text(table.sql)) {
+        table.checks = rebuilt->checks;
+        table.foreign_keys = rebuilt->foreign_keys;
+    }
     HV_TRY(table_reads_back(table, "add column"));
 
     state.tables.at(key) = Shared<Table>(std::move(table));
@@ -485,36 +575,8 @@ std::optional<std::string> drop_column_text(std::string_view sql, std::string_vi
     if (!tokens)
         return std::nullopt;
 
-    // 2. The definition items of the outermost parentheses: first and last token.
-    struct Item {
-        std::size_t first = 0;
-        std::size_t last = 0;
-        std::size_t end = 0; // the ',' or ')' that ends it
-    };
-    std::vector<Item> items;
-    int depth = 0;
-    std::optional<std::size_t> start;
-    for (std::size_t i = 0; i < tokens->size(); ++i) {
-        const Token& t = (*tokens)[i];
-        if (t.is_op("(")) {
-            if (depth == 0)
-                start = i + 1;
-            ++depth;
-        } else if (t.is_op(",") && depth == 1) {
-            if (start && *start < i)
-                items.push_back({ *start, i - 1, i });
-            start = i + 1;
-        } else if (t.is_op(")")) {
-            if (depth == 1) {
-                if (start && *start < i)
-                    items.push_back({ *start, i - 1, i });
-                start.reset();
-            }
-            --depth;
-            if (depth == 0 && !items.empty())
-                break;
-        }
-    }
+    // 2. The definition items.
+    std::vector<Item> items = definition_items(*tokens);
 
     // 3. The item of the column.
     auto item = std::ranges::find_if(items, [&](const Item& it) {

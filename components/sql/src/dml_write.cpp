@@ -86,10 +86,8 @@ std::int64_t database_bytes(const State& state)
     return total;
 }
 
-SqlError view_target(const State& state, const std::string& key, const std::string& name)
+SqlError view_target(const State&, const std::string&, const std::string& name)
 {
-    if (!state.triggers_on(key).empty())
-        return SqlError("cannot modify " + name + ": its triggers cannot run in this engine yet");
     return SqlError("cannot modify " + name + " because it is a view");
 }
 

@@ -15,8 +15,9 @@ namespace hv::sql::dml {
 
 namespace {
 
-// Probes that broke the parse and were put back, at most: a name that keywords share
-// costs one parse for each keyword use.
+// Parses after a probe broke one, at most: each puts back every probe standing between
+// the same two neighbours as the one that broke it (NO ... ON, PRIMARY ... (), so a
+// name that keywords share costs one parse per kind of keyword use.
 constexpr std::size_t max_reparses = 64;
 
 bool same(std::string_view a, std::string_view b) { return ascii::equal_ignoring_case(a, b); }
@@ -37,6 +38,7 @@ public:
     }
 
     std::set<std::size_t> hits;
+    bool ambiguous = false;
 
     void statement(const Stmt& s)
     {
@@ -211,12 +213,14 @@ private:
             return;
         }
         for (auto frame = m_frames.rbegin(); frame != m_frames.rend(); ++frame) {
-            for (const Item& item : **frame) {
-                if (has_column(item, m_old)) {
-                    note(c.name, is_target(item));
-                    return;
-                }
-            }
+            auto holders = std::ranges::count_if(**frame, [&](const Item& item) { return has_column(item, m_old); });
+            if (holders == 0)
+                continue;
+            auto first = std::ranges::find_if(**frame, [&](const Item& item) { return has_column(item, m_old); });
+            bool target = std::ranges::any_of(**frame, [&](const Item& item) { return is_target(item) && has_column(item, m_old); });
+            ambiguous = ambiguous || (holders > 1 && target);
+            note(c.name, is_target(*first));
+            return;
         }
     }
 
@@ -347,8 +351,21 @@ private:
             core(compound, frame);
             m_frames.pop_back();
         }
-        for (const OrderTerm& term : s.order_by)
+        // A bare ORDER BY name that a result column is called names that column.
+        std::vector<std::string> aliases;
+        if (auto* first_core = std::get_if<SelectCore::Select>(&s.core.value)) {
+            for (const ResultCol& column : first_core->columns) {
+                if (auto* e = std::get_if<ResultCol::Expr>(&column.value); e && e->alias)
+                    aliases.push_back(plain(*e->alias));
+            }
+        }
+        for (const OrderTerm& term : s.order_by) {
+            auto* bare = term.expr.as<Expr::Column>();
+            if (bare && !bare->table
+                && std::ranges::any_of(aliases, [&](const std::string& a) { return same(a, plain(bare->name)); }))
+                continue;
             expr(term.expr);
+        }
         m_frames.pop_back();
         if (s.limit)
             expr(*s.limit);
@@ -509,7 +526,8 @@ std::string probe_base(std::string_view sql)
 
 } // namespace
 
-Result<std::vector<Span>> name_references(const State& state, std::string_view sql, const NameTarget& target)
+Result<std::vector<Span>> name_references(const State& state, std::string_view sql, const NameTarget& target,
+    bool* ambiguous)
 {
     // 1. The candidates: name tokens equal to the name.
     auto tokens = tokenize(sql);
@@ -517,9 +535,18 @@ Result<std::vector<Span>> name_references(const State& state, std::string_view s
         return std::vector<Span> {};
     const std::string& name = target.column ? *target.column : target.table;
     std::vector<Span> candidates;
-    for (const Token& token : *tokens) {
-        if (is_name_token(token) && same(token.word()->text, name))
+    std::vector<std::string> contexts; // the neighbouring tokens' texts
+    auto token_text = [&](std::size_t i) {
+        const Token& t = (*tokens)[i];
+        return ascii::to_lower(sql.substr(t.start, t.end - t.start));
+    };
+    for (std::size_t i = 0; i < tokens->size(); ++i) {
+        const Token& token = (*tokens)[i];
+        if (is_name_token(token) && same(token.word()->text, name)) {
             candidates.emplace_back(token.start, token.end);
+            contexts.push_back((i > 0 ? token_text(i - 1) : std::string()) + " " + token_text(i) + " "
+                + (i + 1 < tokens->size() ? token_text(i + 1) : std::string()));
+        }
     }
     if (candidates.empty())
         return candidates;
@@ -551,6 +578,8 @@ Result<std::vector<Span>> name_references(const State& state, std::string_view s
             std::vector<Span> spans;
             for (std::size_t i : resolver.hits)
                 spans.push_back(candidates[i]);
+            if (ambiguous)
+                *ambiguous = resolver.ambiguous;
             return spans;
         }
 
@@ -561,9 +590,14 @@ Result<std::vector<Span>> name_references(const State& state, std::string_view s
             if (probed[i] && placed[i].first <= offset)
                 culprit = i;
         }
-        if (!culprit || attempt >= max_reparses)
+        if (!culprit)
             return std::unexpected(SqlError(parsed.error().message));
-        probed[*culprit] = false;
+        if (attempt >= max_reparses)
+            return std::unexpected(SqlError("too many uses of the name " + name));
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (contexts[i] == contexts[*culprit])
+                probed[i] = false;
+        }
     }
 }
 

@@ -30,8 +30,10 @@ using Span = std::pair<std::size_t, std::size_t>;
 // before any change. Each name token equal to the target's name is put in its place
 // by a probe name and the text is parsed again; the probe's place in the tree says
 // what the token is. A text that does not tokenize gives no spans; one that does not
-// parse fails with the parser's message.
-Result<std::vector<Span>> name_references(const State& state, std::string_view sql, const NameTarget& target);
+// parse fails with the parser's message. For a column, `ambiguous` (when given) is set
+// when an unqualified reference finds the column in two tables of one query.
+Result<std::vector<Span>> name_references(const State& state, std::string_view sql, const NameTarget& target,
+    bool* ambiguous = nullptr);
 
 // The text with every span replaced by `replacement` (spans in text order, apart).
 std::string replace_spans(std::string_view text, const std::vector<Span>& spans, std::string_view replacement);

@@ -13,7 +13,9 @@
 #include "hv/sql/database.hpp"
 #include "hv/sql/dml.hpp"
 #include "hv/sql/file.hpp"
+#include "hv/sql/parser.hpp"
 #include "hv/sql/schema_listing.hpp"
+#include "hv/sql/trigger.hpp"
 #include "peer.hpp"
 
 namespace {
@@ -62,6 +64,10 @@ const TextCase text_cases[] = {
         "CREATE TABLE t(t, a); CREATE VIEW v AS SELECT t.t, t.a AS t2, x.t FROM t, t AS x",
         "ALTER TABLE t RENAME TO u",
         "u: CREATE TABLE \"u\"(t, a)\nv: CREATE VIEW v AS SELECT u.t, u.a AS t2, x.t FROM u, u AS x\n" },
+    { "rename: function names, types and collations stay", "CREATE TABLE max(a, count); "
+        "CREATE VIEW v AS SELECT max(a), CAST(a AS max), count(count) AS count FROM max ORDER BY count",
+        "ALTER TABLE max RENAME TO m; ALTER TABLE m RENAME COLUMN count TO n",
+        "m: CREATE TABLE \"m\"(a, n)\nv: CREATE VIEW v AS SELECT max(a), CAST(a AS max), count(n) AS count FROM m ORDER BY count\n" },
     { "rename to a taken name", "CREATE TABLE t(a); CREATE VIEW V AS SELECT 1", "ALTER TABLE t RENAME TO v",
         "E:there is already another view with this name: v" },
     { "rename to itself", "CREATE TABLE t(a)", "ALTER TABLE t RENAME TO T",
@@ -99,14 +105,22 @@ const TextCase text_cases[] = {
         "ALTER TABLE t RENAME a TO z",
         "o: CREATE TABLE o(a)\nt: CREATE TABLE t(z)\n"
         "v: CREATE VIEW v AS WITH w(a) AS (SELECT a FROM o) SELECT t.z, o.a, w.a, (SELECT a FROM o) FROM t, o, w\n" },
+    { "rename column: a view whose name would turn ambiguous", "CREATE TABLE t(a); CREATE TABLE u(b); "
+        "CREATE VIEW v AS SELECT a FROM t, u",
+        "ALTER TABLE t RENAME COLUMN a TO b", "E:error in view v after rename: ambiguous column name: b" },
     { "rename column written as a string is quoted", "CREATE TABLE t(a, b)", "ALTER TABLE t RENAME a TO 'z'",
         "t: CREATE TABLE t(\"z\", b)\n" },
     { "rename column: missing and duplicate", "CREATE TABLE t(a, b)", "ALTER TABLE t RENAME COLUMN c TO d",
         "E:no such column: \"c\"" },
     { "rename column to itself in other case", "CREATE TABLE t(a, b)", "ALTER TABLE t RENAME COLUMN a TO A",
         "E:duplicate column name: A" },
-    { "add column keeps what follows the last parenthesis", "CREATE TABLE t(a INT) ",
+    { "add column keeps what follows the last parenthesis", "CREATE TABLE t(a INT )",
         "ALTER TABLE t ADD b TEXT DEFAULT 'x'", "t: CREATE TABLE t(a INT, b TEXT DEFAULT 'x')\n" },
+    { "add column goes before table constraints", "CREATE TABLE t(a INT, b, PRIMARY KEY (a, b), CHECK (a > 0))",
+        "ALTER TABLE t ADD COLUMN c DEFAULT 3 CHECK (c > 0)",
+        "sqlite_autoindex_t_1: -\nt: CREATE TABLE t(a INT, b, c DEFAULT 3 CHECK (c > 0), PRIMARY KEY (a, b), CHECK (a > 0))\n" },
+    { "add column with comments", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN b /* x */ INT -- tail",
+        "t: CREATE TABLE t(a, b /* x */ INT)\n" },
     { "add column: errors in order", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN A PRIMARY KEY",
         "E:duplicate column name: A" },
     { "add column: primary key", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN b PRIMARY KEY UNIQUE",
@@ -159,6 +173,23 @@ TEST(Alter, StoredTexts)
     }
 }
 
+// A stored text as another engine may have written it (lower case, TEMP, IF NOT
+// EXISTS): the name after TABLE IF NOT EXISTS is the table's own.
+TEST(Alter, RenameFindsTheOwnNameAfterIfNotExists)
+{
+    Database db;
+    sqltest::exec(db, "CREATE TABLE t(a)");
+    db.state.tables.at("t").make_mut().sql = "create temp table if not exists t(a)";
+    sqltest::exec(db, "ALTER TABLE t RENAME TO u");
+    EXPECT_EQ(db.state.tables.at("u")->sql, "create temp table if not exists \"u\"(a)");
+
+    // With a schema prefix the name follows it.
+    sqltest::exec(db, "CREATE TABLE main.p(a); CREATE TABLE c(x REFERENCES p)");
+    sqltest::exec(db, "ALTER TABLE main.p RENAME TO q");
+    EXPECT_EQ(db.state.tables.at("q")->sql, "CREATE TABLE main.\"q\"(a)");
+    EXPECT_EQ(db.state.tables.at("c")->sql, "CREATE TABLE c(x REFERENCES q)");
+}
+
 TEST(Alter, FailureChangesNothing)
 {
     Database db;
@@ -171,6 +202,16 @@ TEST(Alter, FailureChangesNothing)
         EXPECT_EQ(to_json(db.state), before);
     }
     EXPECT_EQ(sqltest::show(db, "ALTER TABLE sqlite_master RENAME TO x"), "error: table sqlite_master may not be modified");
+
+    // A default copied into every row may not pass the largest file of this world.
+    sqltest::exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                      "INSERT INTO t SELECT i, i FROM n");
+    before = to_json(db.state);
+    auto full = db.execute("ALTER TABLE t ADD COLUMN big DEFAULT (zeroblob(1000000))");
+    ASSERT_FALSE(full.has_value());
+    EXPECT_EQ(full.error().message, "database or disk is full");
+    EXPECT_EQ(full.error().code, SqlError::full);
+    EXPECT_EQ(to_json(db.state), before);
 }
 
 // A constant expression in parentheses is evaluated once (the peer refuses any
@@ -204,6 +245,9 @@ const Case cases[] = {
     { "rename: columns and aliases named like the table", "CREATE TABLE t(t, a); INSERT INTO t VALUES (1, 2); "
         "CREATE VIEW v AS SELECT t.t, t.a AS t2, x.t AS t3 FROM t, t AS x",
         "ALTER TABLE t RENAME TO u", "SELECT * FROM v" },
+    { "names shared with functions, types and aliases", "CREATE TABLE max(a, count); INSERT INTO max VALUES (1, 2), (3, 4); "
+        "CREATE VIEW v AS SELECT max(a) AS mx, CAST(a AS max) AS c, count(count) AS count FROM max GROUP BY count ORDER BY count",
+        "ALTER TABLE max RENAME TO m; ALTER TABLE m RENAME COLUMN count TO n; INSERT INTO m VALUES (5, 2)", "SELECT * FROM v" },
     { "rename column: key, text and action", "CREATE TABLE key(key INTEGER PRIMARY KEY, text TEXT NOT NULL "
         "CHECK (text <> ''), action, FOREIGN KEY (action) REFERENCES key(key) ON DELETE NO ACTION); "
         "INSERT INTO key VALUES (1, 'a', NULL)",
@@ -267,30 +311,167 @@ for line in sys.stdin.read().split('\n'):
     out.append(result)
 sys.stdout.write('\n'.join(out) + '\n')
 )py";
-    std::string input;
-    std::vector<std::string> listings;
+    std::vector<std::string> names;
+    std::vector<Database> databases;
     for (const Case& c : cases) {
         Database db;
         sqltest::script_outcome(db, c);
+        names.push_back(c.name);
+        databases.push_back(std::move(db));
+    }
+    for (const TextCase& c : text_cases) {
+        Database db;
+        sqltest::exec(db, c.setup);
+        if (db.execute(c.alter)) {
+            names.push_back(c.name);
+            databases.push_back(std::move(db));
+        }
+    }
+    std::string input;
+    for (std::size_t i = 0; i < databases.size(); ++i) {
+        const Database& db = databases[i];
+        const std::string& name = names[i];
         auto image = file::write(db.state);
-        ASSERT_TRUE(image.has_value()) << c.name;
+        ASSERT_TRUE(image.has_value()) << name;
         input += peer::hex_of(std::string(image->begin(), image->end())) + "\n";
         auto back = file::read(*image);
-        ASSERT_TRUE(back.has_value()) << c.name << ": " << back.error().message;
-        EXPECT_EQ(schema(*back), schema(db.state)) << c.name;
+        ASSERT_TRUE(back.has_value()) << name << ": " << back.error().message;
+        EXPECT_EQ(schema(*back), schema(db.state)) << name;
         for (const auto& [key, table] : db.state.tables) {
-            ASSERT_TRUE(back->tables.contains(key)) << c.name;
+            ASSERT_TRUE(back->tables.contains(key)) << name;
             const Table& read = *back->tables.at(key);
-            EXPECT_EQ(read.columns, table->columns) << c.name << " " << key;
-            EXPECT_EQ(read.checks, table->checks) << c.name << " " << key;
-            EXPECT_EQ(read.foreign_keys, table->foreign_keys) << c.name << " " << key;
-            EXPECT_EQ(read.rows, table->rows) << c.name << " " << key;
+            EXPECT_EQ(read.columns, table->columns) << name << " " << key;
+            EXPECT_EQ(read.checks, table->checks) << name << " " << key;
+            EXPECT_EQ(read.foreign_keys, table->foreign_keys) << name << " " << key;
+            EXPECT_EQ(read.rows, table->rows) << name << " " << key;
         }
     }
     std::vector<std::string> theirs = peer::lines(peer::python(program, input));
-    ASSERT_EQ(theirs.size(), std::size(cases));
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(theirs[i], "ok") << cases[i].name;
+    ASSERT_EQ(theirs.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(theirs[i], "ok") << names[i];
+}
+
+} // namespace
+
+namespace {
+
+// Seeded random ALTER statements over a schema whose names collide on purpose (columns
+// named like tables, keywords and quoted names as columns, aliases equal to names):
+// after each, every stored text parses again, and the written file reads back to the
+// same schema and table records.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t next()
+    {
+        state += 0x9e3779b97f4a7c15ULL;
+        std::uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    template <std::size_t N>
+    const char* pick(const char* const (&items)[N]) { return items[next() % N]; }
+};
+
+constexpr const char* random_schema = "CREATE TABLE t(key INTEGER PRIMARY KEY, text TEXT UNIQUE, t, \"a b\" CHECK (\"a b\" <> t)); "
+    "CREATE TABLE u(x REFERENCES t(key) ON DELETE CASCADE, action, FOREIGN KEY (action) REFERENCES t(text) ON UPDATE NO ACTION); "
+    "CREATE INDEX ti ON t(t, \"a b\" DESC); CREATE INDEX ua ON u(action); "
+    "CREATE VIEW v AS SELECT t.t, u.x AS t, (SELECT count(*) FROM u AS t WHERE t.x = key) AS n FROM t JOIN u ON u.x = t.key; "
+    "CREATE VIEW w AS WITH u(z) AS (SELECT text FROM t) SELECT z FROM u; "
+    "CREATE TABLE log(s); "
+    "CREATE TRIGGER t AFTER INSERT ON t BEGIN INSERT INTO log VALUES (new.text || new.t); "
+    "UPDATE u SET action = new.text WHERE x = new.key; DELETE FROM log WHERE s IN (SELECT t FROM t); END; "
+    "CREATE TRIGGER uu AFTER UPDATE OF action ON u WHEN old.action <> new.action BEGIN "
+    "INSERT INTO log SELECT t.t FROM t WHERE t.text = new.action; END; "
+    "INSERT INTO t VALUES (1, 'a', 'x', 'y'), (2, 'b', 'p', 'q'); INSERT INTO u VALUES (1, 'a'), (2, 'b')";
+
+TEST(Alter, RandomStatementsKeepTextsAndFilesInStep)
+{
+    const char* tables[] = { "t", "u", "log", "T", "\"t\"", "v", "nope", "t2", "u2", "\"a b\"" };
+    const char* names[] = { "t", "u", "key", "text", "action", "t2", "u2", "\"a b\"", "x", "\"select\"", "z", "[q]",
+        "n", "s", "\"we\"\"ird\"", "_rowid_" };
+    const char* definitions[] = { "c", "c INT DEFAULT 3", "c NOT NULL DEFAULT 'x'", "c REFERENCES t(key)",
+        "c CHECK (c > 0) DEFAULT 1", "key", "c DEFAULT (2 * 3)", "c UNIQUE" };
+    Random r { 58 };
+    int succeeded = 0;
+    for (int round = 0; round < 120; ++round) {
+        Database db;
+        sqltest::exec(db, random_schema);
+        std::string history;
+        for (int step = 0; step < 12; ++step) {
+            std::string table = r.pick(tables);
+            std::string sql;
+            switch (r.next() % 4) {
+            case 0: sql = "ALTER TABLE " + table + " RENAME TO " + r.pick(names); break;
+            case 1: sql = "ALTER TABLE " + table + " RENAME COLUMN " + r.pick(names) + " TO " + r.pick(names); break;
+            case 2: sql = "ALTER TABLE " + table + " ADD COLUMN " + r.pick(definitions); break;
+            default: sql = "ALTER TABLE " + table + " DROP COLUMN " + r.pick(names); break;
+            }
+            history += sql + "\n";
+            std::string before = to_json(db.state);
+            auto done = db.execute(sql);
+            if (!done) {
+                // Only refusals the statement's own checks make: no rewritten text
+                // may fail to read back.
+                ASSERT_EQ(done.error().message.find("after add column"), std::string::npos) << history;
+                ASSERT_EQ(done.error().message.find("after rename"), std::string::npos) << history;
+                ASSERT_EQ(to_json(db.state), before) << history;
+                continue;
+            }
+            ++succeeded;
+            for (const SchemaEntry& e : db.schema()) {
+                if (e.sql)
+                    ASSERT_TRUE(parse(*e.sql).has_value()) << history << *e.sql;
+            }
+            for (const auto& [key, trigger] : db.state.triggers)
+                ASSERT_TRUE(trigger::parse(trigger.sql).has_value()) << history << trigger.sql;
+            auto image = file::write(db.state);
+            ASSERT_TRUE(image.has_value()) << history;
+            auto back = file::read(*image);
+            ASSERT_TRUE(back.has_value()) << history << back.error().message;
+            ASSERT_EQ(schema(*back), schema(db.state)) << history;
+            for (const auto& [key, table_record] : db.state.tables) {
+                const Table& read = *back->tables.at(key);
+                ASSERT_EQ(read.columns, table_record->columns) << history << key;
+                ASSERT_EQ(read.checks, table_record->checks) << history << key;
+                ASSERT_EQ(read.foreign_keys, table_record->foreign_keys) << history << key;
+                ASSERT_EQ(read.rows, table_record->rows) << history << key;
+            }
+        }
+    }
+    // The statements must reach the rewriting often, not only their refusals.
+    EXPECT_GT(succeeded, 200);
+}
+
+// Nesting as deep as a statement may hold, and texts where the renamed name is a
+// keyword many times over, are handled without running out of stack or time.
+TEST(Alter, DeepAndRepetitiveTexts)
+{
+    Database db;
+    std::string query = "a";
+    for (int i = 0; i < 300; ++i)
+        query = "(SELECT " + query + " FROM t)";
+    sqltest::exec(db, "CREATE TABLE t(a, key); CREATE VIEW v AS SELECT " + query);
+    std::string keys = "CREATE TABLE k(key PRIMARY KEY";
+    for (int i = 0; i < 200; ++i)
+        keys += ", c" + std::to_string(i) + " REFERENCES t(key) ON DELETE NO ACTION";
+    sqltest::exec(db, keys + ")");
+    EXPECT_EQ(sqltest::show(db, "ALTER TABLE t RENAME COLUMN a TO b"), "");
+    EXPECT_NE(db.state.views.at("v").sql.find("SELECT b FROM t)"), std::string::npos);
+    EXPECT_EQ(sqltest::show(db, "ALTER TABLE t RENAME TO t2"), "");
+    EXPECT_EQ(sqltest::show(db, "ALTER TABLE t2 RENAME COLUMN key TO k2"), "");
+    EXPECT_TRUE(db.state.tables.at("k")->sql.starts_with("CREATE TABLE k(key PRIMARY KEY, c0 REFERENCES t2(k2) ON DELETE"));
+
+    // A column named action among 300 NO ACTION clauses and 300 KEYs.
+    std::string actions = "CREATE TABLE a(action, k0 PRIMARY KEY";
+    for (int i = 0; i < 300; ++i)
+        actions += ", a" + std::to_string(i) + " REFERENCES a(k0) ON UPDATE NO ACTION ON DELETE NO ACTION CHECK (action <> 'key')";
+    sqltest::exec(db, actions + ")");
+    EXPECT_EQ(sqltest::show(db, "ALTER TABLE a RENAME COLUMN action TO act"), "");
+    const std::string& text = db.state.tables.at("a")->sql;
+    EXPECT_EQ(text.substr(0, 20), "CREATE TABLE a(act, ");
+    EXPECT_NE(text.find("NO ACTION CHECK (act <> 'key')"), std::string::npos);
 }
 
 } // namespace

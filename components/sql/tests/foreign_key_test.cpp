@@ -270,6 +270,7 @@ std::string nested(int cascade, int programs, int second_cascade)
 
 TEST(ForeignKeys, CascadesAndTriggerProgramsShareOneLimit)
 {
+
     // 600 cascade levels and 400 programs reach the limit; one program more passes it.
     EXPECT_EQ(nested(601, 400, 0), "|0");
     EXPECT_EQ(nested(601, 401, 0), "error: too many levels of trigger recursion|601");
@@ -278,5 +279,31 @@ TEST(ForeignKeys, CascadesAndTriggerProgramsShareOneLimit)
     EXPECT_EQ(nested(500, 1, 501), "|0");
     EXPECT_EQ(nested(500, 1, 502), "error: too many levels of foreign key cascade|500");
     EXPECT_EQ(nested(1000, 1, 1000), "error: too many levels of foreign key cascade|1000");
+
+    // Every row of a cascade fires its table's DELETE triggers: 999 levels and the
+    // program of the deepest row reach the limit.
+    for (int rows : { 1000, 1001 }) {
+        Database db;
+        sqltest::exec(db, chain_table("a", rows) + "CREATE TABLE log(s); "
+            "CREATE TRIGGER b BEFORE DELETE ON a BEGIN INSERT INTO log VALUES (old.id); END; "
+            "CREATE TRIGGER f AFTER DELETE ON a BEGIN INSERT INTO log VALUES (-old.id); END");
+        db.state.foreign_keys = true;
+        std::string shown = sqltest::show(db, "DELETE FROM a WHERE id = 1");
+        EXPECT_EQ(shown + "|" + sqltest::show(db, "SELECT count(*), (SELECT count(*) FROM a) FROM log"),
+            rows == 1000 ? "|2000|0" : "error: too many levels of trigger recursion|0|1001");
+    }
+
+    // The deepest row's program starts one more, which runs a query as deeply nested
+    // as a statement may be: 998 levels and two programs fit the stack.
+    std::string query = "1";
+    for (int i = 0; i < 666; ++i)
+        query = "(SELECT " + query + ")";
+    Database db;
+    sqltest::exec(db, chain_table("a", 999) + "CREATE TABLE log(s); CREATE TABLE deep(d); "
+        "CREATE TRIGGER f AFTER DELETE ON a WHEN old.id = 999 BEGIN INSERT INTO deep VALUES (1); END; "
+        "CREATE TRIGGER g AFTER INSERT ON deep BEGIN INSERT INTO log SELECT " + query + "; END");
+    db.state.foreign_keys = true;
+    EXPECT_EQ(sqltest::show(db, "DELETE FROM a WHERE id = 1"), "");
+    EXPECT_EQ(sqltest::show(db, "SELECT s FROM log"), "1");
 }
 } // namespace

@@ -366,3 +366,30 @@ TEST(Trigger, ViewRowsUnderAnAlias)
 }
 
 } // namespace
+
+namespace {
+
+// The tables a query reads, in the order met: FROM items and joins, subqueries in
+// expressions and in FROM, x IN name, WITH queries; not the names WITH binds, not
+// ORDER BY or LIMIT.
+TEST(Trigger, TablesAQueryReads)
+{
+    auto tables = [](std::string_view sql) {
+        auto parsed = hv::sql::parse(sql);
+        EXPECT_TRUE(parsed.has_value()) << sql;
+        std::vector<std::string> names;
+        hv::sql::trigger::select_tables(*parsed->front().as<hv::sql::Select>(), names);
+        std::string out;
+        for (const std::string& n : names)
+            out += (out.empty() ? "" : ",") + n;
+        return out;
+    };
+    EXPECT_EQ(tables("SELECT a FROM t JOIN U ON (SELECT 1 FROM v) WHERE x IN w AND EXISTS (SELECT 1 FROM e) "
+                     "GROUP BY (SELECT g FROM g1) HAVING (SELECT h FROM h1) ORDER BY (SELECT o FROM o1) LIMIT (SELECT 1 FROM l1)"),
+        "t,U,v,w,e,g1,h1");
+    EXPECT_EQ(tables("WITH c AS (SELECT * FROM base) SELECT (SELECT 1 FROM C), x FROM c, (SELECT * FROM sub) UNION SELECT 1 FROM k"),
+        "base,sub,k");
+    EXPECT_EQ(tables("VALUES ((SELECT 1 FROM t))"), "");
+}
+
+} // namespace

@@ -109,7 +109,7 @@ CompileResult<void> Compiler::compile_class_body(const Class& cls, const std::op
         if (state().scopes.back().find(binding.text()))
             continue;
         auto slot = HV_TRY(declare(binding, BKind::Const, at));
-        emit(Op::make(OpCode::NewPrivateName, str_const(binding.text())));
+        emit(Op::make(OpCode::NewPrivateName, str_const(binding)));
         emit(Op::make(OpCode::Init, slot));
     }
 
@@ -152,7 +152,7 @@ CompileResult<void> Compiler::compile_class_body(const Class& cls, const std::op
             if (const auto* named = std::get_if<PropKey::Named>(&method->key.v)) {
                 auto fn = HV_TRY(compile_function(*method->func, named->name));
                 emit(Op::make(OpCode::Closure, fn));
-                emit(Op::make(OpCode::ClassMethod, str_const(named->name.text()), kind, method->is_static));
+                emit(Op::make(OpCode::ClassMethod, str_const(named->name), kind, method->is_static));
             } else if (const auto* computed = std::get_if<PropKey::Computed>(&method->key.v)) {
                 HV_TRY(compile_expr(*computed->expr));
                 emit(Op::make(OpCode::ToPropertyKey));
@@ -286,7 +286,7 @@ CompileResult<CodeRef> Compiler::compile_class_init(const Class& cls, bool is_st
             } else {
                 const auto& key = std::get<PropKey::Named>(field->key.v).name;
                 HV_TRY(value(key));
-                emit(Op::make(OpCode::DefineField, str_const(key.text())));
+                emit(Op::make(OpCode::DefineField, str_const(key)));
             }
             emit(Op::make(OpCode::Pop));
         }

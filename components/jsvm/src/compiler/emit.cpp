@@ -56,8 +56,16 @@ std::uint32_t Compiler::str_const(std::string_view text)
     auto& s = state();
     if (auto it = s.string_consts.find(text); it != s.string_consts.end())
         return it->second;
+    return str_const(JsStr(text));
+}
+
+std::uint32_t Compiler::str_const(const JsStr& text)
+{
+    auto& s = state();
     auto index = static_cast<std::uint32_t>(s.consts.size());
-    s.string_consts.emplace(std::string(text), index);
+    auto [it, added] = s.string_consts.try_emplace(text.text(), index);
+    if (!added)
+        return it->second;
     s.consts.push_back(Value::string(text));
     return index;
 }
@@ -70,7 +78,7 @@ std::uint32_t Compiler::add_const(Value value)
 }
 
 CodeRef Compiler::finish(std::string_view name, bool simple_params, std::uint32_t param_count, std::uint32_t length,
-                         std::shared_ptr<const std::string> source)
+                         SourceText source)
 {
     HV_ASSERT(!m_states.empty(), "finish without a function being compiled");
     FState s = std::move(m_states.back());
@@ -89,10 +97,10 @@ CodeRef Compiler::finish(std::string_view name, bool simple_params, std::uint32_
     }
 
     // 2. Own cost: the source bytes not inside a child's source, floored at 0.
-    std::uint64_t own = source ? source->size() : 0;
+    std::uint64_t own = source.size();
     std::uint64_t children = 0;
     for (const auto& child : s.children)
-        children += child->source ? child->source->size() : 0;
+        children += child->source.size();
     code->own_cost = own > children ? own - children : 0;
 
     // 3. Capture names without their binding kinds.
@@ -126,7 +134,7 @@ CodeRef Compiler::finish(std::string_view name, bool simple_params, std::uint32_
     code->kind = s.kind;
     code->name = JsStr(name);
     code->file = m_file;
-    code->source = source ? std::move(source) : std::make_shared<const std::string>();
+    code->source = std::move(source);
     code->simple_params = simple_params;
     code->param_count = param_count;
     code->length = length;

@@ -270,7 +270,7 @@ CompileResult<bool> Compiler::compile_callee(const Expr& callee)
         load_name(JsStr("this"), callee.pos);
         load_name(JsStr("%home"), callee.pos);
         if (const auto* named = std::get_if<MemberProp::Named>(&super->prop.v)) {
-            emit_at(Op::make(OpCode::SuperGetKeep, str_const(named->name.text())), named->pos.line, named->pos.col);
+            emit_at(Op::make(OpCode::SuperGetKeep, str_const(named->name)), named->pos.line, named->pos.col);
         } else {
             const auto& key = *std::get<MemberProp::Computed>(super->prop.v).expr;
             HV_TRY(compile_expr(key));
@@ -350,7 +350,7 @@ CompileResult<void> Compiler::compile_chain(const Expr& expr, bool want_receiver
                 emit_jump(Op::make(OpCode::OptCheck, state().opt_chain.back(), 1));
             Pos at = prop_pos(member->prop);
             if (const auto* named = std::get_if<MemberProp::Named>(&member->prop.v)) {
-                emit_at(Op::make(callee_of_next ? OpCode::GetPropKeep : OpCode::GetProp, str_const(named->name.text())),
+                emit_at(Op::make(callee_of_next ? OpCode::GetPropKeep : OpCode::GetProp, str_const(named->name)),
                         at.line, at.col);
             } else if (const auto* priv = std::get_if<MemberProp::Private>(&member->prop.v)) {
                 load_name(JsStr("#" + std::string(priv->name.text())), at);
@@ -400,7 +400,7 @@ CompileResult<void> Compiler::compile_template(const ExprKind::Template& tpl, co
     std::uint32_t parts = 0;
     // 1. The first string, unless empty with substitutions following.
     if (!tpl.quasis.empty() && (!tpl.quasis[0].text().empty() || tpl.exprs.empty())) {
-        emit_at(Op::make(OpCode::Const, str_const(tpl.quasis[0].text())), expr.pos.line, expr.pos.col);
+        emit_at(Op::make(OpCode::Const, str_const(tpl.quasis[0])), expr.pos.line, expr.pos.col);
         ++parts;
     }
     // 2. Each substitution converted to a string, then the non-empty string after it.
@@ -431,7 +431,7 @@ CompileResult<void> Compiler::compile_object(const ExprKind::Object& object, con
                     emit(Op::make(OpCode::SetProtoLit));
                 } else {
                     HV_TRY(compile_expr_named(kv->value, named->name));
-                    emit(Op::make(OpCode::DefineField, str_const(named->name.text())));
+                    emit(Op::make(OpCode::DefineField, str_const(named->name)));
                 }
             } else if (const auto* computed = std::get_if<PropKey::Computed>(&kv->key.v)) {
                 HV_TRY(compile_expr(*computed->expr));
@@ -443,13 +443,13 @@ CompileResult<void> Compiler::compile_object(const ExprKind::Object& object, con
             }
         } else if (const auto* shorthand = std::get_if<Prop::Shorthand>(&prop.v)) {
             load_name(shorthand->name, shorthand->pos);
-            emit(Op::make(OpCode::DefineField, str_const(shorthand->name.text())));
+            emit(Op::make(OpCode::DefineField, str_const(shorthand->name)));
         } else if (const auto* method = std::get_if<Prop::Method>(&prop.v)) {
             auto kind = static_cast<std::uint8_t>(method->kind);
             if (const auto* named = std::get_if<PropKey::Named>(&method->key.v)) {
                 auto child = HV_TRY(compile_function(*method->func, named->name));
                 emit(Op::make(OpCode::Closure, child));
-                emit(Op::make(OpCode::DefineMethod, str_const(named->name.text()), kind, 1));
+                emit(Op::make(OpCode::DefineMethod, str_const(named->name), kind, 1));
             } else if (const auto* computed = std::get_if<PropKey::Computed>(&method->key.v)) {
                 HV_TRY(compile_expr(*computed->expr));
                 emit(Op::make(OpCode::ToPropertyKey));
@@ -488,7 +488,7 @@ CompileResult<void> Compiler::compile_unary(const ExprKind::Unary& unary, const 
             ident && resolve_in(m_states.size() - 1, ident->name.text()).where == Resolution::Where::Global) {
             auto holders = with_chain(ident->name.text());
             if (holders.empty()) {
-                emit_at(Op::make(OpCode::TypeofGlobal, str_const(ident->name.text())), at.line, at.col);
+                emit_at(Op::make(OpCode::TypeofGlobal, str_const(ident->name)), at.line, at.col);
                 return {};
             }
             emit_with_lookup(
@@ -514,7 +514,7 @@ CompileResult<void> Compiler::compile_unary(const ExprKind::Unary& unary, const 
             emit_at(Op::make(OpCode::False), at.line, at.col);
         } else {
             emit_at(Op::make(OpCode::LoadGlobal, str_const("globalThis")), at.line, at.col);
-            emit(Op::make(OpCode::DeleteProp, str_const(ident->name.text())));
+            emit(Op::make(OpCode::DeleteProp, str_const(ident->name)));
         }
         return {};
     }
@@ -525,7 +525,7 @@ CompileResult<void> Compiler::compile_unary(const ExprKind::Unary& unary, const 
         if (member.optional)
             emit_jump(Op::make(OpCode::OptCheck, state().opt_chain.back(), 1));
         if (const auto* named = std::get_if<MemberProp::Named>(&member.prop.v)) {
-            emit_at(Op::make(OpCode::DeleteProp, str_const(named->name.text())), at.line, at.col);
+            emit_at(Op::make(OpCode::DeleteProp, str_const(named->name)), at.line, at.col);
         } else {
             HV_TRY(compile_expr(*std::get<MemberProp::Computed>(member.prop.v).expr));
             emit_at(Op::make(OpCode::DeleteElem), at.line, at.col);
@@ -619,7 +619,7 @@ CompileResult<void> Compiler::compile_update(const ExprKind::Update& update, con
         HV_TRY(compile_expr(*member->object));
         Pos at = prop_pos(member->prop);
         if (const auto* named = std::get_if<MemberProp::Named>(&member->prop.v)) {
-            auto name = str_const(named->name.text());
+            auto name = str_const(named->name);
             emit(Op::make(OpCode::Dup));
             emit_at(Op::make(OpCode::GetProp, name), at.line, at.col);
             finish_update(OpCode::SetProp, OpCode::Rot3, at, name);
@@ -644,7 +644,7 @@ CompileResult<void> Compiler::compile_update(const ExprKind::Update& update, con
         if (const auto* named = std::get_if<MemberProp::Named>(&super->prop.v)) {
             load_name(JsStr("this"), target.pos);
             load_name(JsStr("%home"), target.pos);
-            auto name = str_const(named->name.text());
+            auto name = str_const(named->name);
             emit(Op::make(OpCode::Dup2));
             emit_at(Op::make(OpCode::SuperGet, name), at.line, at.col);
             finish_update(OpCode::SuperSet, OpCode::Rot4, at, name);
@@ -681,7 +681,7 @@ CompileResult<void> Compiler::compile_member_target(const Expr& target, const As
         HV_TRY(compile_expr(*member->object));
         Pos at = prop_pos(member->prop);
         if (const auto* named = std::get_if<MemberProp::Named>(&member->prop.v)) {
-            shape.name = str_const(named->name.text());
+            shape.name = str_const(named->name);
             shape.store = OpCode::SetProp;
             shape.read = [this, at, name = shape.name] {
                 emit(Op::make(OpCode::Dup));
@@ -715,7 +715,7 @@ CompileResult<void> Compiler::compile_member_target(const Expr& target, const As
             load_name(JsStr("%home"), target.pos);
         }
         if (const auto* named = std::get_if<MemberProp::Named>(&super->prop.v)) {
-            shape.name = str_const(named->name.text());
+            shape.name = str_const(named->name);
             shape.store = OpCode::SuperSet;
             shape.read = [this, name = shape.name] {
                 emit(Op::make(OpCode::Dup2));
@@ -865,7 +865,7 @@ CompileResult<void> Compiler::compile_expr(const Expr& expr)
             if constexpr (std::is_same_v<K, ExprKind::Num>) {
                 emit_at(Op::num(k.value), at.line, at.col);
             } else if constexpr (std::is_same_v<K, ExprKind::Str>) {
-                emit_at(Op::make(OpCode::Const, str_const(k.value.text())), at.line, at.col);
+                emit_at(Op::make(OpCode::Const, str_const(k.value)), at.line, at.col);
             } else if constexpr (std::is_same_v<K, ExprKind::BigInt>) {
                 auto value = BigInt::parse_digits(k.digits.text(), 10);
                 emit_at(Op::make(OpCode::Const, add_const(Value::bigint(value ? std::move(*value) : BigInt {}))),
@@ -875,7 +875,7 @@ CompileResult<void> Compiler::compile_expr(const Expr& expr)
             } else if constexpr (std::is_same_v<K, ExprKind::Null>) {
                 emit_at(Op::make(OpCode::Null), at.line, at.col);
             } else if constexpr (std::is_same_v<K, ExprKind::Regex>) {
-                emit_at(Op::make(OpCode::RegExp, str_const(k.pattern.text()), str_const(k.flags.text())), at.line,
+                emit_at(Op::make(OpCode::RegExp, str_const(k.pattern), str_const(k.flags)), at.line,
                         at.col);
             } else if constexpr (std::is_same_v<K, ExprKind::Ident>) {
                 load_name(k.name, at);
@@ -990,7 +990,7 @@ CompileResult<void> Compiler::compile_expr(const Expr& expr)
                 load_name(JsStr("this"), at);
                 load_name(JsStr("%home"), at);
                 if (const auto* named = std::get_if<MemberProp::Named>(&k.prop.v)) {
-                    emit_at(Op::make(OpCode::SuperGet, str_const(named->name.text())), named->pos.line,
+                    emit_at(Op::make(OpCode::SuperGet, str_const(named->name)), named->pos.line,
                             named->pos.col);
                 } else {
                     const auto& key = *std::get<MemberProp::Computed>(k.prop.v).expr;

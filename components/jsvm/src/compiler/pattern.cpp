@@ -70,7 +70,7 @@ CompileResult<void> Compiler::bind_member_target(const Expr& target)
         HV_TRY(compile_expr(*member->object));
         if (const auto* named = std::get_if<MemberProp::Named>(&member->prop.v)) {
             emit(Op::make(OpCode::Swap));
-            emit_at(Op::make(OpCode::SetProp, str_const(named->name.text())), named->pos.line, named->pos.col);
+            emit_at(Op::make(OpCode::SetProp, str_const(named->name)), named->pos.line, named->pos.col);
         } else if (const auto* priv = std::get_if<MemberProp::Private>(&member->prop.v)) {
             load_name(JsStr("#" + std::string(priv->name.text())), priv->pos);
             emit(Op::make(OpCode::Rot3));
@@ -92,7 +92,7 @@ CompileResult<void> Compiler::bind_member_target(const Expr& target)
         if (const auto* named = std::get_if<MemberProp::Named>(&super->prop.v)) {
             emit(Op::make(OpCode::Rot3));
             emit(Op::make(OpCode::Rot3));
-            emit(Op::make(OpCode::SuperSet, str_const(named->name.text())));
+            emit(Op::make(OpCode::SuperSet, str_const(named->name)));
         } else {
             HV_TRY(compile_expr(*std::get<MemberProp::Computed>(super->prop.v).expr));
             emit(Op::make(OpCode::Rot4));
@@ -122,7 +122,7 @@ CompileResult<void> Compiler::bind_pattern(const Pattern& pattern, bool declarin
             std::uint32_t key = NO_TEXT;
             if (!object->props.empty()) {
                 if (const auto* named = std::get_if<PropKey::Named>(&object->props.front().key.v))
-                    key = str_const(named->name.text());
+                    key = str_const(named->name);
             }
             Pos at = anchor(pattern).value_or(m_source.pos);
             m_source.state = DestructureSource::State::Consumed;
@@ -139,7 +139,7 @@ CompileResult<void> Compiler::bind_pattern(const Pattern& pattern, bool declarin
             Pos at = anchor(prop.target).value_or(state().cur_pos);
             emit(Op::make(OpCode::Dup));
             if (const auto* named = std::get_if<PropKey::Named>(&prop.key.v)) {
-                auto name = str_const(named->name.text());
+                auto name = str_const(named->name);
                 emit_at(Op::make(OpCode::GetProp, name), at.line, at.col);
                 excluded.push_back({ false, name });
             } else if (const auto* computed = std::get_if<PropKey::Computed>(&prop.key.v)) {

@@ -4,6 +4,7 @@
 #include "hv/jsvm/compiler.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "hv/base/assert.hpp"
 #include "hv/base/try.hpp"
@@ -52,33 +53,58 @@ const Stmt& declared(const Stmt& stmt)
 
 Compiler::Compiler(std::string file, std::string_view text)
     : m_file(std::make_shared<const std::string>(std::move(file)))
-    , m_chars(utf8::to_u32(text))
 {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        m_text = text;
+    // The characters as read (ill-formed bytes become U+FFFD); each character past ASCII
+    // is recorded with the bytes its UTF-8 form adds up to and including it.
+    std::size_t index = 0;
+    std::uint64_t extra = 0;
+    bool well_formed = true;
+    for (std::size_t offset = 0; offset < text.size(); ++index) {
+        // Eight ASCII bytes at a time.
+        std::uint64_t word = 0;
+        if (offset + 8 <= text.size()) {
+            std::memcpy(&word, text.data() + offset, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                offset += 8;
+                index += 7;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(text[offset]) < 0x80) {
+            ++offset;
+            continue;
+        }
+        utf8::Decoded d = utf8::decode(text, offset);
+        std::size_t width = d.code_point < 0x800 ? 2 : d.code_point < 0x10000 ? 3 : 4;
+        well_formed = well_formed && width == d.length && d.code_point != utf8::replacement_character;
+        extra += width - 1;
+        m_wide.push_back({ index, extra });
+        offset += d.length;
+    }
+    m_char_count = index;
+    if (well_formed) {
+        m_text = std::make_shared<const std::string>(text);
         return;
     }
-    // The characters as read (ill-formed bytes became U+FFFD), with their byte offsets.
-    m_text = utf8::from_u32(m_chars);
-    m_offsets.reserve(m_chars.size() + 1);
-    std::uint32_t offset = 0;
-    for (char32_t c : m_chars) {
-        m_offsets.push_back(offset);
-        offset += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-    }
-    m_offsets.push_back(offset);
-    HV_ASSERT(offset == m_text.size(), "character offsets disagree with the program text");
+    std::string converted;
+    converted.reserve(text.size() + 2 * m_wide.size());
+    utf8::for_each(text, [&](char32_t c, std::size_t) { utf8::append(converted, c); });
+    m_text = std::make_shared<const std::string>(std::move(converted));
 }
 
-std::shared_ptr<const std::string> Compiler::source_text(std::uint64_t start, std::uint64_t end) const
+std::uint64_t Compiler::byte_offset(std::uint64_t index) const
 {
-    auto stop = std::min<std::uint64_t>(end, m_chars.size());
+    // The last character past ASCII before `index` tells how many bytes precede it.
+    auto after = std::partition_point(m_wide.begin(), m_wide.end(), [&](const auto& wide) { return wide.first < index; });
+    return after == m_wide.begin() ? index : index + std::prev(after)->second;
+}
+
+SourceText Compiler::source_text(std::uint64_t start, std::uint64_t end) const
+{
+    auto stop = std::min<std::uint64_t>(end, m_char_count);
     auto from = std::min<std::uint64_t>(start, stop);
-    if (!m_offsets.empty()) {
-        from = m_offsets[from];
-        stop = m_offsets[stop];
-    }
-    return std::make_shared<const std::string>(m_text.substr(from, stop - from));
+    auto first = byte_offset(from);
+    return SourceText(m_text, first, byte_offset(stop) - first);
 }
 
 std::shared_ptr<const std::string> Compiler::source_of(std::u32string_view chars, std::uint64_t start,
@@ -318,7 +344,7 @@ CompileResult<void> Compiler::compile_module_imports(const std::vector<Stmt>& bo
         // The namespace is read once per import statement.
         set_pos(stmt.pos);
         load_name(JsStr("%import"), stmt.pos);
-        emit(Op::make(OpCode::Const, str_const(import->source.text())));
+        emit(Op::make(OpCode::Const, str_const(import->source)));
         emit(Op::make(OpCode::Call, 1, str_const("import")));
         if (import->names.empty()) {
             emit(Op::make(OpCode::Pop));
@@ -334,7 +360,7 @@ CompileResult<void> Compiler::compile_module_imports(const std::vector<Stmt>& bo
                     if constexpr (std::is_same_v<N, ImportName::Default>)
                         emit(Op::make(OpCode::GetProp, str_const("default")));
                     else if constexpr (std::is_same_v<N, ImportName::Named>)
-                        emit(Op::make(OpCode::GetProp, str_const(n.imported.text())));
+                        emit(Op::make(OpCode::GetProp, str_const(n.imported)));
                     local = &n.local;
                 },
                 import->names[i].v);
@@ -351,7 +377,7 @@ CompileResult<void> Compiler::compile_module_exports(const std::vector<Stmt>& bo
     auto load_imported = [&](const JsStr& source) {
         load_name(JsStr("%ns"), state().cur_pos);
         load_name(JsStr("%import"), state().cur_pos);
-        emit(Op::make(OpCode::Const, str_const(source.text())));
+        emit(Op::make(OpCode::Const, str_const(source)));
         emit(Op::make(OpCode::Call, 1, str_const("import")));
     };
     std::vector<std::pair<JsStr, JsStr>> pairs; // (local, exported)
@@ -387,8 +413,8 @@ CompileResult<void> Compiler::compile_module_exports(const std::vector<Stmt>& bo
                     continue;
                 }
                 load_imported(*named->source);
-                emit(Op::make(OpCode::GetProp, str_const(local.text())));
-                emit(Op::make(OpCode::DefineField, str_const(exported.text())));
+                emit(Op::make(OpCode::GetProp, str_const(local)));
+                emit(Op::make(OpCode::DefineField, str_const(exported)));
                 emit(Op::make(OpCode::Pop));
             }
         } else {
@@ -411,11 +437,11 @@ CompileResult<void> Compiler::compile_module_exports(const std::vector<Stmt>& bo
         push_state(std::move(getter));
         load_name(local, Pos { 0, 0 });
         emit(Op::make(OpCode::Return));
-        auto code = finish(exported.text(), true, 0, 0, nullptr);
+        auto code = finish(exported.text(), true, 0, 0, SourceText());
         auto& children = state().children;
         children.push_back(std::move(code));
         emit(Op::make(OpCode::Closure, static_cast<std::uint32_t>(children.size() - 1)));
-        emit(Op::make(OpCode::ExportGetter, str_const(exported.text())));
+        emit(Op::make(OpCode::ExportGetter, str_const(exported)));
         emit(Op::make(OpCode::Pop));
     }
     return {};
@@ -458,7 +484,7 @@ CompileResult<CodeRef> Compiler::compile_program(const parser::Program& program,
 
     // 7. The unit.
     return finish("", true, static_cast<std::uint32_t>(params.size()), 0,
-                  source_text(0, m_chars.size()));
+                  source_text(0, m_char_count));
 }
 
 } // namespace hv::jsvm

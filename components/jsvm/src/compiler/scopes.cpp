@@ -193,7 +193,7 @@ void Compiler::load_name_static(const JsStr& name, Pos pos)
         else if (name == "undefined")
             emit(Op::make(OpCode::Undef));
         else
-            emit(Op::make(OpCode::LoadGlobal, str_const(name.text())));
+            emit(Op::make(OpCode::LoadGlobal, str_const(name)));
         return;
     }
 }
@@ -203,7 +203,7 @@ void Compiler::store_name_static(const JsStr& name, Pos pos, bool init)
     auto r = resolve_in(m_states.size() - 1, name.text());
     set_pos(pos);
     if (r.where == Resolution::Where::Global) {
-        emit(Op::make(OpCode::StoreGlobal, str_const(name.text())));
+        emit(Op::make(OpCode::StoreGlobal, str_const(name)));
         return;
     }
     bool local = r.where == Resolution::Where::Local;
@@ -251,7 +251,7 @@ std::vector<JsStr> Compiler::with_chain(std::string_view name)
 void Compiler::emit_with_lookup(const std::vector<JsStr>& holders, const JsStr& name, Pos pos,
                                 const WithAction& found, const WithAction& fallback)
 {
-    auto name_const = str_const(name.text());
+    auto name_const = str_const(name);
     auto end = new_label();
 
     // 1. Each holder, innermost first: when its object supplies the name, the found-action
@@ -314,7 +314,7 @@ void Compiler::store_name(const JsStr& name, Pos pos, bool init)
 void Compiler::hoist_global(const JsStr& name)
 {
     auto skip = new_label();
-    auto name_const = str_const(name.text());
+    auto name_const = str_const(name);
     emit(Op::make(OpCode::TypeofGlobal, name_const));
     emit(Op::make(OpCode::Const, str_const("undefined")));
     emit(Op::make(OpCode::StrictEq));
@@ -368,7 +368,7 @@ void Compiler::collect_vars_stmt(const Stmt& stmt, std::vector<std::pair<JsStr, 
                     }
                     push_one(k.body);
                 } else if constexpr (std::is_same_v<K, StmtKind::ForIn> || std::is_same_v<K, StmtKind::ForOf>) {
-                    if (const auto* decl = std::get_if<ForHead::Decl>(&k.left.v); decl && decl->kind == DeclKind::Var)
+                    if (const auto* decl = std::get_if<ForHead::Decl>(&k.left->v); decl && decl->kind == DeclKind::Var)
                         pattern_names(decl->target, out);
                     push_one(k.body);
                 } else if constexpr (std::is_same_v<K, StmtKind::While> || std::is_same_v<K, StmtKind::DoWhile>

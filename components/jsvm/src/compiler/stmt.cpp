@@ -199,7 +199,7 @@ CompileResult<void> Compiler::compile_for_in(const StmtKind::ForIn& loop, std::v
     auto done = new_label();
     bind(top);
     emit_jump(Op::make(OpCode::ForInNext, done));
-    HV_TRY(compile_loop_body(*loop.body, FBlock { FBlock::Kind::Loop, FBlock::LoopKind::Enumerator, std::move(labels), exit, top, 0 }, &loop.left));
+    HV_TRY(compile_loop_body(*loop.body, FBlock { FBlock::Kind::Loop, FBlock::LoopKind::Enumerator, std::move(labels), exit, top, 0 }, loop.left.get()));
 
     // 5. Exhausted or left: drop the enumerator.
     emit_jump(Op::make(OpCode::Jump, top));
@@ -237,7 +237,7 @@ CompileResult<void> Compiler::compile_for_of(const StmtKind::ForOf& loop, std::v
     }
 
     // 5. and 6. Bound, then the body.
-    HV_TRY(compile_loop_body(*loop.body, FBlock { FBlock::Kind::Loop, FBlock::LoopKind::Iterator, std::move(labels), exit, next, 0 }, &loop.left));
+    HV_TRY(compile_loop_body(*loop.body, FBlock { FBlock::Kind::Loop, FBlock::LoopKind::Iterator, std::move(labels), exit, next, 0 }, loop.left.get()));
 
     // 7. to 11. Continue, break (closes the iterator), done (drops it), the handler.
     bind(next);

@@ -95,6 +95,15 @@ bool is_name_letter(char32_t c)
     return c == U'$' || c == U'_' || is_ascii_letter(c) || (c >= 0xAA && unicode::is_alphabetic(c));
 }
 
+// Whether each ASCII character may continue an identifier.
+constexpr std::array<bool, 128> ascii_name_char = [] {
+    std::array<bool, 128> table {};
+    for (char32_t c = 0; c < 128; ++c)
+        table[c] = c == U'$' || c == U'_' || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')
+            || (c >= U'0' && c <= U'9');
+    return table;
+}();
+
 // Code points as UTF-8 text.
 std::string utf8_of(std::u32string_view chars)
 {
@@ -109,10 +118,39 @@ std::string utf8_of(std::u32string_view chars)
 bool is_reserved_word(std::string_view text)
 {
     // Every reserved word is 2 to 10 lower-case ASCII letters long: most names are
-    // turned away before the list is searched.
+    // turned away before the words of the same first letter and length are compared.
     if (text.size() < 2 || text.size() > 10 || text[0] < 'b' || text[0] > 'w')
         return false;
+    // Per first letter, a bit per length for which some reserved word exists.
+    static constexpr auto lengths = [] {
+        std::array<std::uint16_t, 26> table {};
+        for (std::string_view word : reserved_words)
+            table[static_cast<std::size_t>(word[0] - 'a')] |= static_cast<std::uint16_t>(1U << word.size());
+        return table;
+    }();
+    if ((lengths[static_cast<std::size_t>(text[0] - 'a')] & (1U << text.size())) == 0)
+        return false;
     return std::find(std::begin(reserved_words), std::end(reserved_words), text) != std::end(reserved_words);
+}
+
+std::u32string characters(std::string_view source)
+{
+    std::u32string chars;
+    chars.resize(source.size());
+    std::size_t count = 0;
+    for (std::size_t offset = 0; offset < source.size();) {
+        auto byte = static_cast<unsigned char>(source[offset]);
+        if (byte < 0x80) {
+            chars[count++] = byte;
+            ++offset;
+            continue;
+        }
+        utf8::Decoded d = utf8::decode(source, offset);
+        chars[count++] = d.code_point;
+        offset += d.length;
+    }
+    chars.resize(count);
+    return chars;
 }
 
 bool is_id_start(char32_t c) { return is_name_letter(c); }
@@ -124,7 +162,7 @@ bool is_id_continue(char32_t c)
         || c == 0x200D;
 }
 
-Lexer::Lexer(std::u32string chars) : m_chars(std::move(chars)) { }
+Lexer::Lexer(std::u32string_view chars) : m_chars(chars) { }
 
 Pos Lexer::pos_of(std::size_t index) const
 {
@@ -150,13 +188,13 @@ void Lexer::new_line()
     m_line_start = m_i;
 }
 
-JsStr Lexer::intern(std::string text)
+JsStr Lexer::intern(std::string_view text)
 {
     auto found = m_names.find(text);
     if (found != m_names.end())
         return found->second;
     JsStr shared(text);
-    m_names.emplace(std::move(text), shared);
+    m_names.emplace(std::string(text), shared);
     return shared;
 }
 
@@ -238,18 +276,18 @@ std::expected<Tok, ParseError> Lexer::token(char32_t c)
 {
     // Identifiers (reserved words included).
     if (is_id_start(c) || c == U'\\') {
-        Name name = HV_TRY(ident());
-        if (name.escaped)
-            return Tok { Tok::EscapedIdent { intern(std::move(name.text)) } };
-        return Tok { Tok::Ident { intern(std::move(name.text)) } };
+        bool escaped = HV_TRY(ident());
+        if (escaped)
+            return Tok { Tok::EscapedIdent { intern(m_name) } };
+        return Tok { Tok::Ident { intern(m_name) } };
     }
     if (c == U'"' || c == U'\'')
         return string(pos_here());
     if (c == U'#') {
         if (is_name_letter(at(m_i + 1))) {
             ++m_i;
-            Name name = HV_TRY(ident());
-            return Tok { Tok::PrivateName { intern(std::move(name.text)) } };
+            HV_TRY(ident());
+            return Tok { Tok::PrivateName { intern(m_name) } };
         }
         return punctuator();
     }
@@ -269,9 +307,10 @@ std::expected<Tok, ParseError> Lexer::token(char32_t c)
     return punctuator();
 }
 
-std::expected<Lexer::Name, ParseError> Lexer::ident()
+std::expected<bool, ParseError> Lexer::ident()
 {
-    Name name;
+    m_name.clear();
+    bool escaped = false;
     while (true) {
         char32_t c = at(m_i);
         if (c == U'\\') {
@@ -279,22 +318,22 @@ std::expected<Lexer::Name, ParseError> Lexer::ident()
                 return std::unexpected(error_at(m_i, invalid_token));
             m_i += 2;
             char32_t value = HV_TRY(unicode_escape());
-            utf8::append(name.text, value);
-            name.escaped = true;
-        } else if (!at_end() && is_id_continue(c)) {
+            utf8::append(m_name, value);
+            escaped = true;
+        } else if (c < 128 && ascii_name_char[c]) {
             // A run of ASCII name characters is taken at once.
-            std::size_t end = m_i;
-            while (end < m_chars.size() && m_chars[end] < 128 && is_id_continue(m_chars[end]))
+            std::size_t end = m_i + 1;
+            while (end < m_chars.size() && m_chars[end] < 128 && ascii_name_char[m_chars[end]])
                 ++end;
-            if (end == m_i) {
-                utf8::append(name.text, c);
-                ++m_i;
-            } else {
-                for (; m_i < end; ++m_i)
-                    name.text.push_back(static_cast<char>(m_chars[m_i]));
-            }
+            std::size_t size = m_name.size();
+            m_name.resize(size + (end - m_i));
+            for (; m_i < end; ++m_i)
+                m_name[size++] = static_cast<char>(m_chars[m_i]);
+        } else if (!at_end() && is_id_continue(c)) {
+            utf8::append(m_name, c);
+            ++m_i;
         } else {
-            return name;
+            return escaped;
         }
     }
 }
@@ -704,7 +743,8 @@ namespace hv::jsvm::lexer {
 
 std::expected<std::vector<Token>, ParseError> tokenize(std::string_view source)
 {
-    return Lexer(utf8::to_u32(source)).tokenize();
+    std::u32string chars = characters(source);
+    return Lexer(chars).tokenize();
 }
 
 } // namespace hv::jsvm::lexer

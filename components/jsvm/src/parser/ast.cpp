@@ -3,6 +3,7 @@
 #include "hv/jsvm/ast.hpp"
 
 #include <string>
+#include <vector>
 
 namespace hv::jsvm::ast {
 
@@ -15,20 +16,56 @@ constexpr std::string_view bin_op_texts[] = {
 constexpr std::string_view logical_op_texts[] = { "&&", "||", "??" };
 constexpr std::string_view unary_op_texts[] = { "-", "+", "!", "~", "typeof", "void", "delete" };
 
-void push(std::vector<Box<Expr>>& stack, Box<Expr>& child)
-{
-    if (child)
-        stack.push_back(std::move(child));
-}
+// The boxed expressions detached from their parents and waiting to be destroyed, owned
+// here: the first few inline, the rest in a vector, so destroying a small expression
+// allocates nothing.
+class DetachedExprs {
+public:
+    DetachedExprs() = default;
+    DetachedExprs(const DetachedExprs&) = delete;
+    DetachedExprs& operator=(const DetachedExprs&) = delete;
+    ~DetachedExprs()
+    {
+        while (!empty())
+            delete pop();
+    }
 
-void push(std::vector<Box<Expr>>& stack, MemberProp& prop)
+    bool empty() const { return m_inline_count == 0 && m_spill.empty(); }
+    void push(Box<Expr>& child)
+    {
+        if (!child)
+            return;
+        if (m_inline_count < std::size(m_inline))
+            m_inline[m_inline_count++] = child.release();
+        else
+            m_spill.push_back(child.release());
+    }
+    Expr* pop()
+    {
+        if (!m_spill.empty()) {
+            Expr* node = m_spill.back();
+            m_spill.pop_back();
+            return node;
+        }
+        return m_inline[--m_inline_count];
+    }
+
+private:
+    Expr* m_inline[8];
+    std::size_t m_inline_count = 0;
+    std::vector<Expr*> m_spill;
+};
+
+void push(DetachedExprs& stack, Box<Expr>& child) { stack.push(child); }
+
+void push(DetachedExprs& stack, MemberProp& prop)
 {
     if (auto* computed = std::get_if<MemberProp::Computed>(&prop.v))
         push(stack, computed->expr);
 }
 
 // Moves the boxed sub-expressions of an expression onto `stack`.
-void take_children(Expr& expr, std::vector<Box<Expr>>& stack)
+void take_children(Expr& expr, DetachedExprs& stack)
 {
     std::visit(
         [&](auto& kind) {
@@ -108,12 +145,12 @@ Expr::~Expr()
 {
     // Children are detached onto a stack before each node dies, so no chain of boxed
     // expressions reaches the native stack, however long.
-    std::vector<Box<Expr>> stack;
+    DetachedExprs stack;
     take_children(*this, stack);
     while (!stack.empty()) {
-        Box<Expr> node = std::move(stack.back());
-        stack.pop_back();
+        Expr* node = stack.pop();
         take_children(*node, stack);
+        delete node;
     }
 }
 

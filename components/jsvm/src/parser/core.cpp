@@ -251,7 +251,7 @@ PResult<Program> Parser::parse_program()
 
 std::expected<Program, ParseError> parse(std::string_view source, Goal goal)
 {
-    std::u32string chars = utf8::to_u32(source);
+    std::u32string chars = lexer::characters(source);
     auto tokens = lexer::Lexer(chars).tokenize();
     if (!tokens)
         return std::unexpected(std::move(tokens).error());

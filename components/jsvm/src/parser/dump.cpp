@@ -340,7 +340,7 @@ Group expand(const Stmt& stmt)
                 c.push_back(kind.body.get());
                 return "For";
             } else if constexpr (std::is_same_v<K, StmtKind::ForIn> || std::is_same_v<K, StmtKind::ForOf>) {
-                c.push_back(for_head(kind.left));
+                c.push_back(for_head(*kind.left));
                 c.push_back(&kind.right);
                 c.push_back(kind.body.get());
                 std::string name = std::is_same_v<K, StmtKind::ForIn> ? "ForIn" : "ForOf";

@@ -319,7 +319,7 @@ PResult<Stmt> Parser::try_statement()
     stmt.block = HV_TRY(block());
     if (eat_kw("catch")) {
         if (eat(Punct::LParen)) {
-            stmt.param.emplace(HV_TRY(binding_target()));
+            stmt.param = box(HV_TRY(binding_target()));
             HV_TRY(expect(Punct::RParen));
         }
         stmt.handler.emplace(HV_TRY(block()));
@@ -516,24 +516,26 @@ PResult<Stmt> Parser::for_statement()
         HV_PARSE_BIND(body, sub_statement());
         --m_loop_depth;
         if (is_of)
-            return make_stmt(StmtKind::ForOf { std::move(*head), std::move(*right), box(std::move(*body)), is_await }, at);
-        return make_stmt(StmtKind::ForIn { std::move(*head), std::move(*right), box(std::move(*body)), is_await }, at);
+            return make_stmt(StmtKind::ForOf { box(std::move(*head)), std::move(*right), box(std::move(*body)), is_await }, at);
+        return make_stmt(StmtKind::ForIn { box(std::move(*head)), std::move(*right), box(std::move(*body)), is_await }, at);
     }
 
     // 6. The three-part for.
     HV_TRY(expect(Punct::Semicolon));
-    std::optional<Expr> test;
+    Box<Expr> test;
     if (!is_punct(Punct::Semicolon))
-        test.emplace(HV_TRY(expression(false)));
+        test = box(HV_TRY(expression(false)));
     HV_TRY(expect(Punct::Semicolon));
-    std::optional<Expr> update;
+    Box<Expr> update;
     if (!is_punct(Punct::RParen))
-        update.emplace(HV_TRY(expression(false)));
+        update = box(HV_TRY(expression(false)));
     HV_TRY(expect(Punct::RParen));
     ++m_loop_depth;
     HV_PARSE_BIND(body, sub_statement());
     --m_loop_depth;
-    return make_stmt(StmtKind::For { std::move(init), std::move(test), std::move(update), box(std::move(*body)) }, at);
+    return make_stmt(StmtKind::For { init ? box(std::move(*init)) : nullptr, std::move(test), std::move(update),
+                                     box(std::move(*body)) },
+                     at);
 }
 
 } // namespace hv::jsvm::parser

@@ -9,6 +9,7 @@
 #include "hv/web/values/box.hpp"
 #include "hv/web/values/content.hpp"
 #include "hv/web/values/font.hpp"
+#include "hv/web/values/grid.hpp"
 #include "hv/web/values/keywords.hpp"
 #include "hv/web/values/shadow.hpp"
 #include "hv/web/values/transform.hpp"
@@ -16,17 +17,6 @@
 namespace hv::web::values {
 
 using style::ComputedStyle;
-
-// The row columns of what is not built yet: a null function.
-namespace parse {
-static constexpr std::nullptr_t none = nullptr;
-}
-namespace apply {
-static constexpr std::nullptr_t none = nullptr;
-}
-namespace serialize_row {
-static constexpr std::nullptr_t none = nullptr;
-}
 
 // Each row's value copy: the target takes the source's computed value of that longhand.
 namespace copy {
@@ -425,6 +415,12 @@ using serialize::background_row::background_image, serialize::background_row::ba
 using serialize::animation_row::transition_property, serialize::animation_row::transition_duration, serialize::animation_row::transition_timing_function, serialize::animation_row::transition_delay, serialize::animation_row::animation_name, serialize::animation_row::animation_duration, serialize::animation_row::animation_timing_function, serialize::animation_row::animation_delay, serialize::animation_row::animation_iteration_count, serialize::animation_row::animation_direction, serialize::animation_row::animation_fill_mode, serialize::animation_row::animation_play_state;
 using serialize::content_row::content, serialize::content_row::quotes, serialize::content_row::counter_reset,
     serialize::content_row::counter_increment;
+using serialize::grid_row::grid_template_rows, serialize::grid_row::grid_template_columns, serialize::grid_row::grid_template_areas,
+    serialize::grid_row::grid_auto_rows, serialize::grid_row::grid_auto_columns, serialize::grid_row::grid_auto_flow,
+    serialize::grid_row::grid_row_start, serialize::grid_row::grid_row_end, serialize::grid_row::grid_column_start,
+    serialize::grid_row::grid_column_end;
+// list-style-image keeps no computed value.
+static std::string list_style_image(const ComputedStyle&) { return "none"; }
 using serialize::shadow_row::box_shadow, serialize::shadow_row::text_shadow;
 using serialize::transform_row::transform, serialize::transform_row::transform_origin;
 #define HV_KEYWORD_LONGHAND(ident, parser, type, field) using serialize::keyword_row::ident;

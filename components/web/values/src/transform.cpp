@@ -9,6 +9,7 @@
 #include "hv/determinism/math.hpp"
 #include "hv/web/values/box.hpp"
 #include "hv/web/values/image.hpp"
+#include "hv/web/values/number.hpp"
 
 namespace hv::web::values {
 
@@ -110,10 +111,19 @@ bool read_function(const css::ComponentValue::Function& f, std::vector<Transform
         return true;
     }
     if (name == "matrix") {
-        // Only a scale and translation: b and c zero.
         auto v = arguments(f, number);
-        if (!v || v->size() != 6 || (*v)[1].value != 0 || (*v)[2].value != 0)
+        if (!v || v->size() != 6)
             return false;
+        // A rotated or skewed matrix is kept whole: it is what a written-back rotation or
+        // skew reads as.
+        if ((*v)[1].value != 0 || (*v)[2].value != 0) {
+            TransformSpec matrix { Kind::Matrix };
+            for (std::size_t i = 0; i < 6; ++i)
+                matrix.matrix[i] = (*v)[i].value;
+            out.push_back(matrix);
+            return true;
+        }
+        // A scale and translation.
         auto px_of = [](Number n) { return LpSpec { Length { n, LengthUnit::Px } }; };
         out.push_back(translate(px_of((*v)[4]), px_of((*v)[5])));
         bool identity = (*v)[0] == one() && (*v)[3] == one();
@@ -153,6 +163,12 @@ std::string function_texts(const std::vector<TransformFunction>& functions)
         case Kind::Rotate: out += "rotate(" + serialize::milli_to_string(f.angle, 100) + "deg)"; break;
         case Kind::SkewX: out += "skewX(" + serialize::milli_to_string(f.angle, 100) + "deg)"; break;
         case Kind::SkewY: out += "skewY(" + serialize::milli_to_string(f.angle, 100) + "deg)"; break;
+        case Kind::Matrix:
+            out += "matrix(";
+            for (std::size_t i = 0; i < 6; ++i)
+                out += (i ? ", " : "") + number_text(f.matrix[i]);
+            out += ")";
+            break;
         }
     }
     return out;
@@ -227,6 +243,8 @@ bool transform(ComputedStyle& st, const Specified& v, const ComputeContext& c)
         } else if (spec.kind == Kind::Scale) {
             f.scale_x = sat_i32(round_div(spec.scale_x.value, 1000));
             f.scale_y = sat_i32(round_div(spec.scale_y.value, 1000));
+        } else if (spec.kind == Kind::Matrix) {
+            f.matrix = spec.matrix;
         } else {
             f.angle = spec.angle;
         }
@@ -275,6 +293,10 @@ std::string transform(const std::vector<TransformFunction>& functions)
         case Kind::Rotate: n = { math::cos(theta), math::sin(theta), -math::sin(theta), math::cos(theta), 0, 0 }; break;
         case Kind::SkewX: n = { 1, 0, math::tan(theta), 1, 0, 0 }; break;
         case Kind::SkewY: n = { 1, math::tan(theta), 0, 1, 0, 0 }; break;
+        case Kind::Matrix:
+            for (std::size_t i = 0; i < 6; ++i)
+                n[i] = static_cast<double>(f.matrix[i]) / 1000000.0;
+            break;
         }
         m = { m[0] * n[0] + m[2] * n[1], m[1] * n[0] + m[3] * n[1], m[0] * n[2] + m[2] * n[3], m[1] * n[2] + m[3] * n[3],
             m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5] };

@@ -125,7 +125,7 @@ TEST(ValueKeywords, ListStyleImageHasNoComputedField)
                                               "list-style-image: linear-gradient(red, blue); list-style-image: 1px", parent),
         3);
     EXPECT_EQ(st, parent);
-    EXPECT_EQ(st.serialize("list-style-image"), std::nullopt);
+    EXPECT_EQ(st.serialize("list-style-image"), "none"); // whatever was declared
 }
 
 TEST(ValueKeywords, InitialTexts)

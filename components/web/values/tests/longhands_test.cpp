@@ -71,8 +71,6 @@ TEST(Longhands, CssWideAndVar)
         EXPECT_TRUE(v->get<spec::Unparsed>());
     }
     EXPECT_EQ(parse_text("margin-top", "variable(--x)"), std::nullopt);
-    // A row whose grammar is built later parses nothing.
-    EXPECT_EQ(parse_text("grid-auto-flow", "row"), std::nullopt);
     EXPECT_EQ(parse_text("grid-auto-flow", "initial"), (Specified { spec::CssWide { CssWideKeyword::Initial } }));
     EXPECT_EQ(parse_text("margin-top", "10px,"), std::nullopt);
     EXPECT_TRUE(parse_text("margin-top", "10px "));
@@ -297,7 +295,7 @@ TEST(Longhands, SerializeNames)
     Parser url(std::span<const css::ComponentValue>(again).subspan(1));
     EXPECT_EQ(url.expect_url(), "a\"b");
     EXPECT_EQ(s.serialize_longhand(23), "0px");
-    EXPECT_EQ(s.serialize_longhand(109), std::nullopt); // grid-auto-flow: its serializer comes with its grammar
+    EXPECT_EQ(s.serialize_longhand(109), "row");
     EXPECT_EQ(s.serialize_longhand(140), std::nullopt);
 }
 
@@ -318,7 +316,8 @@ TEST(Longhands, RandomValuesReadBackStably)
         "fit-content(10px)", "content", "normal", "/", ",", "inherit", "max-content", "color-mix(in srgb, red 10%, blue)", "3 / 2",
         "invert", "block", "flex", "left", "center", "url(a.png)", "linear-gradient(red, blue)", "serif", "'a b'", "bolder", "larger",
         "underline", "inset", "scale(2)", "translate(10px)", "top", "no-repeat", "cover", "fixed", "content-box", "italic", "2px 3px", "1s", "-250ms", "ease-in", "steps(3, jump-both)", "cubic-bezier(0.1, -2, 0.3, 4)", "infinite", "alternate",
-        "paused", "both", "open-quote", "counter(c, lower-latin)", "attr(x)", "'q\\a'", "chapter" };
+        "paused", "both", "open-quote", "counter(c, lower-latin)", "attr(x)", "'q\\a'", "chapter", "[a]", "repeat(2, [b] 1fr)",
+        "repeat(auto-fill, minmax(10px, 1fr))", "span", "dense", "column", "'a .'", "fit-content(5%)", "matrix(1, 2, 3, 4, 5, 6)" };
     std::uint32_t seed = 12345;
     auto next = [&](std::uint32_t bound) {
         seed = seed * 1103515245u + 12345u;
@@ -355,6 +354,165 @@ TEST(Longhands, RandomValuesReadBackStably)
         }
     }
     EXPECT_GT(parsed, 1000);
+}
+
+} // namespace
+} // namespace hv::web::values
+
+namespace hv::web::values {
+namespace {
+
+// Every row parses, computes and serializes: one case per longhand, in table order, whose
+// text reads back to the same text and computed value.
+TEST(Longhands, EveryRowHasACase)
+{
+    static const testing::TextCase cases[] = {
+        { "font-family", "Arial, serif", "Arial, serif" },
+        { "font-size", "larger", "19.203125px" },
+        { "font-weight", "bolder", "700" },
+        { "font-style", "oblique", "oblique" },
+        { "font-variant", "small-caps", "small-caps" },
+        { "line-height", "20px", "20px" },
+        { "color", "#0f08", "rgba(0, 255, 0, 0.533)" },
+        { "display", "-webkit-box", "flex" },
+        { "position", "sticky", "sticky" },
+        { "float", "left", "left" },
+        { "clear", "both", "both" },
+        { "visibility", "collapse", "collapse" },
+        { "box-sizing", "border-box", "border-box" },
+        { "overflow-x", "scroll", "scroll" },
+        { "overflow-y", "clip", "clip" },
+        { "z-index", "-2", "-2" },
+        { "direction", "rtl", "rtl" },
+        { "width", "calc(100% - 2rem)", "calc(100% - 32px)" },
+        { "height", "min-content", "min-content" },
+        { "min-width", "5em", "80px" },
+        { "min-height", "50%", "50%" },
+        { "max-width", "none", "none" },
+        { "max-height", "10vw", "128px" },
+        { "margin-top", "auto", "auto" },
+        { "margin-right", "-1px", "-1px" },
+        { "margin-bottom", "10%", "10%" },
+        { "margin-left", "0", "0px" },
+        { "padding-top", "1px", "1px" },
+        { "padding-right", "2%", "2%" },
+        { "padding-bottom", "0.5px", "0.5px" },
+        { "padding-left", "1in", "96px" },
+        { "border-top-width", "thick", "0px" },
+        { "border-right-width", "1px", "0px" },
+        { "border-bottom-width", "thin", "0px" },
+        { "border-left-width", "medium", "0px" },
+        { "border-top-style", "solid", "solid" },
+        { "border-right-style", "dashed", "dashed" },
+        { "border-bottom-style", "double", "double" },
+        { "border-left-style", "outset", "outset" },
+        { "border-top-color", "red", "rgb(255, 0, 0)" },
+        { "border-right-color", "currentcolor", "rgb(0, 0, 0)" },
+        { "border-bottom-color", "transparent", "rgba(0, 0, 0, 0)" },
+        { "border-left-color", "hsl(120 100% 50%)", "rgb(0, 255, 0)" },
+        { "border-top-left-radius", "10px 20%", "10px 20%" },
+        { "border-top-right-radius", "5px", "5px" },
+        { "border-bottom-right-radius", "1%", "1%" },
+        { "border-bottom-left-radius", "0", "0px" },
+        { "top", "auto", "auto" },
+        { "right", "1px", "1px" },
+        { "bottom", "-50%", "-50%" },
+        { "left", "calc(1px + 1px)", "2px" },
+        { "text-align", "center", "center" },
+        { "text-indent", "2em", "32px" },
+        { "text-transform", "uppercase", "uppercase" },
+        { "text-decoration-line", "underline line-through", "underline line-through" },
+        { "text-decoration-color", "blue", "rgb(0, 0, 255)" },
+        { "text-decoration-style", "wavy", "wavy" },
+        { "text-overflow", "ellipsis", "ellipsis" },
+        { "white-space", "pre-wrap", "pre-wrap" },
+        { "word-break", "break-all", "break-all" },
+        { "overflow-wrap", "anywhere", "anywhere" },
+        { "scrollbar-width", "thin", "thin" },
+        { "letter-spacing", "1px", "1px" },
+        { "word-spacing", "normal", "0px" },
+        { "vertical-align", "super", "super" },
+        { "text-shadow", "2px 3px", "rgb(0, 0, 0) 2px 3px 0px" },
+        { "tab-size", "4", "4" },
+        { "list-style-type", "lower-latin", "lower-alpha" },
+        { "list-style-position", "inside", "inside" },
+        { "list-style-image", "url(a.png)", "none" },
+        { "table-layout", "fixed", "fixed" },
+        { "border-collapse", "collapse", "collapse" },
+        { "border-spacing", "2px 3px", "2px 3px" },
+        { "caption-side", "bottom", "bottom" },
+        { "empty-cells", "hide", "hide" },
+        { "background-color", "red", "rgb(255, 0, 0)" },
+        { "background-image", "url(a.png), none", "url(\"a.png\"), none" },
+        { "background-repeat", "no-repeat", "no-repeat" },
+        { "background-size", "cover", "cover" },
+        { "background-position-x", "right 10px", "calc(100% - 10px)" },
+        { "background-position-y", "50%", "50%" },
+        { "background-origin", "content-box", "content-box" },
+        { "background-clip", "padding-box", "padding-box" },
+        { "background-attachment", "fixed", "fixed" },
+        { "box-shadow", "inset 1px 1px red", "rgb(255, 0, 0) 1px 1px 0px 0px inset" },
+        { "opacity", "0.5", "0.5" },
+        { "transform", "rotate(90deg)", "matrix(0, 1, -1, 0, 0, 0)" },
+        { "transform-origin", "left top", "0% 0%" },
+        { "outline-width", "thick", "0px" },
+        { "outline-style", "auto", "solid" },
+        { "outline-color", "invert", "rgb(0, 0, 0)" },
+        { "outline-offset", "2px", "2px" },
+        { "flex-direction", "column", "column" },
+        { "flex-wrap", "wrap-reverse", "wrap-reverse" },
+        { "flex-grow", "2", "2" },
+        { "flex-shrink", "0.5", "0.5" },
+        { "flex-basis", "content", "max-content" },
+        { "order", "-1", "-1" },
+        { "justify-content", "space-between", "space-between" },
+        { "align-items", "center", "center" },
+        { "align-self", "end", "end" },
+        { "align-content", "space-around", "space-around" },
+        { "row-gap", "1px", "1px" },
+        { "column-gap", "normal", "0px" },
+        { "grid-template-rows", "[a] repeat(2, 1fr) [b]", "[a] 1fr 1fr [b]" },
+        { "grid-template-columns", "repeat(auto-fit, minmax(10px, 1fr))", "repeat(auto-fit, minmax(10px, 1fr))" },
+        { "grid-template-areas", "'a b' 'c .'", "\"a b\" \"c .\"" },
+        { "grid-auto-rows", "min-content 10%", "min-content 10%" },
+        { "grid-auto-columns", "fit-content(10px)", "fit-content(10px)" },
+        { "grid-auto-flow", "column dense", "column dense" },
+        { "grid-row-start", "span 2", "span 2" },
+        { "grid-row-end", "-1 x", "-1 x" },
+        { "grid-column-start", "x", "x" },
+        { "grid-column-end", "auto", "auto" },
+        { "justify-items", "stretch", "normal" },
+        { "justify-self", "center", "center" },
+        { "cursor", "hand", "pointer" },
+        { "pointer-events", "none", "none" },
+        { "user-select", "all", "all" },
+        { "appearance", "none", "none" },
+        { "object-fit", "scale-down", "scale-down" },
+        { "aspect-ratio", "16 / 9", "16 / 9" },
+        { "line-clamp", "3", "3" },
+        { "-webkit-box-orient", "vertical", "vertical" },
+        { "content", "'a' counter(c, lower-latin)", "\"a\" counter(c, lower-alpha)" },
+        { "quotes", "'<' '>'", "\"<\" \">\"" },
+        { "counter-reset", "chapter", "chapter 0" },
+        { "counter-increment", "chapter", "chapter 1" },
+        { "transition-property", "opacity, all", "opacity, all" },
+        { "transition-duration", "250ms", "0.25s" },
+        { "transition-timing-function", "steps(3)", "steps(3, end)" },
+        { "transition-delay", "-1s", "-1s" },
+        { "animation-name", "slide", "slide" },
+        { "animation-duration", "2s, 1s", "2s, 1s" },
+        { "animation-timing-function", "ease-in-out", "ease-in-out" },
+        { "animation-delay", "0s", "0s" },
+        { "animation-iteration-count", "infinite, 0", "infinite, 0" },
+        { "animation-direction", "alternate-reverse", "alternate-reverse" },
+        { "animation-fill-mode", "both", "both" },
+        { "animation-play-state", "paused", "paused" },
+    };
+    ASSERT_EQ(std::size(cases), LONGHANDS.size());
+    for (std::size_t i = 0; i < LONGHANDS.size(); ++i) {
+        ASSERT_EQ(cases[i].property, LONGHANDS[i].name);
+        testing::expect_text(cases[i], SameRecord::No);
+    }
 }
 
 } // namespace

@@ -25,7 +25,15 @@ TEST(ValueTransform, Texts)
              { "transform", "skewX(90deg)", "skewX(90deg)" },
              { "transform", "scaleX(50%)", nullptr },
              { "transform", "scale(1, 2, 3)", nullptr },
-             { "transform", "matrix(1, 0.5, 0, 1, 0, 0)", nullptr },
+             { "transform", "matrix(1, 0.5, 0, 1, 0, 0)", "matrix(1, 0.5, 0, 1, 0, 0)" },
+             { "transform", "matrix(1, 0.5, 0, 1, 0) ", nullptr },
+             { "transform", "matrix(1e30, 1, 0, 1, -1e30, 0.0000005)", "matrix(9223372036854.775391, 1, 0, 1, -9223372036854.775391, 0)" },
+             { "transform", "translateX(50%) matrix(1, 2, 3, 4, 5.5, -6)", "translate(50%, 0px) matrix(1, 2, 3, 4, 5.5, -6)" },
+             { "transform", "rotate(45deg) translate(10px, 20px)", "matrix(0.707107, 0.707107, -0.707107, 0.707107, -7.071068, 21.213203)" },
+             { "transform", "rotate(90deg)", "matrix(0, 1, -1, 0, 0, 0)" },
+             { "transform", "skew(30deg, 20deg)", "matrix(1.210138, 0.36397, 0.57735, 1, 0, 0)" },
+             { "transform", "skewX(30deg) skewY(20deg)", "matrix(1.210138, 0.36397, 0.57735, 1, 0, 0)" },
+             { "transform", "rotate(30deg) matrix(0, 1, -1, 0, 0, 0) scale(2)", "matrix(-1, 1.732051, -1.732051, -1, 0, 0)" },
              { "transform", "rotate(0)", "matrix(1, 0, 0, 1, 0, 0)" },
              { "transform", "rotate(10)", nullptr },
              { "transform", "rotate(calc(10deg))", nullptr },
@@ -43,17 +51,6 @@ TEST(ValueTransform, Texts)
              { "transform-origin", "left 10px top 20px 5%", nullptr },
          })
         testing::expect_text(c, testing::SameRecord::No);
-    // A rotation or skew folds into a matrix that the 2D grammar does not read back (only
-    // scale-and-translate matrices are accepted), so only the text is checked.
-    for (const TextCase& c : std::initializer_list<TextCase> {
-             { "transform", "rotate(45deg) translate(10px, 20px)", "matrix(0.707107, 0.707107, -0.707107, 0.707107, -7.071068, 21.213203)" },
-             { "transform", "rotate(90deg)", "matrix(0, 1, -1, 0, 0, 0)" },
-             { "transform", "skew(30deg, 20deg)", "matrix(1.210138, 0.36397, 0.57735, 1, 0, 0)" },
-             { "transform", "skewX(30deg) skewY(20deg)", "matrix(1.210138, 0.36397, 0.57735, 1, 0, 0)" },
-         }) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(testing::round_trip(std::string(c.property) + ": " + c.value, c.property, nullptr, testing::SameRecord::No), c.text);
-    }
     EXPECT_EQ(ComputedStyle::initial().serialize("transform-origin"), "50% 50%");
 }
 
@@ -86,6 +83,13 @@ TEST(ValueTransform, Computed)
     EXPECT_EQ(computed("matrix(1, 0, 0, 1, 10, 20)"), std::vector { translate(640, 1280) });
     EXPECT_EQ(computed("matrix(1.0, 0, 0, 1, 10, 20)"), (std::vector { translate(640, 1280), scale(1000, 1000) }));
     EXPECT_EQ(computed("translateZ(1px) scaleZ(2)"), std::vector<TransformFunction> {});
+    TransformFunction matrix;
+    matrix.kind = Kind::Matrix;
+    matrix.matrix = { 0, 1000000, -1000000, 0, 1500000, -2 };
+    EXPECT_EQ(computed("matrix(0, 1, -1, 0, 1.5, -0.000002)"), std::vector { matrix });
+    // A folded rotation reads back as the same matrix, and that reads back as itself.
+    testing::expect_text({ "transform", "matrix(0.707107, 0.707107, -0.707107, 0.707107, -7.071068, 21.213203)",
+        "matrix(0.707107, 0.707107, -0.707107, 0.707107, -7.071068, 21.213203)" });
 }
 
 TEST(ValueTransform, HugeProductsStayText)

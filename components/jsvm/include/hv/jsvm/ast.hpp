@@ -413,20 +413,21 @@ struct StmtKind {
         Box<Stmt> cons;
         Box<Stmt> alt;
     };
+    // The parts of the larger statements are boxed, which keeps every statement small.
     struct For {
-        std::optional<ForInit> init;
-        std::optional<Expr> test;
-        std::optional<Expr> update;
+        Box<ForInit> init;
+        Box<Expr> test;
+        Box<Expr> update;
         Box<Stmt> body;
     };
     struct ForIn {
-        ForHead left;
+        Box<ForHead> left;
         Expr right;
         Box<Stmt> body;
         bool is_await;
     };
     struct ForOf {
-        ForHead left;
+        Box<ForHead> left;
         Expr right;
         Box<Stmt> body;
         bool is_await;
@@ -454,7 +455,7 @@ struct StmtKind {
     };
     struct Try {
         std::vector<Stmt> block;
-        std::optional<Pattern> param;
+        Box<Pattern> param;
         std::optional<std::vector<Stmt>> handler;
         std::optional<std::vector<Stmt>> finalizer;
     };

@@ -120,6 +120,30 @@ struct TemplateSite {
     std::vector<JsStr> raw;
 };
 
+// The source text of a unit: a span of its compilation's program text. Every unit of one
+// compilation shares that one text, so nested functions cost no copy of their source.
+class SourceText {
+public:
+    SourceText() = default;
+    // The whole of `text`.
+    explicit SourceText(std::string text);
+    // `length` bytes of `whole` from `offset`, clamped to it.
+    SourceText(std::shared_ptr<const std::string> whole, std::size_t offset, std::size_t length);
+
+    std::string_view view() const
+    {
+        return m_whole ? std::string_view(*m_whole).substr(m_offset, m_length) : std::string_view();
+    }
+    std::size_t size() const { return m_length; }
+    // The program text the span lies in (null for an empty source made without one).
+    const std::shared_ptr<const std::string>& whole() const { return m_whole; }
+
+private:
+    std::shared_ptr<const std::string> m_whole;
+    std::size_t m_offset = 0;
+    std::size_t m_length = 0;
+};
+
 struct Code {
     std::vector<Op> ops;
     std::vector<Pos> positions; // one per instruction
@@ -143,7 +167,7 @@ struct Code {
     std::optional<std::uint32_t> arguments_slot;
     JsStr name;
     std::shared_ptr<const std::string> file;
-    std::shared_ptr<const std::string> source;
+    SourceText source;
     std::uint32_t length = 0;
     // Bytes of `source` not inside a child's source; charged on the first activation.
     std::uint64_t own_cost = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "hv/jsvm/ast.hpp"
@@ -110,8 +111,9 @@ struct FState {
     // with bodies load them without a scope walk each.
     TextMap<std::uint32_t> with_slots;
     std::vector<TemplateSite> templates;
-    // Interned string constants: text -> index in `consts`.
-    TextMap<std::uint32_t> string_consts;
+    // Interned string constants: text (viewing the constant's own shared text, which
+    // stays put however `consts` grows) -> index in `consts`; looked up only.
+    std::unordered_map<std::string_view, std::uint32_t> string_consts;
 
     std::vector<FBlock> blocks;
     // End labels of the optional chains being compiled, innermost last.
@@ -236,6 +238,8 @@ public:
 
     // The constant index of a string, one per distinct text in a unit.
     std::uint32_t str_const(std::string_view text);
+    // The same for a shared text, which the constant then shares.
+    std::uint32_t str_const(const JsStr& text);
     // Appends any constant (BigInts) and returns its index.
     std::uint32_t add_const(Value value);
 
@@ -281,7 +285,7 @@ public:
     // the own cost from the source and the children's sources. An unbound label or a
     // fix-up on an instruction that carries no target is a compiler defect and panics.
     CodeRef finish(std::string_view name, bool simple_params, std::uint32_t param_count, std::uint32_t length,
-                   std::shared_ptr<const std::string> source);
+                   SourceText source);
 
 private:
     // The description of the value being destructured, read by the first pattern.
@@ -326,14 +330,17 @@ private:
 
     std::vector<FState> m_states;
     std::shared_ptr<const std::string> m_file;
-    std::u32string m_chars;
-    // The program text in UTF-8 and, unless it is all ASCII (character offsets are then
-    // byte offsets), the byte offset of every character, so function sources are cut
-    // without converting their characters again.
-    std::string m_text;
-    std::vector<std::uint32_t> m_offsets;
+    // The program text in UTF-8, shared by the sources of all units, and its length in
+    // characters. Function sources are cut by character offsets: every character past
+    // ASCII is listed with its index and the bytes the UTF-8 forms of it and the ones
+    // before it add, so an ASCII text lists nothing and each cut costs a binary search.
+    std::shared_ptr<const std::string> m_text;
+    std::uint64_t m_char_count = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> m_wide;
+    std::uint64_t byte_offset(std::uint64_t index) const;
 
-    std::shared_ptr<const std::string> source_text(std::uint64_t start, std::uint64_t end) const;
+    // The span of the program text between two character offsets, clamped to the text.
+    SourceText source_text(std::uint64_t start, std::uint64_t end) const;
     DestructureSource m_source;
     // The hidden local holding the converted key of the super[k] being updated.
     std::uint32_t m_super_key = 0;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,13 +29,18 @@ inline constexpr std::size_t MAX_BIGINT_DECIMAL_DIGITS = 19'728;
 // The 36 words the parser treats as keywords (the lexer itself does not single them out).
 bool is_reserved_word(std::string_view text);
 
+// The code points of a UTF-8 source, ill-formed bytes read as U+FFFD (each maximal
+// ill-formed part as one).
+std::u32string characters(std::string_view source);
+
 // The code points that may begin and continue an identifier.
 bool is_id_start(char32_t c);
 bool is_id_continue(char32_t c);
 
 class Lexer {
 public:
-    explicit Lexer(std::u32string chars);
+    // Reads `chars`, which must outlive the lexer.
+    explicit Lexer(std::u32string_view chars);
 
     // Consumes the lexer: the token vector, or the first error.
     std::expected<std::vector<Token>, ParseError> tokenize() &&;
@@ -61,28 +67,31 @@ private:
     std::expected<Tok, ParseError> decimal_number(std::size_t start);
     std::expected<Tok, ParseError> template_piece(bool start);
 
-    // An identifier name at `m_i`: its text and whether an escape occurred.
-    struct Name {
-        std::string text;
-        bool escaped = false;
-    };
-    std::expected<Name, ParseError> ident();
+    // An identifier name at `m_i` into `m_name`; whether an escape occurred.
+    std::expected<bool, ParseError> ident();
     // After a backslash: appends the decoded escape to `text`; false when the escape is
     // invalid (template mode only).
     std::expected<bool, ParseError> escape(std::string& text, bool template_mode);
     // After "\u": one code point.
     std::expected<char32_t, ParseError> unicode_escape();
     // A shared text for a name, one record per distinct name.
-    JsStr intern(std::string text);
+    JsStr intern(std::string_view text);
 
-    std::u32string m_chars;
+    std::u32string_view m_chars;
     std::vector<Token> m_tokens;
     // One entry per open brace: true for a template substitution, false for "{".
     std::vector<bool> m_braces;
     std::size_t m_i = 0;
     std::size_t m_line_start = 0;
     std::uint32_t m_line = 1;
-    std::unordered_map<std::string, JsStr> m_names; // one shared text per name; looked up only
+    // One shared text per name; looked up by text without a copy, never iterated.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+    };
+    std::unordered_map<std::string, JsStr, NameHash, std::equal_to<>> m_names;
+    // The text of the identifier last read.
+    std::string m_name;
 };
 
 // Lexes a whole source (UTF-8; ill-formed bytes read as U+FFFD).

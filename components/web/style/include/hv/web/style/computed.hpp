@@ -8,6 +8,7 @@
 //   std::optional<std::string> text = child.serialize("margin-top");
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -189,12 +190,15 @@ struct BackgroundLayer {
 };
 
 struct TransformFunction {
-    enum class Kind : std::uint8_t { Translate, Scale, Rotate, SkewX, SkewY };
+    enum class Kind : std::uint8_t { Translate, Scale, Rotate, SkewX, SkewY, Matrix };
     Kind kind = Kind::Translate;
     LengthPercentage x, y;          // Translate
     std::int32_t scale_x = 1000;    // Scale, thousandths
     std::int32_t scale_y = 1000;    // Scale, thousandths
     std::int32_t angle = 0;         // Rotate, SkewX, SkewY: hundredths of a degree
+    // Matrix: a, b, c, d and the translation e, f (in px), each in millionths, as written;
+    // a rotated or skewed matrix() (a written-back rotation or skew reads back as one).
+    std::array<std::int64_t, 6> matrix {};
     friend bool operator==(const TransformFunction&, const TransformFunction&) = default;
 };
 
@@ -432,8 +436,7 @@ struct ComputedStyle {
     // longhand (any case, vendor prefixes and aliases allowed) by its serializer; none for
     // a name that is no longhand.
     std::optional<std::string> serialize(std::string_view property) const;
-    // One longhand's computed value as CSS text, by its id (0 to 139); none while the
-    // longhand's serializer is not built.
+    // One longhand's computed value as CSS text, by its id (0 to 139); none for any other id.
     std::optional<std::string> serialize_longhand(std::uint16_t id) const;
 
     friend bool operator==(const ComputedStyle&, const ComputedStyle&) = default;

@@ -37,11 +37,9 @@ using LonghandSerializer = std::string (*)(const style::ComputedStyle&);
 
 struct Longhand {
     std::string_view name;
-    // Null while the property's grammar is not built: its declarations are dropped.
     LonghandParser parser;
     LonghandApplier applier;
     LonghandCopy copy;
-    // Null while the property's serializer is not built.
     LonghandSerializer serialize;
     LonghandId id;
     std::uint8_t inherited;

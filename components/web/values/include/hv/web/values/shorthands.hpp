@@ -11,6 +11,9 @@
 
 namespace hv::web::values::shorthands {
 
+// The longhand declarations of one shorthand, in the order of its longhand list.
+using Pairs = std::vector<std::pair<LonghandId, Specified>>;
+
 // flex-grow, flex-shrink and flex-basis; none when the value is not a flex.
 std::optional<std::vector<std::pair<LonghandId, Specified>>> flex(Parser&);
 // list-style-type, list-style-position and list-style-image; none when not a list style.

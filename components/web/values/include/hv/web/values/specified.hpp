@@ -2,6 +2,7 @@
 // Every variant owns its payload; copying deep-copies calc() trees and colour mixes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -74,6 +75,7 @@ struct TransformSpec {
     LpSpec x, y;                 // Translate
     Number scale_x, scale_y;     // Scale
     std::int32_t angle = 0;      // Rotate, SkewX, SkewY: hundredths of a degree
+    std::array<std::int64_t, 6> matrix {}; // Matrix: a, b, c, d, e, f in millionths
     friend bool operator==(const TransformSpec&, const TransformSpec&) = default;
 };
 
@@ -91,6 +93,39 @@ struct BgSizeSpec {
     Kind kind = Kind::Auto;
     std::optional<LpSpec> width, height; // Explicit; none = auto, never both
     friend bool operator==(const BgSizeSpec&, const BgSizeSpec&) = default;
+};
+
+// One grid track breadth as written.
+struct TrackBreadthSpec {
+    enum class Kind : std::uint8_t { Lp, Fr, Auto, MinContent, MaxContent };
+    Kind kind = Kind::Auto;
+    std::optional<LpSpec> lp; // Lp: never a negative plain length or percentage
+    Number fr;                // Fr: never negative
+    friend bool operator==(const TrackBreadthSpec&, const TrackBreadthSpec&) = default;
+};
+
+// One grid track size as written: a breadth, minmax(min, max) or fit-content(lp).
+struct TrackSizeSpec {
+    enum class Kind : std::uint8_t { Breadth, MinMax, FitContent };
+    Kind kind = Kind::Breadth;
+    TrackBreadthSpec breadth; // Breadth; MinMax: the minimum, never a flexible length
+    TrackBreadthSpec max;     // MinMax
+    std::optional<LpSpec> fit; // FitContent
+    friend bool operator==(const TrackSizeSpec&, const TrackSizeSpec&) = default;
+};
+
+enum class RepeatKind : std::int32_t { Count, AutoFill, AutoFit };
+
+// One item of a track list: a bracketed group of line names, a track size, or repeat().
+struct TrackEntry {
+    enum class Kind : std::uint8_t { LineNames, Size, Repeat };
+    Kind kind = Kind::Size;
+    std::vector<std::string> names; // LineNames, in their written case
+    TrackSizeSpec size;             // Size
+    RepeatKind repeat = RepeatKind::Count; // Repeat
+    std::int32_t count = 0;                // Repeat of kind Count: at least 1, as written
+    std::vector<TrackEntry> entries;       // Repeat: names and sizes, at least one size, no repeat()
+    friend bool operator==(const TrackEntry&, const TrackEntry&) = default;
 };
 
 namespace spec {
@@ -226,6 +261,26 @@ struct AnimationFillModes {
     std::vector<style::AnimationFillMode> fill_modes;
     friend bool operator==(const AnimationFillModes&, const AnimationFillModes&) = default;
 };
+// grid-template-rows and -columns; empty for none.
+struct TrackEntries {
+    std::vector<TrackEntry> entries;
+    friend bool operator==(const TrackEntries&, const TrackEntries&) = default;
+};
+// grid-template-areas: rows of cell names ("." for a null cell); empty for none.
+struct Areas {
+    std::vector<std::vector<std::string>> rows;
+    friend bool operator==(const Areas&, const Areas&) = default;
+};
+// grid-auto-rows and -columns; never empty.
+struct TrackSizes {
+    std::vector<TrackSizeSpec> sizes;
+    friend bool operator==(const TrackSizes&, const TrackSizes&) = default;
+};
+// grid-auto-flow: bit 0 column, bit 1 dense.
+struct GridAutoFlow {
+    std::uint8_t value = 0;
+    friend bool operator==(const GridAutoFlow&, const GridAutoFlow&) = default;
+};
 } // namespace spec
 
 // The declared value of one longhand. The variants of the grammars built so far, in
@@ -247,7 +302,8 @@ struct Specified {
         spec::Keyword<style::TextTransform>, spec::Keyword<style::TextDecorationStyle>, spec::Keyword<style::TextOverflow>,
         spec::Keyword<style::WhiteSpace>, spec::Keyword<style::WordBreak>, spec::Keyword<style::OverflowWrap>, spec::Transforms, spec::Shadows, spec::Repeats, spec::BgSizes,
         spec::Positions, spec::Boxes, spec::Bools, spec::Content, spec::Quotes, spec::Counters, spec::Names, spec::Times,
-        spec::TimingFunctions, spec::IterationCounts, spec::AnimationDirections, spec::AnimationFillModes>
+        spec::TimingFunctions, spec::IterationCounts, spec::AnimationDirections, spec::AnimationFillModes,
+        spec::TrackEntries, spec::Areas, spec::TrackSizes, spec::GridAutoFlow, style::GridLine>
         value;
 
     template<typename T>

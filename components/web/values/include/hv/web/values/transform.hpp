@@ -1,7 +1,8 @@
-// Transforms: the 2D transform function list (translate, scale, rotate, skew and
-// scale-and-translate matrix() forms; z-only parts validated and dropped), computed in
-// fixed point, and transform-origin. The list is written back as one matrix() when every
-// translation is a plain length, folded with the deterministic trigonometry.
+// Transforms: the 2D transform function list (translate, scale, rotate, skew and matrix();
+// z-only parts validated and dropped), computed in fixed point, and transform-origin. The
+// list is written back as one matrix() when every translation is a plain length, folded
+// with the deterministic trigonometry; a rotated or skewed matrix() is kept as written, so
+// that text reads back.
 #pragma once
 
 #include <string>

@@ -1,0 +1,47 @@
+// World: the record one Python World stands for. It owns the agent environment (and
+// through it the kernel, the sessions and the journal) and the two caches frames are
+// painted with: the renderer kept from one frame to the next and the scene the last
+// frame painted, against which the next one finds what changed.
+//
+// A world is built from a definition and a seed with every simulated web service
+// registered; operations that replace the world's state wholesale drop the caches
+// (clear_caches) so the next frame is painted from nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "hv/environment/environment.hpp"
+#include "hv/protocol/sim_error.hpp"
+#include "hv/protocol/world_definition.hpp"
+#include "hv/render/renderer.hpp"
+#include "hv/scene/scene.hpp"
+#include "hv/sdk/registry.hpp"
+
+namespace hv::world {
+
+using protocol::Result;
+
+struct World {
+    std::optional<render::Renderer> renderer; // absent until the first frame, and after clear_caches
+    std::optional<scene::Scene> last_scene;   // the scene `renderer` last painted
+    environment::Environment environment;
+
+    // Registers the 22 simulated services in their fixed order, then builds the world
+    // as with_registry does. The first registration failure, or the kernel's refusal
+    // of the definition, is returned unchanged.
+    [[nodiscard]] static Result<World> create(protocol::WorldDefinition definition, std::uint64_t seed);
+    // Builds the kernel from the definition and the seed with a copy of the registry,
+    // and the environment around it with the registry itself, as `around` sets it up.
+    // Fails only with the kernel's refusal (Runtime::create), unchanged.
+    [[nodiscard]] static Result<World> with_registry(protocol::WorldDefinition definition, std::uint64_t seed,
+        sdk::Registry registry);
+    // A world around an environment already built (a fork's): its own image services,
+    // both caches absent.
+    static World around(environment::Environment environment);
+
+    // Drops the renderer, then the last scene.
+    void clear_caches();
+};
+
+} // namespace hv::world
