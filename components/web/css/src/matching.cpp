@@ -157,9 +157,11 @@ struct Walk {
         return Outcome::Local;
     }
 
+    // The subject compound is only ever tried at a candidate itself, once, so only the
+    // compounds to its left are worth remembering.
     void remember_failure(std::size_t index, dom::NodeId node) const
     {
-        if (failed)
+        if (failed && index + 1 < selector.compounds.size())
             failed->insert(key(index, node));
     }
 

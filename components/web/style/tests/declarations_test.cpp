@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "hv/web/css/parser.hpp"
+#include "hv/web/css/stylesheet.hpp"
 #include "hv/web/values/expand.hpp"
 
 namespace {
@@ -99,6 +100,20 @@ TEST(Declarations, KnownAndSupported)
     EXPECT_FALSE(is_supported_declaration("display", values("gird")));
     EXPECT_FALSE(is_supported_declaration("columns", values("2")));
     EXPECT_FALSE(is_supported_declaration("colour", values("red")));
+}
+
+// The supports test as @supports uses it.
+TEST(Declarations, SupportsConditions)
+{
+    auto sheet = css::parse_stylesheet("@supports (display: grid) { a { color: red } }"
+                                       "@supports (display: gird) { b { color: red } }"
+                                       "@supports (--x: {}) and (not (colour: red)) { i { color: red } }",
+        true, false);
+    ASSERT_TRUE(sheet);
+    std::string kept;
+    for (const css::EffectiveStyleRule& r : sheet->effective_style_rules({}, is_supported_declaration))
+        kept += r.selectors->spec_to_string();
+    EXPECT_EQ(kept, "ai");
 }
 
 TEST(Declarations, SplitVarArgs)

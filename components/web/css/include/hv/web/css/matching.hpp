@@ -14,11 +14,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "hv/web/css/element_state.hpp"
@@ -46,8 +47,15 @@ struct MatchContext {
     // Live form-control state; absent: the attributes answer.
     std::shared_ptr<const FormState> form_state;
 
-    // The :has() results of this run: (pseudo-class, anchor) -> matched.
-    mutable std::map<std::pair<const PseudoClass*, dom::NodeId>, bool> has_cache;
+    // The :has() results of this run: (pseudo-class, anchor) -> matched. Only looked
+    // up, never listed, so its order cannot reach any output.
+    struct HasKeyHash {
+        std::size_t operator()(const std::pair<const PseudoClass*, dom::NodeId>& key) const
+        {
+            return std::hash<const void*>()(key.first) ^ (std::size_t(key.second) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+    mutable std::unordered_map<std::pair<const PseudoClass*, dom::NodeId>, bool, HasKeyHash> has_cache;
 };
 
 // Whether `node` matches `selector` from the compound at `index` leftwards. With
