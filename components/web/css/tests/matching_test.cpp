@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hv/determinism/determinism.hpp"
 #include "hv/web/html/parser.hpp"
 
 namespace {
@@ -278,3 +279,165 @@ TEST(Matching, HasInsideIsOverDeepNesting)
 }
 
 } // namespace
+
+namespace reference {
+
+// Matching exactly as the rules say, with plain backtracking and no caches: the model
+// the fast walk is checked against.
+bool match(const dom::Document& doc, dom::NodeId node, const ComplexSelector& s, std::size_t index, dom::NodeId anchor,
+    std::optional<Combinator> relative);
+
+bool element(const dom::Document& doc, dom::NodeId n) { return doc.node(n).kind.if_element() != nullptr; }
+
+std::optional<dom::NodeId> previous_element(const dom::Document& doc, dom::NodeId n)
+{
+    for (auto at = doc.node(n).prev_sibling; at; at = doc.node(*at).prev_sibling)
+        if (element(doc, *at))
+            return at;
+    return std::nullopt;
+}
+
+bool any_of(const dom::Document& doc, dom::NodeId node, const SelectorList& list)
+{
+    for (const ComplexSelector& s : list.selectors)
+        if (match(doc, node, s, s.compounds.size() - 1, 0, std::nullopt))
+            return true;
+    return false;
+}
+
+bool simple(const dom::Document& doc, dom::NodeId node, const SimpleSelector& simple)
+{
+    if (auto* type = std::get_if<SimpleSelector::Type>(&simple.value))
+        return doc.node(node).kind.if_element()->tag == type->name;
+    if (auto* c = std::get_if<SimpleSelector::Class>(&simple.value))
+        return doc.has_class(node, c->name);
+    const PseudoClass& p = *simple.if_pseudo_class();
+    if (p.kind == PseudoClass::Kind::Is)
+        return any_of(doc, node, p.list);
+    if (p.kind == PseudoClass::Kind::Not)
+        return !any_of(doc, node, p.list);
+    for (const RelativeSelector& r : p.relative) {
+        std::vector<dom::NodeId> candidates;
+        if (r.combinator == Combinator::Descendant || r.combinator == Combinator::Child) {
+            for (dom::NodeId d : doc.descendants(node))
+                if (d != node)
+                    candidates.push_back(d);
+        } else {
+            for (auto s = doc.node(node).next_sibling; s; s = doc.node(*s).next_sibling)
+                for (dom::NodeId d : doc.descendants(*s))
+                    candidates.push_back(d);
+        }
+        for (dom::NodeId c : candidates)
+            if (element(doc, c) && match(doc, c, r.selector, r.selector.compounds.size() - 1, node, r.combinator))
+                return true;
+    }
+    return false;
+}
+
+bool match(const dom::Document& doc, dom::NodeId node, const ComplexSelector& s, std::size_t index, dom::NodeId anchor,
+    std::optional<Combinator> relative)
+{
+    for (const SimpleSelector& x : s.compounds[index].simples)
+        if (!simple(doc, node, x))
+            return false;
+    if (index == 0) {
+        if (!relative)
+            return true;
+        auto parent = doc.node(node).parent;
+        switch (*relative) {
+        case Combinator::Descendant:
+            for (dom::NodeId a : doc.ancestors(node))
+                if (a == anchor)
+                    return true;
+            return false;
+        case Combinator::Child: return parent == anchor && element(doc, anchor);
+        case Combinator::NextSibling: return previous_element(doc, node) == anchor;
+        case Combinator::SubsequentSibling:
+            for (auto p = previous_element(doc, node); p; p = previous_element(doc, *p))
+                if (*p == anchor)
+                    return true;
+            return false;
+        }
+    }
+    auto up = [&](dom::NodeId n) -> std::optional<dom::NodeId> {
+        auto p = doc.node(n).parent;
+        return p && element(doc, *p) ? p : std::nullopt;
+    };
+    switch (s.combinators[index - 1]) {
+    case Combinator::Child: {
+        auto p = up(node);
+        return p && match(doc, *p, s, index - 1, anchor, relative);
+    }
+    case Combinator::NextSibling: {
+        auto p = previous_element(doc, node);
+        return p && match(doc, *p, s, index - 1, anchor, relative);
+    }
+    case Combinator::Descendant:
+        for (auto p = up(node); p; p = up(*p))
+            if (match(doc, *p, s, index - 1, anchor, relative))
+                return true;
+        return false;
+    case Combinator::SubsequentSibling:
+        for (auto p = previous_element(doc, node); p; p = previous_element(doc, *p))
+            if (match(doc, *p, s, index - 1, anchor, relative))
+                return true;
+        return false;
+    }
+    return false;
+}
+
+} // namespace reference
+
+// Random trees and random selectors of every combinator, :is(), :not() and :has():
+// the walk that stops early and caches must agree with plain backtracking.
+TEST(Matching, AgreesWithBacktrackingOnRandomTrees)
+{
+    std::uint64_t seed = 67;
+    auto next = [&](std::uint64_t bound) { return hv::determinism::splitmix64(seed) % bound; };
+    const char* tags[] = { "a", "b", "c" };
+    const char* combinators[] = { " ", " > ", " + ", " ~ " };
+    auto compound = [&](auto& self, int depth) -> std::string {
+        std::string text = tags[next(2)];
+        if (next(3) == 0)
+            text += next(2) ? ".x" : ".y";
+        if (depth < 2 && next(6) == 0)
+            text += std::string(next(2) ? ":is(" : ":not(") + self(self, depth + 1) + combinators[next(4)] + self(self, depth + 1) + ")";
+        if (depth == 0 && next(5) == 0)
+            text += std::string(":has(") + (next(2) ? "" : combinators[next(4)]) + self(self, 1) + combinators[next(4)] + self(self, 1) + ")";
+        return text;
+    };
+    int agreed = 0;
+    int positive = 0;
+    for (int round = 0; round < 200; ++round) {
+        dom::Document doc = html::parse_with_options("<body></body>", {});
+        std::vector<dom::NodeId> nodes { *doc.body() };
+        for (int i = 0; i < 40; ++i) {
+            std::vector<dom::Attribute> attrs;
+            if (next(3) == 0)
+                attrs.push_back({ "class", next(2) ? "x" : "x y" });
+            dom::NodeId n = doc.create(dom::NodeKind::html(tags[next(3)], attrs));
+            // Half the nodes go under the newest one, for deep chains.
+            doc.insert_before(next(2) ? nodes.back() : nodes[next(nodes.size())], n);
+            nodes.push_back(n);
+        }
+        for (int k = 0; k < 12; ++k) {
+            std::string text = compound(compound, 0);
+            for (int c = 0, n = 1 + int(next(5)); c < n; ++c)
+                text += combinators[next(4)] + compound(compound, 0);
+            SelectorList list = parse(text);
+            ASSERT_EQ(list.selectors.size(), 1u) << text;
+            MatchContext context;
+            for (dom::NodeId n : nodes) {
+                if (n == nodes[0])
+                    continue;
+                const ComplexSelector& s = list.selectors[0];
+                const bool expected = reference::match(doc, n, s, s.compounds.size() - 1, 0, std::nullopt);
+                ASSERT_EQ(match_from(doc, n, s, s.compounds.size() - 1, context), expected) << text << " at node " << n;
+                ++agreed;
+                positive += expected;
+            }
+        }
+    }
+    EXPECT_EQ(agreed, 200 * 12 * 40);
+    EXPECT_GT(positive, 500);
+}
