@@ -1,6 +1,8 @@
 #include "hv/web/css/matching.hpp"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -249,11 +251,58 @@ bool matches_any(const dom::Document& document, dom::NodeId node, const Selector
     return false;
 }
 
+// Whether `stored` equals `name` with its ASCII letters lower-cased.
+bool equals_lowered(std::string_view stored, std::string_view name)
+{
+    if (stored.size() != name.size())
+        return false;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (stored[i] != ascii::to_lower(name[i]))
+            return false;
+    }
+    return true;
+}
+
+template<typename Same>
+bool compare_attribute_value(AttributeOperator op, std::string_view value, std::string_view s, Same same)
+{
+    auto equal = [&](std::string_view a, std::string_view b) { return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same); };
+    auto starts = [&](std::string_view text, std::string_view prefix) {
+        return text.size() >= prefix.size() && equal(text.substr(0, prefix.size()), prefix);
+    };
+    switch (op) {
+    case AttributeOperator::Exists:
+        return true;
+    case AttributeOperator::Equals:
+        return equal(value, s);
+    case AttributeOperator::Includes:
+        if (s.empty() || std::any_of(s.begin(), s.end(), ascii::is_html_space))
+            return false;
+        return detail::for_each_token(value, [&](std::string_view piece) { return equal(piece, s); });
+    case AttributeOperator::DashMatch:
+        return equal(value, s) || (value.size() > s.size() && starts(value, s) && value[s.size()] == '-');
+    case AttributeOperator::Prefix:
+        return !s.empty() && starts(value, s);
+    case AttributeOperator::Suffix:
+        return !s.empty() && value.size() >= s.size() && equal(value.substr(value.size() - s.size()), s);
+    case AttributeOperator::Substring:
+        return !s.empty() && std::search(value.begin(), value.end(), s.begin(), s.end(), same) != value.end();
+    }
+    return false;
+}
+
 bool matches_attribute(const Element& element, const SimpleSelector::Attribute& selector)
 {
     // 1. Find the attribute: HTML elements compare the lower-cased name.
-    const std::string name = is_html(element) ? ascii::to_lower(selector.name) : selector.name;
-    const std::string* found = attribute(element, name);
+    const std::string* found = nullptr;
+    std::string_view name;
+    for (const dom::Attribute& a : element.attrs) {
+        if (is_html(element) ? equals_lowered(a.name, selector.name) : a.name == selector.name) {
+            found = &a.value;
+            name = a.name;
+            break;
+        }
+    }
     if (!found)
         return false;
 
@@ -265,35 +314,11 @@ bool matches_attribute(const Element& element, const SimpleSelector::Attribute& 
     bool insensitive = selector.case_ == AttributeCase::Insensitive;
     if (selector.case_ == AttributeCase::Default)
         insensitive = is_html(element) && is_case_insensitive_attribute(name);
-    const std::string v = insensitive ? ascii::to_lower(*found) : *found;
-    const std::string s = insensitive ? ascii::to_lower(selector.value) : selector.value;
-    const std::string_view value = v;
 
     // 4. Compare.
-    switch (selector.op) {
-    case AttributeOperator::Exists:
-        return true;
-    case AttributeOperator::Equals:
-        return value == s;
-    case AttributeOperator::Includes: {
-        if (s.empty())
-            return false;
-        for (char c : s) {
-            if (ascii::is_html_space(c))
-                return false;
-        }
-        return detail::for_each_token(value, [&](std::string_view piece) { return piece == s; });
-    }
-    case AttributeOperator::DashMatch:
-        return value == s || (value.size() > s.size() && value.starts_with(s) && value[s.size()] == '-');
-    case AttributeOperator::Prefix:
-        return !s.empty() && value.starts_with(s);
-    case AttributeOperator::Suffix:
-        return !s.empty() && value.ends_with(s);
-    case AttributeOperator::Substring:
-        return !s.empty() && value.find(s) != std::string_view::npos;
-    }
-    return false;
+    if (insensitive)
+        return compare_attribute_value(selector.op, *found, selector.value, [](char a, char b) { return ascii::to_lower(a) == ascii::to_lower(b); });
+    return compare_attribute_value(selector.op, *found, selector.value, std::equal_to<char>());
 }
 
 std::vector<std::string> lower_subtags(std::string_view text)

@@ -258,6 +258,17 @@ TEST(Matching, DeepDescendantChainsStayPolynomial)
     for (dom::NodeId d : divs)
         matched += matches(doc, d, "body > div div div div div div div div div div div");
     EXPECT_EQ(matched, 990);
+
+    // A selector of more compounds than the tree is deep, and one exactly as deep.
+    std::string long_chain = "div";
+    for (int i = 0; i < 20000; ++i)
+        long_chain += i % 2 ? " div" : " > div";
+    EXPECT_FALSE(matches(doc, divs.back(), long_chain));
+    std::string exact = "body";
+    for (int i = 0; i < 1000; ++i)
+        exact += i % 3 ? " > div" : " div";
+    EXPECT_TRUE(matches(doc, divs.back(), exact));
+    EXPECT_FALSE(matches(doc, divs[998], exact));
 }
 
 TEST(Matching, HasInsideIsOverDeepNesting)

@@ -260,6 +260,10 @@ TEST(Declarations, LongReferenceChains)
         resolve_one(name, resolution);
     EXPECT_TRUE(resolution.memo.at("--p1999"));
     EXPECT_TRUE(resolution.stack.empty());
+    // Resolution in name order starts at --p0; the chain is cut 128 names deep, and what
+    // leads to the cut has no value, like a reference to an undefined property.
+    EXPECT_FALSE(resolution.memo.at("--p0"));
+    EXPECT_FALSE(resolution.memo.at("--p128"));
 }
 
 } // namespace
