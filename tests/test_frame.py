@@ -17,6 +17,18 @@ POISONED = ("the simulation panicked during an earlier call and this world can n
 METHODS = [
     (halvane.World, "environment", "environment($self, config)"),
     (halvane.World, "session", "session($self, id)"),
+    (halvane.World, "snapshot", "snapshot($self)"),
+    (halvane.World, "restore", "restore($self, snapshot)"),
+    (halvane.World, "fork", "fork($self, snapshot)"),
+    (halvane.World, "reset", "reset($self, seed=0)"),
+    (halvane.World, "export_snapshot", "export_snapshot($self)"),
+    (halvane.World, "import_snapshot", "import_snapshot($self, json)"),
+    (halvane.World, "state_hash", "state_hash($self)"),
+    (halvane.World, "trajectory", "trajectory($self)"),
+    (halvane.World, "definition", "definition($self)"),
+    (halvane.World, "add_computer", "add_computer($self, computer, node, links)"),
+    (halvane.World, "remove_computer", "remove_computer($self, id)"),
+    (halvane.World, "inspect", "inspect($self)"),
     (halvane.Environment, "step", "step($self, actions)"),
     (halvane.Environment, "observe", "observe($self)"),
 ]

@@ -115,14 +115,19 @@ std::string dump_json(py::handle value)
 
 // ---- results ----
 
-py::object load_json(const std::string& text)
+py::object text_result(const std::string& text)
 {
-    auto loads = py::module_::import("json").attr("loads");
     auto decoded = py::reinterpret_steal<py::object>(
         PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "strict"));
     if (!decoded)
         throw py::error_already_set();
-    return loads(decoded);
+    return decoded;
+}
+
+py::object load_json(const std::string& text)
+{
+    auto loads = py::module_::import("json").attr("loads");
+    return loads(text_result(text));
 }
 
 // ---- errors ----

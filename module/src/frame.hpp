@@ -56,6 +56,11 @@ struct Classes {
 // One source per group of methods defines them on the classes.
 void define_sessions(Classes& classes);
 void define_step(Classes& classes);
+void define_history(Classes& classes);
+void define_topology(Classes& classes);
+
+// The world a Python World (`self` of its methods) holds.
+inline const SharedWorld& world_of(py::handle self) { return self.cast<const PyWorld&>().world; }
 
 // ---- methods ----
 
@@ -144,6 +149,9 @@ T record_argument(py::handle value)
 
 // ---- results ----
 
+// A UTF-8 text as a Python str.
+py::object text_result(const std::string& text);
+
 // Python's `json.loads` of a compact JSON text (its exceptions propagate unchanged).
 py::object load_json(const std::string& text);
 
@@ -200,6 +208,22 @@ auto with_world(world::LockedWorld& locked, Operation&& operation)
     } catch (const std::exception& failure) {
         throw Panic(failure.what());
     }
+}
+
+// Runs an operation that replaces or reshapes the world's state under the world's
+// lock; once it succeeded, drops the frame caches so the next frame is painted from
+// nothing. A refusal is raised and leaves the caches as they were.
+template <typename Operation>
+void change_world(py::handle self, Operation&& operation)
+{
+    auto changed = with_world(*world_of(self), [&](world::World& world) -> protocol::Result<void> {
+        auto done = std::forward<Operation>(operation)(world);
+        if (!done)
+            return done;
+        world.clear_caches();
+        return {};
+    });
+    take(std::move(changed));
 }
 
 // Makes the internal-failure exception type: a BaseException, not an Exception, that

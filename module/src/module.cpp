@@ -64,4 +64,6 @@ PYBIND11_MODULE(halvane, module)
     Classes classes { world, environment, snapshot };
     define_sessions(classes);
     define_step(classes);
+    define_history(classes);
+    define_topology(classes);
 }

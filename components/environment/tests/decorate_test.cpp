@@ -763,5 +763,21 @@ TEST(DecorateScene, ComposedDesktopCarriesBuffersFocusAndStates)
     EXPECT_TRUE(shown.buffers.empty());
 }
 
+TEST(DecorateScene, APhonesOpenPanelTakesTheKeysFromTheWindows)
+{
+    auto environment = testing::build({ { { "phone", "virtual-android" } } });
+    auto id = *environment.environment(testing::config({ "phone" }, { "application.v1" }, { "pixels.v1" }));
+    auto& desktop = (*environment.machine_mut(id, "phone"))->desktop;
+    auto launched = desktop.launch("terminal", "");
+    ASSERT_TRUE(launched) << launched.error();
+    desktop.panel = "notifications";
+    auto composed = environment.scene(id, 412, 915);
+    ASSERT_TRUE(composed) << composed.error().message;
+    auto focus = focus_of(*composed);
+    EXPECT_EQ(focus.keyboard.route, "panel");
+    EXPECT_FALSE(focus.keyboard.text_entry);
+    EXPECT_EQ(focus.window, launched->id);
+}
+
 } // namespace
 } // namespace hv::environment
