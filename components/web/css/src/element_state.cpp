@@ -190,14 +190,18 @@ bool is_default_submit(const dom::Document& document, dom::NodeId node)
     if (!form)
         return false;
 
-    // 2-3. Its first submit button in tree order that it owns.
-    for (dom::NodeId d : document.descendants(*form)) {
-        if (d == *form || !is_submit_button(document, d))
-            continue;
-        if (form_owner(document, d) == form)
-            return d == node;
+    // 2-3. Whether its default button is the node.
+    return default_button(document, *form) == node;
+}
+
+std::optional<dom::NodeId> default_button(const dom::Document& document, dom::NodeId form)
+{
+    // The first submit button in tree order that the form owns.
+    for (dom::NodeId d : document.descendants(form)) {
+        if (d != form && is_submit_button(document, d) && form_owner(document, d) == form)
+            return d;
     }
-    return false;
+    return std::nullopt;
 }
 
 bool radio_group_has_checked(const dom::Document& document, dom::NodeId node, const std::shared_ptr<const FormState>& form_state)

@@ -425,8 +425,8 @@ bool matches_nth(const dom::Document& document, dom::NodeId node, const PseudoCl
 
 bool matches_has(const dom::Document& document, dom::NodeId node, const PseudoClass& pseudo, const MatchContext& context)
 {
-    const auto key = std::make_pair(&pseudo, node);
-    if (auto cached = context.has_cache.find(key); cached != context.has_cache.end())
+    const auto key = std::make_pair(static_cast<const void*>(&pseudo), node);
+    if (auto cached = context.cache.has.find(key); cached != context.cache.has.end())
         return cached->second;
 
     bool result = false;
@@ -455,8 +455,33 @@ bool matches_has(const dom::Document& document, dom::NodeId node, const PseudoCl
         if (result)
             break;
     }
-    context.has_cache.emplace(key, result);
+    context.cache.has.emplace(key, result);
     return result;
+}
+
+// is_default_submit, with each form's default button found once per run.
+bool is_default_submit_cached(const dom::Document& document, dom::NodeId node, const MatchContext& context)
+{
+    const std::optional<dom::NodeId> form = form_owner(document, node);
+    if (!form)
+        return false;
+    auto [entry, inserted] = context.cache.default_buttons.try_emplace(*form);
+    if (inserted)
+        entry->second = default_button(document, *form);
+    return entry->second == node;
+}
+
+// radio_group_has_checked, with each named group searched once per run: every member
+// of a group (same name, same form owner) shares the answer.
+bool radio_group_has_checked_cached(const dom::Document& document, dom::NodeId node, const Element& element, const MatchContext& context)
+{
+    const std::string* name = attribute(element, "name");
+    if (!name || name->empty())
+        return radio_group_has_checked(document, node, context.form_state);
+    auto [entry, inserted] = context.cache.radio_groups.try_emplace({ form_owner(document, node), *name });
+    if (inserted)
+        entry->second = radio_group_has_checked(document, node, context.form_state);
+    return entry->second;
 }
 
 bool is_input_of_type(const dom::Document& document, dom::NodeId node, const Element& element, std::string_view a, std::string_view b)
@@ -565,7 +590,7 @@ bool matches_pseudo_class(const dom::Document& document, dom::NodeId node, const
         if (element.tag != "input")
             return false;
         if (input_type(document, node) == "radio")
-            return !radio_group_has_checked(document, node, context.form_state);
+            return !radio_group_has_checked_cached(document, node, element, context);
         if (input_type(document, node) == "checkbox")
             return context.form_state && context.form_state->indeterminate(document, node);
         return false;
@@ -573,13 +598,13 @@ bool matches_pseudo_class(const dom::Document& document, dom::NodeId node, const
         if (element.tag == "button") {
             const std::string* type = attribute(element, "type");
             const std::string lower = type ? ascii::to_lower(*type) : std::string();
-            return (!type || (lower != "reset" && lower != "button")) && is_default_submit(document, node);
+            return (!type || (lower != "reset" && lower != "button")) && is_default_submit_cached(document, node, context);
         }
         if (element.tag == "option")
             return attribute(element, "selected") != nullptr;
         if (is_input_of_type(document, node, element, "checkbox", "radio"))
             return attribute(element, "checked") != nullptr;
-        return is_input_of_type(document, node, element, "submit", "image") && is_default_submit(document, node);
+        return is_input_of_type(document, node, element, "submit", "image") && is_default_submit_cached(document, node, context);
     }
     case Kind::Lang:
         return matches_lang(document, node, pseudo, context);

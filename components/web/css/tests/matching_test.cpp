@@ -200,7 +200,7 @@ TEST(Matching, LiveFormState)
     EXPECT_FALSE(matches(page.doc, page.id("r1"), ":indeterminate", context));
     EXPECT_FALSE(matches(page.doc, page.id("ph"), ":placeholder-shown", context));
     state->ticked = page.id("cb2");
-    context.has_cache.clear();
+    context.cache = {};
     EXPECT_TRUE(matches(page.doc, page.id("cb2"), ":indeterminate", context));
 }
 
@@ -451,4 +451,33 @@ TEST(Matching, AgreesWithBacktrackingOnRandomTrees)
     }
     EXPECT_EQ(agreed, 200 * 12 * 40);
     EXPECT_GT(positive, 500);
+}
+
+// One form of 5,000 radio buttons and 5,000 buttons: each group and each form's default
+// button is worked out once per run, not once per element.
+TEST(Matching, LargeFormsAnsweredOncePerRun)
+{
+    std::string html = "<form id=f>";
+    for (int i = 0; i < 5000; ++i)
+        html += "<div><input type=radio name=r><button>b</button></div>";
+    html += "</form><input type=radio name=r checked><input type=radio name=r>";
+    dom::Document doc = html::parse_with_options(html, {});
+    const SelectorList indeterminate = parse(":indeterminate");
+    const SelectorList default_button = parse(":default");
+    MatchContext context;
+    int indeterminate_count = 0;
+    int default_count = 0;
+    std::optional<dom::NodeId> first_default;
+    for (dom::NodeId n : doc.descendants(0)) {
+        if (!doc.node(n).kind.if_element())
+            continue;
+        indeterminate_count += matches(doc, n, indeterminate, context);
+        if (matches(doc, n, default_button, context)) {
+            ++default_count;
+            first_default = n;
+        }
+    }
+    EXPECT_EQ(indeterminate_count, 5000); // the form's group; the outer group has a checked member
+    EXPECT_EQ(default_count, 2);          // the form's first button and the checked radio
+    EXPECT_TRUE(first_default && doc.node(*first_default).kind.if_element()->tag == "input");
 }

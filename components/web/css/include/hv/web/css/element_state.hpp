@@ -76,6 +76,8 @@ bool is_read_write(const dom::Document& document, dom::NodeId node);
 std::optional<dom::NodeId> form_owner(const dom::Document& document, dom::NodeId node);
 // Whether the node is the first submit button, in tree order, owned by its form owner.
 bool is_default_submit(const dom::Document& document, dom::NodeId node);
+// The default button of a form: its first descendant submit button that it owns.
+std::optional<dom::NodeId> default_button(const dom::Document& document, dom::NodeId form);
 // Whether a radio button of the node's group (same name, same form owner) is checked; a
 // node without a name is a group of its own. `form_state` absent reads the attributes.
 bool radio_group_has_checked(const dom::Document& document, dom::NodeId node, const std::shared_ptr<const FormState>& form_state);

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -29,8 +30,9 @@
 namespace hv::web::css {
 
 // What matching needs besides the document. A context serves one styling run or one
-// query: it remembers :has() results by the selector's address and the anchor, so the
-// document and the selectors must not change while it is in use.
+// query: it remembers :has() results by the selector's address and the anchor, and the
+// default buttons and checked radio groups of forms, so neither the document, the form
+// state nor the selectors may change while it is in use.
 struct MatchContext {
     VisitedPolicy visited;
     // The language assumed where no element says; empty: unknown.
@@ -47,15 +49,23 @@ struct MatchContext {
     // Live form-control state; absent: the attributes answer.
     std::shared_ptr<const FormState> form_state;
 
-    // The :has() results of this run: (pseudo-class, anchor) -> matched. Only looked
-    // up, never listed, so its order cannot reach any output.
-    struct HasKeyHash {
-        std::size_t operator()(const std::pair<const PseudoClass*, dom::NodeId>& key) const
-        {
-            return std::hash<const void*>()(key.first) ^ (std::size_t(key.second) * 0x9e3779b97f4a7c15ull);
-        }
+    // What one run has found out and may ask again, so work on a large page stays
+    // near linear. Only looked up, never listed, so no order reaches any output.
+    struct Cache {
+        struct KeyHash {
+            std::size_t operator()(const std::pair<const void*, dom::NodeId>& key) const
+            {
+                return std::hash<const void*>()(key.first) ^ (std::size_t(key.second) * 0x9e3779b97f4a7c15ull);
+            }
+        };
+        // (the :has() pseudo-class, anchor) -> matched.
+        std::unordered_map<std::pair<const void*, dom::NodeId>, bool, KeyHash> has;
+        // form -> its default button.
+        std::unordered_map<dom::NodeId, std::optional<dom::NodeId>> default_buttons;
+        // (form owner, radio group name) -> whether a member is checked.
+        std::map<std::pair<std::optional<dom::NodeId>, std::string>, bool> radio_groups;
     };
-    mutable std::unordered_map<std::pair<const PseudoClass*, dom::NodeId>, bool, HasKeyHash> has_cache;
+    mutable Cache cache;
 };
 
 // Whether `node` matches `selector` from the compound at `index` leftwards. With
