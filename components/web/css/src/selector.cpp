@@ -144,6 +144,8 @@ void write_lang_range(const std::string& range, std::string& out)
 
 } // namespace
 
+const char* name_of(NthKind kind) { return nth_name(kind); }
+
 const char* name_of(PseudoElement element)
 {
     switch (element) {

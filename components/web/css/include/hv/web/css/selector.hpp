@@ -28,6 +28,7 @@ namespace hv::web::css {
 
 struct ComplexSelector;
 struct RelativeSelector;
+struct SelectorDeps;
 
 struct Specificity {
     std::uint32_t ids = 0;
@@ -130,6 +131,9 @@ enum class NthKind : std::uint8_t {
     NthLastOfType,
 };
 
+// "nth-child", "nth-last-child", "nth-of-type", "nth-last-of-type".
+const char* name_of(NthKind kind);
+
 // The 37 pseudo-classes. The variant's data lives in the fields its kind names.
 struct PseudoClass {
     enum class Kind : std::uint8_t {
@@ -212,6 +216,8 @@ struct ComplexSelector {
     bool contains_nesting() const;
     void write(std::string& out) const;
     std::string to_string() const;
+    // What the selector reads, nested selectors included (css/dependencies.hpp).
+    SelectorDeps dependencies() const;
 };
 bool operator==(const ComplexSelector& a, const ComplexSelector& b);
 
