@@ -35,13 +35,10 @@ void reset(ComputedStyle& style, const values::Longhand& row, const ComputedStyl
     row.copy(style, row.inherited ? parent : initial_style());
 }
 
-ComputeContext context_of(const UnitMetrics& current, const UnitMetrics& parent, const ComputedStyle& parent_style, bool metric_fonts)
+ComputeContext context_of(const values::LengthContext& current, const values::LengthContext& parent, const ComputedStyle& parent_style,
+    bool metric_fonts)
 {
-    auto lengths = [](const UnitMetrics& m) {
-        return values::LengthContext { m.font_size, m.root_font_size, m.x_height, m.zero_advance, m.line_height, m.root_line_height,
-            m.viewport_width, m.viewport_height };
-    };
-    return ComputeContext { lengths(current), lengths(parent), &parent_style, static_cast<std::uint8_t>(metric_fonts ? 1 : 0) };
+    return ComputeContext { current, parent, &parent_style, static_cast<std::uint8_t>(metric_fonts ? 1 : 0) };
 }
 
 bool has_line(const TextDecoration& d) { return d.underline || d.overline || d.line_through; }
@@ -70,20 +67,20 @@ std::int32_t normal_line_height(std::int32_t font_size)
     return values::clamp_length(rounded);
 }
 
-UnitMetrics unit_metrics(const Font& font, std::int32_t root_font_size, std::int32_t viewport_width, std::int32_t viewport_height)
+values::LengthContext unit_metrics(const Font& font, std::int32_t root_font_size, std::int32_t viewport_width, std::int32_t viewport_height)
 {
-    UnitMetrics m;
-    m.font_size = font.size;
-    m.root_font_size = root_font_size;
+    values::LengthContext m;
+    m.em = font.size;
+    m.rem = root_font_size;
     // FIXME: layout's font metrics are not built; until they are, 1ex is half the font
     // size and 1ch the advance of "0" from the text tables.
-    m.x_height = font.size / 2;
+    m.ex = font.size / 2;
     constexpr std::uint16_t reference_px = 1000;
     text::Style text_style(font.weight >= 600, font.style != FontStyle::Normal, font.lang);
     i128 advance = text::metrics::advance(font.typeface, text_style, U'0', reference_px);
-    m.zero_advance = values::clamp_length(advance * font.size / (static_cast<i128>(reference_px) * 64));
-    m.line_height = normal_line_height(font.size);
-    m.root_line_height = normal_line_height(root_font_size);
+    m.ch = values::clamp_length(advance * font.size / (static_cast<i128>(reference_px) * 64));
+    m.lh = normal_line_height(font.size);
+    m.rlh = normal_line_height(root_font_size);
     m.viewport_width = viewport_width;
     m.viewport_height = viewport_height;
     return m;
@@ -154,7 +151,7 @@ ComputedStyle Engine::compute(dom::NodeId node, const Winners& winners, const Co
     // FIXME: resolve the declared custom properties.
 
     // 3. Fonts, with the parent's metrics on both sides.
-    UnitMetrics parent_metrics = unit_metrics(parent.font, root_font_size.value_or(parent.font.size), viewport_width, viewport_height);
+    values::LengthContext parent_metrics = unit_metrics(parent.font, root_font_size.value_or(parent.font.size), viewport_width, viewport_height);
     apply_group(style, 0, context_of(parent_metrics, parent_metrics, parent, metric_compatible_fonts));
 
     // 4. The element's language.
@@ -167,22 +164,22 @@ ComputedStyle Engine::compute(dom::NodeId node, const Winners& winners, const Co
     }
 
     // 5. Line height and colour, with the element's own font.
-    UnitMetrics current = unit_metrics(style.font, root_font_size.value_or(style.font.size), viewport_width, viewport_height);
+    values::LengthContext current = unit_metrics(style.font, root_font_size.value_or(style.font.size), viewport_width, viewport_height);
     apply_group(style, 1, context_of(current, parent_metrics, parent, metric_compatible_fonts));
 
     // 6. Everything else, with the computed line height.
     switch (style.line_height.kind) {
-    case LineHeight::Kind::Normal: current.line_height = normal_line_height(style.font.size); break;
+    case LineHeight::Kind::Normal: current.lh = normal_line_height(style.font.size); break;
     case LineHeight::Kind::Number: {
         i128 product = static_cast<i128>(style.line_height.value) * style.font.size;
         i128 floored = product >= 0 ? product / 1000 : -((-product + 999) / 1000);
-        current.line_height = values::clamp_length(floored);
+        current.lh = values::clamp_length(floored);
         break;
     }
-    case LineHeight::Kind::Length: current.line_height = style.line_height.value; break;
+    case LineHeight::Kind::Length: current.lh = style.line_height.value; break;
     }
     if (root)
-        current.root_line_height = current.line_height;
+        current.rlh = current.lh;
     apply_group(style, 2, context_of(current, parent_metrics, parent, metric_compatible_fonts));
 
     // 7. Border and outline colours nobody declared follow the colour.

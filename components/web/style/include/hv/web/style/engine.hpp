@@ -47,23 +47,11 @@ struct Winners {
     bool has(LonghandId id) const { return levels[id] != level_none; }
 };
 
-// The font-relative and viewport sizes lengths resolve against, in 1/64 px.
-struct UnitMetrics {
-    std::int32_t font_size = 1024;
-    std::int32_t root_font_size = 1024;
-    std::int32_t x_height = 512;
-    std::int32_t zero_advance = 512;
-    std::int32_t line_height = 1229;
-    std::int32_t root_line_height = 1229;
-    std::int32_t viewport_width = 0;
-    std::int32_t viewport_height = 0;
-};
-
 // 1.2 times a length, rounded half away from zero, within the computed-length range.
 std::int32_t normal_line_height(std::int32_t font_size);
 // The metrics of a font of the style: size, x-height, the advance of "0" and the normal
 // line height; the root sizes and the viewport come from the arguments.
-UnitMetrics unit_metrics(const Font& font, std::int32_t root_font_size, std::int32_t viewport_width, std::int32_t viewport_height);
+values::LengthContext unit_metrics(const Font& font, std::int32_t root_font_size, std::int32_t viewport_width, std::int32_t viewport_height);
 
 // Applies one declared value to one longhand of `style`: CSS-wide keywords copy from the
 // initial or the parent style, a value holding var() is substituted against the style's
