@@ -10,12 +10,6 @@ namespace hv::jsvm {
 
 void Compiler::push_state(FState state) { m_states.push_back(std::move(state)); }
 
-FState& Compiler::state()
-{
-    HV_ASSERT(!m_states.empty(), "no function is being compiled");
-    return m_states.back();
-}
-
 std::uint32_t Compiler::new_label()
 {
     auto& labels = state().labels;
@@ -28,14 +22,6 @@ void Compiler::bind(std::uint32_t label)
     auto& s = state();
     HV_ASSERT(label < s.labels.size(), "bind of an unknown label");
     s.labels[label] = static_cast<std::uint32_t>(s.ops.size());
-}
-
-void Compiler::emit(Op op)
-{
-    auto& s = state();
-    s.ops.push_back(op);
-    s.positions.push_back(s.pending_pos.value_or(s.cur_pos));
-    s.pending_pos.reset();
 }
 
 void Compiler::emit_at(Op op, std::uint32_t line, std::uint32_t col)

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "hv/base/assert.hpp"
 #include "hv/jsvm/ast.hpp"
 #include "hv/jsvm/bytecode.hpp"
 #include "hv/jsvm/parser.hpp"
@@ -218,7 +219,11 @@ public:
 
     // The function states, innermost last.
     void push_state(FState state);
-    FState& state();
+    FState& state()
+    {
+        HV_ASSERT(!m_states.empty(), "no function is being compiled");
+        return m_states.back();
+    }
     std::size_t depth() const { return m_states.size(); }
 
     // A new unbound label of the innermost function.
@@ -227,7 +232,13 @@ public:
     void bind(std::uint32_t label);
     // Appends an instruction with the pending position if one is set (clearing it), else
     // the current position.
-    void emit(Op op);
+    void emit(Op op)
+    {
+        auto& s = state();
+        s.ops.push_back(op);
+        s.positions.push_back(s.pending_pos.value_or(s.cur_pos));
+        s.pending_pos.reset();
+    }
     // Sets the current position, then emits.
     void emit_at(Op op, std::uint32_t line, std::uint32_t col);
     // Emits a jump-carrying instruction whose target operand is a label index.
