@@ -27,6 +27,7 @@ demo: build
 
 bench: build
 	@for benchmark in $(BUILD)/bench/hv_*_bench; do echo "== $$benchmark"; $$benchmark || exit 1; done
+	PYTHONPATH=$(BUILD)/module $(PYTHON) bench/python_surface.py
 
 clean:
 	rm -rf $(BUILD)

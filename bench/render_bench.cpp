@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
+#include "hv/render/kernels.hpp"
 #include "hv/render/renderer.hpp"
 
 namespace {
@@ -303,6 +305,23 @@ hv::scene::Scene turned_chart()
     return scene;
 }
 
+// The blur of a full-screen backdrop: three horizontal and vertical passes of radius 40
+// over 1024x768 RGB pixels.
+void backdrop_blur(benchmark::State& state)
+{
+    constexpr std::uint32_t width = 1024, height = 768, radius = 40;
+    std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3), scratch(rgb.size());
+    for (std::size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = std::uint8_t(wave(std::int64_t(i % 4099), 4099) / 9 + 128);
+    for (auto _ : state) {
+        for (int repetition = 0; repetition < 3; ++repetition) {
+            hv::render::box_blur_rgb(rgb, scratch, width, height, radius, true);
+            hv::render::box_blur_rgb(scratch, rgb, width, height, radius, false);
+        }
+        benchmark::DoNotOptimize(rgb.data());
+    }
+}
+
 BENCHMARK_CAPTURE(paint_path, line_chart_10_points, line_chart)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paint_path, filled_polygon_200_points, polygon)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(paint_path, filled_jagged_polygon_200_points, jagged_polygon)->Unit(benchmark::kMillisecond);
@@ -314,6 +333,7 @@ BENCHMARK_CAPTURE(full_frame, desktop, false)->Unit(benchmark::kMillisecond);
 // masks are laid out again on every frame.
 BENCHMARK_CAPTURE(full_frame, unique_text, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(caret_repaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(backdrop_blur)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

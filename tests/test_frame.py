@@ -31,6 +31,8 @@ METHODS = [
     (halvane.World, "inspect", "inspect($self)"),
     (halvane.Environment, "step", "step($self, actions)"),
     (halvane.Environment, "observe", "observe($self)"),
+    (halvane.Environment, "scene", "scene($self, width=1024, height=768)"),
+    (halvane.Environment, "render", "render($self, width=1024, height=768)"),
 ]
 
 

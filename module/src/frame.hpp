@@ -58,6 +58,7 @@ void define_sessions(Classes& classes);
 void define_step(Classes& classes);
 void define_history(Classes& classes);
 void define_topology(Classes& classes);
+void define_render(Classes& classes);
 
 // The world a Python World (`self` of its methods) holds.
 inline const SharedWorld& world_of(py::handle self) { return self.cast<const PyWorld&>().world; }

@@ -66,4 +66,5 @@ PYBIND11_MODULE(halvane, module)
     define_step(classes);
     define_history(classes);
     define_topology(classes);
+    define_render(classes);
 }

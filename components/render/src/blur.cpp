@@ -60,51 +60,71 @@ void horizontal_pass(const std::uint8_t* source, std::uint8_t* destination, std:
     const std::int64_t last = std::int64_t(width) - 1;
     const std::int64_t r = radius;
     // Extended positions x0 - r to x1 - 1 + r, each the pixel at that column clamped to
-    // the row; prefix[3 * t + c] sums channel c over the first t of them.
+    // the row; a row's prefix[3 * t + c] sums channel c over the first t of them.
     const std::int64_t from = std::int64_t(area.x0) - r;
     const std::int64_t count = std::int64_t(area.x1) - area.x0 + 2 * r;
-    std::vector<std::uint16_t> prefix(std::size_t(count + 1) * 3 + 1);
     const std::size_t span = std::size_t(2 * r + 1) * 3;
     const std::size_t out_bytes = std::size_t(area.x1 - area.x0) * 3;
     // The extended positions left of the row, on it, and right of it.
     const std::int64_t left_end = std::min<std::int64_t>(std::max<std::int64_t>(-from, 0), count);
     const std::int64_t row_end = std::min<std::int64_t>(std::max<std::int64_t>(last + 1 - from, left_end), count);
+    const std::size_t prefix_size = std::size_t(count + 1) * 3 + 1;
+    const std::int64_t middle_first = (from + left_end) * 3, middle_end = (from + row_end) * 3;
+    std::vector<std::uint16_t> prefixes(2 * prefix_size);
+    std::uint16_t* const prefix[2] = { prefixes.data(), prefixes.data() + prefix_size };
+#if defined(__SSE2__)
+    // Two rows at a time, their three sums each riding in the low lanes of a vector, so
+    // the two chains of additions overlap. Each step stores four lanes, the fourth
+    // overwritten by the next step (the buffer has room for the last one).
+    const __m128i zero = _mm_setzero_si128();
+    auto widen = [&](const std::uint8_t* pixel) {
+        std::uint32_t bytes = 0;
+        std::memcpy(&bytes, pixel, 3);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bytes)), zero);
+    };
+    for (std::uint32_t y = area.y0; y < area.y1; y += 2) {
+        // An odd last row is summed twice and written once.
+        const std::uint32_t second_row = std::min(y + 1, area.y1 - 1);
+        const std::uint8_t* in[2] = { source + y * row_bytes, source + second_row * row_bytes };
+        __m128i sums[2] = { zero, zero };
+        std::uint16_t* p[2] = { prefix[0], prefix[1] };
+        for (int k = 0; k < 2; ++k) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p[k]), zero);
+            p[k] += 3;
+        }
+        auto add = [&](__m128i first, __m128i second) {
+            sums[0] = _mm_add_epi16(sums[0], first);
+            sums[1] = _mm_add_epi16(sums[1], second);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p[0]), sums[0]);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p[1]), sums[1]);
+            p[0] += 3;
+            p[1] += 3;
+        };
+        const __m128i first_pixels[2] = { widen(in[0]), widen(in[1]) };
+        for (std::int64_t t = 0; t < left_end; ++t)
+            add(first_pixels[0], first_pixels[1]);
+        // Four-byte loads up to the row's last pixel, which may end the buffer.
+        std::int64_t at = middle_first;
+        for (; at + 3 < middle_end; at += 3) {
+            std::uint32_t bytes[2];
+            std::memcpy(&bytes[0], in[0] + at, 4);
+            std::memcpy(&bytes[1], in[1] + at, 4);
+            add(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bytes[0])), zero),
+                _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bytes[1])), zero));
+        }
+        for (; at < middle_end; at += 3)
+            add(widen(in[0] + at), widen(in[1] + at));
+        const __m128i last_pixels[2] = { widen(in[0] + last * 3), widen(in[1] + last * 3) };
+        for (std::int64_t t = row_end; t < count; ++t)
+            add(last_pixels[0], last_pixels[1]);
+        for (std::uint32_t k = 0; k < 2 && y + k < area.y1; ++k)
+            means_of_differences(prefix[k] + span, prefix[k], destination + (y + k) * row_bytes + std::size_t(area.x0) * 3,
+                out_bytes, divider);
+    }
+#else
     for (std::uint32_t y = area.y0; y < area.y1; ++y) {
         const std::uint8_t* in = source + y * row_bytes;
-        prefix[0] = prefix[1] = prefix[2] = 0;
-        std::uint16_t* p = prefix.data() + 3;
-        const std::uint8_t* middle = in + (from + left_end) * 3;
-        const std::uint8_t* middle_end = in + (from + row_end) * 3;
-#if defined(__SSE2__)
-        // The three sums ride in the low lanes of a vector; each step stores four lanes,
-        // the fourth overwritten by the next step (the buffer has room for the last one).
-        const __m128i zero = _mm_setzero_si128();
-        __m128i sums = zero;
-        auto widen = [&](const std::uint8_t* pixel) {
-            std::uint32_t bytes = 0;
-            std::memcpy(&bytes, pixel, 3);
-            return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bytes)), zero);
-        };
-        auto add = [&](__m128i pixel) {
-            sums = _mm_add_epi16(sums, pixel);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), sums);
-            p += 3;
-        };
-        const __m128i first_pixel = widen(in), last_pixel = widen(in + last * 3);
-        for (std::int64_t t = 0; t < left_end; ++t)
-            add(first_pixel);
-        // Four-byte loads up to the row's last pixel, which may end the buffer.
-        const std::uint8_t* pixel = middle;
-        for (; pixel + 3 < middle_end; pixel += 3) {
-            std::uint32_t bytes;
-            std::memcpy(&bytes, pixel, 4);
-            add(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bytes)), zero));
-        }
-        for (; pixel < middle_end; pixel += 3)
-            add(widen(pixel));
-        for (std::int64_t t = row_end; t < count; ++t)
-            add(last_pixel);
-#else
+        std::uint16_t* p = prefix[0];
         std::uint32_t red = 0, green = 0, blue = 0;
         auto add = [&](const std::uint8_t* pixel) {
             red += pixel[0];
@@ -115,16 +135,18 @@ void horizontal_pass(const std::uint8_t* source, std::uint8_t* destination, std:
             p[2] = std::uint16_t(blue);
             p += 3;
         };
+        const std::uint8_t none[3] = { 0, 0, 0 };
+        add(none);
         for (std::int64_t t = 0; t < left_end; ++t)
             add(in);
-        for (const std::uint8_t* pixel = middle; pixel < middle_end; pixel += 3)
-            add(pixel);
+        for (std::int64_t at = middle_first; at < middle_end; at += 3)
+            add(in + at);
         for (std::int64_t t = row_end; t < count; ++t)
             add(in + last * 3);
-#endif
-        means_of_differences(prefix.data() + span, prefix.data(), destination + y * row_bytes + std::size_t(area.x0) * 3,
-            out_bytes, divider);
+        means_of_differences(prefix[0] + span, prefix[0], destination + y * row_bytes + std::size_t(area.x0) * 3, out_bytes,
+            divider);
     }
+#endif
 }
 
 // Along columns: one running window sum for every byte position of the area's rows, so
@@ -186,7 +208,8 @@ void vertical_pass(const std::uint8_t* source, std::uint8_t* destination, std::u
         for (; i < bytes; ++i) {
             const std::uint16_t sum = window[i];
             out[i] = std::uint8_t(divider.mean(sum));
-            window[i] = std::uint16_t(sum + entering[i] - leaving[i]);
+            if (more)
+                window[i] = std::uint16_t(sum + entering[i] - leaving[i]);
         }
     }
 }

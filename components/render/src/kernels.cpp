@@ -86,23 +86,39 @@ bool near_segment(i128 px, i128 py, i128 ax, i128 ay, i128 bx, i128 by, i128 thr
 
 } // namespace
 
-std::uint8_t rounded_corner_coverage(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, std::int64_t r)
+namespace {
+
+// How many of the 16 samples of pixel (x, y) lie within the corner circles, with squared
+// distances in `Square`.
+template<class Square>
+int samples_inside(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, std::int64_t r)
 {
-    // 16 samples at the centres of a 4x4 grid, each inside when it lies within the
-    // corner's circle (or outside the corner squares).
     int inside = 0;
-    // Radii of huge rectangles reach 2^31, whose squares in eighths need 128 bits.
-    const i128 limit = i128(8 * r) * (8 * r);
+    const Square limit = Square(8 * r) * (8 * r);
     for (int j = 1; j < 8; j += 2) {
         const std::int64_t sy = 8 * y + j;
         const std::int64_t dy = std::max({ std::int64_t(0), 8 * r - sy, sy - 8 * (h - r) });
         for (int i = 1; i < 8; i += 2) {
             const std::int64_t sx = 8 * x + i;
             const std::int64_t dx = std::max({ std::int64_t(0), 8 * r - sx, sx - 8 * (w - r) });
-            if (i128(dx) * dx + i128(dy) * dy <= limit)
+            if (Square(dx) * dx + Square(dy) * dy <= limit)
                 ++inside;
         }
     }
+    return inside;
+}
+
+} // namespace
+
+std::uint8_t rounded_corner_coverage(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, std::int64_t r)
+{
+    // 16 samples at the centres of a 4x4 grid, each inside when it lies within the
+    // corner's circle (or outside the corner squares). Inside the rectangle every sample
+    // lies within 8r eighths of the circles' lines on each axis, so for radii below 2^27
+    // the squared distances fit 64 bits; radii of huge rectangles reach 2^31, whose
+    // squares in eighths need 128.
+    const bool narrow = r >= 0 && r < (std::int64_t(1) << 27) && x >= 0 && y >= 0 && x < w && y < h;
+    const int inside = narrow ? samples_inside<std::int64_t>(x, y, w, h, r) : samples_inside<i128>(x, y, w, h, r);
     return std::uint8_t((inside * 255 + 8) / 16);
 }
 

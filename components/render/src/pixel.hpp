@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "hv/render/kernels.hpp"
 #include "hv/scene/geometry.hpp"
 #include "hv/scene/node.hpp"
 
@@ -26,6 +27,46 @@ inline std::optional<scene::Rect> translated_bounds(const scene::Node& node)
         return std::nullopt;
     return scene::Rect { std::int32_t(x), std::int32_t(y), node.bounds.width, node.bounds.height };
 }
+
+// Euclidean division: the remainder is never negative.
+inline i128 div_euclid(i128 n, i128 d)
+{
+    i128 q = n / d;
+    if (n % d < 0)
+        q += d > 0 ? -1 : 1;
+    return q;
+}
+
+// The Euclidean quotients of n, n + step, n + 2 step, ... by a non-zero divisor, one after
+// another without dividing: the remainders add up, and carry one into the quotient when
+// they reach the divisor's size.
+class EuclidSteps {
+public:
+    EuclidSteps(i128 n, i128 step, i128 divisor)
+        : m_quotient(div_euclid(n, divisor))
+        , m_remainder(n - m_quotient * divisor)
+        , m_step_quotient(div_euclid(step, divisor))
+        , m_step_remainder(step - m_step_quotient * divisor)
+        , m_size(divisor < 0 ? -divisor : divisor)
+        , m_carry(divisor < 0 ? -1 : 1)
+    {
+    }
+
+    i128 quotient() const { return m_quotient; }
+
+    void advance()
+    {
+        m_quotient += m_step_quotient;
+        m_remainder += m_step_remainder;
+        if (m_remainder >= m_size) {
+            m_remainder -= m_size;
+            m_quotient += m_carry;
+        }
+    }
+
+private:
+    i128 m_quotient, m_remainder, m_step_quotient, m_step_remainder, m_size, m_carry;
+};
 
 // Writes the same four bytes to `count` consecutive pixels, two pixels at a time.
 inline void fill_run(std::uint8_t* pixel, std::size_t count, const std::uint8_t (&bytes)[4])

@@ -25,15 +25,6 @@ Sample sample_of(const scene::Color& c, std::uint32_t alpha)
     return { c.red, c.green, c.blue, alpha };
 }
 
-// Euclidean division: the remainder is never negative.
-i128 div_euclid(i128 n, i128 d)
-{
-    i128 q = n / d;
-    if (n % d < 0)
-        q += d > 0 ? -1 : 1;
-    return q;
-}
-
 // Even-odd test of the point (qx, qy) in eighths against the polygon through `points`
 // (pixels), compared exactly.
 bool inside_polygon(i128 qx, i128 qy, std::span<const Point> points)
@@ -415,10 +406,13 @@ void Renderer::paint_pixels(const scene::Node& node, Rect& rect, const Resources
     auto run = [&](auto&& colour_at, auto&& full_run) {
         if (!identity) {
             for (std::int64_t y = rect.y; y < rect.bottom(); ++y) {
-                for (std::int64_t x = rect.x; x < rect.right(); ++x) {
-                    const i128 dx = x - i128(t.tx), dy = y - i128(t.ty);
-                    const i128 px = div_euclid(1024 * (i128(t.d) * dx - i128(t.c) * dy), determinant);
-                    const i128 py = div_euclid(1024 * (i128(t.a) * dy - i128(t.b) * dx), determinant);
+                // The node point of frame pixel (x, y) is the floor of (1024 (d dx - c dy) / det,
+                // 1024 (a dy - b dx) / det); along a row both numerators change by a fixed step.
+                const i128 dx = rect.x - i128(t.tx), dy = y - i128(t.ty);
+                EuclidSteps column(1024 * (i128(t.d) * dx - i128(t.c) * dy), 1024 * i128(t.d), determinant);
+                EuclidSteps line(1024 * (i128(t.a) * dy - i128(t.b) * dx), -1024 * i128(t.b), determinant);
+                for (std::int64_t x = rect.x; x < rect.right(); ++x, column.advance(), line.advance()) {
+                    const i128 px = column.quotient(), py = line.quotient();
                     if (px < bounds.x || py < bounds.y || px >= bounds.right() || py >= bounds.bottom())
                         continue;
                     const std::uint32_t k = rounded

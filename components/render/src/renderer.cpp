@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include "hv/base/assert.hpp"
 #include "hv/render/renderer.hpp"
@@ -86,33 +88,35 @@ BackdropPatch Renderer::backdrop_patch(const scene::Node& node, const scene::Bac
     right = std::min(right + reach, frame_right);
     bottom = std::min(bottom + reach, frame_bottom);
     const auto width = std::uint32_t(right - left), height = std::uint32_t(bottom - top);
-    std::vector<std::uint8_t> rgb(std::size_t(width) * height * 3);
+    // The copy and the blur's scratch, left unfilled: the copy writes every byte of the
+    // first, and each pass of the blur reads only what the pass before it wrote.
+    const std::size_t size = std::size_t(width) * height * 3;
+    const auto buffers = std::make_unique_for_overwrite<std::uint8_t[]>(2 * size);
+    const std::span<std::uint8_t> rgb(buffers.get(), size), scratch(buffers.get() + size, size);
     for (std::uint32_t row = 0; row < height; ++row) {
         const std::uint8_t* from = m_frame.data() + ((std::size_t(top) + row) * m_width + std::size_t(left)) * 4;
         std::uint8_t* to = rgb.data() + std::size_t(row) * width * 3;
-        for (std::uint32_t column = 0; column < width; ++column, from += 4, to += 3) {
-            to[0] = from[0];
-            to[1] = from[1];
-            to[2] = from[2];
-        }
+        // Four bytes a pixel, the fourth overwritten by the next pixel; the row's last
+        // pixel takes three.
+        for (std::uint32_t column = 1; column < width; ++column, from += 4, to += 3)
+            std::memcpy(to, from, 4);
+        std::memcpy(to, from, 3);
     }
     const BlurArea keep { std::uint32_t(node_left - left), std::uint32_t(node_top - top), std::uint32_t(node_right - left),
         std::uint32_t(node_bottom - top) };
-    if (backdrop.blur != 0) {
-        std::vector<std::uint8_t> scratch(rgb.size());
+    if (backdrop.blur != 0)
         blur_rgb_three_times(rgb, scratch, width, height, radius, keep);
-    }
     // The patch keeps the node's pixels only: the blur computed nothing else exactly.
     patch.x = std::int32_t(node_left);
     patch.y = std::int32_t(node_top);
     patch.width = keep.x1 - keep.x0;
     patch.height = keep.y1 - keep.y0;
     const std::size_t patch_row = std::size_t(patch.width) * 3;
-    for (std::uint32_t row = 0; row < patch.height; ++row)
-        std::copy_n(rgb.data() + (std::size_t(keep.y0 + row) * width + keep.x0) * 3, patch_row,
-            rgb.data() + row * patch_row);
-    rgb.resize(patch_row * patch.height);
-    patch.rgb = std::move(rgb);
+    patch.rgb.reserve(patch_row * patch.height);
+    for (std::uint32_t row = 0; row < patch.height; ++row) {
+        const std::uint8_t* line = rgb.data() + (std::size_t(keep.y0 + row) * width + keep.x0) * 3;
+        patch.rgb.insert(patch.rgb.end(), line, line + patch_row);
+    }
     return patch;
 }
 

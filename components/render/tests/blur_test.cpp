@@ -5,6 +5,8 @@
 
 #include "blur.hpp"
 #include "hv/render/kernels.hpp"
+#include "hv/render/renderer.hpp"
+#include "pixel.hpp"
 
 namespace hv::render {
 namespace {
@@ -147,6 +149,77 @@ TEST(BlurThreeTimes, RadiiPastTheFastOnesTakeThePlainPasses)
     Bytes scratch(rgb.size());
     blur_rgb_three_times(rgb, scratch, 9, 4, 70, BlurArea { 0, 0, 9, 4 });
     EXPECT_EQ(rgb, expected);
+}
+
+// A backdrop paints, under its rounded shape, the frame around it blurred: its bounds
+// within the frame widened by three times its blur (at most 48) and cut to the frame,
+// copied and put through six whole passes. Painted here against that rule worked out
+// the long way, for backdrops cut by each edge of the frame and blurs past the frame.
+TEST(BackdropPaint, MatchesTheWholeReachBlurredTheLongWay)
+{
+    struct Case {
+        scene::Rect bounds;
+        std::uint32_t radius, blur;
+        std::uint8_t opacity;
+    };
+    const Case cases[] = {
+        { { 9, 7, 20, 15 }, 5, 2, 255 },
+        { { -5, 3, 30, 20 }, 6, 7, 255 },
+        { { 14, -9, 40, 50 }, 0, 3, 200 },
+        { { 3, 4, 12, 9 }, 4, 60, 255 },
+        { { 0, 0, 40, 32 }, 9, 1, 255 },
+    };
+    constexpr std::uint32_t width = 40, height = 32;
+    std::mt19937 random(5);
+    scene::Image picture { width, height, {} };
+    for (std::uint32_t i = 0; i < width * height; ++i)
+        picture.rgba.insert(picture.rgba.end(), { std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random()), 255 });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.bounds.x << "," << c.bounds.y << " blur " << c.blur);
+        scene::Scene s;
+        s.width = width;
+        s.height = height;
+        s.background = { 0, 0, 0, 255 };
+        scene::Node below;
+        below.id = 1;
+        below.bounds = { 0, 0, width, height };
+        below.primitive.value = picture;
+        s.nodes.push_back(below);
+        Renderer under;
+        under.render_full(s);
+        scene::Node pane;
+        pane.id = 2;
+        pane.bounds = c.bounds;
+        pane.opacity = c.opacity;
+        pane.primitive.value = scene::Backdrop { c.radius, c.blur };
+        s.nodes.push_back(pane);
+        Renderer painted;
+        painted.render_full(s);
+
+        const std::int64_t r = std::min<std::uint32_t>(c.blur, 48), reach = 3 * r;
+        const std::int64_t left = std::max<std::int64_t>(std::max<std::int64_t>(c.bounds.x, 0) - reach, 0);
+        const std::int64_t top = std::max<std::int64_t>(std::max<std::int64_t>(c.bounds.y, 0) - reach, 0);
+        const std::int64_t right = std::min<std::int64_t>(std::min<std::int64_t>(c.bounds.right(), width) + reach, width);
+        const std::int64_t bottom = std::min<std::int64_t>(std::min<std::int64_t>(c.bounds.bottom(), height) + reach, height);
+        const auto patch_width = std::uint32_t(right - left), patch_height = std::uint32_t(bottom - top);
+        Bytes patch;
+        for (std::int64_t y = top; y < bottom; ++y)
+            for (std::int64_t x = left; x < right; ++x)
+                for (int k = 0; k < 3; ++k)
+                    patch.push_back(under.frame()[std::size_t((y * width + x) * 4 + k)]);
+        for (int repetition = 0; repetition < 3; ++repetition)
+            for (bool horizontal : { true, false })
+                patch = reference_pass(patch, patch_width, patch_height, std::uint32_t(r), horizontal);
+        std::vector<std::uint8_t> expected = under.frame();
+        for (std::int64_t y = std::max<std::int64_t>(c.bounds.y, 0); y < std::min<std::int64_t>(c.bounds.bottom(), height); ++y)
+            for (std::int64_t x = std::max<std::int64_t>(c.bounds.x, 0); x < std::min<std::int64_t>(c.bounds.right(), width); ++x) {
+                const std::uint32_t coverage
+                    = rounded_coverage(x - c.bounds.x, y - c.bounds.y, c.bounds.width, c.bounds.height, c.radius);
+                const std::uint8_t* p = &patch[std::size_t(((y - top) * patch_width + (x - left)) * 3)];
+                blend(&expected[std::size_t((y * width + x) * 4)], p[0], p[1], p[2], 255 * ((coverage * c.opacity + 127) / 255));
+            }
+        ASSERT_EQ(painted.frame(), expected);
+    }
 }
 
 } // namespace

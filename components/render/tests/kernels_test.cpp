@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "hv/render/kernels.hpp"
@@ -55,6 +56,45 @@ TEST(RoundedCoverage, PartialCornerCountsSamples)
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(rounded_coverage(x, y, 4, 10, 100), rounded_coverage(x, y, 4, 10, 2));
+}
+
+// The coverage rule computed with 128-bit squares for every input, the reference for the
+// 64-bit arithmetic the kernel uses where it suffices.
+int wide_corner_coverage(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, std::int64_t r)
+{
+    int inside = 0;
+    const i128 limit = i128(8 * r) * (8 * r);
+    for (int j = 1; j < 8; j += 2)
+        for (int i = 1; i < 8; i += 2) {
+            const i128 sy = 8 * i128(y) + j, sx = 8 * i128(x) + i;
+            const i128 dy = std::max({ i128(0), 8 * i128(r) - sy, sy - 8 * (i128(h) - r) });
+            const i128 dx = std::max({ i128(0), 8 * i128(r) - sx, sx - 8 * (i128(w) - r) });
+            if (dx * dx + dy * dy <= limit)
+                ++inside;
+        }
+    return (inside * 255 + 8) / 16;
+}
+
+TEST(RoundedCoverage, CornerPixelsMatchTheWideRuleOnRandomInputs)
+{
+    std::mt19937_64 random(11);
+    for (int round = 0; round < 200000; ++round) {
+        // Small shapes, and shapes around the largest radius the narrow arithmetic takes.
+        const int scale = int(random() % 3);
+        const std::int64_t base = scale == 0 ? 40 : scale == 1 ? (std::int64_t(1) << 27) : (std::int64_t(1) << 31);
+        const std::int64_t w = 1 + std::int64_t(random() % std::uint64_t(base)) + (scale == 0 ? 0 : base);
+        const std::int64_t h = 1 + std::int64_t(random() % std::uint64_t(base)) + (scale == 0 ? 0 : base);
+        const std::int64_t r = std::int64_t(random() % std::uint64_t(std::min(w, h) / 2 + 1));
+        // Pixels near the corners, where the samples straddle the arcs.
+        auto near = [&](std::int64_t side) {
+            const std::int64_t reach = std::max<std::int64_t>(r, 1) + 2;
+            const std::int64_t offset = std::int64_t(random() % std::uint64_t(reach)) - 1;
+            return random() % 2 == 0 ? offset : side - 1 - offset;
+        };
+        const std::int64_t x = near(w), y = near(h);
+        ASSERT_EQ(int(rounded_corner_coverage(x, y, w, h, r)), wide_corner_coverage(x, y, w, h, r))
+            << x << "," << y << " " << w << "x" << h << " r " << r;
+    }
 }
 
 using Points = std::vector<std::pair<std::int32_t, std::int32_t>>;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <vector>
 
 #include "hv/base/assert.hpp"
@@ -95,6 +96,24 @@ TEST(Blend, RunsOfOneColourBlendLikeSinglePixels)
         got = row;
         SolidBlender::weighted(colour, w).run(got.data(), row.size() / 4);
         ASSERT_EQ(got, expected) << opacity;
+    }
+}
+
+TEST(EuclidSteps, MatchTheQuotientOfEveryStep)
+{
+    std::mt19937_64 random(3);
+    auto wide = [&](int bits) {
+        const i128 magnitude = i128(random() >> (64 - bits)) * i128(random() % 3 == 0 ? random() >> 40 : 1);
+        return random() % 2 == 0 ? magnitude : -magnitude;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        i128 divisor = 0;
+        while (divisor == 0)
+            divisor = wide(1 + int(random() % 62));
+        const i128 step = wide(1 + int(random() % 50)), start = wide(1 + int(random() % 62));
+        EuclidSteps steps(start, step, divisor);
+        for (int k = 0; k < 40; ++k, steps.advance())
+            ASSERT_TRUE(steps.quotient() == div_euclid(start + k * step, divisor)) << round << " " << k;
     }
 }
 

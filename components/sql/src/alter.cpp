@@ -84,43 +84,69 @@ Result<std::string> rename_in(const State& before, std::string_view kind, std::s
     return replace_spans(sql, HV_TRY(references_in(before, kind, name, sql, target)), replacement);
 }
 
-// Every view and trigger text of `next` with the references to the target replaced;
-// each rewritten text must parse, and a renamed column must not make a view's name
-// ambiguous.
-Result<void> rename_in_views_and_triggers(const State& before, State& next, const NameTarget& target, std::string_view in_views, std::string_view in_triggers,
-    const std::optional<std::string>& renamed_to = std::nullopt)
+// Whether every replaced name of a rewritten view or trigger text still stands for the
+// renamed object in the renamed schema, and no renamed column meets another of its
+// name: a WITH query or another table's column must not take a reference over.
+Result<void> still_refers(const State& next, std::string_view kind, std::string_view name, const std::string& text,
+    const std::vector<Span>& replaced, std::string_view replacement, const NameTarget& renamed)
 {
-    std::vector<std::string> changed;
+    bool ambiguous = false;
+    auto found = name_references(next, text, renamed, &ambiguous);
+    if (!found)
+        return std::unexpected(after(kind, name, "rename", found.error().message));
+    std::vector<std::size_t> starts;
+    for (const Span& span : *found)
+        starts.push_back(span.first);
+    std::ptrdiff_t shift = 0;
+    bool kept = true;
+    for (const auto& [first, last] : replaced) {
+        kept = kept && std::ranges::find(starts, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(first) + shift)) != starts.end();
+        shift += static_cast<std::ptrdiff_t>(replacement.size()) - static_cast<std::ptrdiff_t>(last - first);
+    }
+    if (renamed.column && (ambiguous || !kept))
+        return std::unexpected(after(kind, name, "rename", "ambiguous column name: " + *renamed.column));
+    if (!kept)
+        return std::unexpected(after(kind, name, "rename", "circular reference: " + renamed.table));
+    return {};
+}
+
+// Every view and trigger text of `next` with the references to the target replaced;
+// each rewritten text must parse and still refer to the renamed object (`renamed`).
+Result<void> rename_in_views_and_triggers(const State& before, State& next, const NameTarget& target,
+    const NameTarget& renamed, std::string_view in_views, std::string_view in_triggers)
+{
+    struct Rewritten {
+        std::string_view kind;
+        std::string name;
+        std::string text;
+        std::vector<Span> replaced;
+        std::string_view replacement;
+    };
+    std::vector<Rewritten> rewritten;
     for (auto& [k, view] : next.views) {
-        std::string text = HV_TRY(rename_in(before, "view", view.name, view.sql, target, in_views));
-        if (text == view.sql)
+        std::vector<Span> spans = HV_TRY(references_in(before, "view", view.name, view.sql, target));
+        if (spans.empty())
             continue;
+        std::string text = replace_spans(view.sql, spans, in_views);
         HV_TRY(text_parses("view", view.name, text, "rename"));
-        view.sql = std::move(text);
+        view.sql = text;
         view.select = view_select_text(view.sql).value_or("");
-        changed.push_back(k);
+        rewritten.push_back({ "view", view.name, std::move(text), std::move(spans), in_views });
     }
     for (auto& [k, trigger] : next.triggers) {
-        std::string text = HV_TRY(rename_in(before, "trigger", trigger.name, trigger.sql, target, in_triggers));
-        if (text == trigger.sql)
+        std::vector<Span> spans = HV_TRY(references_in(before, "trigger", trigger.name, trigger.sql, target));
+        if (spans.empty())
             continue;
+        std::string text = replace_spans(trigger.sql, spans, in_triggers);
         auto parsed = trigger::parse(text);
         if (!parsed)
             return std::unexpected(after("trigger", trigger.name, "rename", parsed.error().message));
-        trigger.sql = std::move(text);
+        trigger.sql = text;
+        rewritten.push_back({ "trigger", trigger.name, std::move(text), std::move(spans), in_triggers });
     }
-    for (const std::string& k : changed) {
-        // A renamed column must not meet a column of that name in another table of
-        // the same query. (The views are not run: on large tables that would cost
-        // what the query costs, once per view.)
-        const View& view = next.views.at(k);
-        if (renamed_to) {
-            bool ambiguous = false;
-            HV_TRY(name_references(next, view.sql, NameTarget { target.table, *renamed_to }, &ambiguous));
-            if (ambiguous)
-                return std::unexpected(after("view", view.name, "rename", "ambiguous column name: " + *renamed_to));
-        }
-    }
+    // Checked once every text is rewritten: views and programs read one another.
+    for (const Rewritten& r : rewritten)
+        HV_TRY(still_refers(next, r.kind, r.name, r.text, r.replaced, r.replacement, renamed));
     return {};
 }
 
@@ -237,10 +263,13 @@ Result<void> rename_table(State& state, const std::string& key, const AlterTable
     // 1. Every trigger program must read only tables that exist.
     HV_TRY(trigger::check_programs(before));
 
-    // 2. The new name must be free.
+    // 2. The new name must be free, and not one the engine keeps for itself (as
+    // CREATE TABLE refuses it).
     if (auto kind = before.name_taken(action.to))
         return std::unexpected(
             SqlError("there is already another " + std::string(*kind) + " with this name: " + action.to));
+    if (new_key.starts_with("sqlite_"))
+        return std::unexpected(SqlError("object name reserved for internal use: " + action.to));
 
     // 3. The table under its new name; its own name in its text always quoted, its
     // references to itself as needed.
@@ -311,7 +340,8 @@ Result<void> rename_table(State& state, const std::string& key, const AlterTable
         if (trigger.table == key)
             trigger.table = new_key;
     }
-    HV_TRY(rename_in_views_and_triggers(before, next, target, quote_ident(action.to), double_quoted(action.to)));
+    HV_TRY(rename_in_views_and_triggers(before, next, target, NameTarget { action.to, std::nullopt },
+        quote_ident(action.to), double_quoted(action.to)));
 
     // 8. The AUTOINCREMENT counter moves with the table.
     if (auto seq = next.tables.find("sqlite_sequence"); seq != next.tables.end()) {
@@ -379,9 +409,47 @@ Result<void> rename_column(State& state, const std::string& key, const AlterTabl
         HV_TRY(text_parses("index", shared->name, text, "rename"));
         shared.make_mut().sql = std::move(text);
     }
-    HV_TRY(rename_in_views_and_triggers(before, next, target, replacement, replacement, action.to));
+    HV_TRY(rename_in_views_and_triggers(before, next, target, NameTarget { old_table.name, action.to }, replacement,
+        replacement));
 
     state = std::move(next);
+    return {};
+}
+
+// The CHECKs an added column brings: each names columns of the table (or its rowid)
+// only, "error in table t after add column: no such column: x" otherwise; and every
+// stored row, with its new value, meets them ("CHECK constraint failed", code 19).
+Result<void> new_checks_hold(const eval::Ctx& ctx, const Table& table, const std::vector<std::string>& checks)
+{
+    ParsedChecks parsed = HV_TRY(parsed_checks(checks));
+    for (const auto& [text, expr] : parsed) {
+        std::optional<std::string> unknown;
+        expr.walk([&](const Expr& node) {
+            auto* ref = node.as<Expr::Column>();
+            if (!ref || unknown)
+                return;
+            bool known = table.is_rowid_name(ref->name)
+                || std::ranges::any_of(table.columns, [&](const Column& c) { return same(c.name, ref->name); });
+            if (!known || (ref->table && !same(*ref->table, table.name)))
+                unknown = ref->table ? *ref->table + "." + ref->name : ref->name;
+        });
+        if (unknown)
+            return std::unexpected(after("table", table.name, "add column", "no such column: " + *unknown));
+    }
+    std::optional<SqlError> failed;
+    table.rows.for_each([&](const std::int64_t& rowid, const Row& stored) {
+        if (failed)
+            return;
+        auto checked = failed_check(ctx, table, table.full_row(rowid, stored), rowid, parsed);
+        if (!checked) {
+            failed = checked.error();
+        } else if (*checked) {
+            failed = SqlError("CHECK constraint failed");
+            failed->code = SqlError::constraint;
+        }
+    });
+    if (failed)
+        return std::unexpected(*failed);
     return {};
 }
 
@@ -455,6 +523,10 @@ Result<void> add_column(State& state, const ExecScope& scope, const std::string&
         row.push_back(stored);
     });
     table.size_cache = {};
+
+    // The new CHECKs name only columns of the table, and every stored row meets them,
+    // as a CREATE TABLE and an INSERT would require.
+    HV_TRY(new_checks_hold(scope.ctx(state), table, built.table.checks));
 
     // 9. The definition goes after the last column definition.
     auto [head, tail] = added_column_at(table.sql);
@@ -604,8 +676,11 @@ std::optional<std::string> drop_column_text(std::string_view sql, std::string_vi
 
 Result<Output> alter(State& state, const ExecScope& scope, const AlterTable& statement)
 {
-    // The table may be changed: not a view, not a schema table, present.
+    // The table may be changed: not a view, not a schema table, present. The
+    // AUTOINCREMENT counters keep their table as the engine reads and writes it.
     std::string key = HV_TRY(guard_writable(state, statement.table()));
+    if (key == "sqlite_sequence")
+        return std::unexpected(SqlError("table " + statement.table() + " may not be altered"));
     if (auto* rename = std::get_if<AlterTable::RenameTable>(&statement.value))
         HV_TRY(rename_table(state, key, *rename));
     else if (auto* rename = std::get_if<AlterTable::RenameColumn>(&statement.value))

@@ -255,6 +255,10 @@ Result<void> cascade_delete(State& state, eval::Env& env, const std::string& key
     trigger::Event event { trigger::Event::Kind::Delete, {} };
     if (!HV_TRY(trigger::fire(state, scope, key, TriggerTiming::Before, event, &old_row, nullptr)))
         return {};
+    // A BEFORE program that removed the row itself leaves nothing to remove or report,
+    // as in a DELETE statement.
+    if (!state.tables.at(key)->rows.contains(rowid))
+        return {};
     HV_TRY(delete_row(state, env, key, rowid, depth));
     HV_TRY(trigger::fire(state, scope, key, TriggerTiming::After, event, &old_row, nullptr));
     return {};

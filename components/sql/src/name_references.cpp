@@ -16,8 +16,8 @@ namespace hv::sql::dml {
 namespace {
 
 // Parses after a probe broke one, at most: each puts back every probe standing between
-// the same two neighbours as the one that broke it (NO ... ON, PRIMARY ... (), so a
-// name that keywords share costs one parse per kind of keyword use.
+// the same two neighbours as the one that broke it (the ACTION of every NO ACTION ON,
+// say), so a name that keywords share costs one parse per kind of keyword use.
 constexpr std::size_t max_reparses = 64;
 
 bool same(std::string_view a, std::string_view b) { return ascii::equal_ignoring_case(a, b); }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,19 @@ const TextCase text_cases[] = {
         "CREATE VIEW v AS SELECT max(a), CAST(a AS max), count(count) AS count FROM max ORDER BY count",
         "ALTER TABLE max RENAME TO m; ALTER TABLE m RENAME COLUMN count TO n",
         "m: CREATE TABLE \"m\"(a, n)\nv: CREATE VIEW v AS SELECT max(a), CAST(a AS max), count(n) AS count FROM m ORDER BY count\n" },
+    { "rename onto a WITH name that would take the reference", "CREATE TABLE t(a); "
+        "CREATE VIEW w AS WITH u(z) AS (SELECT a FROM t) SELECT z FROM u", "ALTER TABLE t RENAME TO u",
+        "E:error in view w after rename: circular reference: u" },
+    { "rename column onto a name a subquery's table holds", "CREATE TABLE t(a); CREATE TABLE u(b); "
+        "CREATE VIEW v AS SELECT (SELECT a FROM u) FROM t", "ALTER TABLE t RENAME COLUMN a TO b",
+        "E:error in view v after rename: ambiguous column name: b" },
+    { "rename: x IN table follows, excluded. stays", "CREATE TABLE t(k UNIQUE, v); CREATE TABLE log(s); "
+        "CREATE TRIGGER tr AFTER INSERT ON log WHEN new.s IN t BEGIN INSERT INTO t VALUES (new.s, 1) "
+        "ON CONFLICT(k) DO UPDATE SET v = excluded.v + t.v; END",
+        "ALTER TABLE t RENAME TO u",
+        "log: CREATE TABLE log(s)\nsqlite_autoindex_u_1: -\ntr: CREATE TRIGGER tr AFTER INSERT ON log WHEN new.s IN \"u\" BEGIN "
+        "INSERT INTO \"u\" VALUES (new.s, 1) ON CONFLICT(k) DO UPDATE SET v = excluded.v + \"u\".v; END\n"
+        "u: CREATE TABLE \"u\"(k UNIQUE, v)\n" },
     { "rename to a taken name", "CREATE TABLE t(a); CREATE VIEW V AS SELECT 1", "ALTER TABLE t RENAME TO v",
         "E:there is already another view with this name: v" },
     { "rename to itself", "CREATE TABLE t(a)", "ALTER TABLE t RENAME TO T",
@@ -75,6 +89,10 @@ const TextCase text_cases[] = {
     { "a broken trigger stops every rename", "CREATE TABLE t(a); CREATE TABLE gone(x); CREATE TABLE other(y); "
         "CREATE TRIGGER tr AFTER INSERT ON t BEGIN DELETE FROM gone; END; DROP TABLE gone",
         "ALTER TABLE other RENAME TO o2", "E:error in trigger tr: no such table: main.gone" },
+    { "rename to a reserved name", "CREATE TABLE t(a)", "ALTER TABLE t RENAME TO SQLITE_x",
+        "E:object name reserved for internal use: SQLITE_x" },
+    { "the AUTOINCREMENT counters stay as they are", "CREATE TABLE t(a INTEGER PRIMARY KEY AUTOINCREMENT)",
+        "ALTER TABLE sqlite_sequence DROP COLUMN seq", "E:table sqlite_sequence may not be altered" },
     { "rename a view", "CREATE VIEW v AS SELECT 1", "ALTER TABLE v RENAME TO w", "E:cannot modify v because it is a view" },
     { "rename column: keywords, types and the table's name stay",
         "CREATE TABLE key(key INTEGER PRIMARY KEY, text TEXT NOT NULL CHECK (text <> ''), action, "
@@ -121,6 +139,11 @@ const TextCase text_cases[] = {
         "sqlite_autoindex_t_1: -\nt: CREATE TABLE t(a INT, b, c DEFAULT 3 CHECK (c > 0), PRIMARY KEY (a, b), CHECK (a > 0))\n" },
     { "add column with comments", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN b /* x */ INT -- tail",
         "t: CREATE TABLE t(a, b /* x */ INT)\n" },
+    { "add column: a CHECK naming another column", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN b CHECK (c > 0)",
+        "E:error in table t after add column: no such column: c" },
+    { "add column: a CHECK naming the table's columns", "CREATE TABLE t(a)",
+        "ALTER TABLE t ADD COLUMN b DEFAULT 1 CHECK (t.a IS NULL OR rowid > 0 AND b > 0)",
+        "t: CREATE TABLE t(a, b DEFAULT 1 CHECK (t.a IS NULL OR rowid > 0 AND b > 0))\n" },
     { "add column: errors in order", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN A PRIMARY KEY",
         "E:duplicate column name: A" },
     { "add column: primary key", "CREATE TABLE t(a)", "ALTER TABLE t ADD COLUMN b PRIMARY KEY UNIQUE",
@@ -270,6 +293,10 @@ const Case cases[] = {
         "SELECT a, r FROM t" },
     { "add column errors", "CREATE TABLE t(a); INSERT INTO t VALUES (1)", "ALTER TABLE t ADD COLUMN e NOT NULL",
         "SELECT * FROM t" },
+    { "add column: stored rows must meet its CHECK", "CREATE TABLE t(a); INSERT INTO t VALUES (1)",
+        "ALTER TABLE t ADD COLUMN e DEFAULT 7 CHECK (e > a + 10)", "SELECT * FROM t" },
+    { "add column: a CHECK naming a missing column", "CREATE TABLE t(a); INSERT INTO t VALUES (1)",
+        "ALTER TABLE t ADD COLUMN e DEFAULT 7 CHECK (z > 0)", "SELECT * FROM t" },
     { "drop column keeps rows and indexes", "CREATE TABLE t(a, b, c); CREATE INDEX ic ON t(c); "
         "INSERT INTO t VALUES (1, 2, 3), (4, 5, 6)",
         "ALTER TABLE t DROP COLUMN b", "SELECT * FROM t WHERE c = 6" },
@@ -280,6 +307,11 @@ const Case cases[] = {
     { "drop a column a view names", "CREATE TABLE t(a, b); CREATE VIEW v AS SELECT b FROM t",
         "ALTER TABLE t DROP COLUMN b", "SELECT * FROM v" },
     { "drop a missing column", "CREATE TABLE t(a, b)", "ALTER TABLE t DROP COLUMN z", "SELECT * FROM t" },
+    { "engine names refused", "CREATE TABLE t(a INTEGER PRIMARY KEY AUTOINCREMENT); INSERT INTO t VALUES (NULL)",
+        "ALTER TABLE t RENAME TO sqlite_x; ALTER TABLE sqlite_sequence ADD COLUMN z",
+        "SELECT (SELECT group_concat(name) FROM sqlite_schema), (SELECT count(*) FROM sqlite_sequence)" },
+    { "the AUTOINCREMENT table stays", "CREATE TABLE t(a INTEGER PRIMARY KEY AUTOINCREMENT); INSERT INTO t VALUES (NULL)",
+        "ALTER TABLE sqlite_sequence RENAME TO q", "SELECT * FROM sqlite_sequence" },
     { "rename to select", "CREATE TABLE t(a); INSERT INTO t VALUES (1)",
         "ALTER TABLE t RENAME TO \"select\"; INSERT INTO \"select\" VALUES (2)", "SELECT * FROM \"select\"" },
 };
@@ -472,6 +504,161 @@ TEST(Alter, DeepAndRepetitiveTexts)
     const std::string& text = db.state.tables.at("a")->sql;
     EXPECT_EQ(text.substr(0, 20), "CREATE TABLE a(act, ");
     EXPECT_NE(text.find("NO ACTION CHECK (act <> 'key')"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The stored texts after renames and added and dropped columns, compared with Python's
+// sqlite3 token by token: the
+// peer quotes every new table name and this engine only where it must, so both sides
+// drop the double quotes around plain names before comparing. Statements that fail
+// on either side are compared by failing alone (the peer words some messages
+// differently). Not compared: a main.x inside a query whose WITH binds x, which the
+// peer reads as the table and this engine, dropping the prefix, as the WITH query;
+// `x IN table`, whose table the peer does not rename (and then refuses the rename);
+// and the excluded. qualifier of an upsert, which the peer renames with the table.
+std::string unquoted_plain_names(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '"') {
+            std::size_t end = text.find('"', i + 1);
+            bool plain = end != std::string::npos && end > i + 1
+                && (std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '_');
+            for (std::size_t j = i + 1; plain && j < end; ++j)
+                plain = std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_';
+            if (plain && !(end + 1 < text.size() && text[end + 1] == '"')) {
+                out += text.substr(i + 1, end - i - 1);
+                i = end + 1;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+TEST(Alter, RenamedTokensMatchPythonsSqlite3)
+{
+    constexpr const char* schema = "CREATE TABLE t(key INTEGER PRIMARY KEY, text TEXT UNIQUE, t, \"a b\" CHECK (\"a b\" <> t)); "
+        "CREATE TABLE u(x REFERENCES t(key) ON DELETE CASCADE, action, FOREIGN KEY (action) REFERENCES t(text) ON UPDATE NO ACTION); "
+        "CREATE INDEX ti ON t(t, \"a b\" DESC); CREATE INDEX ua ON u(action); "
+        "CREATE VIEW v AS SELECT t.t, u.x AS t, (SELECT count(*) FROM u AS t WHERE t.x = key) AS n FROM t JOIN u ON u.x = t.key; "
+        "CREATE VIEW w AS WITH u(z) AS (SELECT text FROM t) SELECT z FROM u ORDER BY z; "
+        "CREATE TABLE log(s); "
+        "CREATE TRIGGER t AFTER INSERT ON t BEGIN INSERT INTO log VALUES (new.text || new.t); "
+        "UPDATE u SET action = new.text WHERE x = new.key; DELETE FROM log WHERE s IN (SELECT t FROM t); END; "
+        "CREATE TRIGGER uu AFTER UPDATE OF action ON u WHEN old.action <> new.action BEGIN "
+        "INSERT INTO log SELECT t.t FROM t WHERE t.text = new.action; END; "
+        "CREATE VIEW j AS SELECT x, t, CASE WHEN text IN (SELECT action FROM u) THEN CAST(key AS TEXT) COLLATE NOCASE END AS c "
+        "FROM u JOIN t ON t.key = u.x WHERE EXISTS (SELECT 1 FROM log WHERE s = u.action) "
+        "UNION ALL SELECT count(*) FILTER (WHERE t > 0), max(\"a b\"), NULL FROM t GROUP BY text HAVING min(key) > 0; "
+        "CREATE TRIGGER lg BEFORE INSERT ON log BEGIN "
+        "UPDATE u SET action = t.text FROM t WHERE t.key = u.x AND new.s IS NOT NULL; "
+        "INSERT INTO t(key, text) VALUES (new.rowid, new.s) ON CONFLICT(text) DO UPDATE SET t = t.t || t "
+        "WHERE t.key > 0; DELETE FROM u WHERE x IN (SELECT key FROM t WHERE text = new.s); END";
+    const char* tables[] = { "t", "u", "log", "t2", "u2", "w2" };
+    const char* columns[] = { "key", "text", "t", "x", "action", "s", "k", "body", "tt", "u", "log", "z", "c1" };
+    // Added columns take fresh names: one that a view already reads unqualified from
+    // another table makes it ambiguous, which the peer lets pass until a later rename.
+    const char* added[] = { "c1", "c2" };
+    Random r { 5858 };
+    std::vector<std::vector<std::string>> scripts;
+    for (int s = 0; s < 250; ++s) {
+        std::vector<std::string> script;
+        for (int i = 0; i < 8; ++i) {
+            std::uint64_t kind = r.next() % 6;
+            if (kind == 4)
+                script.push_back(std::string("ALTER TABLE ") + r.pick(tables) + " ADD COLUMN " + r.pick(added)
+                    + " DEFAULT 7 CHECK (" + r.pick(columns) + " > 0)");
+            else if (kind == 5)
+                script.push_back(std::string("ALTER TABLE ") + r.pick(tables) + " DROP COLUMN " + r.pick(columns));
+            else if (kind % 2)
+                script.push_back(std::string("ALTER TABLE ") + r.pick(tables) + " RENAME TO " + r.pick(tables));
+            else {
+                // A column renamed to its own name is refused here and passes there.
+                std::string from = r.pick(columns);
+                std::string to = r.pick(columns);
+                if (from == to)
+                    to += "2";
+                script.push_back(std::string("ALTER TABLE ") + r.pick(tables) + " RENAME COLUMN " + from + " TO " + to);
+            }
+        }
+        scripts.push_back(std::move(script));
+    }
+
+    std::string program = R"py(
+import re, sqlite3, sys
+lines = sys.stdin.read().split('\n')
+schema = lines[0]
+out = []
+def plain(text):
+    return re.sub(r'"([A-Za-z_][A-Za-z0-9_]*)"(?!")', r'\1', text)
+for line in lines[1:]:
+    if line == '#':
+        db = sqlite3.connect(':memory:', isolation_level=None)
+        db.executescript(schema)
+        continue
+    if not line:
+        continue
+    try:
+        db.execute(line)
+        rows = db.execute('SELECT name, sql FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY name').fetchall()
+        out.append('ok ' + ' | '.join(name + ': ' + plain(sql) for name, sql in rows))
+    except sqlite3.Error:
+        out.append('E')
+sys.stdout.write('\n'.join(out) + '\n')
+)py";
+    std::string input = std::string(schema) + "\n";
+    for (const auto& script : scripts) {
+        input += "#\n";
+        for (const std::string& sql : script)
+            input += sql + "\n";
+    }
+    std::vector<std::string> theirs = peer::lines(peer::python(program, input));
+    ASSERT_EQ(theirs.size(), scripts.size() * 8);
+    int differing = 0;
+    int compared = 0;
+    for (std::size_t s = 0; s < scripts.size() && differing < 5; ++s) {
+        Database db;
+        sqltest::exec(db, schema);
+        std::string history;
+        for (std::size_t i = 0; i < scripts[s].size(); ++i) {
+            const std::string& sql = scripts[s][i];
+            history += "  " + sql + "\n";
+            auto done = db.execute(sql);
+            std::string ours = "E";
+            // A rename that would let another table's column take a reference over is
+            // refused here; the peer lets the reference change its meaning.
+            if (!done && done.error().message.find("after rename: ambiguous column name") != std::string::npos)
+                break;
+            // Foreign-key columns are not dropped here; the peer drops them.
+            if (!done && done.error().message.find("cannot drop foreign key column") != std::string::npos)
+                break;
+            if (done) {
+                std::vector<std::pair<std::string, std::string>> rows;
+                for (const SchemaEntry& e : db.schema()) {
+                    if (e.sql)
+                        rows.emplace_back(e.name, unquoted_plain_names(*e.sql));
+                }
+                std::ranges::sort(rows);
+                ours = "ok ";
+                for (std::size_t k = 0; k < rows.size(); ++k)
+                    ours += (k ? " | " : "") + rows[k].first + ": " + rows[k].second;
+                ++compared;
+            }
+            const std::string& expected = theirs[s * 8 + i];
+            if (ours != expected) {
+                ADD_FAILURE() << "sequence " << s << " differs after:\n" << history << "  ours:   " << ours
+                              << "\n  theirs: " << expected;
+                ++differing;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(compared, 150);
 }
 
 } // namespace

@@ -284,17 +284,22 @@ TEST(DmlPeer, ForeignKeySequencesMatchPythonsSqlite3)
 // Triggers (on a table, on a view, RAISE(IGNORE)), foreign-key actions firing them,
 // and ALTER TABLE renaming what the programs name, then back. total_changes() is left
 // out as above; so are renames onto taken names, whose messages the peer words
-// differently.
+// differently. The actions of one removal log to separate tables: this engine acts on
+// the referring tables in name order, the peer in its own order; and no program
+// changes rows its own trigger would fire for, so the peer's recursive triggers never
+// recurse.
 constexpr const char* trigger_schema_sql = "CREATE TABLE p(id INTEGER PRIMARY KEY, k TEXT UNIQUE, n); "
     "CREATE TABLE c(x REFERENCES p ON DELETE CASCADE ON UPDATE CASCADE, v); "
     "CREATE TABLE d(y REFERENCES p(k) ON DELETE SET NULL ON UPDATE SET NULL); "
-    "CREATE TABLE aux(a); CREATE TABLE log(s); "
+    "CREATE TABLE aux(a); CREATE TABLE log(s); CREATE TABLE dlog(s); "
     "CREATE TRIGGER p_ins AFTER INSERT ON p BEGIN INSERT INTO log VALUES ('ins ' || new.id || new.k || new.n); "
     "INSERT INTO aux VALUES (new.id); END; "
     "CREATE TRIGGER p_keep BEFORE UPDATE OF k ON p WHEN new.k = 'e' BEGIN SELECT RAISE(IGNORE); END; "
     "CREATE TRIGGER c_del AFTER DELETE ON c BEGIN INSERT INTO log VALUES ('del ' || old.x || old.v); END; "
+    "CREATE TRIGGER c_gone BEFORE DELETE ON c WHEN old.v = 3 BEGIN DELETE FROM c WHERE v = 4; END; "
+    "CREATE TRIGGER c_stop BEFORE UPDATE ON c WHEN new.x = 5 AND old.v = 5 BEGIN SELECT RAISE(ABORT, 'stop'); END; "
     "CREATE TRIGGER c_upd AFTER UPDATE ON c BEGIN INSERT INTO log VALUES ('upd ' || old.x || '>' || new.x); END; "
-    "CREATE TRIGGER d_upd BEFORE UPDATE OF y ON d BEGIN INSERT INTO log VALUES ('d ' || old.y); END; "
+    "CREATE TRIGGER d_upd BEFORE UPDATE OF y ON d BEGIN INSERT INTO dlog VALUES ('d ' || old.y); END; "
     "CREATE TRIGGER aux_ins AFTER INSERT ON aux BEGIN INSERT INTO log VALUES ('aux ' || new.a); END; "
     "CREATE VIEW pv AS SELECT id, k FROM p; "
     "CREATE TRIGGER pv_ins INSTEAD OF INSERT ON pv BEGIN INSERT INTO p(id, k) VALUES (new.id, new.k); END";
@@ -304,6 +309,7 @@ constexpr const char* trigger_probes[] = {
     "SELECT rowid, * FROM c ORDER BY rowid",
     "SELECT rowid, * FROM d ORDER BY rowid",
     "SELECT rowid, * FROM log ORDER BY rowid",
+    "SELECT rowid, * FROM dlog ORDER BY rowid",
     "SELECT type, name, tbl_name FROM sqlite_schema ORDER BY name",
     "SELECT changes(), last_insert_rowid()",
 };

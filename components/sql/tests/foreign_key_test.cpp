@@ -143,6 +143,11 @@ const Case cases[] = {
         "DELETE FROM p WHERE id = 1", "ok",
         "SELECT (SELECT group_concat(s, ';') FROM log), (SELECT group_concat(v) FROM c), changes()",
         ";T:6220783b6120783b6220793b612079,T:7a,I:1" },
+    { "a BEFORE DELETE program removing the child itself", "CREATE TABLE p(id INTEGER PRIMARY KEY); INSERT INTO p VALUES (1); "
+        "CREATE TABLE c(pid REFERENCES p ON DELETE CASCADE, v); INSERT INTO c VALUES (1, 'x'), (1, 'y'); CREATE TABLE log(s); "
+        "CREATE TRIGGER b BEFORE DELETE ON c BEGIN DELETE FROM c WHERE rowid = old.rowid OR v = 'y'; END; "
+        "CREATE TRIGGER a AFTER DELETE ON c BEGIN INSERT INTO log VALUES (old.v); END",
+        "DELETE FROM p", "ok", "SELECT (SELECT count(*) FROM c), group_concat(s) FROM log", ";I:0,T:782c79" },
     // As above: the peer refuses the statement over the kept child row.
     { "RAISE(IGNORE) keeps a child row during a cascade", "CREATE TABLE p(id INTEGER PRIMARY KEY); INSERT INTO p VALUES (1); "
         "CREATE TABLE c(pid REFERENCES p ON DELETE CASCADE, v); INSERT INTO c VALUES (1, 'keep'), (1, 'go'); "

@@ -1,10 +1,12 @@
 #include "hv/world/world.hpp"
 
+#include <memory>
 #include <utility>
 
 #include "hv/base/try.hpp"
 #include "hv/kernel/runtime.hpp"
 #include "hv/services/services.hpp"
+#include "hv/world/png_capture.hpp"
 
 namespace hv::world {
 
@@ -30,8 +32,9 @@ Result<World> World::with_registry(protocol::WorldDefinition definition, std::ui
 
 World World::around(environment::Environment environment)
 {
-    // FIXME: a new PNG capture becomes the environment's image services (replacing the
-    // one a fork copied) once it is built.
+    // A new PNG capture becomes the environment's image services, replacing the one a
+    // fork copied.
+    environment.set_raster(std::make_shared<PngCapture>());
     return World { std::nullopt, std::nullopt, std::move(environment) };
 }
 

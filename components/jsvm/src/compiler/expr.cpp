@@ -380,12 +380,12 @@ CompileResult<void> Compiler::compile_chain(const Expr& expr, bool want_receiver
             running = TextBuilder {};
             running.add("(intermediate value)");
             auto& s = state();
-            s.templates.push_back(TemplateSite { tagged->cooked, tagged->raw });
+            s.templates.push_back(TemplateSite { tagged->pieces->cooked, tagged->pieces->raw });
             emit(Op::make(OpCode::TemplateObj, static_cast<std::uint32_t>(s.templates.size() - 1)));
-            for (const auto& sub : tagged->exprs)
+            for (const auto& sub : tagged->pieces->exprs)
                 HV_TRY(compile_expr(sub));
             emit_at(Op::make(receiver ? OpCode::CallMethod : OpCode::Call,
-                             static_cast<std::uint32_t>(tagged->exprs.size() + 1), text),
+                             static_cast<std::uint32_t>(tagged->pieces->exprs.size() + 1), text),
                     node.pos.line, node.pos.col);
             receiver = false;
         }
@@ -399,18 +399,18 @@ CompileResult<void> Compiler::compile_template(const ExprKind::Template& tpl, co
 {
     std::uint32_t parts = 0;
     // 1. The first string, unless empty with substitutions following.
-    if (!tpl.quasis.empty() && (!tpl.quasis[0].text().empty() || tpl.exprs.empty())) {
-        emit_at(Op::make(OpCode::Const, str_const(tpl.quasis[0])), expr.pos.line, expr.pos.col);
+    if (!tpl.pieces->quasis.empty() && (!tpl.pieces->quasis[0].text().empty() || tpl.pieces->exprs.empty())) {
+        emit_at(Op::make(OpCode::Const, str_const(tpl.pieces->quasis[0])), expr.pos.line, expr.pos.col);
         ++parts;
     }
     // 2. Each substitution converted to a string, then the non-empty string after it.
-    for (std::size_t i = 0; i < tpl.exprs.size(); ++i) {
-        const Expr& sub = tpl.exprs[i];
+    for (std::size_t i = 0; i < tpl.pieces->exprs.size(); ++i) {
+        const Expr& sub = tpl.pieces->exprs[i];
         HV_TRY(compile_expr(sub));
         emit_at(Op::make(OpCode::ToStr), sub.pos.line, sub.pos.col);
         ++parts;
-        if (i + 1 < tpl.quasis.size() && !tpl.quasis[i + 1].text().empty()) {
-            emit(Op::make(OpCode::Const, str_const(tpl.quasis[i + 1].text())));
+        if (i + 1 < tpl.pieces->quasis.size() && !tpl.pieces->quasis[i + 1].text().empty()) {
+            emit(Op::make(OpCode::Const, str_const(tpl.pieces->quasis[i + 1].text())));
             ++parts;
         }
     }

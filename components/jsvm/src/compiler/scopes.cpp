@@ -82,8 +82,8 @@ const Scope::Entry* Scope::find(std::string_view name) const
 void Scope::add(JsStr name, std::uint32_t slot, BKind kind)
 {
     auto index = static_cast<std::uint32_t>(entries.size());
-    m_index.insert_or_assign(std::string(name.text()), index);
     entries.push_back({ std::move(name), slot, kind });
+    m_index.insert_or_assign(entries.back().name.text(), index);
 }
 
 std::uint32_t FState::new_slot(JsStr name)
@@ -160,6 +160,7 @@ Resolution Compiler::resolve_in(std::size_t function_index, std::string_view nam
     // 6. ...then capture it in every function from there inward: a local becomes a cell
     //    and is captured by slot, a capture is captured again by index.
     Resolution result = *found;
+    std::optional<JsStr> shared;
     for (std::size_t inner = level + 1; inner <= function_index; ++inner) {
         if (result.where == Resolution::Where::Local)
             m_states[inner - 1].cell_slots[result.index] = true;
@@ -167,8 +168,10 @@ Resolution Compiler::resolve_in(std::size_t function_index, std::string_view nam
         auto from = result.where == Resolution::Where::Local ? Capture::From::Local : Capture::From::Outer;
         auto index = static_cast<std::uint32_t>(s.captures.size());
         s.captures.push_back({ from, result.index });
-        s.capture_names.emplace_back(JsStr(name), result.kind);
-        s.capture_index.try_emplace(std::string(name), index);
+        if (!shared)
+            shared.emplace(name);
+        s.capture_names.emplace_back(*shared, result.kind);
+        s.capture_index.try_emplace(s.capture_names.back().first.text(), index);
         result = Resolution { Resolution::Where::Captured, result.kind, index };
     }
     return result;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "hv/base/try.hpp"
@@ -133,23 +135,43 @@ bool is_reserved_word(std::string_view text)
     return std::find(std::begin(reserved_words), std::end(reserved_words), text) != std::end(reserved_words);
 }
 
+bool is_strict_reserved_word(std::string_view text)
+{
+    return text == "let" || text == "yield" || text == "static" || text == "public" || text == "package"
+        || text == "private" || text == "interface" || text == "protected" || text == "implements";
+}
+
 std::u32string characters(std::string_view source)
 {
     std::u32string chars;
-    chars.resize(source.size());
-    std::size_t count = 0;
-    for (std::size_t offset = 0; offset < source.size();) {
-        auto byte = static_cast<unsigned char>(source[offset]);
-        if (byte < 0x80) {
-            chars[count++] = byte;
-            ++offset;
-            continue;
+    // At most one character per byte; written in place, then cut to the count.
+    chars.resize_and_overwrite(source.size(), [&](char32_t* out, std::size_t) {
+        std::size_t count = 0;
+        std::size_t offset = 0;
+        while (offset < source.size()) {
+            // Eight ASCII bytes at a time.
+            if (offset + 8 <= source.size()) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, source.data() + offset, 8);
+                if ((word & 0x8080808080808080ULL) == 0) {
+                    for (int k = 0; k < 8; ++k)
+                        out[count++] = static_cast<unsigned char>(source[offset + k]);
+                    offset += 8;
+                    continue;
+                }
+            }
+            auto byte = static_cast<unsigned char>(source[offset]);
+            if (byte < 0x80) {
+                out[count++] = byte;
+                ++offset;
+                continue;
+            }
+            utf8::Decoded d = utf8::decode(source, offset);
+            out[count++] = d.code_point;
+            offset += d.length;
         }
-        utf8::Decoded d = utf8::decode(source, offset);
-        chars[count++] = d.code_point;
-        offset += d.length;
-    }
-    chars.resize(count);
+        return count;
+    });
     return chars;
 }
 
@@ -163,11 +185,6 @@ bool is_id_continue(char32_t c)
 }
 
 Lexer::Lexer(std::u32string_view chars) : m_chars(chars) { }
-
-Pos Lexer::pos_of(std::size_t index) const
-{
-    return { m_line, static_cast<std::uint32_t>(index - m_line_start + 1) };
-}
 
 ParseError Lexer::error_at(std::size_t index, std::string_view message, std::uint32_t len) const
 {
@@ -188,21 +205,70 @@ void Lexer::new_line()
     m_line_start = m_i;
 }
 
-JsStr Lexer::intern(std::string_view text)
+namespace {
+
+// FNV-1a over the bytes of a name.
+std::uint64_t name_hash(std::string_view text)
 {
-    auto found = m_names.find(text);
-    if (found != m_names.end())
-        return found->second;
-    JsStr shared(text);
-    m_names.emplace(std::string(text), shared);
-    return shared;
+    std::uint64_t hash = 14'695'981'039'346'656'037ULL;
+    for (char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1'099'511'628'211ULL;
+    }
+    return hash;
+}
+
+// The first slot to try: the hash's high half folded into the low one, so that the
+// slot depends on every bit of the hash, not only on its lowest.
+std::size_t first_slot(std::uint64_t hash, std::size_t mask) { return static_cast<std::size_t>(hash ^ (hash >> 32)) & mask; }
+
+} // namespace
+
+void Lexer::grow_names()
+{
+    if ((m_names.size() + 1) * 2 <= m_name_slots.size())
+        return;
+    std::vector<NameSlot> slots(std::max<std::size_t>(64, m_name_slots.size() * 2));
+    std::size_t mask = slots.size() - 1;
+    for (const NameSlot& slot : m_name_slots) {
+        if (slot.index == 0)
+            continue;
+        std::size_t at = first_slot(slot.hash, mask);
+        while (slots[at].index != 0)
+            at = (at + 1) & mask;
+        slots[at] = slot;
+    }
+    m_name_slots = std::move(slots);
+}
+
+const Lexer::Interned& Lexer::intern(std::string_view text)
+{
+    grow_names();
+    std::uint64_t hash = name_hash(text);
+    std::size_t mask = m_name_slots.size() - 1;
+    std::size_t at = first_slot(hash, mask);
+    for (;; at = (at + 1) & mask) {
+        NameSlot& slot = m_name_slots[at];
+        if (slot.index == 0)
+            break;
+        if (slot.hash == hash && m_names[slot.index - 1].name.text() == text)
+            return m_names[slot.index - 1];
+    }
+    m_names.push_back({ JsStr(text), is_reserved_word(text), is_strict_reserved_word(text) });
+    m_name_slots[at] = { hash, static_cast<std::uint32_t>(m_names.size()) };
+    return m_names.back();
 }
 
 std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
 {
-    // Real code holds about one token per five characters; one reservation saves the
-    // copies of growing the list many times.
-    m_tokens.reserve(m_chars.size() / 5 + 16);
+    // Real code holds about one token per five characters, minified code up to one per
+    // three; one reservation saves the copies of growing the list many times (pages of
+    // it that stay unused are never touched).
+    m_tokens.reserve(m_chars.size() / 3 + 16);
+    // Distinct names run to about one per hundred characters; sizing the table once
+    // saves rehashing it as it fills.
+    m_names.reserve(m_chars.size() / 100 + 16);
+    m_name_slots.resize(std::bit_ceil(2 * m_names.capacity()));
 
     // 1. A hashbang line is skipped up to its line terminator.
     if (at(0) == U'#' && at(1) == U'!') {
@@ -229,7 +295,7 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
         Pos start_pos = pos_here();
         Tok tok = HV_TRY(token(at(m_i)));
         TokKind kind = tok.kind();
-        m_tokens.push_back(Token { std::move(tok), start, m_i, start_pos, pos_here(), newline });
+        m_tokens.emplace_back(std::move(tok), start, m_i, start_pos, pos_here(), newline);
         if (kind == TokKind::TemplateHead || kind == TokKind::TemplateMiddle)
             m_braces.push_back(true);
     }
@@ -239,19 +305,46 @@ std::expected<bool, ParseError> Lexer::skip_trivia()
 {
     bool newline = false;
     while (!at_end()) {
-        char32_t c = at(m_i);
+        char32_t c = m_chars[m_i];
+        // The common white space first.
+        if (c == U' ' || c == U'\t') {
+            ++m_i;
+            continue;
+        }
+        if (c == U'\n') {
+            ++m_i;
+            ++m_line;
+            m_line_start = m_i;
+            newline = true;
+            continue;
+        }
         if (is_line_terminator(c)) {
             new_line();
             newline = true;
         } else if (is_whitespace(c)) {
             ++m_i;
         } else if (c == U'/' && at(m_i + 1) == U'/') {
-            while (!at_end() && !is_line_terminator(at(m_i)))
+            // Up to the line terminator; code points other than the four terminators
+            // are passed over at once.
+            std::size_t size = m_chars.size();
+            while (m_i < size) {
+                char32_t d = m_chars[m_i];
+                if (d == U'\n' || d == U'\r' || d == 0x2028 || d == 0x2029)
+                    break;
                 ++m_i;
+            }
         } else if (c == U'/' && at(m_i + 1) == U'*') {
             Pos open = pos_here();
             m_i += 2;
+            std::size_t size = m_chars.size();
             while (true) {
+                // Past everything that neither ends the comment nor a line.
+                while (m_i < size) {
+                    char32_t d = m_chars[m_i];
+                    if (d == U'*' || d == U'\n' || d == U'\r' || d == 0x2028 || d == 0x2029)
+                        break;
+                    ++m_i;
+                }
                 if (at_end())
                     return std::unexpected(error_at(open, invalid_token, 1));
                 if (at(m_i) == U'*' && at(m_i + 1) == U'/') {
@@ -275,11 +368,12 @@ std::expected<bool, ParseError> Lexer::skip_trivia()
 std::expected<Tok, ParseError> Lexer::token(char32_t c)
 {
     // Identifiers (reserved words included).
-    if (is_id_start(c) || c == U'\\') {
+    if ((c < 128 ? ascii_name_char[c] && !is_decimal_digit(c) : is_id_start(c)) || c == U'\\') {
         bool escaped = HV_TRY(ident());
         if (escaped)
-            return Tok { Tok::EscapedIdent { intern(m_name) } };
-        return Tok { Tok::Ident { intern(m_name) } };
+            return Tok { Tok::EscapedIdent { intern(m_name).name } };
+        const Interned& interned = intern(m_name);
+        return Tok { Tok::Ident { interned.name, interned.reserved, interned.strict_reserved } };
     }
     if (c == U'"' || c == U'\'')
         return string(pos_here());
@@ -287,7 +381,7 @@ std::expected<Tok, ParseError> Lexer::token(char32_t c)
         if (is_name_letter(at(m_i + 1))) {
             ++m_i;
             HV_TRY(ident());
-            return Tok { Tok::PrivateName { intern(m_name) } };
+            return Tok { Tok::PrivateName { intern(m_name).name } };
         }
         return punctuator();
     }
@@ -490,8 +584,23 @@ std::expected<Tok, ParseError> Lexer::string(Pos quote_pos)
             HV_TRY(escape(text, false));
             continue;
         }
-        utf8::append(text, c);
-        ++m_i;
+        if (c >= 0x80) {
+            utf8::append(text, c);
+            ++m_i;
+            continue;
+        }
+        // A run of plain ASCII characters is appended at once.
+        std::size_t end = m_i + 1;
+        while (end < m_chars.size()) {
+            char32_t d = m_chars[end];
+            if (d >= 0x80 || d == quote || d == U'\\' || d == U'\n' || d == U'\r')
+                break;
+            ++end;
+        }
+        std::size_t size = text.size();
+        text.resize(size + (end - m_i));
+        for (; m_i < end; ++m_i)
+            text[size++] = static_cast<char>(m_chars[m_i]);
     }
 }
 

@@ -2,7 +2,10 @@
 // the names a pattern binds.
 #include "hv/jsvm/ast.hpp"
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace hv::jsvm::ast {
@@ -106,6 +109,24 @@ void take_children(Expr& expr, DetachedExprs& stack)
         expr.kind);
 }
 
+// The kinds that hold boxed sub-expressions, the ones take_children detaches.
+template<typename Kind>
+constexpr bool holds_boxes = std::is_same_v<Kind, ExprKind::TaggedTemplate> || std::is_same_v<Kind, ExprKind::Unary>
+    || std::is_same_v<Kind, ExprKind::Update> || std::is_same_v<Kind, ExprKind::Await>
+    || std::is_same_v<Kind, ExprKind::Yield> || std::is_same_v<Kind, ExprKind::Binary>
+    || std::is_same_v<Kind, ExprKind::Logical> || std::is_same_v<Kind, ExprKind::Assign>
+    || std::is_same_v<Kind, ExprKind::Conditional> || std::is_same_v<Kind, ExprKind::Call>
+    || std::is_same_v<Kind, ExprKind::New> || std::is_same_v<Kind, ExprKind::Member>
+    || std::is_same_v<Kind, ExprKind::SuperMember> || std::is_same_v<Kind, ExprKind::OptChain>
+    || std::is_same_v<Kind, ExprKind::ImportCall> || std::is_same_v<Kind, ExprKind::PrivateIn>
+    || std::is_same_v<Kind, ExprKind::CoverInit>;
+
+// One bit per alternative of ExprKind::Variant, set for the kinds that hold boxes.
+constexpr std::uint64_t boxed_kinds = []<std::size_t... I>(std::index_sequence<I...>) {
+    return ((holds_boxes<std::variant_alternative_t<I, ExprKind::Variant>> ? std::uint64_t { 1 } << I : 0) | ...);
+}(std::make_index_sequence<std::variant_size_v<ExprKind::Variant>>());
+static_assert(std::variant_size_v<ExprKind::Variant> <= 64);
+
 void names_of(const Pattern& pattern, std::vector<std::pair<JsStr, Pos>>& out)
 {
     if (auto* ident = std::get_if<Pattern::Ident>(&pattern.v)) {
@@ -145,6 +166,9 @@ Expr::~Expr()
 {
     // Children are detached onto a stack before each node dies, so no chain of boxed
     // expressions reaches the native stack, however long.
+    // Literals, names and the other kinds without boxed children need no stack.
+    if (kind.valueless_by_exception() || (boxed_kinds >> kind.index() & 1) == 0)
+        return;
     DetachedExprs stack;
     take_children(*this, stack);
     while (!stack.empty()) {

@@ -57,30 +57,10 @@ void Parser::leave_function(Saved& saved)
     m_labels = std::move(saved.labels);
 }
 
-const Token& Parser::advance()
-{
-    const Token& token = m_tokens[m_cursor];
-    if (m_cursor + 1 < m_tokens.size())
-        ++m_cursor;
-    return token;
-}
-
 const Token& Parser::peek_at(std::size_t n) const
 {
     std::size_t index = m_cursor + n;
     return m_tokens[index < m_tokens.size() ? index : m_tokens.size() - 1];
-}
-
-bool Parser::is_punct_tok(const Token& token, Punct p)
-{
-    auto* punct = token.tok.as<Tok::Punct>();
-    return punct && punct->id == p;
-}
-
-bool Parser::is_kw_tok(const Token& token, std::string_view word)
-{
-    auto* ident = token.tok.as<Tok::Ident>();
-    return ident && ident->name.text() == word;
 }
 
 bool Parser::eat(Punct p)

@@ -120,19 +120,19 @@ Group expand(const Expr& expr)
             } else if constexpr (std::is_same_v<K, ExprKind::Null>) {
                 return "Null";
             } else if constexpr (std::is_same_v<K, ExprKind::Template>) {
-                for (std::size_t i = 0; i < kind.quasis.size(); ++i) {
-                    c.push_back(group("Quasi " + quote(kind.quasis[i].text())));
-                    if (i < kind.exprs.size())
-                        c.push_back(&kind.exprs[i]);
+                for (std::size_t i = 0; i < kind.pieces->quasis.size(); ++i) {
+                    c.push_back(group("Quasi " + quote(kind.pieces->quasis[i].text())));
+                    if (i < kind.pieces->exprs.size())
+                        c.push_back(&kind.pieces->exprs[i]);
                 }
                 return "Template";
             } else if constexpr (std::is_same_v<K, ExprKind::TaggedTemplate>) {
                 c.push_back(kind.tag.get());
-                for (std::size_t i = 0; i < kind.raw.size(); ++i) {
-                    std::string cooked = kind.cooked[i] ? quote(kind.cooked[i]->text()) : "absent";
-                    c.push_back(group(fmt::format("Quasi {} raw {}", cooked, quote(kind.raw[i].text()))));
-                    if (i < kind.exprs.size())
-                        c.push_back(&kind.exprs[i]);
+                for (std::size_t i = 0; i < kind.pieces->raw.size(); ++i) {
+                    std::string cooked = kind.pieces->cooked[i] ? quote(kind.pieces->cooked[i]->text()) : "absent";
+                    c.push_back(group(fmt::format("Quasi {} raw {}", cooked, quote(kind.pieces->raw[i].text()))));
+                    if (i < kind.pieces->exprs.size())
+                        c.push_back(&kind.pieces->exprs[i]);
                 }
                 return "TaggedTemplate";
             } else if constexpr (std::is_same_v<K, ExprKind::Regex>) {

@@ -31,12 +31,6 @@ Pos call_pos(const Expr& callee)
     return callee.pos;
 }
 
-bool is_strict_reserved(std::string_view name)
-{
-    return name == "let" || name == "yield" || name == "static" || name == "public" || name == "package"
-        || name == "private" || name == "interface" || name == "protected" || name == "implements";
-}
-
 } // namespace
 
 bool Parser::ident_usable(const Token& token) const
@@ -46,16 +40,14 @@ bool Parser::ident_usable(const Token& token) const
     auto* ident = token.tok.as<Tok::Ident>();
     if (!ident)
         return false;
-    std::string_view name = ident->name.text();
-    if (lexer::is_reserved_word(name))
+    if (ident->reserved)
         return false;
+    std::string_view name = ident->name.text();
     if (name == "await" && (m_in_async || (m_module_await && !m_in_function)))
         return false;
     if (name == "yield" && m_in_generator)
         return false;
-    if (m_strict && is_strict_reserved(name))
-        return false;
-    return true;
+    return !(m_strict && ident->strict_reserved);
 }
 
 std::optional<JsStr> Parser::ident_name_here() const
@@ -158,9 +150,10 @@ PResult<Expr> Parser::tagged_template(Expr tag)
 {
     Pos at = pos();
     TemplateParts parts = HV_TRY(template_parts(true));
-    return make_expr(ExprKind::TaggedTemplate { std::move(parts.cooked), std::move(parts.raw), std::move(parts.exprs),
-                                           box(std::move(tag)) },
-                at);
+    return make_expr(ExprKind::TaggedTemplate { box(TaggedPieces { std::move(parts.cooked), std::move(parts.raw),
+                                                                    std::move(parts.exprs) }),
+                                                box(std::move(tag)) },
+                     at);
 }
 
 PResult<Expr> Parser::lhs_head()
@@ -251,8 +244,9 @@ PResult<Expr> Parser::new_expr()
             callee = Expr(ExprKind::Member { std::move(prop), box(std::move(callee)), false }, callee_pos);
         } else if (cur().tok.is<Tok::Template>() || cur().tok.is<Tok::TemplateHead>()) {
             TemplateParts parts = HV_TRY(template_parts(true));
-            callee = Expr(ExprKind::TaggedTemplate { std::move(parts.cooked), std::move(parts.raw),
-                                                     std::move(parts.exprs), box(std::move(callee)) },
+            callee = Expr(ExprKind::TaggedTemplate { box(TaggedPieces { std::move(parts.cooked), std::move(parts.raw),
+                                                                        std::move(parts.exprs) }),
+                                                     box(std::move(callee)) },
                           callee_pos);
         } else if (is_punct(Punct::OptChain)) {
             return std::unexpected(err_here("Invalid optional chain from new expression"));
@@ -384,7 +378,7 @@ PResult<Expr> Parser::primary_token()
         quasis.reserve(parts.cooked.size());
         for (auto& cooked : parts.cooked)
             quasis.push_back(std::move(*cooked));
-        return make_expr(ExprKind::Template { std::move(quasis), std::move(parts.exprs) }, at);
+        return make_expr(ExprKind::Template { box(TemplatePieces { std::move(quasis), std::move(parts.exprs) }) }, at);
     }
     case TokKind::Regex: {
         advance();
@@ -455,7 +449,7 @@ std::optional<bool> Parser::arrow_ahead()
     };
     auto plain_name = [](const Token& t) {
         auto* ident = t.tok.as<Tok::Ident>();
-        return ident && !lexer::is_reserved_word(ident->name.text());
+        return ident && !ident->reserved;
     };
 
     // 1. name =>

@@ -89,16 +89,30 @@ private:
 
     // Cursor.
     const Token& cur() const { return m_tokens[m_cursor]; }
-    const Token& advance();
+    const Token& advance()
+    {
+        const Token& token = m_tokens[m_cursor];
+        if (m_cursor + 1 < m_tokens.size())
+            ++m_cursor;
+        return token;
+    }
     const Token& peek_at(std::size_t n) const;
     const Token& previous() const { return m_tokens[m_cursor == 0 ? 0 : m_cursor - 1]; }
     Pos pos() const { return cur().pos; }
     bool is_punct(Punct p) const { return is_punct_tok(cur(), p); }
     bool is_punct_at(std::size_t n, Punct p) const { return is_punct_tok(peek_at(n), p); }
-    static bool is_punct_tok(const Token& token, Punct p);
+    static bool is_punct_tok(const Token& token, Punct p)
+    {
+        auto* punct = token.tok.as<Tok::Punct>();
+        return punct && punct->id == p;
+    }
     bool is_kw(std::string_view word) const { return is_kw_tok(cur(), word); }
     bool is_kw_at(std::size_t n, std::string_view word) const { return is_kw_tok(peek_at(n), word); }
-    static bool is_kw_tok(const Token& token, std::string_view word);
+    static bool is_kw_tok(const Token& token, std::string_view word)
+    {
+        auto* ident = token.tok.as<Tok::Ident>();
+        return ident && ident->name.text() == word;
+    }
     bool eat(Punct p);
     bool eat_kw(std::string_view word);
     PResult<void> expect(Punct p);

@@ -1,7 +1,6 @@
-// Real style sheets: every regular .css file that the corpus packages install (bootstrap
-// 4 and 5, highlight.js, jQuery UI, Font Awesome, docutils, normalize.css; scripts/setup
-// installs them) parses, and every style rule's canonical selector text and every media
-// query list read back to the same text.
+// Real style sheets: every file of the CSS corpus (corpus_files.hpp) parses, and every
+// style rule's canonical selector text and every media query list read back to the same
+// text.
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -12,28 +11,14 @@
 
 #include "hv/web/css/stylesheet.hpp"
 
+#include "corpus_files.hpp"
+
 namespace {
 
 using namespace hv::web::css;
 namespace fs = std::filesystem;
 
-std::set<fs::path> corpus_files()
-{
-    const char* roots[] = {
-        "/usr/share/doc/libjs-bootstrap4", "/usr/share/nodejs/bootstrap", "/usr/share/bootstrap-html",
-        "/usr/share/javascript/highlight.js", "/usr/share/javascript/jquery-ui", "/usr/share/fonts-font-awesome",
-        "/usr/share/docutils", "/usr/share/nodejs/normalize.css", "/usr/share/javascript/normalize.css",
-    };
-    std::set<fs::path> files;
-    for (const char* root : roots) {
-        std::error_code error;
-        for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-            if (it->is_regular_file() && !it->is_symlink() && it->path().extension() == ".css")
-                files.insert(it->path());
-        }
-    }
-    return files;
-}
+using hv::web::css::testing::corpus_files;
 
 struct Counts {
     std::size_t rules = 0;

@@ -103,6 +103,17 @@ struct PropKey {
     std::variant<Named, Computed, Private> v;
 };
 
+// The pieces of template literals, boxed so that they do not widen every expression.
+struct TemplatePieces {
+    std::vector<JsStr> quasis;
+    std::vector<Expr> exprs;
+};
+struct TaggedPieces {
+    std::vector<std::optional<JsStr>> cooked;
+    std::vector<JsStr> raw;
+    std::vector<Expr> exprs;
+};
+
 struct ExprKind {
     struct Num {
         double value;
@@ -118,13 +129,10 @@ struct ExprKind {
     };
     struct Null { };
     struct Template {
-        std::vector<JsStr> quasis;
-        std::vector<Expr> exprs;
+        Box<TemplatePieces> pieces;
     };
     struct TaggedTemplate {
-        std::vector<std::optional<JsStr>> cooked;
-        std::vector<JsStr> raw;
-        std::vector<Expr> exprs;
+        Box<TaggedPieces> pieces;
         Box<Expr> tag;
     };
     struct Regex {

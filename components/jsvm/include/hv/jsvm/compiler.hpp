@@ -62,9 +62,9 @@ struct Scope {
     void add(JsStr name, std::uint32_t slot, BKind kind);
 
 private:
-    // Name -> index of its most recent entry: lookups stay constant-time in scopes of
-    // thousands of names (a bundle's top level).
-    TextMap<std::uint32_t> m_index;
+    // Name (viewing the entry's own shared text) -> index of its most recent entry:
+    // lookups stay constant-time in scopes of thousands of names (a bundle's top level).
+    std::unordered_map<std::string_view, std::uint32_t> m_index;
 };
 
 // Where a name lives: a local slot of the running frame, a captured cell of the running
@@ -103,8 +103,8 @@ struct FState {
     std::vector<Capture> captures;
     // Per capture: the captured binding's name and kind.
     std::vector<std::pair<JsStr, BKind>> capture_names;
-    // Name -> its first capture index.
-    TextMap<std::uint32_t> capture_index;
+    // Name (viewing the text held in `capture_names`) -> its first capture index.
+    std::unordered_map<std::string_view, std::uint32_t> capture_index;
     // The scope stack; the first is the function scope, open while the function compiles.
     std::vector<Scope> scopes;
     // The slots of this function's with-object holders by name: lookups through nested

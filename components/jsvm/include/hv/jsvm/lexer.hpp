@@ -14,7 +14,6 @@
 #include <expected>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "hv/jsvm/token.hpp"
@@ -28,6 +27,9 @@ inline constexpr std::size_t MAX_BIGINT_DECIMAL_DIGITS = 19'728;
 
 // The 36 words the parser treats as keywords (the lexer itself does not single them out).
 bool is_reserved_word(std::string_view text);
+// The nine words that are no binding names in strict code: let, yield, static, public,
+// package, private, interface, protected and implements.
+bool is_strict_reserved_word(std::string_view text);
 
 // The code points of a UTF-8 source, ill-formed bytes read as U+FFFD (each maximal
 // ill-formed part as one).
@@ -50,7 +52,7 @@ private:
     bool at_end() const { return m_i >= m_chars.size(); }
     Pos pos_here() const { return pos_of(m_i); }
     // The position of an index on the current line.
-    Pos pos_of(std::size_t index) const;
+    Pos pos_of(std::size_t index) const { return { m_line, static_cast<std::uint32_t>(index - m_line_start + 1) }; }
     ParseError error_at(std::size_t index, std::string_view message, std::uint32_t len = 1) const;
     static ParseError error_at(Pos pos, std::string_view message, std::uint32_t len);
     // Steps over a line terminator at `m_i` (CR LF as one).
@@ -74,8 +76,14 @@ private:
     std::expected<bool, ParseError> escape(std::string& text, bool template_mode);
     // After "\u": one code point.
     std::expected<char32_t, ParseError> unicode_escape();
-    // A shared text for a name, one record per distinct name.
-    JsStr intern(std::string_view text);
+    // A shared text for a name, one record per distinct name, with what the parser asks
+    // of every identifier token.
+    struct Interned {
+        JsStr name;
+        bool reserved = false;
+        bool strict_reserved = false;
+    };
+    const Interned& intern(std::string_view text);
 
     std::u32string_view m_chars;
     std::vector<Token> m_tokens;
@@ -84,12 +92,17 @@ private:
     std::size_t m_i = 0;
     std::size_t m_line_start = 0;
     std::uint32_t m_line = 1;
-    // One shared text per name; looked up by text without a copy, never iterated.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+    // One record per distinct name, and an open-addressed table over them (a power of
+    // two in size, at most half full) holding each name's hash and its index plus one
+    // (0: empty), so a lookup by text copies nothing and usually touches one slot.
+    struct NameSlot {
+        std::uint64_t hash = 0;
+        std::uint32_t index = 0;
     };
-    std::unordered_map<std::string, JsStr, NameHash, std::equal_to<>> m_names;
+    std::vector<Interned> m_names;
+    std::vector<NameSlot> m_name_slots;
+    // Makes room for one more name.
+    void grow_names();
     // The text of the identifier last read.
     std::string m_name;
 };

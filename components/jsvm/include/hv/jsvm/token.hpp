@@ -79,6 +79,10 @@ struct Tok {
     // An identifier written without escapes; reserved words are identifiers too.
     struct Ident {
         JsStr name;
+        // Whether the name is one of the reserved words, and one of the words reserved
+        // in strict code only (`lexer::is_reserved_word`, `lexer::is_strict_reserved_word`).
+        bool reserved = false;
+        bool strict_reserved = false;
     };
     // An identifier with at least one \u escape (never a keyword).
     struct EscapedIdent {

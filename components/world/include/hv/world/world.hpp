@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "hv/environment/environment.hpp"
 #include "hv/protocol/sim_error.hpp"
@@ -21,6 +23,17 @@
 namespace hv::world {
 
 using protocol::Result;
+
+// A frame's viewport holds at least one and at most this many pixels.
+inline constexpr std::uint64_t max_viewport_pixels = 16'777'216;
+
+// The pixels of one frame: rows top to bottom, 4 bytes a pixel (red, green, blue,
+// alpha), exactly width x height x 4 bytes.
+struct Frame {
+    std::vector<std::uint8_t> rgba;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
 
 struct World {
     std::optional<render::Renderer> renderer; // absent until the first frame, and after clear_caches
@@ -42,6 +55,17 @@ struct World {
 
     // Drops the renderer, then the last scene.
     void clear_caches();
+
+    // The screen of the session's machine at width x height, composed afresh. Refuses
+    // a viewport with a zero side or more than 16,777,216 pixels ("invalid"), else
+    // gives the environment's refusal unchanged. Leaves both caches alone.
+    [[nodiscard]] Result<scene::Scene> scene(std::string_view session, std::uint32_t width, std::uint32_t height) const;
+    // The pixels of that screen, painted by the kept renderer: only the painted bounds
+    // of the nodes that changed since the last frame, or the whole frame when anything
+    // else it paints from changed; the result always equals a full render. A scene
+    // the renderer may not paint is refused ("render", the check's text) and changes
+    // nothing; a frame replaces the last scene.
+    [[nodiscard]] Result<Frame> render(std::string_view session, std::uint32_t width, std::uint32_t height);
 };
 
 } // namespace hv::world

@@ -1,0 +1,33 @@
+"""The example world and the demo script: both must keep working as the system grows."""
+import json
+import os
+import sys
+
+import halvane
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), os.pardir, "examples"))
+import demo  # noqa: E402
+
+
+def test_office_world_builds_and_serves_its_site():
+    definition = demo.load_world()
+    world = halvane.World(definition)
+    # The definition reads as written: nothing in it is skipped as an unknown key.
+    current = world.definition()
+    assert [c["id"] for c in current["computers"]] == ["ws", "srv"]
+    assert current["services"][0]["initial_state"] == definition["services"][0]["initial_state"]
+
+    session = world.environment(demo.EVERY_GRANT)
+    result = session.step([
+        {"family": "http.v1", "op": "request", "machine": "ws", "payload": {"method": "GET", "url": demo.SITE + "/"}},
+        {"family": "terminal.v1", "op": "execute", "machine": "srv", "payload": {"command": "cat deploy.log"}},
+        {"family": "application.v1", "op": "launch", "machine": "ws", "payload": {"kind": "browser"}},
+        {"family": "browser.v1", "op": "navigate", "machine": "ws", "payload": {"url": demo.SITE + "/about"}},
+    ])
+    fetched, listed, _, browsed = result["outcomes"]
+    assert all(outcome["success"] for outcome in result["outcomes"]), result["outcomes"]
+    assert fetched["value"]["headers"]["content-type"] == "application/vnd.halvane.page+json"
+    assert json.loads(bytes(fetched["value"]["body"]))["title"] == "Office intranet"
+    assert "site published" in listed["value"]["stdout"]
+    assert browsed["value"]["title"] == "About the office"
+    assert result["observation"]["channels"]["browser.v1"]["ws"]["url"] == demo.SITE + "/about"
