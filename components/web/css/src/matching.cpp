@@ -677,23 +677,48 @@ bool match_from(const dom::Document& document, dom::NodeId node, const ComplexSe
 
 std::uint64_t nth_index(const dom::Document& document, dom::NodeId node, NthKind kind, const SelectorList* of, const MatchContext& context)
 {
-    const Element* element = element_of(document, node);
-    HV_ASSERT(element, "nth position of a node that is not an element");
-    const bool of_type = kind == NthKind::NthOfType || kind == NthKind::NthLastOfType;
-    const bool backwards = kind == NthKind::NthChild || kind == NthKind::NthOfType;
-    std::uint64_t count = 0;
-    for (std::optional<dom::NodeId> s = backwards ? previous_element_sibling(document, node) : next_element_sibling(document, node); s;
-         s = backwards ? previous_element_sibling(document, *s) : next_element_sibling(document, *s)) {
-        const Element& sibling = *element_of(document, *s);
-        if (of_type) {
-            const bool same = is_html(sibling) && is_html(*element) ? ascii::equal_ignoring_case(sibling.tag, element->tag)
-                                                                    : sibling.tag == element->tag;
-            count += same;
+    HV_ASSERT(element_of(document, node), "nth position of a node that is not an element");
+    const std::optional<dom::NodeId> parent = document.node(node).parent;
+    if (!parent)
+        return 1;
+    auto [entry, inserted] = context.cache.nth_positions.try_emplace({ *parent, kind, of });
+    std::unordered_map<dom::NodeId, std::uint64_t>& positions = entry->second;
+    if (inserted) {
+        // Every element child in counting order: forwards for the kinds counted from the
+        // start, backwards for those counted from the end.
+        std::vector<dom::NodeId> children;
+        for (dom::NodeId child : document.element_children(*parent))
+            children.push_back(child);
+        if (kind == NthKind::NthLastChild || kind == NthKind::NthLastOfType)
+            std::reverse(children.begin(), children.end());
+        positions.reserve(children.size());
+        if (kind == NthKind::NthChild || kind == NthKind::NthLastChild) {
+            // The child kinds count every sibling before, or those matching `of`.
+            std::uint64_t counted = 0;
+            for (dom::NodeId child : children) {
+                positions.emplace(child, counted + 1);
+                counted += !of || matches_any(document, child, *of, context);
+            }
         } else {
-            count += !of || matches_any(document, *s, *of, context);
+            // The type kinds count the siblings of the same type: names compared without
+            // case between two HTML elements, byte for byte otherwise.
+            std::unordered_map<std::string, std::uint64_t> exact;      // every sibling, by name
+            std::unordered_map<std::string, std::uint64_t> html_exact; // HTML siblings, by name
+            std::unordered_map<std::string, std::uint64_t> html_lower; // HTML siblings, by lower-cased name
+            for (dom::NodeId child : children) {
+                const Element& e = *element_of(document, child);
+                const std::string lower = is_html(e) ? ascii::to_lower(e.tag) : std::string();
+                const std::uint64_t before = is_html(e) ? html_lower[lower] + exact[e.tag] - html_exact[e.tag] : exact[e.tag];
+                positions.emplace(child, before + 1);
+                ++exact[e.tag];
+                if (is_html(e)) {
+                    ++html_exact[e.tag];
+                    ++html_lower[lower];
+                }
+            }
         }
     }
-    return count + 1;
+    return positions.at(node);
 }
 
 std::set<dom::NodeId> inclusive_ancestors(const dom::Document& document, std::optional<dom::NodeId> node)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hv/base/ascii.hpp"
 #include "hv/determinism/determinism.hpp"
 #include "hv/web/html/parser.hpp"
 
@@ -318,8 +319,9 @@ bool any_of(const dom::Document& doc, dom::NodeId node, const SelectorList& list
 
 bool simple(const dom::Document& doc, dom::NodeId node, const SimpleSelector& simple)
 {
+    const auto& e = *doc.node(node).kind.if_element();
     if (auto* type = std::get_if<SimpleSelector::Type>(&simple.value))
-        return doc.node(node).kind.if_element()->tag == type->name;
+        return e.ns == dom::Namespace::Html ? hv::ascii::equal_ignoring_case(e.tag, type->name) : e.tag == type->name;
     if (auto* c = std::get_if<SimpleSelector::Class>(&simple.value))
         return doc.has_class(node, c->name);
     const PseudoClass& p = *simple.if_pseudo_class();
@@ -327,6 +329,29 @@ bool simple(const dom::Document& doc, dom::NodeId node, const SimpleSelector& si
         return any_of(doc, node, p.list);
     if (p.kind == PseudoClass::Kind::Not)
         return !any_of(doc, node, p.list);
+    if (p.kind == PseudoClass::Kind::FirstOfType) {
+        PseudoClass first { PseudoClass::Kind::Nth, NthKind::NthOfType, 0, 1 };
+        return reference::simple(doc, node, SimpleSelector { first });
+    }
+    if (p.kind == PseudoClass::Kind::Nth) {
+        if (!doc.node(node).parent || (p.of && !any_of(doc, node, *p.of)))
+            return false;
+        // Count the siblings before (or after) one by one.
+        const bool backwards = p.nth == NthKind::NthChild || p.nth == NthKind::NthOfType;
+        const bool of_type = p.nth == NthKind::NthOfType || p.nth == NthKind::NthLastOfType;
+        std::int64_t position = 1;
+        for (auto at = backwards ? doc.node(node).prev_sibling : doc.node(node).next_sibling; at;
+             at = backwards ? doc.node(*at).prev_sibling : doc.node(*at).next_sibling) {
+            const auto* x = doc.node(*at).kind.if_element();
+            if (!x)
+                continue;
+            if (of_type)
+                position += x->ns == dom::Namespace::Html && e.ns == dom::Namespace::Html ? hv::ascii::equal_ignoring_case(x->tag, e.tag) : x->tag == e.tag;
+            else
+                position += !p.of || any_of(doc, *at, *p.of);
+        }
+        return p.a == 0 ? position == p.b : (position - p.b) % p.a == 0 && (position - p.b) / p.a >= 0;
+    }
     for (const RelativeSelector& r : p.relative) {
         std::vector<dom::NodeId> candidates;
         if (r.combinator == Combinator::Descendant || r.combinator == Combinator::Child) {
@@ -399,7 +424,7 @@ bool match(const dom::Document& doc, dom::NodeId node, const ComplexSelector& s,
 
 } // namespace reference
 
-// Random trees and random selectors of every combinator, :is(), :not() and :has():
+// Random trees and random selectors of every combinator, :is(), :not(), :has() and nth:
 // the walk that stops early and caches must agree with plain backtracking.
 TEST(Matching, AgreesWithBacktrackingOnRandomTrees)
 {
@@ -411,6 +436,9 @@ TEST(Matching, AgreesWithBacktrackingOnRandomTrees)
         std::string text = tags[next(2)];
         if (next(3) == 0)
             text += next(2) ? ".x" : ".y";
+        const char* nth[] = { ":nth-child(2n+1)", ":nth-last-of-type(2)", ":nth-child(odd of .x)", ":first-of-type", ":nth-last-child(-n+2 of a, .y)" };
+        if (next(4) == 0)
+            text += nth[next(5)];
         if (depth < 2 && next(6) == 0)
             text += std::string(next(2) ? ":is(" : ":not(") + self(self, depth + 1) + combinators[next(4)] + self(self, depth + 1) + ")";
         if (depth == 0 && next(5) == 0)
@@ -426,7 +454,11 @@ TEST(Matching, AgreesWithBacktrackingOnRandomTrees)
             std::vector<dom::Attribute> attrs;
             if (next(3) == 0)
                 attrs.push_back({ "class", next(2) ? "x" : "x y" });
-            dom::NodeId n = doc.create(dom::NodeKind::html(tags[next(3)], attrs));
+            // Some SVG elements, whose names compare byte for byte.
+            const int kind = int(next(10));
+            dom::NodeId n = doc.create(kind == 0 ? dom::NodeKind::element(dom::Namespace::Svg, "A", attrs)
+                    : kind == 1                  ? dom::NodeKind::element(dom::Namespace::Svg, "a", attrs)
+                                                 : dom::NodeKind::html(tags[next(3)], attrs));
             // Half the nodes go under the newest one, for deep chains.
             doc.insert_before(next(2) ? nodes.back() : nodes[next(nodes.size())], n);
             nodes.push_back(n);
@@ -480,4 +512,34 @@ TEST(Matching, LargeFormsAnsweredOncePerRun)
     EXPECT_EQ(indeterminate_count, 5000); // the form's group; the outer group has a checked member
     EXPECT_EQ(default_count, 2);          // the form's first button and the checked radio
     EXPECT_TRUE(first_default && doc.node(*first_default).kind.if_element()->tag == "input");
+}
+
+// 20,000 siblings: positions are counted once per parent and run, not once per element.
+TEST(Matching, WideSiblingListsCountedOncePerRun)
+{
+    std::string html = "<ul>";
+    for (int i = 0; i < 20000; ++i)
+        html += i % 4 ? "<li class=x>" : "<li>";
+    html += "</ul>";
+    dom::Document doc = html::parse_with_options(html, {});
+    struct Case {
+        const char* selector;
+        int matched;
+    };
+    const Case cases[] = {
+        { "li:nth-child(2n+1)", 10000 },
+        { "li:nth-last-of-type(3n)", 6666 },
+        { ":nth-child(2n+1 of .x)", 7500 },
+        { "li:last-of-type", 1 },
+        { ":nth-child(-n+3 of li:not(.x))", 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selector);
+        const SelectorList list = parse(c.selector);
+        MatchContext context;
+        int matched = 0;
+        for (dom::NodeId n : doc.descendants(0))
+            matched += doc.node(n).kind.if_element() && matches(doc, n, list, context);
+        EXPECT_EQ(matched, c.matched);
+    }
 }

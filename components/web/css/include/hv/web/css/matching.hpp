@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -64,6 +65,8 @@ struct MatchContext {
         std::unordered_map<dom::NodeId, std::optional<dom::NodeId>> default_buttons;
         // (form owner, radio group name) -> whether a member is checked.
         std::map<std::pair<std::optional<dom::NodeId>, std::string>, bool> radio_groups;
+        // (parent, nth kind, "of" list) -> the nth position of each element child.
+        std::map<std::tuple<dom::NodeId, NthKind, const void*>, std::unordered_map<dom::NodeId, std::uint64_t>> nth_positions;
     };
     mutable Cache cache;
 };
@@ -77,6 +80,8 @@ bool match_from(const dom::Document& document, dom::NodeId node, const ComplexSe
 
 // The node's position, from 1, among its element siblings for an nth pseudo-class: from
 // the start or the end, counting all siblings, those of its type, or those matching `of`.
+// The positions of all children of a parent are counted in one pass and kept in the
+// context's cache for the run.
 std::uint64_t nth_index(const dom::Document& document, dom::NodeId node, NthKind kind, const SelectorList* of,
     const MatchContext& context);
 
