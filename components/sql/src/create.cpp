@@ -1,6 +1,9 @@
 // CREATE TABLE, INDEX, VIEW and TRIGGER, column definitions, REFERENCES clauses and
 // indexed-column lists. Each record keeps a rebuilt statement text: the head in upper
-// case, one blank, and the source from the object's name through the last token.
+// case, one blank, and the source from the object's name through the last token. A
+// main. or temp. prefix written before the name is left out of the text, as it is in
+// the texts of database files other readers open (they refuse a prefixed name there),
+// so the schema, its listings and the file all hold one and the same text.
 #include "hv/base/ascii.hpp"
 #include "hv/base/try.hpp"
 #include "hv/sql/parser.hpp"
@@ -43,7 +46,7 @@ Result<Stmt> Parser::create()
         if_not_exists = true;
     }
 
-    // 6. The name, where the statement text starts.
+    // 6. The name (its schema prefix, when one is written).
     std::size_t name_start = peek().start;
     switch (kind) {
     case Kind::Table: return create_table(temp, if_not_exists, name_start);
@@ -58,6 +61,7 @@ Result<Stmt> Parser::create_table(bool temp, bool if_not_exists, std::size_t nam
 {
     CreateTable table;
     table.name = HV_TRY(qualified_name());
+    name_start = consumed_start();
     table.temp = temp;
     table.if_not_exists = if_not_exists;
 
@@ -139,6 +143,7 @@ Result<Stmt> Parser::create_index(bool unique, bool if_not_exists, std::size_t n
 {
     CreateIndex index;
     index.name = HV_TRY(qualified_name());
+    name_start = consumed_start();
     HV_TRY(expect_kw("ON"));
     index.table = HV_TRY(name());
     HV_TRY(expect_op("("));
@@ -154,6 +159,7 @@ Result<Stmt> Parser::create_index(bool unique, bool if_not_exists, std::size_t n
 Result<Stmt> Parser::create_view(bool if_not_exists, std::size_t name_start)
 {
     std::string view_name = HV_TRY(qualified_name());
+    name_start = consumed_start();
     std::vector<std::string> columns;
     if (eat_op("("))
         columns = HV_TRY(name_list());
@@ -169,6 +175,7 @@ Result<Stmt> Parser::create_trigger(bool temp, bool if_not_exists, std::size_t n
     CreateTrigger trigger;
     trigger.name = HV_TRY(qualified_name());
     trigger.name_pos = name_start;
+    std::size_t text_start = consumed_start();
     trigger.temp = temp;
     trigger.if_not_exists = if_not_exists;
 
@@ -245,7 +252,7 @@ Result<Stmt> Parser::create_trigger(bool temp, bool if_not_exists, std::size_t n
     }
 
     // 8. The statement text.
-    trigger.sql = "CREATE TRIGGER " + text_from(name_start);
+    trigger.sql = "CREATE TRIGGER " + text_from(text_start);
     return Stmt { Box<CreateTrigger>(std::move(trigger)) };
 }
 

@@ -97,6 +97,12 @@ std::string Parser::text_from(std::size_t start) const
     return std::string(m_src.substr(start, end - start));
 }
 
+std::size_t Parser::consumed_start() const
+{
+    std::size_t current = std::min(m_pos, m_tokens.size() - 1);
+    return current == 0 ? m_tokens[0].start : m_tokens[current - 1].start;
+}
+
 Result<Parser::Level> Parser::enter()
 {
     if (m_open >= max_depth)

@@ -177,6 +177,15 @@ const TextCase text_cases[] = {
     { "drop a column a trigger names", "CREATE TABLE t(a, b); CREATE TABLE log(x); "
         "CREATE TRIGGER tr AFTER INSERT ON t BEGIN INSERT INTO log VALUES (new.b); END",
         "ALTER TABLE t DROP COLUMN b", "E:error in trigger tr after drop column: no such column: b" },
+    { "every action on objects created with main. names",
+        "CREATE TABLE main.t(a, b, c); CREATE INDEX main.i ON t(c); CREATE TABLE main.ch(x REFERENCES t(a)); "
+        "CREATE VIEW main.v AS SELECT t.a FROM main.t; "
+        "CREATE TRIGGER main.tr AFTER INSERT ON main.t BEGIN UPDATE t SET c = new.a; END",
+        "ALTER TABLE main.t RENAME TO u; ALTER TABLE main.u RENAME COLUMN a TO z; ALTER TABLE main.u ADD d; "
+        "ALTER TABLE main.u DROP COLUMN b",
+        "ch: CREATE TABLE ch(x REFERENCES u(z))\ni: CREATE INDEX i ON u(c)\n"
+        "tr: CREATE TRIGGER tr AFTER INSERT ON main.\"u\" BEGIN UPDATE \"u\" SET c = new.z; END\n"
+        "u: CREATE TABLE \"u\"(z, c, d)\nv: CREATE VIEW v AS SELECT u.z FROM main.u\n" },
     { "a column of another table with the same name does not stop a drop",
         "CREATE TABLE t(a, b); CREATE TABLE o(b); CREATE VIEW v AS SELECT b FROM o",
         "ALTER TABLE t DROP COLUMN b", "o: CREATE TABLE o(b)\nt: CREATE TABLE t(a)\nv: CREATE VIEW v AS SELECT b FROM o\n" },
@@ -206,8 +215,10 @@ TEST(Alter, RenameFindsTheOwnNameAfterIfNotExists)
     sqltest::exec(db, "ALTER TABLE t RENAME TO u");
     EXPECT_EQ(db.state.tables.at("u")->sql, "create temp table if not exists \"u\"(a)");
 
-    // With a schema prefix the name follows it.
+    // A text stored with a schema prefix: the name follows it.
     sqltest::exec(db, "CREATE TABLE main.p(a); CREATE TABLE c(x REFERENCES p)");
+    EXPECT_EQ(db.state.tables.at("p")->sql, "CREATE TABLE p(a)");
+    db.state.tables.at("p").make_mut().sql = "CREATE TABLE main.p(a)";
     sqltest::exec(db, "ALTER TABLE main.p RENAME TO q");
     EXPECT_EQ(db.state.tables.at("q")->sql, "CREATE TABLE main.\"q\"(a)");
     EXPECT_EQ(db.state.tables.at("c")->sql, "CREATE TABLE c(x REFERENCES q)");

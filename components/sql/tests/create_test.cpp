@@ -19,7 +19,7 @@ TEST(Create, Table)
     CreateTable t = table("CREATE TEMP TABLE IF NOT EXISTS main.t (a INT)");
     EXPECT_EQ(t.name, "t");
     EXPECT_TRUE(t.temp && t.if_not_exists);
-    EXPECT_EQ(t.sql, "CREATE TABLE main.t (a INT)");
+    EXPECT_EQ(t.sql, "CREATE TABLE t (a INT)");
     EXPECT_EQ(table("create table t(a)").sql, "CREATE TABLE t(a)");
     EXPECT_EQ(table("CREATE TEMPORARY TABLE t(a) -- note").sql, "CREATE TABLE t(a)");
 
@@ -137,11 +137,47 @@ TEST(Create, IndexViewTrigger)
     EXPECT_TRUE(trigger->temp && trigger->if_not_exists);
     EXPECT_EQ(trigger->name_pos, 34u);
     EXPECT_EQ(trigger->body.size(), 2u);
-    EXPECT_EQ(trigger->sql, "CREATE TRIGGER main.tr insert on t begin select 1; delete from x; end");
+    EXPECT_EQ(trigger->sql, "CREATE TRIGGER tr insert on t begin select 1; delete from x; end");
     EXPECT_EQ(one("CREATE TRIGGER tr INSTEAD OF DELETE ON v BEGIN SELECT RAISE(IGNORE); END").as<CreateTrigger>()->timing,
         TriggerTiming::InsteadOf);
 }
 
+
+// A main. or temp. prefix is left out of the statement text, whatever its case and
+// whatever stands between it and the name; a prefix on a trigger's table stays. The
+// expected texts are those the peer engine stores for the same statements.
+TEST(Create, SchemaPrefixLeftOutOfText)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "CREATE TABLE main.t(a, b)", "CREATE TABLE t(a, b)" },
+        { "create table MAIN.\"u\" (x)", "CREATE TABLE \"u\" (x)" },
+        { "CREATE TABLE main . /*c*/ k(a)", "CREATE TABLE k(a)" },
+        { "CREATE TABLE main.[br](a)", "CREATE TABLE [br](a)" },
+        { "CREATE TABLE main.\"q\"\"x\"(a)", "CREATE TABLE \"q\"\"x\"(a)" },
+        { "CREATE TABLE IF NOT EXISTS temp.w(a)", "CREATE TABLE w(a)" },
+        { "CREATE INDEX main.i ON t(a)", "CREATE INDEX i ON t(a)" },
+        { "CREATE UNIQUE INDEX IF NOT EXISTS Main.j ON t(b) WHERE b>0", "CREATE UNIQUE INDEX j ON t(b) WHERE b>0" },
+        { "CREATE VIEW main.v AS SELECT a FROM t", "CREATE VIEW v AS SELECT a FROM t" },
+        { "CREATE VIEW IF NOT EXISTS main.v2(c) AS SELECT a FROM t", "CREATE VIEW v2(c) AS SELECT a FROM t" },
+        { "CREATE TRIGGER main.tr AFTER INSERT ON t BEGIN SELECT 1; END",
+            "CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END" },
+        { "CREATE TRIGGER IF NOT EXISTS main.tr2 BEFORE DELETE ON main.t BEGIN SELECT 1; END",
+            "CREATE TRIGGER tr2 BEFORE DELETE ON main.t BEGIN SELECT 1; END" },
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        Stmt s = one(text);
+        std::string sql;
+        switch (s.kind()) {
+        case Stmt::Kind::CreateTable: sql = s.as<CreateTable>()->sql; break;
+        case Stmt::Kind::CreateIndex: sql = s.as<CreateIndex>()->sql; break;
+        case Stmt::Kind::CreateView: sql = s.as<CreateView>()->sql; break;
+        case Stmt::Kind::CreateTrigger: sql = s.as<CreateTrigger>()->sql; break;
+        default: FAIL() << "not a CREATE";
+        }
+        EXPECT_EQ(sql, expected);
+    }
+}
 
 TEST(Create, Errors)
 {

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstdio>
 
+#include "database_support.hpp"
+#include "hv/sql/database.hpp"
 #include "hv/sql/file.hpp"
 #include "hv/sql/parser.hpp"
 #include "hv/sql/schema_listing.hpp"
@@ -263,6 +265,38 @@ TEST(FilePeer, PythonReadsWhatIsWrittenHere)
     }
     sqltest::put_row(mixed, "t", 9999, { Value(), T("big"), R(-0.0), T(std::string(12000, 'q')) });
     expect_python_reads(mixed);
+}
+
+// Every kind of object created under a main. prefix (in any case, with blanks and a
+// comment after the dot): the peer stores its texts without the prefix, a trigger's
+// table keeping its own. The same script run here gives the same texts and rows, its
+// file opens there with a clean integrity check, and the peer's file reads here.
+TEST(FilePeer, NamesWithASchemaPrefix)
+{
+    const char* script = R"sql(
+CREATE TABLE main.t(id INTEGER PRIMARY KEY, a TEXT, b);
+CREATE TABLE MAIN."odd name"(x UNIQUE);
+CREATE TABLE IF NOT EXISTS main . /* c */ w(k PRIMARY KEY, v) WITHOUT ROWID;
+CREATE INDEX main.t_a ON t(a);
+CREATE UNIQUE INDEX IF NOT EXISTS Main.t_b ON t(b DESC);
+CREATE VIEW main.v AS SELECT a FROM main.t;
+CREATE VIEW IF NOT EXISTS main.[v 2](c) AS SELECT x FROM "odd name";
+CREATE TRIGGER main.tr AFTER INSERT ON main.t BEGIN INSERT INTO w VALUES (new.id, new.a); END;
+CREATE TRIGGER IF NOT EXISTS main.tv INSTEAD OF INSERT ON main.v BEGIN SELECT 1; END;
+INSERT INTO t(a, b) VALUES ('x', 1), ('y', 2), (NULL, 3);
+INSERT INTO "odd name" VALUES (1), ('two');
+)sql";
+    PeerFile file = python_file(4096, script);
+    ASSERT_FALSE(file.image.empty());
+    auto theirs = file::read(file.image);
+    ASSERT_TRUE(theirs.has_value()) << theirs.error().message;
+    expect_same(describe(*theirs), file.description);
+
+    Database db;
+    sqltest::exec(db, script);
+    EXPECT_EQ(db.state.tables.at("w")->sql, "CREATE TABLE w(k PRIMARY KEY, v) WITHOUT ROWID");
+    expect_same(describe(db.state), file.description);
+    expect_python_reads(db.state);
 }
 
 TEST(FilePeer, DeepTrees)

@@ -497,8 +497,8 @@ struct TableConstraint {
 };
 
 // Statement texts (`sql`) are rebuilt: the head in upper case ("CREATE TABLE"), one
-// blank, and the source from the object's name (schema prefix included) through the
-// statement's last token; TEMP and IF NOT EXISTS never appear in them.
+// blank, and the source from the object's own name (a main. or temp. prefix left out)
+// through the statement's last token; TEMP and IF NOT EXISTS never appear in them.
 struct CreateTable {
     std::string name;
     std::vector<ColumnDef> columns;

@@ -51,6 +51,9 @@ public:
     // The source from `start` to the end of the last consumed token ("" when that end
     // does not lie beyond `start`).
     std::string text_from(std::size_t start) const;
+    // The offset of the last consumed token (after `qualified_name`, of the object's own
+    // name, past any schema prefix).
+    std::size_t consumed_start() const;
 
     // Parameter names by number: entry i names parameter i + 1 ("" when unnamed). Shared
     // by all statements of the text.

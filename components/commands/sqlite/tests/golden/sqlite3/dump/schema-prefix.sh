@@ -1,0 +1,1 @@
+sqlite3 a.db "CREATE TABLE main.t(a, b); CREATE TABLE Main.\"x y\"(c); CREATE INDEX MAIN.ti ON t(b); CREATE VIEW main.v AS SELECT a FROM main.t; CREATE TRIGGER main.tr AFTER INSERT ON main.t BEGIN INSERT INTO \"x y\" VALUES (new.a); END; INSERT INTO t VALUES (1, 2)" '.schema t' .dump
