@@ -259,6 +259,42 @@ TEST(Cascade, DocumentWithoutRootElement)
     EXPECT_FALSE(styles->unsupported.empty());
 }
 
+TEST(Cascade, HostileSelectorsAndCustomPropertiesFinish)
+{
+    // 1,000 nested divs (built directly: the parser caps nesting) around a p, selectors
+    // that backtrack or rescan, and 40 custom properties each doubling the one before.
+    Page page("<!doctype html><body>", "");
+    dom::Document& doc = page.doc;
+    dom::NodeId parent = page.tag("body");
+    for (int i = 0; i < 1000; ++i) {
+        dom::NodeId div = doc.create(dom::NodeKind::html("div"));
+        doc.insert_before(parent, div);
+        parent = div;
+    }
+    dom::NodeId p = doc.create(dom::NodeKind::html("p", { { "id", "t" } }));
+    doc.insert_before(parent, p);
+    dom::NodeId span = doc.create(dom::NodeKind::html("span"));
+    doc.insert_before(p, span);
+    std::string css = "div div div div div div div div div div p { color: red } :is(div:has(p span)) > p { margin-top: 9px } "
+                      "div:has(span) { padding-top: 1px } #t { --v0: 1px; ";
+    for (int i = 1; i <= 40; ++i)
+        css += "--v" + std::to_string(i) + ": var(--v" + std::to_string(i - 1) + ") var(--v" + std::to_string(i - 1) + "); ";
+    css += "margin-left: var(--v40, 3px); padding-left: var(--v10, 5px) }";
+    page.sheets = { sheet_of(css) };
+    page.run();
+
+    EXPECT_EQ(page.get("t", "color"), "rgb(255, 0, 0)");
+    EXPECT_EQ(page.get("t", "margin-top"), "9px");
+    EXPECT_EQ(page.of(parent).serialize("padding-top"), "1px");
+    EXPECT_EQ(page.of(*doc.node(page.tag("body")).first_child).serialize("padding-top"), "1px");
+    // --v40 would hold 2^40 values: invalid, so it is gone and the fallback applies; --v10
+    // is a list of 1,024 lengths, which padding does not take, so padding resets.
+    EXPECT_EQ(page.get("t", "margin-left"), "3px");
+    EXPECT_EQ(page.get("t", "padding-left"), "0px");
+    EXPECT_FALSE(page.of(page.id("t")).custom_properties.contains("--v40"));
+    EXPECT_TRUE(page.of(page.id("t")).custom_properties.contains("--v10"));
+}
+
 TEST(Cascade, DeepArenaDoesNotExhaustTheStack)
 {
     dom::Document doc;
