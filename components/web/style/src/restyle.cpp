@@ -14,19 +14,70 @@ namespace hv::web::style {
 
 namespace {
 
-// Whether parent links lead from the node to the document node.
-bool connected(const dom::Document& document, dom::NodeId node)
-{
-    dom::NodeId at = node;
-    while (auto parent = document.node(at).parent)
-        at = *parent;
-    return at == 0;
-}
+// A yes-or-no fact about nodes that, unless a node decides it itself, is its parent's.
+// Each chain of parents is walked once per call (the document does not change during a
+// restyle), so a deep tree with many mutations costs linear time.
+class ChainFact {
+public:
+    explicit ChainFact(std::size_t size)
+        : m_known(size, -1)
+    {
+    }
 
-bool in_tree(const dom::Document& document, dom::NodeId node)
-{
-    return !document.node(node).detached && connected(document, node);
-}
+    // `own` gives the fact where a node decides it; `top` the fact at a node without parent.
+    template<typename Own, typename Top>
+    bool get(const dom::Document& document, dom::NodeId node, Own own, Top top)
+    {
+        m_path.clear();
+        dom::NodeId at = node;
+        bool result = false;
+        while (true) {
+            const dom::Node& current = document.node(at); // an id outside the arena panics here
+            if (m_known[at] >= 0) {
+                result = m_known[at] != 0;
+                break;
+            }
+            m_path.push_back(at);
+            if (std::optional<bool> decided = own(at)) {
+                result = *decided;
+                break;
+            }
+            auto parent = current.parent;
+            if (!parent) {
+                result = top(at);
+                break;
+            }
+            at = *parent;
+        }
+        for (dom::NodeId n : m_path)
+            m_known[n] = result ? 1 : 0;
+        return result;
+    }
+
+private:
+    std::vector<std::int8_t> m_known;
+    std::vector<dom::NodeId> m_path;
+};
+
+// Whether nodes are in the tree: not detached, and parent links lead to the document node.
+class TreeTest {
+public:
+    explicit TreeTest(const dom::Document& document)
+        : m_document(document)
+        , m_connected(document.size())
+    {
+    }
+    bool connected(dom::NodeId node)
+    {
+        return m_connected.get(
+            m_document, node, [](dom::NodeId) { return std::optional<bool>(); }, [](dom::NodeId top) { return top == 0; });
+    }
+    bool in_tree(dom::NodeId node) { return !m_document.node(node).detached && connected(node); }
+
+private:
+    const dom::Document& m_document;
+    ChainFact m_connected;
+};
 
 bool is_element(const dom::Document& document, dom::NodeId node) { return document.node(node).kind.if_element() != nullptr; }
 
@@ -43,22 +94,25 @@ std::vector<std::string_view> class_tokens(std::string_view value)
 // once, in the order of first appearance.
 std::vector<dom::NodeId> outermost(const dom::Document& document, const std::vector<dom::NodeId>& candidates)
 {
-    std::set<dom::NodeId> all(candidates.begin(), candidates.end());
-    std::set<dom::NodeId> taken;
+    std::vector<bool> all(document.size());
+    for (dom::NodeId c : candidates)
+        all[c] = true;
+    ChainFact at_or_above(document.size());
+    auto candidate_at_or_above = [&](dom::NodeId n) {
+        return at_or_above.get(
+            document, n, [&](dom::NodeId at) { return all[at] ? std::optional<bool>(true) : std::nullopt; },
+            [](dom::NodeId) { return false; });
+    };
+    std::vector<bool> taken(document.size());
     std::vector<dom::NodeId> roots;
     for (dom::NodeId c : candidates) {
-        if (taken.contains(c))
+        if (taken[c])
             continue;
-        bool below = false;
-        for (dom::NodeId up : document.ancestors(c))
-            if (all.contains(up)) {
-                below = true;
-                break;
-            }
-        if (!below) {
-            taken.insert(c);
-            roots.push_back(c);
-        }
+        auto parent = document.node(c).parent;
+        if (parent && candidate_at_or_above(*parent))
+            continue;
+        taken[c] = true;
+        roots.push_back(c);
     }
     return roots;
 }
@@ -70,8 +124,9 @@ void record_all(StyleSet& styles, std::vector<Unsupported> reports) { record_rep
 Styled<void> walk_roots(const Engine& engine, const dom::Document& document, StyleSet& styles, const std::vector<dom::NodeId>& roots)
 {
     std::vector<Unsupported> pending;
+    TreeTest tree(document);
     for (dom::NodeId root : roots) {
-        if (!in_tree(document, root))
+        if (!tree.in_tree(root))
             continue;
         if (auto walked = engine.style_subtree(styles, root, pending); !walked)
             return walked;
@@ -109,6 +164,8 @@ Styled<void> restyle(const dom::Document& document, StyleSet& styles, std::span<
     styles.flag = true;
 
     // 3-5. Mark what each mutation can change.
+    TreeTest tree(document);
+    auto in_tree = [&](const dom::Document&, dom::NodeId node) { return tree.in_tree(node); };
     std::set<dom::NodeId> dirty;
     bool full = false;
     auto element_parent = [&](dom::NodeId n) -> std::optional<dom::NodeId> {
@@ -188,17 +245,31 @@ Styled<void> restyle(const dom::Document& document, StyleSet& styles, std::span<
     if (full)
         return walk_roots(engine, document, styles, whole(document));
 
-    // 7. Otherwise each dirty node, widened to its outermost unstyled element ancestor.
+    // 7. Otherwise each dirty node, widened to its outermost unstyled element ancestor
+    // (each chain climbed once).
+    constexpr dom::NodeId unknown = UINT32_MAX;
+    std::vector<dom::NodeId> widened(document.size(), unknown);
+    std::vector<dom::NodeId> path;
     std::vector<dom::NodeId> candidates;
     for (dom::NodeId d : dirty) {
-        dom::NodeId candidate = d;
+        path.clear();
+        dom::NodeId at = d, top = d;
         while (true) {
-            auto parent = document.node(candidate).parent;
-            if (!parent || !is_element(document, *parent) || has_style(styles, *parent))
+            if (widened[at] != unknown) {
+                top = widened[at];
                 break;
-            candidate = *parent;
+            }
+            path.push_back(at);
+            auto parent = document.node(at).parent;
+            if (!parent || !is_element(document, *parent) || has_style(styles, *parent)) {
+                top = at;
+                break;
+            }
+            at = *parent;
         }
-        candidates.push_back(candidate);
+        for (dom::NodeId n : path)
+            widened[n] = top;
+        candidates.push_back(top);
     }
     // 8. The walks, then their reports.
     return walk_roots(engine, document, styles, outermost(document, candidates));
@@ -222,10 +293,11 @@ Styled<void> restyle_state(const dom::Document& document, StyleSet& styles, std:
         return walk_roots(engine, document, styles, whole(document));
 
     // 4. Otherwise each changed node, or its parent when siblings matter.
+    TreeTest tree(document);
     std::vector<dom::NodeId> candidates;
     for (dom::NodeId node : changed) {
         const dom::Node& n = document.node(node);
-        if (n.detached || (node != 0 && !connected(document, node)))
+        if (n.detached || (node != 0 && !tree.connected(node)))
             continue;
         if (engine.deps.sibling && n.parent && is_element(document, *n.parent))
             candidates.push_back(*n.parent);

@@ -223,6 +223,28 @@ TEST(Restyle, StateChangesWithoutStateSelectorsDoNothing)
     }
 }
 
+TEST(Restyle, ADeepInsertedChainRestylesInLinearTime)
+{
+    // 50,000 insertions, each a level deeper: every mutation's chain of parents is long,
+    // and each is walked once.
+    dom::Document doc = html::parse_with_options("<!doctype html><body>", {});
+    std::vector<css::Stylesheet> sheets { *css::parse_stylesheet("div + div, div:first-child { color: red }", true, false) };
+    css::MatchContext context;
+    auto styles = style::cascade(doc, sheets, css::MediaEnvironment {}, context, false);
+    ASSERT_TRUE(styles);
+    std::size_t logged = doc.mutations.size();
+    dom::NodeId parent = *doc.body();
+    for (int i = 0; i < 50000; ++i) {
+        dom::NodeId div = doc.create(dom::NodeKind::html("div"));
+        doc.insert_before(parent, div);
+        parent = div;
+    }
+    std::span<const dom::Mutation> mutations(doc.mutations.begin() + static_cast<std::ptrdiff_t>(logged), doc.mutations.end());
+    ASSERT_TRUE(style::restyle(doc, *styles, mutations, sheets, css::MediaEnvironment {}, context, false));
+    ASSERT_TRUE(styles->styles[parent]);
+    EXPECT_EQ(styles->styles[parent]->color, (style::Color { 255, 0, 0, 255 }));
+}
+
 TEST(Restyle, RemovedSubtreesLoseTheirStyles)
 {
     dom::Document doc = html::parse_with_options("<div id=a><p id=b>x</p></div><p id=c>", {});
