@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "hv/text/metrics/tables.hpp"
+#include "hv/web/values/expand.hpp"
 #include "hv/web/values/number.hpp"
 
 namespace hv::web::style {
@@ -86,26 +87,33 @@ values::LengthContext unit_metrics(const Font& font, std::int32_t root_font_size
     return m;
 }
 
-void Winners::set(LonghandId id, Specified value, std::uint8_t level)
+void Winners::set_ref(LonghandId id, const Specified& value, std::uint8_t level)
 {
+    static const Specified unset { values::spec::CssWide { values::CssWideKeyword::Unset } };
     bool author = level >= level_hint && level <= level_style_attribute_important;
-    auto unset = [] { return Specified { values::spec::CssWide { values::CssWideKeyword::Unset } }; };
+    const Specified* chosen = &value;
 
     // 1. revert: what the user-agent levels gave, for an author declaration.
     if (is_keyword(value, values::CssWideKeyword::Revert))
-        value = author && reverted[id] ? *reverted[id] : unset();
+        chosen = author && reverted[id] ? reverted[id] : &unset;
 
     // 2. revert-layer: whatever was ranked below this declaration.
     else if (is_keyword(value, values::CssWideKeyword::RevertLayer))
-        value = values[id] ? *values[id] : unset();
+        chosen = values[id] ? values[id] : &unset;
 
     // 3. The user-agent levels remember their value for a later revert.
     if (!author)
-        reverted[id] = value;
+        reverted[id] = chosen;
 
     // 4. The value wins for now.
-    values[id] = std::move(value);
+    values[id] = chosen;
     levels[id] = level;
+}
+
+void Winners::set(LonghandId id, Specified value, std::uint8_t level)
+{
+    owned.push_back(std::make_unique<Specified>(std::move(value)));
+    set_ref(id, *owned.back(), level);
 }
 
 void apply_value(ComputedStyle& style, const values::Longhand& row, const Specified& value, const ComputeContext& context,
@@ -122,10 +130,23 @@ void apply_value(ComputedStyle& style, const values::Longhand& row, const Specif
     }
 
     // 2. A value holding var(): substituted and parsed again for this row.
-    if (value.get<values::spec::Unparsed>()) {
-        // FIXME: substitution of var() against the custom properties.
-        reset(style, row, parent);
-        return;
+    if (const auto* unparsed = value.get<values::spec::Unparsed>()) {
+        auto substituted = substitute_var(unparsed->values, style.custom_properties);
+        if (!substituted)
+            return reset(style, row, parent);
+        bool rtl = style.direction == Direction::Rtl;
+        std::optional<Specified> parsed;
+        if (auto id = values::shorthands::resolve_longhand(unparsed->name, rtl)) {
+            if (*id == row.id)
+                parsed = values::parse_longhand(row.id, *substituted);
+        } else if (auto pairs = values::shorthands::expand(unparsed->name, *substituted, rtl)) {
+            for (auto& [id, v] : *pairs)
+                if (id == row.id)
+                    parsed = std::move(v);
+        }
+        if (!parsed || parsed->get<values::spec::Unparsed>())
+            return reset(style, row, parent);
+        return apply_value(style, row, *parsed, context, parent);
     }
 
     // 3. Any other value goes to the row's applier.
@@ -134,6 +155,22 @@ void apply_value(ComputedStyle& style, const values::Longhand& row, const Specif
 }
 
 ComputedStyle Engine::compute(dom::NodeId node, const Winners& winners, const ComputedStyle& parent,
+    std::optional<std::int32_t> root_font_size, bool pseudo) const
+{
+    ComputedStyle style;
+    compute_into(style, node, winners, parent, root_font_size, pseudo);
+    return style;
+}
+
+std::shared_ptr<ComputedStyle> Engine::compute_shared(dom::NodeId node, const Winners& winners, const ComputedStyle& parent,
+    std::optional<std::int32_t> root_font_size, bool pseudo) const
+{
+    auto style = std::make_shared<ComputedStyle>();
+    compute_into(*style, node, winners, parent, root_font_size, pseudo);
+    return style;
+}
+
+void Engine::compute_into(ComputedStyle& style, dom::NodeId node, const Winners& winners, const ComputedStyle& parent,
     std::optional<std::int32_t> root_font_size, bool pseudo) const
 {
     const bool root = !root_font_size;
@@ -145,10 +182,36 @@ ComputedStyle Engine::compute(dom::NodeId node, const Winners& winners, const Co
     };
 
     // 1. Start from the parent's inherited values.
-    ComputedStyle style = ComputedStyle::inherit_from(parent);
+    ComputedStyle::inherit_into(style, parent);
 
-    // 2. Custom properties.
-    // FIXME: resolve the declared custom properties.
+    // 2. Custom properties: the inherited ones, changed by the element's declarations,
+    // with var() references between them resolved and cycles dropped.
+    CustomProperties working = parent.custom_properties;
+    CustomProperties declared;
+    for (const auto& [name, value] : winners.custom) {
+        if (const auto* tokens = std::get_if<CustomDeclared::Tokens>(&value.value)) {
+            declared.emplace(name, tokens->values);
+            continue;
+        }
+        auto inherited = parent.custom_properties.find(name);
+        bool initial = std::get<CustomDeclared::Keyword>(value.value).keyword == values::CssWideKeyword::Initial;
+        if (!initial && inherited != parent.custom_properties.end())
+            working.insert_or_assign(name, inherited->second);
+        else
+            working.erase(name);
+    }
+    if (!declared.empty()) {
+        CustomResolution resolution { declared, parent.custom_properties, {}, {} };
+        for (const auto& entry : declared)
+            resolve_one(entry.first, resolution);
+        for (auto& [name, result] : resolution.memo) {
+            if (result)
+                working.insert_or_assign(name, std::move(*result));
+            else
+                working.erase(name);
+        }
+    }
+    style.custom_properties = std::move(working);
 
     // 3. Fonts, with the parent's metrics on both sides.
     values::LengthContext parent_metrics = unit_metrics(parent.font, root_font_size.value_or(parent.font.size), viewport_width, viewport_height);
@@ -272,7 +335,6 @@ ComputedStyle Engine::compute(dom::NodeId node, const Winners& winners, const Co
         propagated.style = own.style;
     }
     style.propagated_decoration = propagated;
-    return style;
 }
 
 } // namespace hv::web::style

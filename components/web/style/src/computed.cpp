@@ -48,13 +48,18 @@ std::vector<Animation> AnimationList::items() const
 ComputedStyle ComputedStyle::inherit_from(const ComputedStyle& parent)
 {
     ComputedStyle child;
+    inherit_into(child, parent);
+    return child;
+}
+
+void ComputedStyle::inherit_into(ComputedStyle& child, const ComputedStyle& parent)
+{
     for (const values::Longhand& row : values::LONGHANDS)
         if (row.inherited)
             row.copy(child, parent);
     // The whole font is inherited, its language included.
     child.font = parent.font;
     child.custom_properties = parent.custom_properties;
-    return child;
 }
 
 std::optional<std::string> ComputedStyle::serialize(std::string_view property) const

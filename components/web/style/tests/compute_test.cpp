@@ -191,20 +191,20 @@ TEST(Winners, RevertAndRevertLayer)
     w.set(6, ident("red"), style::level_user_agent);
     w.set(6, ident("blue"), style::level_author);
     w.set(6, keyword(CssWideKeyword::Revert), style::level_author);
-    EXPECT_EQ(w.values[6], ident("red"));
+    EXPECT_EQ(*w.values[6], ident("red"));
 
     Winners none;
     none.set(6, keyword(CssWideKeyword::Revert), style::level_author);
-    EXPECT_EQ(none.values[6], keyword(CssWideKeyword::Unset));
+    EXPECT_EQ(*none.values[6], keyword(CssWideKeyword::Unset));
     Winners ua;
     ua.set(6, ident("red"), style::level_user_agent);
     ua.set(6, keyword(CssWideKeyword::Revert), style::level_user_agent_important);
-    EXPECT_EQ(ua.values[6], keyword(CssWideKeyword::Unset));
+    EXPECT_EQ(*ua.values[6], keyword(CssWideKeyword::Unset));
 
     Winners layered;
     layered.set(6, ident("red"), style::level_author);
     layered.set(6, keyword(CssWideKeyword::RevertLayer), style::level_author);
-    EXPECT_EQ(layered.values[6], ident("red"));
+    EXPECT_EQ(*layered.values[6], ident("red"));
     EXPECT_EQ(layered.levels[6], style::level_author);
     EXPECT_EQ(layered.levels[7], style::level_none);
 }

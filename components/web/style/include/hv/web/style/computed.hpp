@@ -431,6 +431,8 @@ struct ComputedStyle {
     static ComputedStyle initial() { return {}; }
     // The initial style with the inherited longhands and the custom properties of the parent.
     static ComputedStyle inherit_from(const ComputedStyle& parent);
+    // The same into a style that holds the initial values.
+    static void inherit_into(ComputedStyle& child, const ComputedStyle& parent);
 
     // A property's computed value as CSS text: a custom property's component values, or a
     // longhand (any case, vendor prefixes and aliases allowed) by its serializer; none for
