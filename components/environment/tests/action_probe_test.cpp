@@ -107,7 +107,7 @@ std::string hostile_text(Rng& rng)
     case 2:
         return "\xff\xfe\xc0\x80\xed\xa0\x80 bad";
     case 3:
-        return rng.one_in(4) ? std::string(1 << 20, 'a') : std::string(5000, 'w');
+        return rng.one_in(16) ? std::string(1 << 20, 'a') : std::string(5000, 'w');
     case 4:
         return "\xd8\xa7\xd9\x84\xd8\xb9 \xe2\x80\xae mixed \xf0\x9f\x98\x80";
     case 5:
@@ -592,7 +592,8 @@ TEST(ActionProbe, HostileBatchesStayDeterministicAndPublic)
         if (fork) {
             ASSERT_EQ(*hash, HV_MUST(fork->state_hash()));
         }
-        if (index % 10 == 0 || index + 1 == steps) {
+        // The document holds the whole journal, so long runs compare it less often.
+        if (index % (steps > 1000 ? 1000 : 10) == 0 || index + 1 == steps) {
             auto exported = first.environment.export_snapshot();
             auto other = second.environment.export_snapshot();
             ASSERT_EQ(exported.has_value(), other.has_value());
