@@ -550,6 +550,11 @@ TEST(ActionProbe, HostileBatchesStayDeterministicAndPublic)
     World second(seed, partial);
     std::optional<Environment> fork;
     const std::uint64_t fork_at = rng.below(steps);
+    // A snapshot taken at one step is put back at a later one, on every world alike.
+    const std::uint64_t save_at = rng.below(steps);
+    const std::uint64_t restore_at = save_at + 1 + rng.below(steps - save_at);
+    std::optional<Snapshot> saved;
+    std::string saved_hash;
     Sight sight;
     look(first.environment, first.full, sight, 1280, 800);
 
@@ -567,6 +572,21 @@ TEST(ActionProbe, HostileBatchesStayDeterministicAndPublic)
             auto made = first.environment.fork(first.environment.snapshot());
             ASSERT_TRUE(made.has_value()) << made.error().message;
             fork.emplace(std::move(*made));
+        }
+
+        if (index == save_at) {
+            saved = first.environment.snapshot();
+            saved_hash = HV_MUST(first.environment.state_hash());
+        }
+        if (index == restore_at) {
+            for (auto* environment : { &first.environment, &second.environment, fork ? &*fork : nullptr }) {
+                if (!environment)
+                    continue;
+                auto restored = environment->restore(*saved);
+                ASSERT_TRUE(restored.has_value()) << restored.error().message;
+                ASSERT_EQ(HV_MUST(environment->state_hash()), saved_hash);
+            }
+            look(first.environment, first.full, sight, 1280, 800);
         }
 
         // 2. The same batch on both worlds (and the fork) gives the same answers.
