@@ -19,9 +19,6 @@ using protocol::SimError;
 
 namespace {
 
-// The largest frame: 4096 x 4096 pixels.
-constexpr std::uint64_t max_frame_pixels = 16'777'216;
-
 // The focus and keyboard of a page frame: the page has the keyboard exactly when one
 // of its inputs is focused, and a typed value puts the caret after it.
 void page_focus(scene::Scene& frame, const MachineSession& machine)
@@ -93,7 +90,7 @@ Result<void> Environment::sync_desktop_visibility(std::string_view session_id, s
 Result<scene::Scene> Environment::scene(std::string_view session_id, std::uint32_t width, std::uint32_t height) const
 {
     // 1. The frame's size.
-    if (width == 0 || height == 0 || std::uint64_t(width) * height > max_frame_pixels)
+    if (!frame_size_fits(width, height))
         return std::unexpected(SimError::make(ErrorCode::invalid, "invalid viewport"));
 
     // 2. A session that may see pixels or the semantic view.

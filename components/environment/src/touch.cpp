@@ -11,6 +11,7 @@
 #include "hv/applications/pointer_phase.hpp"
 #include "hv/determinism/math.hpp"
 #include "hv/environment/environment.hpp"
+#include "hv/environment/frame.hpp"
 #include "hv/scene/scene.hpp"
 
 namespace hv::environment::touch {
@@ -554,7 +555,9 @@ void Environment::set_stretch(std::string_view session_id, std::string_view mach
 Result<void> Environment::record_viewport(std::string_view session_id, std::string_view machine_id,
     const json::Value& payload, std::uint32_t width, std::uint32_t height)
 {
-    if (!payload.is_object() || !payload.find("width") || !payload.find("height") || width == 0 || height == 0)
+    // A size no frame can be composed at is not kept: every later pointer action
+    // would compose its frame at that size and fail.
+    if (!payload.is_object() || !payload.find("width") || !payload.find("height") || !frame_size_fits(width, height))
         return {};
     HV_TRY(machine_mut(session_id, machine_id))->viewport = Size { width, height };
     return {};

@@ -105,9 +105,11 @@ std::string hostile_text(Rng& rng)
     case 1:
         return "\x01\x02\x1b[2J\t\r\n\x7f";
     case 2:
-        return "\xff\xfe\xc0\x80\xed\xa0\x80 bad";
+        // Texts come from outside as JSON, so they are always UTF-8; bytes that are not
+        // arrive through byte members (bodies) and files instead.
+        return std::string("nul \0 \xef\xbf\xbd \xef\xbf\xbf \xf4\x8f\xbf\xbf end", 22);
     case 3:
-        return rng.one_in(4) ? std::string(1 << 20, 'a') : std::string(5000, 'w');
+        return rng.one_in(16) ? std::string(1 << 20, 'a') : std::string(5000, 'w');
     case 4:
         return "\xd8\xa7\xd9\x84\xd8\xb9 \xe2\x80\xae mixed \xf0\x9f\x98\x80";
     case 5:
@@ -120,6 +122,16 @@ std::string hostile_text(Rng& rng)
         return rng.pick(words);
     }
     }
+}
+
+// The text's first `size` bytes at most, never ending inside a character.
+std::string cut(std::string text, std::size_t size)
+{
+    if (text.size() <= size)
+        return text;
+    while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xc0) == 0x80)
+        --size;
+    return text.substr(0, size);
 }
 
 json::Value hostile_number(Rng& rng)
@@ -174,7 +186,7 @@ json::Value junk(Rng& rng, int depth = 0)
     case 6: {
         json::Object object;
         for (auto count = rng.below(4); count > 0; --count)
-            object.insert_or_assign(hostile_text(rng).substr(0, 12), junk(rng, depth + 1));
+            object.insert_or_assign(cut(hostile_text(rng), 12), junk(rng, depth + 1));
         return json::Value(std::move(object));
     }
     default:
@@ -241,7 +253,7 @@ std::string shell_target(Rng& rng, const Sight& sight)
         return target;
     }
     default:
-        return hostile_text(rng).substr(0, 64);
+        return cut(hostile_text(rng), 64);
     }
 }
 
@@ -305,9 +317,9 @@ json::Value browser_payload(Rng& rng, const std::string& op)
     if (op == "scroll") {
         payload.insert_or_assign("y", hostile_number(rng));
         if (rng.one_in(3))
-            payload.insert_or_assign("pane", json::Value(hostile_text(rng).substr(0, 20)));
+            payload.insert_or_assign("pane", json::Value(cut(hostile_text(rng), 20)));
         if (rng.one_in(4))
-            payload.insert_or_assign("row", json::Value(hostile_text(rng).substr(0, 20)));
+            payload.insert_or_assign("row", json::Value(cut(hostile_text(rng), 20)));
     }
     return json::Value(std::move(payload));
 }
@@ -347,7 +359,10 @@ json::Value payload_for(Rng& rng, const std::string& family, const std::string& 
         request.insert_or_assign("url", json::Value(rng.pick(std::vector<std::string> { "http://site.test/a",
             "http://site.test/", "http://10.0.1.1/", "http://nowhere.test/", "ftp://x" })));
         request.insert_or_assign("headers", json::Value(json::Object {}));
-        request.insert_or_assign("body", json::Value(json::Array {}));
+        json::Array body;
+        for (auto count = rng.below(3) == 0 ? rng.below(40) : 0; count > 0; --count)
+            body.push_back(rng.one_in(10) ? hostile_number(rng) : json::Value(std::uint64_t(rng.below(256))));
+        request.insert_or_assign("body", json::Value(std::move(body)));
         return json::Value(std::move(request));
     }
     if (family == "terminal.v1")
@@ -398,7 +413,7 @@ json::Value spoil(Rng& rng, json::Value payload)
             object.insert_or_assign(rng.pick(keys), junk(rng));
         break;
     default:
-        object.insert_or_assign(hostile_text(rng).substr(0, 10), junk(rng));
+        object.insert_or_assign(cut(hostile_text(rng), 10), junk(rng));
         break;
     }
     return json::Value(std::move(object));
@@ -535,6 +550,11 @@ TEST(ActionProbe, HostileBatchesStayDeterministicAndPublic)
     World second(seed, partial);
     std::optional<Environment> fork;
     const std::uint64_t fork_at = rng.below(steps);
+    // A snapshot taken at one step is put back at a later one, on every world alike.
+    const std::uint64_t save_at = rng.below(steps);
+    const std::uint64_t restore_at = save_at + 1 + rng.below(steps - save_at);
+    std::optional<Snapshot> saved;
+    std::string saved_hash;
     Sight sight;
     look(first.environment, first.full, sight, 1280, 800);
 
@@ -552,6 +572,21 @@ TEST(ActionProbe, HostileBatchesStayDeterministicAndPublic)
             auto made = first.environment.fork(first.environment.snapshot());
             ASSERT_TRUE(made.has_value()) << made.error().message;
             fork.emplace(std::move(*made));
+        }
+
+        if (index == save_at) {
+            saved = first.environment.snapshot();
+            saved_hash = HV_MUST(first.environment.state_hash());
+        }
+        if (index == restore_at) {
+            for (auto* environment : { &first.environment, &second.environment, fork ? &*fork : nullptr }) {
+                if (!environment)
+                    continue;
+                auto restored = environment->restore(*saved);
+                ASSERT_TRUE(restored.has_value()) << restored.error().message;
+                ASSERT_EQ(HV_MUST(environment->state_hash()), saved_hash);
+            }
+            look(first.environment, first.full, sight, 1280, 800);
         }
 
         // 2. The same batch on both worlds (and the fork) gives the same answers.
@@ -592,12 +627,23 @@ TEST(ActionProbe, HostileBatchesStayDeterministicAndPublic)
         if (fork) {
             ASSERT_EQ(*hash, HV_MUST(fork->state_hash()));
         }
-        if (index % 10 == 0 || index + 1 == steps) {
+        // The document holds the whole journal, so long runs compare it less often.
+        if (index % (steps > 1000 ? 1000 : 10) == 0 || index + 1 == steps) {
             auto exported = first.environment.export_snapshot();
             auto other = second.environment.export_snapshot();
             ASSERT_EQ(exported.has_value(), other.has_value());
             if (exported) {
                 ASSERT_TRUE(*exported == *other) << "exported documents differ";
+                // The document reads back into the state it was written from.
+                auto copy = HV_MUST(second.environment.fork(second.environment.snapshot()));
+                auto imported = copy.import_snapshot(*exported);
+                if (!imported && std::getenv("HV_PROBE_VERBOSE")) {
+                    std::string where = imported.error().message;
+                    auto column = std::stoull(where.substr(where.rfind(' ') + 1));
+                    std::fprintf(stderr, "around: %s\n", exported->substr(column > 400 ? column - 400 : 0, 500).c_str());
+                }
+                ASSERT_TRUE(imported.has_value()) << imported.error().message;
+                ASSERT_EQ(HV_MUST(copy.state_hash()), *hash);
             }
         }
 
@@ -620,16 +666,6 @@ TEST(ActionProbe, HostileBatchesStayDeterministicAndPublic)
             }
         }
         look(first.environment, first.full, sight, width < 200 ? 1280 : width, height < 200 ? 800 : height);
-    }
-
-    // 5. The exported world reads back into the same state.
-    auto exported = first.environment.export_snapshot();
-    if (exported) {
-        auto copy = first.environment.fork(first.environment.snapshot());
-        ASSERT_TRUE(copy.has_value());
-        auto imported = copy->import_snapshot(*exported);
-        ASSERT_TRUE(imported.has_value()) << imported.error().message;
-        EXPECT_EQ(HV_MUST(copy->state_hash()), HV_MUST(first.environment.state_hash()));
     }
 }
 

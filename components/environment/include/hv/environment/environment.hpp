@@ -190,7 +190,8 @@ public:
     void set_stretch(std::string_view session, std::string_view machine, std::uint64_t window, std::string_view pane,
         std::int32_t stretch);
     // Keeps `width` x `height` as the machine's viewport when the payload names both a
-    // width and a height and neither size is 0.
+    // width and a height and a frame of that size can be composed (no side 0, at most
+    // 4096 x 4096 pixels).
     [[nodiscard]] Result<void> record_viewport(std::string_view session, std::string_view machine,
         const json::Value& payload, std::uint32_t width, std::uint32_t height);
 

@@ -19,6 +19,16 @@
 
 namespace hv::environment {
 
+// The largest frame: 4096 x 4096 pixels.
+inline constexpr std::uint64_t max_frame_pixels = 16'777'216;
+
+// Whether a frame of `width` x `height` pixels can be composed: no side 0, and no more
+// pixels than the largest frame.
+constexpr bool frame_size_fits(std::uint64_t width, std::uint64_t height)
+{
+    return width != 0 && height != 0 && width * height <= max_frame_pixels;
+}
+
 // The work area of a look on a `width` x `height` screen: macOS keeps 28 pixels
 // above and 78 below, Windows 52 below, Ubuntu 32 above and 68 at the left, the
 // phone looks nothing. Each side is at least 1.
