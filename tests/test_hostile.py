@@ -411,3 +411,37 @@ def test_ten_megabyte_strings(world, session):
     assert outcome["success"]
     assert stdout(session, "wc -c < big.txt").strip() == "10000000"
     assert halvane.World({"id": big}).state_hash() != world.state_hash()
+
+
+SUBINTERPRETERS = r'''
+import importlib, sys
+import _xxsubinterpreters as interpreters
+IMPORT = "try:\n    import halvane\n    print('imported')\nexcept ImportError as error:\n    print('ImportError:', error)\n"
+if sys.argv[1] == "main-first":
+    import halvane
+interpreter = interpreters.create()
+interpreters.run_string(interpreter, IMPORT)
+interpreters.run_string(interpreter, IMPORT)
+import halvane
+first = halvane
+del sys.modules["halvane"]
+import halvane
+importlib.reload(halvane)
+print("same module:", halvane is first, len(halvane.World({"id": "w"}).state_hash()))
+interpreters.run_string(interpreter, IMPORT)
+'''
+
+
+@pytest.mark.parametrize("order", ["main-first", "other-first"])
+def test_other_interpreters_are_refused(order):
+    # Run apart: an import that waited forever would otherwise stop the whole suite.
+    import subprocess
+    import sys
+
+    module_path = os.path.dirname(halvane.__file__)
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([module_path, os.environ.get("PYTHONPATH", "")]))
+    done = subprocess.run([sys.executable, "-c", SUBINTERPRETERS, order], env=env, capture_output=True, text=True,
+                          timeout=60)
+    refusal = "ImportError: halvane can only be imported in the main interpreter"
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == [refusal, refusal, "same module: True 64", refusal]
