@@ -445,3 +445,15 @@ def test_other_interpreters_are_refused(order):
     refusal = "ImportError: halvane can only be imported in the main interpreter"
     assert done.returncode == 0, done.stderr
     assert done.stdout.splitlines() == [refusal, refusal, "same module: True 64", refusal]
+
+
+def test_no_weak_references_and_no_copies(world, session):
+    import pickle
+    import weakref
+
+    for obj in (world, session, world.snapshot()):
+        with pytest.raises(TypeError, match="cannot create weak reference"):
+            weakref.ref(obj)
+        for attempt in (copy.copy, copy.deepcopy, pickle.dumps):
+            with pytest.raises(TypeError):
+                attempt(obj)

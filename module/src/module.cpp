@@ -53,6 +53,13 @@ bool in_main_interpreter() { return PyInterpreterState_Get() == PyInterpreterSta
 
 void define_module(py::module_& module);
 
+// Instances of the module's classes take no weak references.
+template <typename T>
+void refuse_weak_references(py::class_<T>& cls)
+{
+    reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_weaklistoffset = 0;
+}
+
 } // namespace
 
 // The module is made once, in the main interpreter; a later import there gets the same
@@ -96,6 +103,9 @@ void define_module(py::module_& module)
     py::class_<PySnapshot> snapshot(module, "Snapshot", py::is_final(), "");
     forbid_construction(environment);
     forbid_construction(snapshot);
+    refuse_weak_references(world);
+    refuse_weak_references(environment);
+    refuse_weak_references(snapshot);
 
     Classes classes { world, environment, snapshot };
     define_sessions(classes);
