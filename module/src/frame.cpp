@@ -39,19 +39,24 @@ Arguments::Arguments(std::string_view method, std::initializer_list<Parameter> p
 
     // 2. Keywords fill parameters by name; a name no parameter has, or one already
     //    filled by position, is refused.
+    //    Keys are compared as Python text, so a key no UTF-8 can hold (a lone
+    //    surrogate) or one with a NUL is simply unknown, and is named whole.
     for (auto [key, value] : kwargs) {
-        auto name = key.cast<std::string>();
         std::size_t index = 0;
         for (const auto& parameter : parameters) {
-            if (name == parameter.name)
+            if (PyUnicode_Check(key.ptr()) && PyUnicode_CompareWithASCIIString(key.ptr(), parameter.name) == 0)
                 break;
             ++index;
         }
-        if (index == parameters.size())
-            throw py::type_error(fmt::format("'{}' is an invalid keyword argument for {}()", name, method));
+        if (index == parameters.size()) {
+            std::string method_name(method);
+            PyErr_Format(PyExc_TypeError, "'%U' is an invalid keyword argument for %s()", key.ptr(),
+                method_name.c_str());
+            throw py::error_already_set();
+        }
         if (m_values[index])
             throw py::type_error(fmt::format("argument for {}() given by name ('{}') and position ({})", method,
-                name, index + 1));
+                parameters.begin()[index].name, index + 1));
         m_values[index] = value;
     }
 
@@ -132,9 +137,20 @@ py::object load_json(const std::string& text)
 
 // ---- errors ----
 
+void raise_text(PyObject* type, std::string_view text)
+{
+    // The whole text, NULs included; bytes that are not UTF-8 show as escapes.
+    auto decoded = py::reinterpret_steal<py::object>(
+        PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "backslashreplace"));
+    if (!decoded)
+        throw py::error_already_set();
+    PyErr_SetObject(type, decoded.ptr());
+    throw py::error_already_set();
+}
+
 void raise_error(const protocol::SimError& error)
 {
-    throw py::value_error(fmt::format("{}: {}", error.code, error.message));
+    raise_text(PyExc_ValueError, fmt::format("{}: {}", error.code, error.message));
 }
 
 namespace {

@@ -133,6 +133,10 @@ std::uint32_t u32_argument(py::handle value, const char* name);
 // A Snapshot argument, borrowed (TypeError naming the parameter for anything else).
 const environment::Snapshot& snapshot_argument(py::handle value, const char* name);
 
+// Raises `type` (ValueError, TypeError ...) with the text, kept whole: a NUL does not
+// cut it short and bytes that are not UTF-8 show as backslash escapes.
+[[noreturn]] void raise_text(PyObject* type, std::string_view text);
+
 // The text `json.dumps` writes for a value (its exceptions propagate unchanged).
 std::string dump_json(py::handle value);
 
@@ -144,7 +148,7 @@ T record_argument(py::handle value)
     auto text = dump_json(value);
     auto read = json::from_text<T>(text);
     if (!read)
-        throw py::value_error(read.error().display());
+        raise_text(PyExc_ValueError, read.error().display());
     return std::move(*read);
 }
 
@@ -165,7 +169,7 @@ py::object record_result(const T& record)
     try {
         text = json::to_text(record);
     } catch (const json::Error& error) {
-        throw py::value_error(error.display());
+        raise_text(PyExc_ValueError, error.display());
     }
     return load_json(text);
 }

@@ -45,9 +45,52 @@ void forbid_construction(py::class_<T>& cls)
     reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_new = no_constructor;
 }
 
+// The module's definition, and the module made from it: one per process.
+py::module_::module_def definition;
+PyObject* made = nullptr;
+
+bool in_main_interpreter() { return PyInterpreterState_Get() == PyInterpreterState_Main(); }
+
+void define_module(py::module_& module);
+
+// Instances of the module's classes take no weak references.
+template <typename T>
+void refuse_weak_references(py::class_<T>& cls)
+{
+    reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_weaklistoffset = 0;
+}
+
 } // namespace
 
-PYBIND11_MODULE(halvane, module)
+// The module is made once, in the main interpreter; a later import there gets the same
+// object, and an import from any other interpreter fails with ImportError.
+extern "C" PYBIND11_EXPORT PyObject* PyInit_halvane()
+{
+    if (!in_main_interpreter()) {
+        PyErr_SetString(PyExc_ImportError, "halvane can only be imported in the main interpreter");
+        return nullptr;
+    }
+    if (made)
+        return Py_NewRef(made);
+    PYBIND11_CHECK_PYTHON_VERSION
+    PYBIND11_ENSURE_INTERNALS_READY
+    auto module = py::module_::create_extension_module("halvane", nullptr, &definition);
+    try {
+        define_module(module);
+        // Declared without per-interpreter state (size 0, not -1), the import system
+        // keeps no copy of the module's dictionary to hand to later imports without
+        // calling PyInit_halvane: in another interpreter such a copy's classes would
+        // wait forever for their machinery's lock. So every import comes here.
+        definition.m_size = 0;
+        made = Py_NewRef(module.ptr());
+        return module.ptr();
+    }
+    PYBIND11_CATCH_INIT_EXCEPTIONS
+}
+
+namespace {
+
+void define_module(py::module_& module)
 {
     module.doc() = "";
     module.attr("__version__") = python_version(engine_version);
@@ -60,6 +103,9 @@ PYBIND11_MODULE(halvane, module)
     py::class_<PySnapshot> snapshot(module, "Snapshot", py::is_final(), "");
     forbid_construction(environment);
     forbid_construction(snapshot);
+    refuse_weak_references(world);
+    refuse_weak_references(environment);
+    refuse_weak_references(snapshot);
 
     Classes classes { world, environment, snapshot };
     define_sessions(classes);
@@ -68,3 +114,5 @@ PYBIND11_MODULE(halvane, module)
     define_topology(classes);
     define_render(classes);
 }
+
+} // namespace

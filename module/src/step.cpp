@@ -44,11 +44,11 @@ std::vector<protocol::ActionEnvelope> actions_argument(py::handle value)
     if (nests_too_deep(text)) {
         auto parsed = json::parse(text);
         if (!parsed)
-            throw py::value_error(parsed.error().display());
+            raise_text(PyExc_ValueError, parsed.error().display());
     }
     auto read = json::from_text<std::vector<protocol::ActionEnvelope>>(text);
     if (!read)
-        throw py::value_error(read.error().display());
+        raise_text(PyExc_ValueError, read.error().display());
     return std::move(*read);
 }
 
