@@ -274,6 +274,11 @@ void fading_rows(const std::uint8_t* source, std::uint8_t* destination, std::uin
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint8_t* in = source + std::size_t(y) * width;
         std::uint8_t* out = destination + std::size_t(y) * width;
+        // Runs of equal rows (the sides of the shape) average to equal rows.
+        if (y > 0 && std::equal(in, in + width, in - width)) {
+            std::copy(out - width, out, out);
+            continue;
+        }
         std::copy(in, in + width, padded.begin() + r);
         // The window of column k is padded[k, k + 2r].
         std::uint32_t sum = 0;
@@ -312,15 +317,32 @@ void fading_columns(const std::uint8_t* source, std::uint8_t* destination, std::
         for (std::uint32_t x = 0; x < width; ++x)
             sums[x] -= in[x];
     };
-    for (std::int64_t y = 0; y < std::int64_t(r); ++y)
+    // Whether rows a and b hold the same values, rows outside the picture being zeros.
+    auto same_rows = [&](std::int64_t a, std::int64_t b) {
+        const bool a_inside = a >= 0 && a < rows, b_inside = b >= 0 && b < rows;
+        if (!a_inside || !b_inside)
+            return !a_inside && !b_inside;
+        const std::uint8_t* first = source + std::size_t(a) * width;
+        return std::equal(first, first + width, source + std::size_t(b) * width);
+    };
+    for (std::int64_t y = 0; y <= std::int64_t(r); ++y)
         add_row(y);
     const std::int64_t computed = mirrored ? (rows + 1) / 2 : rows;
+    bool unchanged = false;
     for (std::int64_t y = 0; y < computed; ++y) {
-        add_row(y + r);
         std::uint8_t* out = destination + std::size_t(y) * width;
-        for (std::uint32_t x = 0; x < width; ++x)
-            out[x] = means[sums[x]];
-        remove_row(y - r);
+        if (unchanged)
+            std::copy(out - width, out, out);
+        else
+            for (std::uint32_t x = 0; x < width; ++x)
+                out[x] = means[sums[x]];
+        // The next window gains row y + r + 1 and loses row y - r: when the two are
+        // equal the sums, and so the averages, stay as they are.
+        unchanged = same_rows(y + r + 1, y - r);
+        if (!unchanged) {
+            add_row(y + r + 1);
+            remove_row(y - r);
+        }
     }
     for (std::int64_t y = computed; y < rows; ++y) {
         const std::uint8_t* mirror = destination + std::size_t(rows - 1 - y) * width;
