@@ -7,8 +7,21 @@
 #include "blur.hpp"
 #include "path_rows.hpp"
 #include "pixel.hpp"
+#include "shared_cache.hpp"
 
 namespace hv::render {
+
+namespace {
+
+// Shadow masks of every renderer in the process, keyed as each renderer keys its own.
+SharedCache<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, Mask>& shared_shadow_masks()
+{
+    static SharedCache<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, Mask> cache(
+        shadow_cache_entries, shadow_cache_budget);
+    return cache;
+}
+
+} // namespace
 
 void Renderer::render_full(const scene::Scene& scene)
 {
@@ -64,7 +77,11 @@ std::shared_ptr<const Mask> Renderer::shadow_mask(const scene::Node& node, const
         bytes += mask->byte_size();
     if (bytes > shadow_cache_budget || m_shadow_mask_cache.size() >= shadow_cache_entries)
         m_shadow_mask_cache.clear();
-    auto mask = std::make_shared<const Mask>(build_shadow_mask(width, height, shadow.radius, std::get<3>(key)));
+    auto mask = shared_shadow_masks().find(key);
+    if (!mask) {
+        auto built = std::make_shared<const Mask>(build_shadow_mask(width, height, shadow.radius, std::get<3>(key)));
+        mask = shared_shadow_masks().keep(key, built, built->byte_size());
+    }
     m_shadow_mask_cache.emplace(key, mask);
     return mask;
 }
