@@ -121,6 +121,19 @@ def main():
     rate = count / (time.perf_counter() - start)
     report("steps per second (one action each)", rate, rate, 1000, "steps/s", higher_is_better=True)
 
+    # A whole 1024x768 frame: a fork's first, painted on the fork's new renderer (the
+    # fork itself not timed).
+    world, session = busy_world(definition)
+    snapshot = world.snapshot()
+    times = []
+    for _ in range(100):
+        fork = world.fork(snapshot).session(session.id)
+        start = time.perf_counter()
+        fork.render()
+        times.append((time.perf_counter() - start) * 1000.0)
+    times.sort()
+    report("a fork's first 1024x768 frame", times[len(times) // 2], times[0], 15)
+
     print(f"{sum(rows)} of {len(rows)} goals met")
 
 

@@ -169,6 +169,25 @@ void full_frame(benchmark::State& state, bool unique_text)
     state.counters["text_runs"] = static_cast<double>(text_runs);
 }
 
+// The first frame of a new renderer: the same scene on a renderer made for it, so its
+// own caches start empty (what renderers made earlier in the process built is shared).
+void first_frame(benchmark::State& state)
+{
+    const auto scene = DesktopBuilder(false).build();
+    for (auto _ : state) {
+        hv::render::Renderer renderer;
+        renderer.render_full(scene);
+        benchmark::DoNotOptimize(renderer.frame().data());
+    }
+}
+
+// The shadow mask of a 720x520 window with corner radius 10 and blur 24, built anew.
+void shadow_mask(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hv::render::build_shadow_mask(720, 520, 10, 24).coverage.data());
+}
+
 // A blinking caret in the listing of the front window, repainted through its damage.
 void caret_repaint(benchmark::State& state)
 {
@@ -332,6 +351,8 @@ BENCHMARK_CAPTURE(full_frame, desktop, false)->Unit(benchmark::kMillisecond);
 // Every run its own text: more distinct texts than the text mask cache keeps, so the
 // masks are laid out again on every frame.
 BENCHMARK_CAPTURE(full_frame, unique_text, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(first_frame)->Unit(benchmark::kMillisecond);
+BENCHMARK(shadow_mask)->Unit(benchmark::kMillisecond);
 BENCHMARK(caret_repaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(backdrop_blur)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 
 #include "hv/base/assert.hpp"
 #include "hv/scene/resample.hpp"
+#include "shared_cache.hpp"
 
 namespace hv::render {
 
@@ -401,6 +402,22 @@ SharedFrame decode(std::string_view name)
 
 } // namespace assets
 
+namespace {
+
+// `frame`, the decoded image of the key's name, resampled to the key's size, shared by
+// every renderer in the process.
+SharedFrame shared_resampled_frame(const std::tuple<std::string, std::uint32_t, std::uint32_t>& key, const Frame& frame)
+{
+    static SharedCache<std::tuple<std::string, std::uint32_t, std::uint32_t>, Frame> resampled(
+        FrameCache::max_entries, FrameCache::max_bytes);
+    if (auto kept = resampled.find(key))
+        return kept;
+    auto built = std::make_shared<const Frame>(resample_frame(frame, std::get<1>(key), std::get<2>(key)));
+    return resampled.keep(key, built, built->pixels.size());
+}
+
+} // namespace
+
 SharedFrame FrameCache::lookup(std::string_view name, std::uint32_t width, std::uint32_t height)
 {
     const auto key = std::make_tuple(std::string(name), width, height);
@@ -411,7 +428,7 @@ SharedFrame FrameCache::lookup(std::string_view name, std::uint32_t width, std::
         return nullptr;
     if (frame->width <= 256 && frame->height <= 256 && width != 0 && height != 0 &&
         std::uint64_t(width) * height <= 262'144)
-        frame = std::make_shared<const Frame>(resample_frame(*frame, width, height));
+        frame = shared_resampled_frame(key, *frame);
     std::uint64_t bytes = 0;
     for (const auto& [k, f] : m_entries)
         if (!std::get<0>(k).starts_with("wallpaper/"))

@@ -13,6 +13,7 @@
 #include "hv/fonts/faces.hpp"
 #include "hv/render/glyph.hpp"
 #include "hv/text/metrics/tables.hpp"
+#include "shared_cache.hpp"
 
 namespace hv::render {
 
@@ -241,6 +242,12 @@ std::shared_ptr<const Glyph> GlyphCaches::glyph_styled(char32_t c, std::uint16_t
     if (auto hit = m_glyph_cache.find(key); hit != m_glyph_cache.end())
         return hit->second;
     apply_budget(m_glyph_cache);
+    static SharedCache<std::tuple<std::uint8_t, char32_t, std::uint16_t>, Glyph> shared_glyphs(
+        glyph_cache_entries, glyph_cache_budget);
+    if (auto kept = shared_glyphs.find(key)) {
+        m_glyph_cache.emplace(key, kept);
+        return kept;
+    }
 
     const GlyphFont& chosen = fallback != nullptr ? *fallback : font(code);
     const std::uint32_t index = chosen.index(c);
@@ -263,7 +270,8 @@ std::shared_ptr<const Glyph> GlyphCaches::glyph_styled(char32_t c, std::uint16_t
         else
             glyph_fit::boost_enclosed_island(glyph.coverage, glyph.width, glyph.height);
     }
-    auto shared = std::make_shared<const Glyph>(std::move(glyph));
+    auto built = std::make_shared<const Glyph>(std::move(glyph));
+    auto shared = shared_glyphs.keep(key, built, built->coverage.size());
     m_glyph_cache.emplace(key, shared);
     return shared;
 }
@@ -274,9 +282,14 @@ std::shared_ptr<const Glyph> GlyphCaches::shaped_glyph(FaceId face, std::uint16_
     const auto key = std::tuple { std::uint8_t(face), glyph_id, s };
     if (auto hit = m_face_glyph_cache.find(key); hit != m_face_glyph_cache.end())
         return hit->second;
-    const GlyphFont& chosen = font_pack::face_font(face);
     apply_budget(m_face_glyph_cache);
-    auto shared = std::make_shared<const Glyph>(chosen.rasterise(glyph_id, s));
+    static SharedCache<std::tuple<std::uint8_t, std::uint16_t, std::uint16_t>, Glyph> shared_face_glyphs(
+        glyph_cache_entries, glyph_cache_budget);
+    auto shared = shared_face_glyphs.find(key);
+    if (!shared) {
+        auto built = std::make_shared<const Glyph>(font_pack::face_font(face).rasterise(glyph_id, s));
+        shared = shared_face_glyphs.keep(key, built, built->coverage.size());
+    }
     m_face_glyph_cache.emplace(key, shared);
     return shared;
 }

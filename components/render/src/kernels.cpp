@@ -237,29 +237,116 @@ void box_blur_rgb(std::span<const std::uint8_t> source, std::span<std::uint8_t> 
 
 namespace {
 
-// One moving-average pass over a single-channel picture where positions outside a line
-// count as 0.
-void fading_pass(const std::vector<std::uint8_t>& source, std::vector<std::uint8_t>& destination, std::uint32_t width,
-    std::uint32_t height, std::uint32_t r, bool horizontal)
+// The rounded means of one fading pass: entry s is (s + r) / (2r + 1) for every window
+// sum s a pass can reach (at most 255 per position), so the passes divide by lookup.
+std::vector<std::uint8_t> fading_means(std::uint32_t r)
 {
-    const std::size_t lines = horizontal ? height : width;
-    const std::int64_t n = horizontal ? width : height;
-    const std::size_t step = horizontal ? 1 : width;
-    const std::size_t line_step = horizontal ? width : 1;
-    const std::uint64_t divisor = 2 * std::uint64_t(r) + 1;
-    for (std::size_t line = 0; line < lines; ++line) {
-        const std::size_t base = line * line_step;
-        auto at = [&](std::int64_t k) -> std::uint64_t {
-            return k < 0 || k >= n ? 0 : source[base + std::size_t(k) * step];
-        };
-        std::uint64_t sum = 0;
-        for (std::int64_t k = -std::int64_t(r); k <= std::int64_t(r); ++k)
-            sum += at(k);
-        for (std::int64_t k = 0; k < n; ++k) {
-            destination[base + std::size_t(k) * step] = std::uint8_t((sum + r) / divisor);
-            sum += at(k + r + 1);
-            sum -= at(k - r);
+    const std::uint32_t divisor = 2 * r + 1;
+    std::vector<std::uint8_t> means(std::size_t(255) * divisor + 1);
+    for (std::uint32_t sum = 0; sum < means.size(); ++sum)
+        means[sum] = std::uint8_t((sum + r) / divisor);
+    return means;
+}
+
+// Whether a picture reads the same mirrored left to right and top to bottom.
+bool mirror_symmetric(const std::vector<std::uint8_t>& picture, std::uint32_t width, std::uint32_t height)
+{
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = picture.data() + std::size_t(y) * width;
+        const std::uint8_t* mirror = picture.data() + std::size_t(height - 1 - y) * width;
+        for (std::uint32_t x = 0; x < width; ++x)
+            if (row[x] != mirror[width - 1 - x] || row[x] != row[width - 1 - x])
+                return false;
+    }
+    return true;
+}
+
+// One moving-average pass of radius r along every row, positions past a row's ends
+// counting as 0. Each row is copied between r + 1 zeros so the window moves without
+// tests. With `mirrored` rows (a row equals itself reversed) only the first half of
+// each row is averaged and the rest copied from it: the window is symmetric, so the
+// averages are too.
+void fading_rows(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width, std::uint32_t height,
+    std::uint32_t r, const std::uint8_t* means, bool mirrored)
+{
+    std::vector<std::uint8_t> padded(std::size_t(width) + 2 * std::size_t(r) + 1, 0);
+    const std::uint32_t computed = mirrored ? (width + 1) / 2 : width;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* in = source + std::size_t(y) * width;
+        std::uint8_t* out = destination + std::size_t(y) * width;
+        // Runs of equal rows (the sides of the shape) average to equal rows.
+        if (y > 0 && std::equal(in, in + width, in - width)) {
+            std::copy(out - width, out, out);
+            continue;
         }
+        std::copy(in, in + width, padded.begin() + r);
+        // The window of column k is padded[k, k + 2r].
+        std::uint32_t sum = 0;
+        for (std::size_t k = 0; k < 2 * std::size_t(r); ++k)
+            sum += padded[k];
+        for (std::uint32_t k = 0; k < computed; ++k) {
+            sum += padded[k + 2 * std::size_t(r)];
+            out[k] = means[sum];
+            sum -= padded[k];
+        }
+        for (std::uint32_t k = computed; k < width; ++k)
+            out[k] = out[width - 1 - k];
+    }
+}
+
+// One moving-average pass of radius r down every column, positions past a column's
+// ends counting as 0. The window sums of a whole row move together, so memory is read
+// row by row. With `mirrored` columns only the top half of the rows is averaged and
+// the bottom half copied from it.
+void fading_columns(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t width, std::uint32_t height,
+    std::uint32_t r, const std::uint8_t* means, bool mirrored)
+{
+    const std::int64_t rows = height;
+    std::vector<std::uint32_t> sums(width, 0);
+    auto add_row = [&](std::int64_t y) {
+        if (y < 0 || y >= rows)
+            return;
+        const std::uint8_t* in = source + std::size_t(y) * width;
+        for (std::uint32_t x = 0; x < width; ++x)
+            sums[x] += in[x];
+    };
+    auto remove_row = [&](std::int64_t y) {
+        if (y < 0 || y >= rows)
+            return;
+        const std::uint8_t* in = source + std::size_t(y) * width;
+        for (std::uint32_t x = 0; x < width; ++x)
+            sums[x] -= in[x];
+    };
+    // Whether rows a and b hold the same values, rows outside the picture being zeros.
+    auto same_rows = [&](std::int64_t a, std::int64_t b) {
+        const bool a_inside = a >= 0 && a < rows, b_inside = b >= 0 && b < rows;
+        if (!a_inside || !b_inside)
+            return !a_inside && !b_inside;
+        const std::uint8_t* first = source + std::size_t(a) * width;
+        return std::equal(first, first + width, source + std::size_t(b) * width);
+    };
+    for (std::int64_t y = 0; y <= std::int64_t(r); ++y)
+        add_row(y);
+    const std::int64_t computed = mirrored ? (rows + 1) / 2 : rows;
+    bool unchanged = false;
+    for (std::int64_t y = 0; y < computed; ++y) {
+        std::uint8_t* out = destination + std::size_t(y) * width;
+        if (unchanged)
+            std::copy(out - width, out, out);
+        else
+            for (std::uint32_t x = 0; x < width; ++x)
+                out[x] = means[sums[x]];
+        // The next window gains row y + r + 1 and loses row y - r: when the two are
+        // equal the sums, and so the averages, stay as they are.
+        unchanged = same_rows(y + r + 1, y - r);
+        if (!unchanged) {
+            add_row(y + r + 1);
+            remove_row(y - r);
+        }
+    }
+    for (std::int64_t y = computed; y < rows; ++y) {
+        const std::uint8_t* mirror = destination + std::size_t(rows - 1 - y) * width;
+        std::copy(mirror, mirror + width, destination + std::size_t(y) * width);
     }
 }
 
@@ -270,20 +357,37 @@ Mask build_shadow_mask(std::uint32_t width, std::uint32_t height, std::uint32_t 
     Mask mask;
     mask.width = width;
     mask.height = height;
-    mask.coverage.resize(std::size_t(width) * height);
+    mask.coverage.assign(std::size_t(width) * height, 0);
+    if (width == 0 || height == 0)
+        return mask;
+
+    // 1. The rounded rectangle inset by `blur`: rows and columns away from its corners
+    //    are wholly covered, so only the corner squares are sampled.
     const std::uint32_t inner_width = width > 2 * std::uint64_t(blur) ? width - 2 * blur : 0;
     const std::uint32_t inner_height = height > 2 * std::uint64_t(blur) ? height - 2 * blur : 0;
-    for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x)
-            mask.coverage[std::size_t(y) * width + x] = rounded_coverage(
-                std::int64_t(x) - blur, std::int64_t(y) - blur, inner_width, inner_height, radius);
-    if (blur > 0 && width > 0 && height > 0) {
-        const std::uint32_t r = (blur + 2) / 3;
-        std::vector<std::uint8_t> scratch(mask.coverage.size());
-        for (int repetition = 0; repetition < 3; ++repetition) {
-            fading_pass(mask.coverage, scratch, width, height, r, true);
-            fading_pass(scratch, mask.coverage, width, height, r, false);
+    const std::uint32_t corner = std::min(radius, std::min(inner_width / 2, inner_height / 2));
+    for (std::uint32_t y = 0; y < inner_height; ++y) {
+        std::uint8_t* row = mask.coverage.data() + std::size_t(y + blur) * width + blur;
+        std::fill(row, row + inner_width, std::uint8_t(255));
+        if (corner == 0 || (y >= corner && y < inner_height - corner))
+            continue;
+        for (std::uint32_t x = 0; x < corner; ++x) {
+            row[x] = rounded_coverage(x, y, inner_width, inner_height, radius);
+            row[inner_width - 1 - x] = rounded_coverage(inner_width - 1 - x, y, inner_width, inner_height, radius);
         }
+    }
+    if (blur == 0)
+        return mask;
+
+    // 2. Three horizontal and vertical passes. A picture symmetric both ways stays so
+    //    through every pass, so then each pass averages half of it and mirrors the rest.
+    const std::uint32_t r = (blur + 2) / 3;
+    const bool mirrored = mirror_symmetric(mask.coverage, width, height);
+    const std::vector<std::uint8_t> means = fading_means(r);
+    std::vector<std::uint8_t> scratch(mask.coverage.size());
+    for (int repetition = 0; repetition < 3; ++repetition) {
+        fading_rows(mask.coverage.data(), scratch.data(), width, height, r, means.data(), mirrored);
+        fading_columns(scratch.data(), mask.coverage.data(), width, height, r, means.data(), mirrored);
     }
     return mask;
 }

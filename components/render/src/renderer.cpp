@@ -1,14 +1,59 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "hv/base/assert.hpp"
 #include "hv/render/renderer.hpp"
 #include "blur.hpp"
 #include "path_rows.hpp"
 #include "pixel.hpp"
+#include "shared_cache.hpp"
 
 namespace hv::render {
+
+namespace {
+
+// Shadow masks of every renderer in the process, keyed as each renderer keys its own.
+SharedCache<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, Mask>& shared_shadow_masks()
+{
+    static SharedCache<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>, Mask> cache(
+        shadow_cache_entries, shadow_cache_budget);
+    return cache;
+}
+
+// Frames at most this large are left for the next renderer.
+constexpr std::size_t max_spare_frame_bytes = 16'777'216;
+
+// The frame memory of the last renderer dropped, kept for the next one made: memory
+// handed back to the system costs a page fault per page when taken again, and a new
+// renderer (after every fork, reset or restore) would pay that for every frame byte.
+// Only memory passes on: a renderer clears what it takes before painting.
+struct SpareFrame {
+    std::mutex lock;
+    std::vector<std::uint8_t> bytes;
+};
+
+SpareFrame& spare_frame()
+{
+    static SpareFrame spare;
+    return spare;
+}
+
+} // namespace
+
+Renderer::Renderer(Renderer&&) noexcept = default;
+Renderer& Renderer::operator=(Renderer&&) noexcept = default;
+
+Renderer::~Renderer()
+{
+    if (m_frame.capacity() == 0 || m_frame.capacity() > max_spare_frame_bytes)
+        return;
+    SpareFrame& spare = spare_frame();
+    std::lock_guard guard(spare.lock);
+    if (m_frame.capacity() > spare.bytes.capacity())
+        spare.bytes.swap(m_frame);
+}
 
 void Renderer::render_full(const scene::Scene& scene)
 {
@@ -19,7 +64,19 @@ void Renderer::render_full(const scene::Scene& scene)
         "frame exceeds dimension safety limit; call try_render for untrusted scenes");
     m_width = scene.width;
     m_height = scene.height;
-    m_frame.resize(std::size_t(m_width) * m_height * 4);
+    const std::size_t frame_bytes = std::size_t(m_width) * m_height * 4;
+    if (m_frame.capacity() < frame_bytes) {
+        // A new renderer takes the memory a dropped one left, cleared: the frame starts
+        // as a new one would.
+        SpareFrame& spare = spare_frame();
+        std::lock_guard guard(spare.lock);
+        if (spare.bytes.capacity() >= frame_bytes) {
+            m_frame.swap(spare.bytes);
+            m_frame.clear();
+            spare.bytes = {};
+        }
+    }
+    m_frame.resize(frame_bytes);
     const Rect whole { 0, 0, m_width, m_height };
     paint(scene, std::span(&whole, 1));
     m_last_revision = scene.revision;
@@ -64,7 +121,11 @@ std::shared_ptr<const Mask> Renderer::shadow_mask(const scene::Node& node, const
         bytes += mask->byte_size();
     if (bytes > shadow_cache_budget || m_shadow_mask_cache.size() >= shadow_cache_entries)
         m_shadow_mask_cache.clear();
-    auto mask = std::make_shared<const Mask>(build_shadow_mask(width, height, shadow.radius, std::get<3>(key)));
+    auto mask = shared_shadow_masks().find(key);
+    if (!mask) {
+        auto built = std::make_shared<const Mask>(build_shadow_mask(width, height, shadow.radius, std::get<3>(key)));
+        mask = shared_shadow_masks().keep(key, built, built->byte_size());
+    }
     m_shadow_mask_cache.emplace(key, mask);
     return mask;
 }

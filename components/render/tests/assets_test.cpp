@@ -297,6 +297,15 @@ TEST(FrameCache, ResamplesSmallImagesAndKeepsLargeOnes)
     EXPECT_EQ(cache.size(), 4u);  // the unknown name is not cached
 }
 
+TEST(FrameCache, RenderersShareResampledFrames)
+{
+    FrameCache first, second;
+    const SharedFrame icon = first.lookup("icon/files", 33, 41);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(second.lookup("icon/files", 33, 41), icon);
+    EXPECT_EQ(second.size(), 1u);
+}
+
 TEST(FrameCache, EmptiesWholeWhenFull)
 {
     FrameCache cache;

@@ -187,6 +187,18 @@ TEST(Glyphs, SizeZeroIsSizeOne)
     EXPECT_EQ(caches.face_glyph_count(), 1u);
 }
 
+TEST(Glyphs, RenderersShareTheirGlyphs)
+{
+    // A glyph one renderer rasterised is what another finds, the same bytes in one place.
+    GlyphCaches first, second;
+    const auto styled = first.glyph_styled(U'Q', 17, 1, false, Typeface::deja_vu);
+    EXPECT_EQ(second.glyph_styled(U'Q', 17, 1, false, Typeface::deja_vu).get(), styled.get());
+    const auto shaped = first.shaped_glyph(FaceId::Hebrew, 7, 17);
+    EXPECT_EQ(second.shaped_glyph(FaceId::Hebrew, 7, 17).get(), shaped.get());
+    EXPECT_EQ(second.glyph_count(), 1u);
+    EXPECT_EQ(second.face_glyph_count(), 1u);
+}
+
 TEST(Glyphs, TerminalFallbackShrinksToTheCell)
 {
     GlyphCaches caches;

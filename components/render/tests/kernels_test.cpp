@@ -230,5 +230,81 @@ TEST(ShadowMask, BlurFadesTowardsTheBorder)
     EXPECT_GT(mask.coverage[5 * n + 1], 0);
 }
 
+// The straightforward shadow build the painter's faster one must equal byte for byte:
+// every pixel sampled, then three horizontal and vertical passes, each a running sum
+// along one line at a time with positions outside the line counting as 0.
+std::vector<std::uint8_t> reference_shadow_mask(std::uint32_t width, std::uint32_t height, std::uint32_t radius,
+    std::uint32_t blur)
+{
+    std::vector<std::uint8_t> coverage(std::size_t(width) * height);
+    const std::uint32_t inner_width = width > 2 * std::uint64_t(blur) ? width - 2 * blur : 0;
+    const std::uint32_t inner_height = height > 2 * std::uint64_t(blur) ? height - 2 * blur : 0;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            coverage[std::size_t(y) * width + x] = rounded_coverage(
+                std::int64_t(x) - blur, std::int64_t(y) - blur, inner_width, inner_height, radius);
+    if (blur == 0 || width == 0 || height == 0)
+        return coverage;
+    auto pass = [&](const std::vector<std::uint8_t>& source, std::vector<std::uint8_t>& destination,
+                    std::uint32_t r, bool horizontal) {
+        const std::size_t lines = horizontal ? height : width;
+        const std::int64_t n = horizontal ? width : height;
+        const std::size_t step = horizontal ? 1 : width;
+        const std::size_t line_step = horizontal ? width : 1;
+        for (std::size_t line = 0; line < lines; ++line) {
+            const std::size_t base = line * line_step;
+            auto at = [&](std::int64_t k) -> std::uint64_t {
+                return k < 0 || k >= n ? 0 : source[base + std::size_t(k) * step];
+            };
+            std::uint64_t sum = 0;
+            for (std::int64_t k = -std::int64_t(r); k <= std::int64_t(r); ++k)
+                sum += at(k);
+            for (std::int64_t k = 0; k < n; ++k) {
+                destination[base + std::size_t(k) * step] = std::uint8_t((sum + r) / (2 * r + 1));
+                sum += at(k + r + 1);
+                sum -= at(k - r);
+            }
+        }
+    };
+    const std::uint32_t r = (blur + 2) / 3;
+    std::vector<std::uint8_t> scratch(coverage.size());
+    for (int repetition = 0; repetition < 3; ++repetition) {
+        pass(coverage, scratch, r, true);
+        pass(scratch, coverage, r, false);
+    }
+    return coverage;
+}
+
+TEST(ShadowMask, EqualsTheStraightforwardBuild)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t width, height, radius, blur;
+    };
+    static constexpr Case cases[] = {
+        { "empty", 0, 7, 3, 4 },
+        { "one pixel", 1, 1, 0, 1 },
+        { "all blur", 9, 9, 2, 5 },
+        { "odd and even sides", 31, 24, 6, 9 },
+        { "radius past half", 40, 12, 100, 3 },
+        { "widest blur", 300, 290, 12, 128 },
+        { "blur beyond the shape", 20, 300, 4, 128 },
+        { "a window's shadow", 420, 310, 8, 24 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(build_shadow_mask(c.width, c.height, c.radius, c.blur).coverage,
+            reference_shadow_mask(c.width, c.height, c.radius, c.blur));
+    }
+    std::mt19937 random(44);
+    for (int trial = 0; trial < 300; ++trial) {
+        const std::uint32_t width = random() % 90, height = random() % 90;
+        const std::uint32_t radius = random() % 40, blur = random() % (max_shadow_blur + 1);
+        SCOPED_TRACE(testing::Message() << width << "x" << height << " radius " << radius << " blur " << blur);
+        ASSERT_EQ(build_shadow_mask(width, height, radius, blur).coverage,
+            reference_shadow_mask(width, height, radius, blur));
+    }
+}
+
 } // namespace
 } // namespace hv::render

@@ -416,6 +416,22 @@ TEST(RenderFull, SizeLimitsAndEmptyFrames)
     EXPECT_EQ(r.last_revision(), 9u);
 }
 
+TEST(RenderFull, ANewRendererPaintsAsOnNewMemory)
+{
+    // A new renderer may take the frame memory a dropped one left: what that one painted
+    // must not show through a translucent scene.
+    auto translucent = make_scene(40, 30, { 10, 20, 30, 40 });
+    translucent.nodes.push_back(node_of(1, { 5, 5, 20, 10 }, box({ 200, 100, 0, 90 })));
+    const std::vector<std::uint8_t> expected = rendered(translucent).frame();
+    for (std::uint32_t side : { 64u, 40u, 8u }) {
+        SCOPED_TRACE(side);
+        auto opaque = make_scene(side, side, { 255, 0, 0, 255 });
+        opaque.nodes.push_back(node_of(1, { 0, 0, side, side }, box({ 0, 255, 0, 255 })));
+        (void)rendered(opaque);
+        EXPECT_EQ(rendered(translucent).frame(), expected);
+    }
+}
+
 TEST(RenderFrame, UnchangedFramesAndBackgroundChanges)
 {
     auto s = make_scene(6, 6, { 9, 9, 9, 255 });

@@ -60,6 +60,10 @@ struct Resources {
 class Renderer {
 public:
     Renderer() = default;
+    Renderer(Renderer&&) noexcept;
+    Renderer& operator=(Renderer&&) noexcept;
+    // Leaves the frame's memory for the next renderer made (see render_full).
+    ~Renderer();
 
     // Paints the whole scene into a frame of the scene's size and records its
     // revision. A frame over 16,777,216 pixels is a caller bug (scenes are validated
