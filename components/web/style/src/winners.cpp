@@ -196,16 +196,22 @@ Styled<Winners> Engine::winners(dom::NodeId node, Target target, const css::Ance
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return cascades_before(a, b); });
 
     // 7. The direction logical properties follow: the last direction keyword declared on
-    // the element, else the parent's.
-    bool rtl = inherited_direction == Direction::Rtl;
-    for (const Candidate& c : candidates)
-        for (const Pair& pair : *c.block)
-            if (pair.second == c.important)
-                if (const auto* longhands = std::get_if<ParsedDecl::Longhands>(&pair.first.value))
-                    for (const auto& [id, value] : longhands->pairs)
-                        if (id == direction_id)
-                            if (const auto* keyword = value.get<values::spec::Keyword<Direction>>())
-                                rtl = keyword->value == Direction::Rtl;
+    // the element, else the parent's. Found when the first logical declaration needs it.
+    std::optional<bool> rtl;
+    auto right_to_left = [&] {
+        if (rtl)
+            return *rtl;
+        rtl = inherited_direction == Direction::Rtl;
+        for (const Candidate& c : candidates)
+            for (const Pair& pair : *c.block)
+                if (pair.second == c.important)
+                    if (const auto* longhands = std::get_if<ParsedDecl::Longhands>(&pair.first.value))
+                        for (const auto& [id, value] : longhands->pairs)
+                            if (id == direction_id)
+                                if (const auto* keyword = value.get<values::spec::Keyword<Direction>>())
+                                    rtl = keyword->value == Direction::Rtl;
+        return *rtl;
+    };
 
     // 8-9. Replay in cascade order.
     auto replay = [&]<typename D>(const D& d, std::uint8_t level) {
@@ -215,10 +221,11 @@ Styled<Winners> Engine::winners(dom::NodeId node, Target target, const css::Ance
         } else if constexpr (std::is_same_v<D, ParsedDecl::Custom>) {
             winners.custom.insert_or_assign(d.name, d.value);
         } else if constexpr (std::is_same_v<D, ParsedDecl::Logical>) {
-            if (auto id = values::shorthands::resolve_longhand(d.name, rtl)) {
+            bool right = right_to_left();
+            if (auto id = values::shorthands::resolve_longhand(d.name, right)) {
                 if (auto value = values::parse_longhand(*id, d.value))
                     winners.set(*id, std::move(*value), level);
-            } else if (auto pairs = values::shorthands::expand(d.name, d.value, rtl)) {
+            } else if (auto pairs = values::shorthands::expand(d.name, d.value, right)) {
                 for (auto& [id, value] : *pairs)
                     winners.set(id, std::move(value), level);
             }
