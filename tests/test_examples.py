@@ -1,7 +1,9 @@
 """The example world and the demo script: both must keep working as the system grows."""
 import json
 import os
+import struct
 import sys
+import zlib
 
 import halvane
 
@@ -31,3 +33,38 @@ def test_office_world_builds_and_serves_its_site():
     assert "site published" in listed["value"]["stdout"]
     assert browsed["value"]["title"] == "About the office"
     assert result["observation"]["channels"]["browser.v1"]["ws"]["url"] == demo.SITE + "/about"
+
+
+def read_png(data):
+    """Width, height and RGBA bytes of an 8-bit RGBA PNG whose rows are unfiltered."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    chunks, at = {}, 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        chunks.setdefault(kind, b"")
+        chunks[kind] += data[at + 8:at + 8 + length]
+        at += 12 + length
+    width, height, depth, colour = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
+    assert (depth, colour) == (8, 6)
+    rows = zlib.decompress(chunks[b"IDAT"])
+    stride = width * 4 + 1
+    assert all(rows[y * stride] == 0 for y in range(height))
+    return width, height, b"".join(rows[y * stride + 1:(y + 1) * stride] for y in range(height))
+
+
+def test_demo_runs_and_saves_its_frame(tmp_path):
+    lines = []
+    result = demo.main(str(tmp_path), say=lines.append)
+    assert "  snapshot, fork, export and import agree" in lines
+    with open(result["frame"], "rb") as saved:
+        width, height, rgba = read_png(saved.read())
+    assert (width, height) == demo.FRAME_SIZE
+    assert rgba == result["rgba"]
+    # The guest book got the typed message, and the browser shows it.
+    browser = result["observation"]["channels"]["browser.v1"]["ws"]
+    assert browser["url"] == demo.SITE + "/records"
+    assert "Hello from Ana's desk" in json.dumps(browser["page"])
+
+    # Run again, the demo lands on the same state and the same picture.
+    again = demo.main(str(tmp_path / "again"), say=lambda line: None)
+    assert again["state"] == result["state"] and again["rgba"] == result["rgba"]
