@@ -1,11 +1,11 @@
 """The example world and the demo script: both must keep working as the system grows."""
 import json
 import os
-import struct
 import sys
-import zlib
 
 import halvane
+
+from test_render import libpng_rgba
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), os.pardir, "examples"))
 import demo  # noqa: E402
@@ -35,29 +35,13 @@ def test_office_world_builds_and_serves_its_site():
     assert result["observation"]["channels"]["browser.v1"]["ws"]["url"] == demo.SITE + "/about"
 
 
-def read_png(data):
-    """Width, height and RGBA bytes of an 8-bit RGBA PNG whose rows are unfiltered."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    chunks, at = {}, 8
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        chunks.setdefault(kind, b"")
-        chunks[kind] += data[at + 8:at + 8 + length]
-        at += 12 + length
-    width, height, depth, colour = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
-    assert (depth, colour) == (8, 6)
-    rows = zlib.decompress(chunks[b"IDAT"])
-    stride = width * 4 + 1
-    assert all(rows[y * stride] == 0 for y in range(height))
-    return width, height, b"".join(rows[y * stride + 1:(y + 1) * stride] for y in range(height))
-
-
 def test_demo_runs_and_saves_its_frame(tmp_path):
     lines = []
     result = demo.main(str(tmp_path), say=lines.append)
     assert "  snapshot, fork, export and import agree" in lines
     with open(result["frame"], "rb") as saved:
-        width, height, rgba = read_png(saved.read())
+        # The machine's libpng reads the file back to the rendered bytes.
+        width, height, rgba = libpng_rgba(saved.read())
     assert (width, height) == demo.FRAME_SIZE
     assert rgba == result["rgba"]
     # The guest book got the typed message, and the browser shows it.
