@@ -70,24 +70,28 @@ def main():
     definition = demo.load_world()
     rows = []
 
-    def report(name, median, best, goal, unit="ms", higher_is_better=False):
+    def report(name, median, best, goal=None, unit="ms", higher_is_better=False):
+        line = f"{name:<48} {median:>10.3f} {unit:<7} (best {best:.3f}"
+        if goal is None:
+            print(line + ")")
+            return
         met = median >= goal if higher_is_better else median <= goal
-        comparison = ">=" if higher_is_better else "<="
         rows.append(met)
-        print(f"{name:<44} {median:>10.3f} {unit:<7} (best {best:.3f}; goal {comparison} {goal:g}) "
-              f"{'ok' if met else 'MISSED'}")
+        print(f"{line}; goal {'>=' if higher_is_better else '<='} {goal:g}) {'ok' if met else 'MISSED'}")
 
     # Memory: worlds that have stepped and rendered a frame, each kept alive.
     # Measured first, before other figures leave freed memory to reuse; one world built
     # before the count takes the process's shared caches (fonts, glyphs).
     kept = [busy_world(definition)]
+    kept[0][1].render(*FRAME)
     count = 20
     before = resident_bytes()
     for _ in range(count):
         world, session = busy_world(definition)
+        session.render(*FRAME)
         kept.append((world, session))
     per_world = (resident_bytes() - before) / count / 1e6
-    report("resident memory per world (stepped)", per_world, per_world, 50, "MB")
+    report("resident memory per world (stepped, framed)", per_world, per_world, 50, "MB")
 
     del kept
 
@@ -121,10 +125,21 @@ def main():
     rate = count / (time.perf_counter() - start)
     report("steps per second (one action each)", rate, rate, 1000, "steps/s", higher_is_better=True)
 
-    # A whole 1024x768 frame: a fork's first, painted on the fork's new renderer (the
-    # fork itself not timed).
+    # Frames. A frame of another size than the last is painted whole, with the renderer's
+    # glyphs, icons and wallpaper already cached; a fork has no renderer yet, so its first
+    # frame is painted whole on a new one (the fork itself not timed).
     world, session = busy_world(definition)
     snapshot = world.snapshot()
+    sizes = [FRAME, (FRAME[0] - 1, FRAME[1])]
+    turn = [0]
+    session.render(*FRAME)
+
+    def whole_frame():
+        turn[0] ^= 1
+        session.render(*sizes[turn[0]])
+
+    report("whole 1024x768 frame (painted whole)", *timed(whole_frame, 30), 15)
+    report("unchanged frame (render again)", *timed(lambda: session.render(*FRAME), 30), 15)
     times = []
     for _ in range(100):
         fork = world.fork(snapshot).session(session.id)
@@ -133,6 +148,7 @@ def main():
         times.append((time.perf_counter() - start) * 1000.0)
     times.sort()
     report("a fork's first 1024x768 frame", times[len(times) // 2], times[0], 15)
+    report("scene (composition alone)", *timed(lambda: session.scene(*FRAME), 30))
 
     print(f"{sum(rows)} of {len(rows)} goals met")
 

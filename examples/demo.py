@@ -52,17 +52,26 @@ def png_file(width, height, rgba):
             + chunk(b"IEND", b""))
 
 
-def find_node(scene, interaction):
-    """The bounds of the topmost node the agent can act on through `interaction`: a node
-    whose interaction id is that text or ends with ":" and it."""
-    found = None
+def find_target(scene, interaction):
+    """The frame point at the middle of the topmost node that acts on `interaction`, found
+    as the window's control "window:N:" + interaction. A node's bounds are in its own
+    space; its transform (a 2x2 matrix in 1/1024 steps and an offset) maps them into the
+    frame, and its clip must hold the point."""
+    best = None
     for node in scene["nodes"]:
         target = node.get("interaction") or ""
-        if target == interaction or target.endswith(":" + interaction):
-            found = node["bounds"]
-    if found is None:
+        if target.startswith("window:") and target.split(":", 2)[2:] == [interaction]:
+            if best is None or node["z"] >= best["z"]:
+                best = node
+    if best is None:
         raise LookupError(f"nothing in the frame acts on {interaction!r}")
-    return found
+    bounds, matrix, clip = best["bounds"], best["transform"], best["clip"]
+    local_x, local_y = bounds["x"] + bounds["width"] // 2, bounds["y"] + bounds["height"] // 2
+    x = (matrix["a"] * local_x + matrix["c"] * local_y) // 1024 + matrix["tx"]
+    y = (matrix["b"] * local_x + matrix["d"] * local_y) // 1024 + matrix["ty"]
+    if not (clip["x"] <= x < clip["x"] + clip["width"] and clip["y"] <= y < clip["y"] + clip["height"]):
+        raise LookupError(f"{interaction!r} is scrolled out of sight")
+    return x, y
 
 
 class Agent:
@@ -134,7 +143,13 @@ def main(out_dir=DEFAULT_OUT, say=print):
     say("browser")
     agent.act("browser.v1", "navigate", "ws", {"url": SITE + "/"})
 
-    agent.act("browser.v1", "click", "ws", {"id": "message"})
+    # Pointer: click the guest book's field where the frame shows it.
+    say("pointer")
+    width, height = FRAME_SIZE
+    x, y = find_target(session.scene(width, height), "content:message")
+    agent.act("pointer.v1", "click", "ws", {"x": x, "y": y, "width": width, "height": height})
+    say(f"      clicked the message field at ({x}, {y})")
+
     # Typing: a message into the focused field, sent with Enter; then the guest book.
     say("typing")
     agent.act("keyboard.v1", "type", "ws", {"text": "Hello from Ana's desk"})
@@ -147,7 +162,14 @@ def main(out_dir=DEFAULT_OUT, say=print):
     browser = observation["channels"]["browser.v1"]["ws"]
     say(f"      browser at {browser['url']}: {browser['page']['title']!r}")
 
-    frame_path = None
+    # The frame the agent sees, as a PNG file.
+    frame = session.render(width, height)
+    os.makedirs(out_dir, exist_ok=True)
+    frame_path = os.path.join(out_dir, "frame.png")
+    with open(frame_path, "wb") as out:
+        out.write(png_file(frame["width"], frame["height"], frame["rgba"]))
+    say(f"frame {frame['width']}x{frame['height']} saved to {os.path.normpath(frame_path)}")
+
     # History: a snapshot, a fork, and an exported document imported into a fresh world
     # all hold the state of this moment.
     say("history")
@@ -172,7 +194,7 @@ def main(out_dir=DEFAULT_OUT, say=print):
     if not agree:
         raise RuntimeError("snapshot, fork, export and import disagree on the state hash")
     say(f"trajectory: {len(world.trajectory())} events")
-    return {"state": state, "frame": frame_path, "observation": observation}
+    return {"state": state, "frame": frame_path, "rgba": frame["rgba"], "observation": observation}
 
 
 if __name__ == "__main__":

@@ -5,6 +5,8 @@ import sys
 
 import halvane
 
+from test_render import libpng_rgba
+
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), os.pardir, "examples"))
 import demo  # noqa: E402
 
@@ -31,3 +33,22 @@ def test_office_world_builds_and_serves_its_site():
     assert "site published" in listed["value"]["stdout"]
     assert browsed["value"]["title"] == "About the office"
     assert result["observation"]["channels"]["browser.v1"]["ws"]["url"] == demo.SITE + "/about"
+
+
+def test_demo_runs_and_saves_its_frame(tmp_path):
+    lines = []
+    result = demo.main(str(tmp_path), say=lines.append)
+    assert "  snapshot, fork, export and import agree" in lines
+    with open(result["frame"], "rb") as saved:
+        # The machine's libpng reads the file back to the rendered bytes.
+        width, height, rgba = libpng_rgba(saved.read())
+    assert (width, height) == demo.FRAME_SIZE
+    assert rgba == result["rgba"]
+    # The guest book got the typed message, and the browser shows it.
+    browser = result["observation"]["channels"]["browser.v1"]["ws"]
+    assert browser["url"] == demo.SITE + "/records"
+    assert "Hello from Ana's desk" in json.dumps(browser["page"])
+
+    # Run again, the demo lands on the same state and the same picture.
+    again = demo.main(str(tmp_path / "again"), say=lambda line: None)
+    assert again["state"] == result["state"] and again["rgba"] == result["rgba"]
