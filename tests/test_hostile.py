@@ -106,9 +106,8 @@ def test_hostile_arguments_are_ordinary_errors_and_change_nothing(shared, call, 
     else:
         # What is accepted is a valid argument (an int subclass, a bool, a str subclass ...):
         # put back whatever it changed.
-        assert not isinstance(result, BaseException)
+        assert result is None or isinstance(result, (dict, halvane.World, halvane.Environment))
         world.reset()
-        world.restore(world.snapshot())
     assert session.observe()["tick"] >= 0
     assert len(world.state_hash()) == 64
 
