@@ -10,6 +10,7 @@
 // of nesting is bounded by the parser (`parser::MAX_NESTING` levels).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,6 +26,23 @@ namespace hv::jsvm::ast {
 
 template<typename T>
 using Box = std::unique_ptr<T>;
+
+// Where boxed nodes live: small blocks carved from shared chunks, each chunk freed once
+// all of its nodes have died (see node_heap.cpp). Blocks larger than `max_node_size`
+// come from the general heap.
+namespace node_heap {
+inline constexpr std::size_t max_node_size = 512;
+void* allocate(std::size_t size);
+void release(void* node, std::size_t size) noexcept;
+} // namespace node_heap
+
+// Gives a boxed node type the node heap's storage.
+#define HV_JS_NODE_STORAGE                                                                                     \
+    static void* operator new(std::size_t size) { return ::hv::jsvm::ast::node_heap::allocate(size); }         \
+    static void operator delete(void* node, std::size_t size) noexcept                                         \
+    {                                                                                                          \
+        ::hv::jsvm::ast::node_heap::release(node, size);                                                      \
+    }
 
 struct Expr;
 struct Pattern;
@@ -105,10 +123,12 @@ struct PropKey {
 
 // The pieces of template literals, boxed so that they do not widen every expression.
 struct TemplatePieces {
+    HV_JS_NODE_STORAGE
     std::vector<JsStr> quasis;
     std::vector<Expr> exprs;
 };
 struct TaggedPieces {
+    HV_JS_NODE_STORAGE
     std::vector<std::optional<JsStr>> cooked;
     std::vector<JsStr> raw;
     std::vector<Expr> exprs;
@@ -244,6 +264,8 @@ struct Expr {
     ExprKind::Variant kind;
     Pos pos;
 
+    HV_JS_NODE_STORAGE
+
     template<typename Kind>
         requires std::is_constructible_v<ExprKind::Variant, Kind&&>
     Expr(Kind&& kind_, Pos pos_) noexcept : kind(std::forward<Kind>(kind_)), pos(pos_) { }
@@ -314,6 +336,8 @@ struct Pattern {
         Box<Pattern> rest;
     };
     std::variant<Ident, Expr, Object, Array> v;
+
+    HV_JS_NODE_STORAGE
 };
 
 // A pattern element; also one formal parameter.
@@ -350,6 +374,8 @@ struct ForInit {
         ast::Expr expr;
     };
     std::variant<Decl, Expr> v;
+
+    HV_JS_NODE_STORAGE
 };
 
 // The left side of for-in and for-of.
@@ -362,6 +388,8 @@ struct ForHead {
         Pattern target;
     };
     std::variant<Decl, Target> v;
+
+    HV_JS_NODE_STORAGE
 };
 
 struct ImportName {
@@ -496,6 +524,8 @@ struct StmtKind {
 struct Stmt {
     StmtKind::Variant kind;
     Pos pos;
+
+    HV_JS_NODE_STORAGE
 
     template<typename T>
     T* as() { return std::get_if<T>(&kind); }
