@@ -92,7 +92,7 @@ struct Walk {
     // ancestors again and again: the (compound index, node) pairs known not to match,
     // and, under `no_ancestor_fits`, the nodes none of whose ancestors matches a
     // compound index.
-    std::unordered_set<std::uint64_t>* failed = nullptr;
+    std::unordered_set<std::uint64_t>* failed = nullptr; // lookup only, never iterated
 
     // A choice point: compound `index` tested at `node`, reached over `combinator` from
     // `origin`, where compound index + 1 matched. Kept between the runs of one walk so
@@ -433,7 +433,7 @@ bool matches_has(const dom::Document& document, dom::NodeId node, const PseudoCl
     for (const RelativeSelector& relative : pseudo.relative) {
         if (relative.selector.compounds.empty())
             continue;
-        std::unordered_set<std::uint64_t> failed;
+        std::unordered_set<std::uint64_t> failed; // lookup only, never iterated
         Walk walk { document, relative.selector, context, node, relative.combinator, std::nullopt, &failed };
         const bool downwards = relative.combinator == Combinator::Descendant || relative.combinator == Combinator::Child;
         walk.boundary = downwards ? std::optional<dom::NodeId>(node) : document.node(node).parent;
@@ -682,7 +682,7 @@ std::uint64_t nth_index(const dom::Document& document, dom::NodeId node, NthKind
     if (!parent)
         return 1;
     auto [entry, inserted] = context.cache.nth_positions.try_emplace({ *parent, kind, of });
-    std::unordered_map<dom::NodeId, std::uint64_t>& positions = entry->second;
+    std::unordered_map<dom::NodeId, std::uint64_t>& positions = entry->second; // lookup only, never iterated
     if (inserted) {
         // Every element child in counting order: forwards for the kinds counted from the
         // start, backwards for those counted from the end.
@@ -702,9 +702,9 @@ std::uint64_t nth_index(const dom::Document& document, dom::NodeId node, NthKind
         } else {
             // The type kinds count the siblings of the same type: names compared without
             // case between two HTML elements, byte for byte otherwise.
-            std::unordered_map<std::string, std::uint64_t> exact;      // every sibling, by name
-            std::unordered_map<std::string, std::uint64_t> html_exact; // HTML siblings, by name
-            std::unordered_map<std::string, std::uint64_t> html_lower; // HTML siblings, by lower-cased name
+            std::unordered_map<std::string, std::uint64_t> exact;      // every sibling, by name; lookup only
+            std::unordered_map<std::string, std::uint64_t> html_exact; // HTML siblings, by name; lookup only
+            std::unordered_map<std::string, std::uint64_t> html_lower; // HTML siblings, by lower-cased name; lookup only
             for (dom::NodeId child : children) {
                 const Element& e = *element_of(document, child);
                 const std::string lower = is_html(e) ? ascii::to_lower(e.tag) : std::string();

@@ -65,7 +65,7 @@ struct Scope {
 private:
     // Name (viewing the entry's own shared text) -> index of its most recent entry:
     // lookups stay constant-time in scopes of thousands of names (a bundle's top level).
-    std::unordered_map<std::string_view, std::uint32_t> m_index;
+    std::unordered_map<std::string_view, std::uint32_t> m_index; // lookup only, never iterated
 };
 
 // Where a name lives: a local slot of the running frame, a captured cell of the running
@@ -105,7 +105,7 @@ struct FState {
     // Per capture: the captured binding's name and kind.
     std::vector<std::pair<JsStr, BKind>> capture_names;
     // Name (viewing the text held in `capture_names`) -> its first capture index.
-    std::unordered_map<std::string_view, std::uint32_t> capture_index;
+    std::unordered_map<std::string_view, std::uint32_t> capture_index; // lookup only, never iterated
     // The scope stack; the first is the function scope, open while the function compiles.
     std::vector<Scope> scopes;
     // The slots of this function's with-object holders by name: lookups through nested
@@ -114,7 +114,7 @@ struct FState {
     std::vector<TemplateSite> templates;
     // Interned string constants: text (viewing the constant's own shared text, which
     // stays put however `consts` grows) -> index in `consts`; looked up only.
-    std::unordered_map<std::string_view, std::uint32_t> string_consts;
+    std::unordered_map<std::string_view, std::uint32_t> string_consts; // lookup only, never iterated
 
     std::vector<FBlock> blocks;
     // End labels of the optional chains being compiled, innermost last.

@@ -60,13 +60,13 @@ struct MatchContext {
             }
         };
         // (the :has() pseudo-class, anchor) -> matched.
-        std::unordered_map<std::pair<const void*, dom::NodeId>, bool, KeyHash> has;
+        std::unordered_map<std::pair<const void*, dom::NodeId>, bool, KeyHash> has; // lookup only, never iterated
         // form -> its default button.
-        std::unordered_map<dom::NodeId, std::optional<dom::NodeId>> default_buttons;
+        std::unordered_map<dom::NodeId, std::optional<dom::NodeId>> default_buttons; // lookup only, never iterated
         // (form owner, radio group name) -> whether a member is checked.
         std::map<std::pair<std::optional<dom::NodeId>, std::string>, bool> radio_groups;
         // (parent, nth kind, "of" list) -> the nth position of each element child.
-        std::map<std::tuple<dom::NodeId, NthKind, const void*>, std::unordered_map<dom::NodeId, std::uint64_t>> nth_positions;
+        std::map<std::tuple<dom::NodeId, NthKind, const void*>, std::unordered_map<dom::NodeId, std::uint64_t>> nth_positions; // lookup only, never iterated
     };
     mutable Cache cache;
 };
