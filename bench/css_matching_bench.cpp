@@ -3,8 +3,10 @@
 // 40 custom properties that each double the one before (goal: each well under a
 // second). MatchPage matches 500 rules against a 1,000-element page with the ancestor
 // filter, as a styling run does.
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -82,6 +84,48 @@ void HasInsideIsFailing(benchmark::State& state)
     match_nested(state, "span", ":is(:has(b div)) div, :is(:has(div div b)) div div");
 }
 BENCHMARK(HasInsideIsFailing)->Unit(benchmark::kMillisecond);
+
+// `.c1 *` over a 20,000-deep chain of divs whose top one is .c1: every element's left
+// part matches far up. A fresh context remembers per element what its ancestors match
+// (Remembered); a context whose memory is full walks every ancestor chain (Walked), as
+// matching did before.
+void deep_chain(benchmark::State& state, bool walked)
+{
+    dom::Document doc = html::parse_with_options("<body></body>", {});
+    dom::NodeId at = *doc.body();
+    for (int i = 0; i < 20000; ++i) {
+        std::vector<dom::Attribute> attrs;
+        if (i == 0)
+            attrs.push_back({ "class", "c1" });
+        dom::NodeId div = doc.create(dom::NodeKind::html("div", attrs));
+        doc.insert_before(at, div);
+        at = div;
+    }
+    auto list = css::parse_selector_list(".c1 *");
+    int matched = 0;
+    for (auto _ : state) {
+        css::MatchContext context;
+        if (walked) {
+            state.PauseTiming();
+            for (std::uint64_t i = 0; i < css::MatchContext::Cache::reach_limit; ++i)
+                context.cache.reach.emplace(std::make_pair(nullptr, i), false);
+            state.ResumeTiming();
+        }
+        for (dom::NodeId node : doc.descendants(0))
+            matched = doc.node(node).kind.if_element() && css::match_from(doc, node, list->selectors[0], 1, context) ? matched + 1 : matched;
+        benchmark::DoNotOptimize(matched);
+        state.PauseTiming();
+        context = {};
+        state.ResumeTiming();
+    }
+    state.counters["matched"] = double(matched) / double(state.iterations());
+}
+
+void DeepChainRemembered(benchmark::State& state) { deep_chain(state, false); }
+BENCHMARK(DeepChainRemembered)->Unit(benchmark::kMillisecond);
+
+void DeepChainWalked(benchmark::State& state) { deep_chain(state, true); }
+BENCHMARK(DeepChainWalked)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void DoublingCustomProperties(benchmark::State& state)
 {

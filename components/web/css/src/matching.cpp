@@ -242,6 +242,105 @@ struct Walk {
     }
 };
 
+// A match outside :has() that remembers, per run, for each compound to the left of a
+// descendant or subsequent-sibling combinator, whether an element or one of its
+// ancestors (or preceding siblings) matches the selector from there. Every element then
+// asks its parent's answer instead of climbing the whole chain, so a selector like
+// `.c * ` over a deep chain costs the depth once rather than once per element. The
+// recursion only ever moves one compound left, so its depth is the compound count.
+struct Reach {
+    const dom::Document& document;
+    const ComplexSelector& selector;
+    const MatchContext& context;
+
+    // Selectors of more compounds than this use the walk, which keeps no recursion.
+    static constexpr std::size_t max_compounds = 64;
+    // Steps tried at the leftmost compound before the remembered answers are consulted.
+    static constexpr std::size_t direct_steps = 32;
+
+    bool at(dom::NodeId node, std::size_t index) const
+    {
+        if (!matches_compound(document, node, selector.compounds[index], context))
+            return false;
+        if (index == 0)
+            return true;
+        switch (selector.combinators[index - 1]) {
+        case Combinator::Child: {
+            const std::optional<dom::NodeId> parent = element_parent(document, node);
+            return parent && at(*parent, index - 1);
+        }
+        case Combinator::NextSibling: {
+            const std::optional<dom::NodeId> sibling = previous_element_sibling(document, node);
+            return sibling && at(*sibling, index - 1);
+        }
+        case Combinator::Descendant:
+            return some(element_parent(document, node), index - 1, true);
+        case Combinator::SubsequentSibling:
+            return some(previous_element_sibling(document, node), index - 1, false);
+        }
+        return false;
+    }
+
+    // Whether `from`, or an element reached from it by parent steps (`upwards`) or
+    // previous-sibling steps, matches from compound `index`. The nodes passed on the way
+    // all share the answer: each failed itself, so each reaches what the last one reached.
+    bool some(std::optional<dom::NodeId> from, std::size_t index, bool upwards) const
+    {
+        auto& memo = context.cache.reach;
+        auto key = [&](dom::NodeId n) {
+            return std::make_pair(static_cast<const void*>(&selector), (std::uint64_t(index) << 33) | (std::uint64_t(upwards) << 32) | n);
+        };
+        auto step = [&](dom::NodeId n) { return upwards ? element_parent(document, n) : previous_element_sibling(document, n); };
+        // At the leftmost compound a step is one compound test and starts no further
+        // climb, so the first steps are tried directly: on ordinary pages the chain ends
+        // or matches within them, and the lookups would cost more than they save. Further
+        // right every answer is stored, so no climb from one element runs twice.
+        std::optional<dom::NodeId> start = from;
+        if (index == 0) {
+            for (std::size_t k = 0; start && k < direct_steps; ++k, start = step(*start)) {
+                if (matches_compound(document, *start, selector.compounds[0], context))
+                    return true;
+            }
+        }
+        std::vector<dom::NodeId> passed;
+        bool result = false;
+        for (std::optional<dom::NodeId> n = start; n; n = step(*n)) {
+            if (auto found = memo.find(key(*n)); found != memo.end()) {
+                result = found->second;
+                break;
+            }
+            passed.push_back(*n);
+            if (at(*n, index)) {
+                result = true;
+                break;
+            }
+        }
+        // Always stored: `applies` let this selector in only with room for every answer
+        // it can store, and skipping a store would let climbs repeat.
+        for (dom::NodeId n : passed)
+            memo.emplace(key(n), result);
+        return result;
+    }
+
+    // Worth it only where a descendant or subsequent-sibling combinator lies left of
+    // `index`; elsewhere the walk never climbs more than one step per compound. Taken
+    // only while the memo has room for every answer the selector could store (one per
+    // compound, direction and node), so it never fills part way through a match.
+    static bool applies(const dom::Document& document, const ComplexSelector& selector, std::size_t index, const MatchContext& context)
+    {
+        if (selector.compounds.size() > max_compounds)
+            return false;
+        const std::size_t worst = 2 * selector.compounds.size() * document.size();
+        if (worst > MatchContext::Cache::reach_limit || context.cache.reach.size() > MatchContext::Cache::reach_limit - worst)
+            return false;
+        for (std::size_t i = 0; i < index; ++i) {
+            if (selector.combinators[i] == Combinator::Descendant || selector.combinators[i] == Combinator::SubsequentSibling)
+                return true;
+        }
+        return false;
+    }
+};
+
 bool matches_any(const dom::Document& document, dom::NodeId node, const SelectorList& list, const MatchContext& context)
 {
     for (const ComplexSelector& s : list.selectors) {
@@ -671,6 +770,8 @@ bool match_from(const dom::Document& document, dom::NodeId node, const ComplexSe
 {
     HV_ASSERT(index < selector.compounds.size(), "selector match from a compound that does not exist");
     HV_ASSERT(selector.combinators.size() + 1 == selector.compounds.size(), "selector with a combinator count out of step");
+    if (!relative && Reach::applies(document, selector, index, context))
+        return Reach { document, selector, context }.at(node, index);
     Walk walk { document, selector, context, anchor, relative, std::nullopt, nullptr };
     return walk.run(node, index) == Outcome::Matched;
 }

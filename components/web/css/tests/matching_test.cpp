@@ -272,6 +272,78 @@ TEST(Matching, DeepDescendantChainsStayPolynomial)
     EXPECT_FALSE(matches(doc, divs[998], exact));
 }
 
+// Every element of a 20,000-deep chain and of 20,000 siblings asks whether something
+// far above (or far before) it matches. One run remembers those answers per element;
+// the results must be what matching each element alone gives, also once the memory is
+// full and matching falls back to walking.
+TEST(Matching, FarLeftPartsOverDeepChainsAndWideSiblings)
+{
+    dom::Document doc = html::parse_with_options("<body></body>", {});
+    std::vector<dom::NodeId> divs;
+    for (int i = 0; i < 20000; ++i) {
+        std::vector<dom::Attribute> attrs;
+        if (i == 10 || i == 15000)
+            attrs.push_back({ "class", i == 10 ? "c1" : "c2" });
+        divs.push_back(doc.create(dom::NodeKind::html("div", attrs)));
+        doc.insert_before(i ? divs[i - 1] : *doc.body(), divs.back());
+    }
+
+    dom::Document wide = html::parse_with_options("<body></body>", {});
+    std::vector<dom::NodeId> row;
+    for (int i = 0; i < 20000; ++i) {
+        std::vector<dom::Attribute> attrs;
+        if (i == 100)
+            attrs.push_back({ "class", "s" });
+        row.push_back(wide.create(dom::NodeKind::html(i % 2 ? "b" : "a", attrs)));
+        wide.insert_before(*wide.body(), row.back());
+    }
+
+    struct Case {
+        const dom::Document* doc;
+        const std::vector<dom::NodeId>* nodes;
+        const char* selector;
+        int expected;
+        // Whether walking answers one element in time linear in the depth; :is() over
+        // a far left part walks the chain again at each ancestor.
+        bool walkable = true;
+    };
+    const Case cases[] = {
+        { &doc, &divs, ".c1 *", 19989 },
+        { &doc, &divs, "div .c1 div", 19989 },
+        { &doc, &divs, ".c2 div", 4999 },
+        { &doc, &divs, ".c1 > div div", 19988 },
+        { &doc, &divs, ".c2 .c1 div", 0 },
+        { &doc, &divs, "body > div div > div", 19998 },
+        { &doc, &divs, "div div div div div div div div div .c2 div", 4999 },
+        { &doc, &divs, ":not(.c1 *)", 11 },
+        { &doc, &divs, ":is(.c2 *) div, .c1 > *", 4998 + 1, false },
+        { &wide, &row, ".s ~ *", 19899 },
+        { &wide, &row, ".s ~ b", 9950 },
+        { &wide, &row, ".s + b ~ a", 9949 },
+        { &wide, &row, "body > .s ~ b ~ a", 9949 },
+        { &wide, &row, ":not(.s ~ *)", 101 },
+    };
+    // A context whose memory is already full: matching walks instead. Walking costs
+    // depth per element, so only a sample of elements, around the marked ones and spread
+    // over the rest, is compared.
+    MatchContext full;
+    for (std::uint64_t i = 0; i < MatchContext::Cache::reach_limit; ++i)
+        full.cache.reach.emplace(std::make_pair(nullptr, i), false);
+    for (const Case& c : cases) {
+        const SelectorList list = parse(c.selector);
+        MatchContext context;
+        int matched = 0;
+        for (std::size_t i = 0; i < c.nodes->size(); ++i) {
+            const bool result = matches(*c.doc, (*c.nodes)[i], list, context);
+            matched += result;
+            if (c.walkable && (i < 120 || i % 97 == 0 || (i >= 14995 && i <= 15005)))
+                EXPECT_EQ(matches(*c.doc, (*c.nodes)[i], list, full), result) << c.selector << " at " << i;
+        }
+        EXPECT_EQ(matched, c.expected) << c.selector;
+    }
+    EXPECT_EQ(full.cache.reach.size(), MatchContext::Cache::reach_limit);
+}
+
 TEST(Matching, HasInsideIsOverDeepNesting)
 {
     dom::Document doc = html::parse_with_options("<body></body>", {});

@@ -67,6 +67,18 @@ struct MatchContext {
         std::map<std::pair<std::optional<dom::NodeId>, std::string>, bool> radio_groups;
         // (parent, nth kind, "of" list) -> the nth position of each element child.
         std::map<std::tuple<dom::NodeId, NthKind, const void*>, std::unordered_map<dom::NodeId, std::uint64_t>> nth_positions; // lookup only, never iterated
+        struct ReachHash {
+            std::size_t operator()(const std::pair<const void*, std::uint64_t>& key) const
+            {
+                return std::hash<const void*>()(key.first) ^ (std::size_t(key.second) * 0x9e3779b97f4a7c15ull);
+            }
+        };
+        // (complex selector, compound index << 33 | upwards << 32 | element) -> whether the
+        // element, or one reached from it by parent steps (upwards) or previous-sibling
+        // steps, matches the selector from that compound leftwards. Bounded by
+        // `reach_limit`; past it matching walks without remembering.
+        std::unordered_map<std::pair<const void*, std::uint64_t>, bool, ReachHash> reach; // lookup only, never iterated
+        static constexpr std::size_t reach_limit = std::size_t(1) << 20;
     };
     mutable Cache cache;
 };
