@@ -74,7 +74,10 @@ void ParseThree(benchmark::State& state)
 }
 BENCHMARK(ParseThree)->Unit(benchmark::kMillisecond);
 
-void ParseCorpus(benchmark::State& state)
+// Runs `refuses` over every corpus file per iteration, counting the bytes and the files it
+// refused; skipped when the corpus packages are missing.
+template <typename Refuses>
+void run_corpus(benchmark::State& state, Refuses refuses)
 {
     std::vector<std::string> texts = corpus();
     if (texts.empty()) {
@@ -86,17 +89,23 @@ void ParseCorpus(benchmark::State& state)
         bytes += text.size();
     for (auto _ : state) {
         refused = 0;
-        for (const auto& text : texts) {
-            auto program = hv::jsvm::parser::parse(text, hv::jsvm::parser::Goal::Script);
-            if (!program || program->needs_module)
-                program = hv::jsvm::parser::parse(text, hv::jsvm::parser::Goal::Module);
-            refused += !program;
-            benchmark::DoNotOptimize(program);
-        }
+        for (const auto& text : texts)
+            refused += refuses(text);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     state.counters["files"] = static_cast<double>(texts.size());
     state.counters["refused"] = static_cast<double>(refused);
+}
+
+void ParseCorpus(benchmark::State& state)
+{
+    run_corpus(state, [](const std::string& text) {
+        auto program = hv::jsvm::parser::parse(text, hv::jsvm::parser::Goal::Script);
+        if (!program || program->needs_module)
+            program = hv::jsvm::parser::parse(text, hv::jsvm::parser::Goal::Module);
+        benchmark::DoNotOptimize(program);
+        return !program;
+    });
 }
 BENCHMARK(ParseCorpus)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -138,22 +147,7 @@ BENCHMARK(CompileThree)->Unit(benchmark::kMillisecond);
 
 void CompileCorpus(benchmark::State& state)
 {
-    std::vector<std::string> texts = corpus();
-    if (texts.empty()) {
-        state.SkipWithError("the corpus packages are not installed (scripts/setup installs them)");
-        return;
-    }
-    std::size_t bytes = 0, refused = 0;
-    for (const auto& text : texts)
-        bytes += text.size();
-    for (auto _ : state) {
-        refused = 0;
-        for (const auto& text : texts)
-            refused += !parse_and_compile(text);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-    state.counters["files"] = static_cast<double>(texts.size());
-    state.counters["refused"] = static_cast<double>(refused);
+    run_corpus(state, [](const std::string& text) { return !parse_and_compile(text); });
 }
 BENCHMARK(CompileCorpus)->Unit(benchmark::kMillisecond)->Iterations(3);
 
