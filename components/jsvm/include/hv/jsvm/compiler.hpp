@@ -45,7 +45,7 @@ struct TextHash {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
 };
 template<typename V>
-using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>; // lookups only, never iterated
 
 // One lexical scope of a function: its bindings in declaration order, and the name of the
 // hidden local holding a `with` object when the scope is the body of a `with` statement.

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "hv/web/style/computed.hpp"
-#include "hv/web/values/specified.hpp"
+#include "hv/web/values/declared.hpp"
 
 namespace hv::web::values {
 
