@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,9 +24,9 @@ template<typename T>
 using PResult = std::expected<T, ParseError>;
 
 template<typename T>
-ast::Box<T> box(T value)
+ast::Box<std::remove_cvref_t<T>> box(T&& value)
 {
-    return std::make_unique<T>(std::move(value));
+    return std::make_unique<std::remove_cvref_t<T>>(std::forward<T>(value));
 }
 
 // Results built in place, so the large syntax-tree records are not copied through the
