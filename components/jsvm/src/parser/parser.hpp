@@ -262,8 +262,9 @@ private:
     // Nesting levels open now.
     std::uint32_t m_depth = 0;
     // For each opening bracket token, the index of the token that brings the bracket
-    // count back to where it was; made on the first arrow look-ahead.
-    std::vector<std::size_t> m_closers;
+    // count back to where it was; made on the first arrow look-ahead (entries of other
+    // tokens are left unset).
+    std::unique_ptr<std::size_t[]> m_closers;
 };
 
 // Leaves a nesting level when the scope ends.
