@@ -148,6 +148,29 @@ void take_children(Expr& expr, Children& out)
 // them themselves, so every node is visited once.
 thread_local DetachedExprs* active_stack = nullptr;
 
+// Children are detached onto a stack before each node dies, so no chain of boxed
+// expressions reaches the native stack, however long. Nodes whose children are leaves
+// or were moved away need no stack.
+[[gnu::noinline]] void release_children(Expr& expr)
+{
+    Children children;
+    take_children(expr, children);
+    if (children.count == 0)
+        return;
+    if (DetachedExprs* stack = active_stack) {
+        for (unsigned k = 0; k < children.count; ++k)
+            stack->push(children.nodes[k]);
+        return;
+    }
+    DetachedExprs stack;
+    for (unsigned k = 0; k < children.count; ++k)
+        stack.push(children.nodes[k]);
+    active_stack = &stack;
+    while (!stack.empty())
+        delete stack.pop();
+    active_stack = nullptr;
+}
+
 void names_of(const Pattern& pattern, std::vector<std::pair<JsStr, Pos>>& out)
 {
     if (auto* ident = std::get_if<Pattern::Ident>(&pattern.v)) {
@@ -185,28 +208,10 @@ std::string AssignOp::text() const
 
 Expr::~Expr()
 {
-    // Children are detached onto a stack before each node dies, so no chain of boxed
-    // expressions reaches the native stack, however long.
-    // Literals, names and the other kinds without boxed children need no stack, nor do
-    // nodes whose children are leaves or were moved away.
-    if (!holds_boxed_kind(*this))
-        return;
-    Children children;
-    take_children(*this, children);
-    if (children.count == 0)
-        return;
-    if (DetachedExprs* stack = active_stack) {
-        for (unsigned k = 0; k < children.count; ++k)
-            stack->push(children.nodes[k]);
-        return;
-    }
-    DetachedExprs stack;
-    for (unsigned k = 0; k < children.count; ++k)
-        stack.push(children.nodes[k]);
-    active_stack = &stack;
-    while (!stack.empty())
-        delete stack.pop();
-    active_stack = nullptr;
+    // Literals, names and the other kinds without boxed children need no stack; the
+    // walk has a frame of its own, so they do not pay for it.
+    if (holds_boxed_kind(*this))
+        release_children(*this);
 }
 
 void pattern_names(const Pattern& pattern, std::vector<std::pair<JsStr, Pos>>& out) { names_of(pattern, out); }
