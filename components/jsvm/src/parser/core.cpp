@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "hv/base/try.hpp"
-#include "hv/base/utf8.hpp"
 #include "hv/jsvm/lexer.hpp"
 
 namespace hv::jsvm::parser {
@@ -91,16 +90,6 @@ PResult<void> Parser::expect_kw(std::string_view word)
     if (!eat_kw(word))
         return std::unexpected(unexpected());
     return {};
-}
-
-std::string_view Parser::source_text(const Token& token, std::string& buffer) const
-{
-    buffer.clear();
-    if (token.start <= token.end && token.end <= m_source.size()) {
-        for (std::size_t k = token.start; k < token.end; ++k)
-            utf8::append(buffer, m_source[k]);
-    }
-    return buffer;
 }
 
 std::uint32_t Parser::width(const Token& token)

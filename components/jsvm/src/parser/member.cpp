@@ -3,6 +3,8 @@
 // identifier readers, and arrow functions.
 #include "parser.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "hv/base/try.hpp"
@@ -292,10 +294,12 @@ PResult<void> Parser::strict_number_check(const Token& token) const
 {
     if (!m_strict)
         return {};
-    std::string buffer;
-    std::string_view text = source_text(token, buffer);
-    if (text.size() > 1 && text[0] == '0' && text[1] >= '0' && text[1] <= '9') {
-        bool octal = text.find_first_not_of("01234567") == std::string_view::npos;
+    // A number's text is ASCII: its characters are read in place.
+    if (token.start > token.end || token.end > m_source.size())
+        return {};
+    std::u32string_view text = m_source.substr(token.start, token.end - token.start);
+    if (text.size() > 1 && text[0] == U'0' && text[1] >= U'0' && text[1] <= U'9') {
+        bool octal = std::all_of(text.begin(), text.end(), [](char32_t c) { return c >= U'0' && c <= U'7'; });
         return std::unexpected(err_at(token, octal ? "Octal literals are not allowed in strict mode."
                                                    : "Decimals with leading zeros are not allowed in strict mode."));
     }

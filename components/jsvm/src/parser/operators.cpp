@@ -183,21 +183,21 @@ void Parser::assignment(PResult<Expr>& result, std::size_t first, bool no_in, bo
     // The target: any pattern for "=", a name or a member for the others.
     const Token& first_token = m_tokens[first];
     Pos op_pos = pos();
-    Pattern target;
-    if (op->kind == AssignOp::Kind::Plain) {
-        auto pattern = to_pattern(std::move(left), first);
-        if (!pattern)
-            return fail(std::move(pattern).error());
-        target = std::move(*pattern);
-    } else if (auto* ident = left.as<ExprKind::Ident>()) {
-        if (m_strict && (ident->name.text() == "eval" || ident->name.text() == "arguments"))
-            return fail(err_at(first_token, "Unexpected eval or arguments in strict mode"));
-        target = Pattern { Pattern::Ident { ident->name, op_pos } };
-    } else if (left.is<ExprKind::Member>() || left.is<ExprKind::SuperMember>()) {
-        target = Pattern { Pattern::Expr { std::move(left) } };
-    } else {
-        return fail(span_err(first_token.pos, invalid_lhs));
-    }
+    // (Built where it is returned: a default Pattern would allocate an empty name.)
+    PResult<Pattern> target = [&]() -> PResult<Pattern> {
+        if (op->kind == AssignOp::Kind::Plain)
+            return to_pattern(std::move(left), first);
+        if (auto* ident = left.as<ExprKind::Ident>()) {
+            if (m_strict && (ident->name.text() == "eval" || ident->name.text() == "arguments"))
+                return std::unexpected(err_at(first_token, "Unexpected eval or arguments in strict mode"));
+            return Pattern { Pattern::Ident { ident->name, op_pos } };
+        }
+        if (left.is<ExprKind::Member>() || left.is<ExprKind::SuperMember>())
+            return Pattern { Pattern::Expr { std::move(left) } };
+        return std::unexpected(span_err(first_token.pos, invalid_lhs));
+    }();
+    if (!target)
+        return fail(std::move(target).error());
 
     // The value, right-associatively.
     advance();
@@ -207,7 +207,7 @@ void Parser::assignment(PResult<Expr>& result, std::size_t first, bool no_in, bo
     auto value = assign(no_in);
     if (!value)
         return fail(std::move(value).error());
-    result.emplace(ExprKind::Assign { box(std::move(target)), box(std::move(*value)), *op }, op_pos);
+    result.emplace(ExprKind::Assign { box(std::move(*target)), box(std::move(*value)), *op }, op_pos);
 }
 
 PResult<Expr> Parser::yield_expr(bool no_in)

@@ -118,7 +118,6 @@ private:
     bool eat_kw(std::string_view word);
     PResult<void> expect(Punct p);
     PResult<void> expect_kw(std::string_view word);
-    std::string_view source_text(const Token& token, std::string& buffer) const;
 
     // Errors.
     static std::uint32_t width(const Token& token);

@@ -149,18 +149,19 @@ PResult<Pattern> Parser::binding_object()
         Pos at = pos();
         std::optional<JsStr> usable = ident_name_here();
         PropKey key = HV_TRY(prop_key());
-        Pattern target;
-        if (eat(Punct::Colon)) {
-            target = HV_TRY(binding_target());
-        } else {
+        PResult<Pattern> target = [&]() -> PResult<Pattern> {
+            if (eat(Punct::Colon))
+                return binding_target();
             if (!usable)
                 return std::unexpected(unexpected());
-            target = Pattern { Pattern::Ident { std::move(*usable), at } };
-        }
+            return Pattern { Pattern::Ident { std::move(*usable), at } };
+        }();
+        if (!target)
+            return std::unexpected(std::move(target).error());
         std::optional<Expr> default_value;
         if (eat(Punct::Assign))
             default_value.emplace(HV_TRY(assign(false)));
-        object.props.push_back(PatProp { std::move(key), std::move(target), std::move(default_value) });
+        object.props.push_back(PatProp { std::move(key), std::move(*target), std::move(default_value) });
         if (!is_punct(Punct::RBrace) && !eat(Punct::Comma))
             return std::unexpected(unexpected());
     }
