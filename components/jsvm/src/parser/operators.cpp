@@ -51,9 +51,11 @@ std::optional<BinaryOperator> binary_operator(const Token& token, bool no_in)
         return BinaryOperator { prec, true, static_cast<std::uint8_t>(op) };
     };
     if (auto* ident = token.tok.as<Tok::Ident>()) {
-        if (ident->name.text() == "instanceof")
+        if (!ident->reserved)
+            return std::nullopt;
+        if (is_word(ident->name.text(), "instanceof"))
             return bin(8, BinOp::InstanceOf);
-        if (ident->name.text() == "in" && !no_in)
+        if (is_word(ident->name.text(), "in") && !no_in)
             return bin(8, BinOp::In);
         return std::nullopt;
     }
@@ -91,12 +93,14 @@ std::optional<BinaryOperator> binary_operator(const Token& token, bool no_in)
 std::optional<UnaryOp> prefix_operator(const Token& token)
 {
     if (auto* ident = token.tok.as<Tok::Ident>()) {
+        if (!ident->reserved)
+            return std::nullopt;
         std::string_view word = ident->name.text();
-        if (word == "void")
+        if (is_word(word, "void"))
             return UnaryOp::Void;
-        if (word == "typeof")
+        if (is_word(word, "typeof"))
             return UnaryOp::Typeof;
-        if (word == "delete")
+        if (is_word(word, "delete"))
             return UnaryOp::Delete;
         return std::nullopt;
     }
@@ -188,7 +192,7 @@ void Parser::assignment(PResult<Expr>& result, std::size_t first, bool no_in, bo
         if (op->kind == AssignOp::Kind::Plain)
             return to_pattern(std::move(left), first);
         if (auto* ident = left.as<ExprKind::Ident>()) {
-            if (m_strict && (ident->name.text() == "eval" || ident->name.text() == "arguments"))
+            if (m_strict && (is_word(ident->name.text(), "eval") || is_word(ident->name.text(), "arguments")))
                 return std::unexpected(err_at(first_token, "Unexpected eval or arguments in strict mode"));
             return Pattern { Pattern::Ident { ident->name, op_pos } };
         }

@@ -50,6 +50,13 @@ PResult<ast::Stmt> make_stmt(Kind&& kind, Pos pos)
     if (!name) [[unlikely]]                                     \
         return std::unexpected(std::move(name).error())
 
+// Whether `text` is `word`. Always inline, so a comparison with a literal is a length
+// test and a few loads.
+[[gnu::always_inline]] inline bool is_word(std::string_view text, std::string_view word)
+{
+    return text.size() == word.size() && __builtin_memcmp(text.data(), word.data(), word.size()) == 0;
+}
+
 // Whether `expr` is an object or array literal with a shorthand initialiser ({a = 1})
 // inside it, where check_no_cover looks.
 bool holds_cover(const ast::Expr& expr);
@@ -112,7 +119,7 @@ private:
     static bool is_kw_tok(const Token& token, std::string_view word)
     {
         auto* ident = token.tok.as<Tok::Ident>();
-        return ident && ident->name.text() == word;
+        return ident && is_word(ident->name.text(), word);
     }
     bool eat(Punct p);
     bool eat_kw(std::string_view word);

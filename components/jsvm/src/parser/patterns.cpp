@@ -14,7 +14,7 @@ constexpr const char* rest_not_last = "Rest element must be last element";
 constexpr const char* invalid_target = "Invalid destructuring assignment target";
 
 
-bool is_eval_or_arguments(std::string_view name) { return name == "eval" || name == "arguments"; }
+bool is_eval_or_arguments(std::string_view name) { return is_word(name, "eval") || is_word(name, "arguments"); }
 
 } // namespace
 
