@@ -41,7 +41,7 @@ PResult<ClassRef> Parser::class_def(bool is_declaration)
     m_strict = true;
 
     auto body = [&]() -> PResult<ClassRef> {
-        auto cls = std::make_shared<Class>();
+        auto cls = make_shared_node<Class>();
         cls->pos = class_token.pos;
         cls->start = class_token.start;
 

@@ -566,7 +566,7 @@ PResult<Expr> Parser::arrow(bool is_async, bool no_in)
         }
 
         // 7. The function record.
-        auto func = std::make_shared<Func>();
+        auto func = make_shared_node<Func>();
         func->params = std::move(list.params);
         func->rest = std::move(list.rest);
         func->body = std::move(func_body);

@@ -29,6 +29,31 @@ ast::Box<std::remove_cvref_t<T>> box(T&& value)
     return std::make_unique<std::remove_cvref_t<T>>(std::forward<T>(value));
 }
 
+// Gives shared records (functions, classes) the node heap's storage, so a tree's
+// functions lie among its nodes and cost no general-purpose malloc and free.
+template<typename T>
+struct NodeAllocator {
+    using value_type = T;
+    NodeAllocator() = default;
+    template<typename U>
+    NodeAllocator(const NodeAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t count) { return static_cast<T*>(ast::node_heap::allocate(count * sizeof(T))); }
+    void deallocate(T* node, std::size_t count) noexcept { ast::node_heap::release(node, count * sizeof(T)); }
+    template<typename U>
+    bool operator==(const NodeAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+template<typename T>
+std::shared_ptr<T> make_shared_node()
+{
+    return std::allocate_shared<T>(NodeAllocator<T> {});
+}
+
 // Results built in place, so the large syntax-tree records are not copied through the
 // frames of the recursive routines.
 template<typename Kind>
