@@ -290,6 +290,9 @@ private:
     bool m_needs_module = false;
     bool m_module_await = false;
 
+    // The names a parameter list binds, kept between functions for their storage.
+    std::vector<std::pair<JsStr, Pos>> m_param_names;
+
     // Nesting levels open now.
     std::uint32_t m_depth = 0;
     // For each opening bracket token, the index of the token that brings the bracket
