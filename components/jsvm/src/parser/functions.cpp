@@ -143,6 +143,7 @@ PResult<Parser::Params> Parser::params()
 
     // 2. Parameters, a rest parameter only last.
     Params list;
+    ScratchStack<PatElem>::List params(m_param_scratch);
     while (!eat(Punct::RParen)) {
         if (eat(Punct::Ellipsis)) {
             list.rest = HV_TRY(binding_target());
@@ -154,10 +155,11 @@ PResult<Parser::Params> Parser::params()
         std::optional<Expr> default_value;
         if (eat(Punct::Assign))
             default_value.emplace(HV_TRY(assign(false)));
-        list.params.push_back(PatElem { std::move(target), std::move(default_value) });
+        params.push(PatElem { std::move(target), std::move(default_value) });
         if (!is_punct(Punct::RParen) && !eat(Punct::Comma))
             return std::unexpected(unexpected());
     }
+    list.params = params.take();
     return list;
 }
 

@@ -4,8 +4,10 @@
 // statements, classes).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +55,43 @@ std::shared_ptr<T> make_shared_node()
 {
     return std::allocate_shared<T>(NodeAllocator<T> {});
 }
+
+// A stack shared by the nested lists of one kind while they are read: a list puts its
+// items on top and, once complete, moves them into a vector of exactly their count, so
+// no list grows (and moves itself) one item at a time and none keeps spare room. A list
+// that fails leaves the stack as it found it.
+template<typename T>
+class ScratchStack {
+public:
+    class List {
+    public:
+        explicit List(ScratchStack& stack) : m_stack(stack), m_base(stack.m_items.size()) { }
+        List(const List&) = delete;
+        List& operator=(const List&) = delete;
+        ~List() { m_stack.truncate(m_base); }
+
+        void push(T&& item) { m_stack.m_items.push_back(std::move(item)); }
+        std::vector<T> take()
+        {
+            auto first = m_stack.m_items.begin() + static_cast<std::ptrdiff_t>(m_base);
+            std::vector<T> items(std::make_move_iterator(first), std::make_move_iterator(m_stack.m_items.end()));
+            m_stack.truncate(m_base);
+            return items;
+        }
+
+    private:
+        ScratchStack& m_stack;
+        std::size_t m_base;
+    };
+
+private:
+    void truncate(std::size_t size)
+    {
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(size), m_items.end());
+    }
+
+    std::vector<T> m_items;
+};
 
 // Results built in place, so the large syntax-tree records are not copied through the
 // frames of the recursive routines.
@@ -290,6 +329,11 @@ private:
     bool m_needs_module = false;
     bool m_module_await = false;
 
+    // The items of the lists being read (see ScratchStack).
+    ScratchStack<ast::Stmt> m_stmt_scratch;
+    ScratchStack<ast::ArrElem> m_elem_scratch;
+    ScratchStack<ast::Prop> m_prop_scratch;
+    ScratchStack<ast::PatElem> m_param_scratch;
     // The names a parameter list binds, kept between functions for their storage.
     std::vector<std::pair<JsStr, Pos>> m_param_names;
 

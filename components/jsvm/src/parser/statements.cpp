@@ -250,16 +250,16 @@ PResult<std::vector<Stmt>> Parser::block()
     HV_TRY(enter());
     Level level(*this);
     advance();
-    PResult<std::vector<Stmt>> body { std::in_place };
+    ScratchStack<Stmt>::List body(m_stmt_scratch);
     while (!eat(Punct::RBrace)) {
         if (cur().tok.is<Tok::Eof>())
             return std::unexpected(unexpected());
         auto item = statement_list_item(false);
         if (!item)
             return std::unexpected(std::move(item).error());
-        body->push_back(std::move(*item));
+        body.push(std::move(*item));
     }
-    return body;
+    return body.take();
 }
 
 PResult<std::vector<Declarator>> Parser::declarators(DeclKind kind, bool in_for_head)
@@ -365,12 +365,14 @@ PResult<Stmt> Parser::switch_statement()
             return std::unexpected(unexpected());
         }
         HV_TRY(expect(Punct::Colon));
+        ScratchStack<Stmt>::List body(m_stmt_scratch);
         while (!is_kw("case") && !is_kw("default") && !is_punct(Punct::RBrace)) {
             if (cur().tok.is<Tok::Eof>())
                 return std::unexpected(unexpected());
             HV_PARSE_BIND(item, statement_list_item(false));
-            clause.body.push_back(std::move(*item));
+            body.push(std::move(*item));
         }
+        clause.body = body.take();
         cases.push_back(std::move(clause));
     }
 
