@@ -156,8 +156,13 @@ PResult<Expr> Parser::assign(bool no_in, bool in_literal)
         return arrow(*is_async, no_in);
     if (m_in_generator && is_kw("yield"))
         return yield_expr(no_in);
+    return conditional_assignment(no_in, in_literal);
+}
 
-    // 3. The left side, then an assignment operator or the cover check.
+PResult<Expr> Parser::conditional_assignment(bool no_in, bool in_literal)
+{
+    // 3. The left side, then an assignment operator or the cover check. (One named
+    //    result returned on every path, so it is built in the caller's slot.)
     std::size_t first = m_cursor;
     PResult<Expr> result = conditional(no_in);
     if (result)

@@ -211,6 +211,7 @@ private:
     // shorthand initialisers the enclosing assignment checks (they may still become
     // pattern defaults there).
     PResult<ast::Expr> assign(bool no_in, bool in_literal = false);
+    PResult<ast::Expr> conditional_assignment(bool no_in, bool in_literal);
     PResult<ast::Expr> conditional(bool no_in);
     PResult<ast::Expr> binary(std::uint8_t min_prec, bool no_in);
     PResult<ast::Expr> unary();
