@@ -153,8 +153,10 @@ PResult<Parser::Params> Parser::params()
         }
         Pattern target = HV_TRY(binding_target());
         std::optional<Expr> default_value;
-        if (eat(Punct::Assign))
-            default_value.emplace(HV_TRY(assign(false)));
+        if (eat(Punct::Assign)) {
+            HV_PARSE_BIND(value, assign(false));
+            default_value.emplace(std::move(*value));
+        }
         params.push(PatElem { std::move(target), std::move(default_value) });
         if (!is_punct(Punct::RParen) && !eat(Punct::Comma))
             return std::unexpected(unexpected());

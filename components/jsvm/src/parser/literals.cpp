@@ -43,9 +43,9 @@ PResult<Expr> Parser::object_literal()
             // 2.2 A spread entry.
             HV_TRY(enter());
             Level spread(*this);
-            Expr expr = HV_TRY(assign(false, true));
-            has_cover |= holds_cover(expr);
-            props.push(Prop { Prop::Spread { std::move(expr) } });
+            HV_PARSE_BIND(expr, assign(false, true));
+            has_cover |= holds_cover(*expr);
+            props.push(Prop { Prop::Spread { std::move(*expr) } });
         } else {
             // 2.3 to 2.7 Modifiers.
             std::uint64_t start = cur().start;
@@ -84,9 +84,9 @@ PResult<Expr> Parser::object_literal()
                 return std::unexpected(unexpected());
             } else if (eat(Punct::Colon)) {
                 // 2.12 key: value
-                Expr value = HV_TRY(assign(false, true));
-                has_cover |= value.is<ExprKind::CoverInit>() || holds_cover(value);
-                props.push(Prop { Prop::KeyValue { std::move(key), std::move(value) } });
+                HV_PARSE_BIND(value, assign(false, true));
+                has_cover |= value->is<ExprKind::CoverInit>() || holds_cover(*value);
+                props.push(Prop { Prop::KeyValue { std::move(key), std::move(*value) } });
             } else {
                 // 2.13 to 2.15 name = default, and shorthand names.
                 if (!key_token.tok.is<Tok::Ident>() && !key_token.tok.is<Tok::EscapedIdent>())
@@ -96,8 +96,8 @@ PResult<Expr> Parser::object_literal()
                     if (!usable)
                         return std::unexpected(err_at(key_token, "Unexpected token"));
                     advance();
-                    Expr value = HV_TRY(assign(false));
-                    Expr cover(ExprKind::CoverInit { name, box(std::move(value)) }, key_token.pos);
+                    HV_PARSE_BIND(value, assign(false));
+                    Expr cover(ExprKind::CoverInit { name, box(std::move(*value)) }, key_token.pos);
                     has_cover = true;
                     props.push(Prop { Prop::KeyValue { PropKey { PropKey::Named { std::move(name) } },
                                                             std::move(cover) } });
@@ -145,9 +145,9 @@ PResult<PropKey> Parser::prop_key()
         HV_TRY(enter());
         Level level(*this);
         advance();
-        Expr expr = HV_TRY(assign(false));
+        HV_PARSE_BIND(expr, assign(false));
         HV_TRY(expect(Punct::RBracket));
-        return PropKey { PropKey::Computed { box(std::move(expr)) } };
+        return PropKey { PropKey::Computed { box(std::move(*expr)) } };
     }
     return std::unexpected(unexpected());
 }

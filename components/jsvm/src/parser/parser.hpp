@@ -93,6 +93,14 @@ private:
     std::vector<T> m_items;
 };
 
+// An array element or argument (`Alt`: ArrElem::Item or ArrElem::Spread) built around
+// an expression in place: the expression is moved once.
+template<typename Alt>
+ast::ArrElem arr_elem(ast::Expr&& expr)
+{
+    return ast::ArrElem { decltype(ast::ArrElem::v)(std::in_place_type<Alt>, std::move(expr)) };
+}
+
 // Results built in place, so the large syntax-tree records are not copied through the
 // frames of the recursive routines.
 template<typename Kind>

@@ -220,8 +220,10 @@ PResult<Stmt> Parser::return_statement()
         return std::unexpected(err_here("Illegal return statement"));
     advance();
     std::optional<Expr> arg;
-    if (!is_punct(Punct::Semicolon) && !is_punct(Punct::RBrace) && !cur().nl_before)
-        arg.emplace(HV_TRY(expression(false)));
+    if (!is_punct(Punct::Semicolon) && !is_punct(Punct::RBrace) && !cur().nl_before) {
+        HV_PARSE_BIND(arg_value, expression(false));
+        arg.emplace(std::move(*arg_value));
+    }
     HV_TRY(consume_semicolon());
     return make_stmt(StmtKind::Return { std::move(arg) }, at);
 }
@@ -279,7 +281,8 @@ PResult<std::vector<Declarator>> Parser::declarators_from(DeclKind kind, bool in
         // The initialiser, required for const and for patterns outside for-in/of heads.
         std::optional<Expr> init;
         if (eat(Punct::Assign)) {
-            init.emplace(HV_TRY(assign(in_for_head)));
+            HV_PARSE_BIND(init_value, assign(in_for_head));
+            init.emplace(std::move(*init_value));
         } else if (!(in_for_head && (is_kw("of") || is_kw("in")))) {
             if (kind == DeclKind::Const)
                 return std::unexpected(err_at(m_tokens[first], "Missing initializer in const declaration"));
@@ -355,7 +358,8 @@ PResult<Stmt> Parser::switch_statement()
     while (!eat(Punct::RBrace)) {
         Case clause { std::nullopt, {}, pos() };
         if (eat_kw("case")) {
-            clause.test.emplace(HV_TRY(expression(false)));
+            HV_PARSE_BIND(test_value, expression(false));
+            clause.test.emplace(std::move(*test_value));
         } else if (is_kw("default")) {
             if (seen_default)
                 return std::unexpected(err_here("More than one default clause in switch statement"));
