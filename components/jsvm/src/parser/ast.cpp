@@ -59,7 +59,16 @@ private:
     std::vector<Expr*> m_spill;
 };
 
-void push(DetachedExprs& stack, Box<Expr>& child) { stack.push(child); }
+// Whether an expression of this kind may hold boxed sub-expressions.
+bool holds_boxed_kind(const Expr& expr);
+
+// Detaches a child that may have children of its own; a leaf stays in place and dies
+// with its parent, one level down.
+void push(DetachedExprs& stack, Box<Expr>& child)
+{
+    if (child && holds_boxed_kind(*child))
+        stack.push(child);
+}
 
 void push(DetachedExprs& stack, MemberProp& prop)
 {
@@ -127,6 +136,17 @@ constexpr std::uint64_t boxed_kinds = []<std::size_t... I>(std::index_sequence<I
 }(std::make_index_sequence<std::variant_size_v<ExprKind::Variant>>());
 static_assert(std::variant_size_v<ExprKind::Variant> <= 64);
 
+bool holds_boxed_kind(const Expr& expr)
+{
+    return !expr.kind.valueless_by_exception() && (boxed_kinds >> expr.kind.index() & 1) != 0;
+}
+
+// The stack of the outermost expression being destroyed on this thread. Expressions
+// that die inside its loop (the nodes it deletes, and expressions held in their
+// vectors, functions and classes) hand their boxed children to it instead of walking
+// them themselves, so every node is visited once.
+thread_local DetachedExprs* active_stack = nullptr;
+
 void names_of(const Pattern& pattern, std::vector<std::pair<JsStr, Pos>>& out)
 {
     if (auto* ident = std::get_if<Pattern::Ident>(&pattern.v)) {
@@ -167,15 +187,20 @@ Expr::~Expr()
     // Children are detached onto a stack before each node dies, so no chain of boxed
     // expressions reaches the native stack, however long.
     // Literals, names and the other kinds without boxed children need no stack.
-    if (kind.valueless_by_exception() || (boxed_kinds >> kind.index() & 1) == 0)
+    if (!holds_boxed_kind(*this))
         return;
+    if (DetachedExprs* stack = active_stack) {
+        take_children(*this, *stack);
+        return;
+    }
     DetachedExprs stack;
     take_children(*this, stack);
-    while (!stack.empty()) {
-        Expr* node = stack.pop();
-        take_children(*node, stack);
-        delete node;
-    }
+    if (stack.empty())
+        return;
+    active_stack = &stack;
+    while (!stack.empty())
+        delete stack.pop();
+    active_stack = nullptr;
 }
 
 void pattern_names(const Pattern& pattern, std::vector<std::pair<JsStr, Pos>>& out) { names_of(pattern, out); }

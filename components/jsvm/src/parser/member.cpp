@@ -474,18 +474,33 @@ bool Parser::bracket_scan(std::size_t open)
 {
     // Every bracket token is matched once, for the whole token vector: the closer of an
     // opener is the first later token where the count of openers minus closers falls
-    // back below its level.
-    if (m_closers.empty()) {
-        m_closers.assign(m_tokens.size(), m_tokens.size());
+    // back below its level. Only openers get an entry, and only openers are asked for.
+    if (!m_closers) {
+        std::size_t count = m_tokens.size();
+        m_closers = std::make_unique_for_overwrite<std::size_t[]>(count);
         std::vector<std::size_t> open_tokens;
-        for (std::size_t k = 0; k < m_tokens.size(); ++k) {
+        for (std::size_t k = 0; k < count; ++k) {
             const Tok& tok = m_tokens[k].tok;
-            auto punct = tok.punct();
-            bool opener = tok.is<Tok::TemplateHead>()
-                || (punct && (*punct == Punct::LParen || *punct == Punct::LBracket || *punct == Punct::LBrace));
-            bool closer = tok.is<Tok::TemplateTail>()
-                || (punct && (*punct == Punct::RParen || *punct == Punct::RBracket || *punct == Punct::RBrace));
+            bool opener = false;
+            bool closer = false;
+            switch (tok.kind()) {
+            case TokKind::TemplateHead: opener = true; break;
+            case TokKind::TemplateTail: closer = true; break;
+            case TokKind::Punct:
+                switch (std::get<Tok::Punct>(tok.v).id) {
+                case Punct::LParen:
+                case Punct::LBracket:
+                case Punct::LBrace: opener = true; break;
+                case Punct::RParen:
+                case Punct::RBracket:
+                case Punct::RBrace: closer = true; break;
+                default: break;
+                }
+                break;
+            default: break;
+            }
             if (opener) {
+                m_closers[k] = count;
                 open_tokens.push_back(k);
             } else if (closer && !open_tokens.empty()) {
                 m_closers[open_tokens.back()] = k;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,9 +24,9 @@ template<typename T>
 using PResult = std::expected<T, ParseError>;
 
 template<typename T>
-ast::Box<T> box(T value)
+ast::Box<std::remove_cvref_t<T>> box(T&& value)
 {
-    return std::make_unique<T>(std::move(value));
+    return std::make_unique<std::remove_cvref_t<T>>(std::forward<T>(value));
 }
 
 // Results built in place, so the large syntax-tree records are not copied through the
@@ -261,8 +262,9 @@ private:
     // Nesting levels open now.
     std::uint32_t m_depth = 0;
     // For each opening bracket token, the index of the token that brings the bracket
-    // count back to where it was; made on the first arrow look-ahead.
-    std::vector<std::size_t> m_closers;
+    // count back to where it was; made on the first arrow look-ahead (entries of other
+    // tokens are left unset).
+    std::unique_ptr<std::size_t[]> m_closers;
 };
 
 // Leaves a nesting level when the scope ends.
