@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -28,32 +29,41 @@ constexpr std::string_view punct_texts[] = {
 
 std::string_view punct_text(Punct punct) { return punct_texts[static_cast<std::size_t>(punct)]; }
 
-std::optional<Punct> Tok::punct() const
+Tok::Tok(const Tok& other) : m_kind(other.m_kind)
 {
-    if (auto* p = as<Punct>())
-        return p->id;
-    return std::nullopt;
+    switch (m_kind) {
+    case TokKind::Ident: new (&m_ident) Ident(other.m_ident); break;
+    case TokKind::EscapedIdent: new (&m_escaped) EscapedIdent(other.m_escaped); break;
+    case TokKind::PrivateName: new (&m_private) PrivateName(other.m_private); break;
+    case TokKind::Num: new (&m_num) Num(other.m_num); break;
+    case TokKind::BigNum: new (&m_big) BigNum(other.m_big); break;
+    case TokKind::Str: new (&m_str) Str(other.m_str); break;
+    case TokKind::Template: m_text = new Template(*other.as<Template>()); break;
+    case TokKind::TemplateHead: m_text = new TemplateHead(*other.as<TemplateHead>()); break;
+    case TokKind::TemplateMiddle: m_text = new TemplateMiddle(*other.as<TemplateMiddle>()); break;
+    case TokKind::TemplateTail: m_text = new TemplateTail(*other.as<TemplateTail>()); break;
+    case TokKind::Regex: new (&m_regex) Regex(other.m_regex); break;
+    case TokKind::Punct: new (&m_punct) Punct(other.m_punct); break;
+    case TokKind::Eof: break;
+    }
 }
 
-const JsStr* Tok::name() const
+void Tok::free_payload() noexcept
 {
-    if (auto* t = as<Ident>())
-        return &t->name;
-    if (auto* t = as<EscapedIdent>())
-        return &t->name;
-    if (auto* t = as<PrivateName>())
-        return &t->name;
-    return nullptr;
-}
-
-const TemplateText* Tok::template_text() const
-{
-    switch (kind()) {
-    case TokKind::Template: return as<Template>();
-    case TokKind::TemplateHead: return as<TemplateHead>();
-    case TokKind::TemplateMiddle: return as<TemplateMiddle>();
-    case TokKind::TemplateTail: return as<TemplateTail>();
-    default: return nullptr;
+    switch (m_kind) {
+    case TokKind::Ident: m_ident.~Ident(); break;
+    case TokKind::EscapedIdent: m_escaped.~EscapedIdent(); break;
+    case TokKind::PrivateName: m_private.~PrivateName(); break;
+    case TokKind::BigNum: m_big.~BigNum(); break;
+    case TokKind::Str: m_str.~Str(); break;
+    case TokKind::Template: delete static_cast<Template*>(m_text); break;
+    case TokKind::TemplateHead: delete static_cast<TemplateHead*>(m_text); break;
+    case TokKind::TemplateMiddle: delete static_cast<TemplateMiddle*>(m_text); break;
+    case TokKind::TemplateTail: delete static_cast<TemplateTail*>(m_text); break;
+    case TokKind::Regex: m_regex.~Regex(); break;
+    case TokKind::Num:
+    case TokKind::Punct:
+    case TokKind::Eof: break;
     }
 }
 
@@ -337,12 +347,15 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
             return std::move(m_tokens);
         }
 
-        // 4. One token, dispatched on its first code point.
-        std::size_t start = m_i;
-        Pos start_pos = pos_here();
-        Tok tok = HV_TRY(token(at(m_i)));
-        TokKind kind = tok.kind();
-        m_tokens.emplace_back(std::move(tok), start, m_i, start_pos, pos_here(), newline);
+        // 4. One token, dispatched on its first code point and built in its place.
+        Token& token = m_tokens.emplace_back();
+        token.start = m_i;
+        token.pos = pos_here();
+        token.nl_before = newline;
+        HV_TRY(read_token(m_chars[m_i], token.tok));
+        token.end = m_i;
+        token.end_pos = pos_here();
+        TokKind kind = token.tok.kind();
         if (kind == TokKind::TemplateHead || kind == TokKind::TemplateMiddle)
             m_braces.push_back(true);
     }
@@ -416,40 +429,51 @@ std::expected<bool, ParseError> Lexer::skip_trivia()
     return newline;
 }
 
-std::expected<Tok, ParseError> Lexer::token(char32_t c)
+std::expected<void, ParseError> Lexer::read_token(char32_t c, Tok& out)
 {
     // Identifiers (reserved words included).
     if ((c < 128 ? ascii_name_char[c] && !is_decimal_digit(c) : is_id_start(c)) || c == U'\\') {
         bool escaped = HV_TRY(ident());
-        if (escaped)
-            return Tok { Tok::EscapedIdent { intern().name } };
         const Interned& interned = intern();
-        return Tok { Tok::Ident { interned.name, interned.reserved, interned.strict_reserved } };
+        if (escaped)
+            out = Tok(Tok::EscapedIdent { interned.name });
+        else
+            out = Tok(Tok::Ident { interned.name, interned.reserved, interned.strict_reserved });
+        return {};
     }
-    if (c == U'"' || c == U'\'')
-        return string(pos_here());
+    if (c == U'"' || c == U'\'') {
+        out = HV_TRY(string(pos_here()));
+        return {};
+    }
     if (c == U'#') {
         if (is_name_letter(at(m_i + 1))) {
             ++m_i;
             HV_TRY(ident());
-            return Tok { Tok::PrivateName { intern().name } };
+            out = Tok(Tok::PrivateName { intern().name });
+            return {};
         }
-        return punctuator();
+        return punctuator(out);
     }
-    if (is_decimal_digit(c) || (c == U'.' && is_decimal_digit(at(m_i + 1))))
-        return number();
-    if (c == U'/' && regex_allowed())
-        return regex();
+    if (is_decimal_digit(c) || (c == U'.' && is_decimal_digit(at(m_i + 1)))) {
+        out = HV_TRY(number());
+        return {};
+    }
+    if (c == U'/' && regex_allowed()) {
+        out = HV_TRY(regex());
+        return {};
+    }
     if (c == U'`') {
         ++m_i;
-        return template_piece(true);
+        out = HV_TRY(template_piece(true));
+        return {};
     }
     if (c == U'}' && !m_braces.empty() && m_braces.back()) {
         m_braces.pop_back();
         ++m_i;
-        return template_piece(false);
+        out = HV_TRY(template_piece(false));
+        return {};
     }
-    return punctuator();
+    return punctuator(out);
 }
 
 std::expected<bool, ParseError> Lexer::ident()
@@ -747,9 +771,10 @@ std::expected<Tok, ParseError> Lexer::template_piece(bool start)
 
 bool Lexer::regex_allowed() const
 {
-    if (m_tokens.empty())
+    // The last token is the one being read.
+    if (m_tokens.size() < 2)
         return true;
-    const Tok& previous = m_tokens.back().tok;
+    const Tok& previous = m_tokens[m_tokens.size() - 2].tok;
     switch (previous.kind()) {
     case TokKind::TemplateHead:
     case TokKind::TemplateMiddle:
@@ -823,7 +848,7 @@ std::expected<Tok, ParseError> Lexer::regex()
                               JsStr(utf8_of(chars.substr(flags_start, m_i - flags_start))) } };
 }
 
-std::expected<Tok, ParseError> Lexer::punctuator()
+std::expected<void, ParseError> Lexer::punctuator(Tok& out)
 {
     // The longest punctuator at `m_i`, decided on the characters that follow the
     // first; past the end `at` reads U+0000, which continues none.
@@ -893,7 +918,8 @@ std::expected<Tok, ParseError> Lexer::punctuator()
         m_braces.push_back(false);
     else if (id == Punct::RBrace && !m_braces.empty())
         m_braces.pop_back();
-    return Tok { Tok::Punct { id } };
+    out = Tok(Tok::Punct { id });
+    return {};
 }
 
 std::expected<Tok, ParseError> Lexer::number()

@@ -59,10 +59,11 @@ private:
     void new_line();
 
     std::expected<bool, ParseError> skip_trivia();
-    std::expected<Tok, ParseError> token(char32_t c);
+    // One token starting with `c` at `m_i` into `out` (an Eof).
+    std::expected<void, ParseError> read_token(char32_t c, Tok& out);
     bool regex_allowed() const;
     std::expected<Tok, ParseError> regex();
-    std::expected<Tok, ParseError> punctuator();
+    std::expected<void, ParseError> punctuator(Tok& out);
     std::expected<Tok, ParseError> string(Pos quote_pos);
     std::expected<Tok, ParseError> number();
     std::expected<Tok, ParseError> prefixed_number(unsigned radix, std::size_t start);
