@@ -258,6 +258,41 @@ TEST(Lexer, BigIntLiteralsAreCapped)
     EXPECT_EQ(decimal.error().kind, ErrorKind::Range);
 }
 
+TEST(Lexer, PunctuatorsAreTheLongestMatch)
+{
+    // Every text of one to four characters drawn from those that continue a longer
+    // punctuator lexes as the longest listed punctuator at each step.
+    constexpr std::string_view texts[] = {
+#define HV_JS_PUNCT(name, text) text,
+#include "hv/jsvm/punct.def"
+#undef HV_JS_PUNCT
+    };
+    constexpr std::string_view alphabet = "<>=!*&|?.+-%^";
+    std::string source;
+    for (std::size_t length = 1; length <= 4; ++length) {
+        std::size_t count = 1;
+        for (std::size_t k = 0; k < length; ++k)
+            count *= alphabet.size();
+        for (std::size_t n = 0; n < count; ++n) {
+            source.clear();
+            for (std::size_t k = 0, rest = n; k < length; ++k, rest /= alphabet.size())
+                source.push_back(alphabet[rest % alphabet.size()]);
+            std::string expected;
+            for (std::string_view rest = source; !rest.empty();) {
+                std::string_view longest;
+                for (std::string_view text : texts)
+                    if (rest.starts_with(text) && text.size() > longest.size())
+                        longest = text;
+                expected += fmt::format("{}Punct {}", expected.empty() ? "" : " | ", longest);
+                rest.remove_prefix(longest.size());
+            }
+            auto tokens = tokenize(source);
+            ASSERT_TRUE(tokens.has_value()) << source;
+            ASSERT_EQ(describe_tokens(*tokens), expected) << source;
+        }
+    }
+}
+
 TEST(Lexer, ReservedWordsAndIdentifierClasses)
 {
     EXPECT_TRUE(is_reserved_word("enum"));

@@ -497,7 +497,7 @@ bool Parser::bracket_scan(std::size_t open)
             case TokKind::TemplateHead: opener = true; break;
             case TokKind::TemplateTail: closer = true; break;
             case TokKind::Punct:
-                switch (std::get<Tok::Punct>(tok.v).id) {
+                switch (tok.as<Tok::Punct>()->id) {
                 case Punct::LParen:
                 case Punct::LBracket:
                 case Punct::LBrace: opener = true; break;
