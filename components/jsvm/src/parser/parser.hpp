@@ -176,7 +176,11 @@ private:
             ++m_cursor;
         return token;
     }
-    const Token& peek_at(std::size_t n) const;
+    const Token& peek_at(std::size_t n) const
+    {
+        std::size_t index = m_cursor + n;
+        return m_tokens[index < m_tokens.size() ? index : m_tokens.size() - 1];
+    }
     const Token& previous() const { return m_tokens[m_cursor == 0 ? 0 : m_cursor - 1]; }
     Pos pos() const { return cur().pos; }
     bool is_punct(Punct p) const { return is_punct_tok(cur(), p); }
@@ -193,8 +197,20 @@ private:
         auto* ident = token.tok.as<Tok::Ident>();
         return ident && is_word(ident->name.text(), word);
     }
-    bool eat(Punct p);
-    bool eat_kw(std::string_view word);
+    bool eat(Punct p)
+    {
+        if (!is_punct(p))
+            return false;
+        advance();
+        return true;
+    }
+    bool eat_kw(std::string_view word)
+    {
+        if (!is_kw(word))
+            return false;
+        advance();
+        return true;
+    }
     PResult<void> expect(Punct p);
     PResult<void> expect_kw(std::string_view word);
 
@@ -206,8 +222,14 @@ private:
     ParseError span_err(Pos start, std::string message) const;
     ParseError unexpected() const;
     // One more nesting level, refused past MAX_NESTING at the current token.
-    PResult<void> enter();
+    PResult<void> enter()
+    {
+        if (++m_depth > MAX_NESTING) [[unlikely]]
+            return std::unexpected(too_deep());
+        return {};
+    }
     void leave() { --m_depth; }
+    [[gnu::noinline]] ParseError too_deep() const;
 
     // Programs and directives.
     PResult<void> consume_semicolon();
