@@ -41,7 +41,11 @@ struct NodeAllocator {
     NodeAllocator(const NodeAllocator<U>&) noexcept
     {
     }
-    T* allocate(std::size_t count) { return static_cast<T*>(ast::node_heap::allocate(count * sizeof(T))); }
+    T* allocate(std::size_t count)
+    {
+        static_assert(alignof(T) <= alignof(void*), "the node heap aligns blocks to pointers");
+        return static_cast<T*>(ast::node_heap::allocate(count * sizeof(T)));
+    }
     void deallocate(T* node, std::size_t count) noexcept { ast::node_heap::release(node, count * sizeof(T)); }
     template<typename U>
     bool operator==(const NodeAllocator<U>&) const noexcept
