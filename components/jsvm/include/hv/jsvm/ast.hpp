@@ -527,6 +527,17 @@ struct Stmt {
 
     HV_JS_NODE_STORAGE
 
+    template<typename Kind>
+        requires std::is_constructible_v<StmtKind::Variant, Kind&&>
+    Stmt(Kind&& kind_, Pos pos_) noexcept : kind(std::forward<Kind>(kind_)), pos(pos_) { }
+    // Builds the kind in place from its fields, so an expression field is moved once.
+    template<typename Kind, typename... Fields>
+    Stmt(std::in_place_type_t<Kind> kind_, Pos pos_, Fields&&... fields)
+        : kind(kind_, std::forward<Fields>(fields)...)
+        , pos(pos_)
+    {
+    }
+
     template<typename T>
     T* as() { return std::get_if<T>(&kind); }
     template<typename T>
