@@ -120,6 +120,10 @@ constexpr std::array<bool, 128> ascii_name_char = [] {
     return table;
 }();
 
+// Every ASCII character above the space except "/" begins a token: all trivia is a
+// control character, a space, "/" or from U+0080.
+bool plain_token_start(char32_t c) { return c > U' ' && c < 0x80 && c != U'/'; }
+
 // Code points as UTF-8 text.
 std::string utf8_of(std::u32string_view chars)
 {
@@ -298,19 +302,19 @@ const Lexer::Interned& Lexer::intern()
         if (slot.hash != hash)
             continue;
         const Interned& entry = m_names[slot.index - 1];
-        if (entry.size != size)
+        if (entry.size != size || entry.first != words[0])
             continue;
-        const std::uint64_t* stored = m_name_bytes.data() + entry.offset;
-        std::size_t k = 0;
-        while (k < word_count && stored[k] == words[k])
+        const std::uint64_t* rest = m_name_bytes.data() + entry.offset;
+        std::size_t k = 1;
+        while (k < word_count && rest[k - 1] == words[k])
             ++k;
         if (k == word_count)
             return entry;
     }
     auto offset = static_cast<std::uint32_t>(m_name_bytes.size());
-    m_name_bytes.insert(m_name_bytes.end(), words, words + word_count);
+    m_name_bytes.insert(m_name_bytes.end(), words + 1, words + word_count);
     std::string_view text(reinterpret_cast<const char*>(words), size);
-    m_names.push_back({ JsStr(text), offset, static_cast<std::uint32_t>(size), is_reserved_word(text),
+    m_names.push_back({ JsStr(text), words[0], offset, static_cast<std::uint32_t>(size), is_reserved_word(text),
                         is_strict_reserved_word(text) });
     m_name_slots[at] = { hash, static_cast<std::uint32_t>(m_names.size()) };
     return m_names.back();
@@ -322,9 +326,9 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
     // three; one reservation saves the copies of growing the list many times (pages of
     // it that stay unused are never touched).
     m_tokens.reserve(m_chars.size() / 3 + 16);
-    // Distinct names run to about one per hundred characters; sizing the table once
-    // saves rehashing it as it fills.
-    m_names.reserve(m_chars.size() / 100 + 16);
+    // Distinct names run to about one per 250 characters; sizing the table once
+    // saves rehashing it as it fills, and keeping it no larger keeps it in cache.
+    m_names.reserve(m_chars.size() / 256 + 16);
     m_name_slots.resize(std::bit_ceil(2 * m_names.capacity()));
 
     // 1. A hashbang line is skipped up to its line terminator.
@@ -334,8 +338,11 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
     }
 
     while (true) {
-        // 2. White space, line terminators and comments.
-        bool newline = HV_TRY(skip_trivia());
+        // 2. White space, line terminators and comments (not looked for when the
+        //    next character plainly begins a token, as it does after most tokens).
+        bool newline = false;
+        if (at_end() || !plain_token_start(m_chars[m_i]))
+            newline = HV_TRY(skip_trivia());
 
         // 3. The end of input.
         if (at_end()) {
@@ -366,9 +373,7 @@ std::expected<bool, ParseError> Lexer::skip_trivia()
     bool newline = false;
     while (!at_end()) {
         char32_t c = m_chars[m_i];
-        // Most calls stop at once: every ASCII character above the space except "/"
-        // begins a token (all other trivia is a control character, a space or from U+0080).
-        if (c > U' ' && c < 0x80 && c != U'/')
+        if (plain_token_start(c))
             break;
         // The common white space first.
         if (c == U' ' || c == U'\t') {
@@ -433,7 +438,7 @@ std::expected<void, ParseError> Lexer::read_token(char32_t c, Tok& out)
 {
     // Identifiers (reserved words included).
     if ((c < 128 ? ascii_name_char[c] && !is_decimal_digit(c) : is_id_start(c)) || c == U'\\') {
-        bool escaped = HV_TRY(ident());
+        bool escaped = ascii_name() ? false : HV_TRY(ident());
         const Interned& interned = intern();
         if (escaped)
             out = Tok(Tok::EscapedIdent { interned.name });
@@ -476,28 +481,36 @@ std::expected<void, ParseError> Lexer::read_token(char32_t c, Tok& out)
     return punctuator(out);
 }
 
-std::expected<bool, ParseError> Lexer::ident()
+bool Lexer::ascii_name()
 {
-    // The common case: a run of ASCII name characters that ends the name is packed
-    // straight into words.
+    // A run of ASCII name characters, packed into words as it is read.
     std::size_t size = m_chars.size();
     std::size_t end = m_i;
-    while (end < size && m_chars[end] < 128 && ascii_name_char[m_chars[end]])
-        ++end;
-    if (end > m_i && (end == size || (m_chars[end] < 128 && m_chars[end] != U'\\'))) {
-        std::size_t length = end - m_i;
-        std::size_t words = length / 8 + 1;
-        if (m_name_words.size() < words)
-            m_name_words.resize(2 * words);
-        m_name_words[words - 1] = 0;
-        auto* out = reinterpret_cast<char*>(m_name_words.data());
-        const char32_t* in = m_chars.data() + m_i;
-        for (std::size_t k = 0; k < length; ++k)
-            out[k] = static_cast<char>(in[k]);
-        m_name_size = length;
-        m_i = end;
-        return false;
+    std::size_t capacity = m_name_words.size() * 8;
+    auto* out = reinterpret_cast<char*>(m_name_words.data());
+    std::size_t length = 0;
+    while (end < size && m_chars[end] < 128 && ascii_name_char[m_chars[end]]) {
+        // Room for this byte and a zero word after it.
+        if (length + 9 > capacity) {
+            m_name_words.resize(std::max<std::size_t>(16, 2 * m_name_words.size()));
+            capacity = m_name_words.size() * 8;
+            out = reinterpret_cast<char*>(m_name_words.data());
+        }
+        out[length++] = static_cast<char>(m_chars[end++]);
     }
+    // It must end the name: no escape or other code point continues it.
+    if (length == 0 || (end < size && (m_chars[end] >= 128 || m_chars[end] == U'\\')))
+        return false;
+    std::memset(out + length, 0, 8);
+    m_name_size = length;
+    m_i = end;
+    return true;
+}
+
+std::expected<bool, ParseError> Lexer::ident()
+{
+    if (ascii_name())
+        return false;
 
     // Otherwise: escapes and other code points, as UTF-8.
     std::string name;
