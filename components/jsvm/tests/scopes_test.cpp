@@ -271,7 +271,41 @@ TEST(Scopes, CollectVars)
         for (const auto& [name, pos] : names)
             joined += (joined.empty() ? "" : " ") + std::string(name.text());
         EXPECT_EQ(joined, c.names);
+        // The whole list in one walk finds the same names in the same order.
+        std::vector<std::pair<JsStr, Pos>> listed;
+        Compiler::collect_vars(program->body, listed, c.strict, true);
+        ASSERT_EQ(listed.size(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(listed[i].first, names[i].first);
     }
+}
+
+TEST(Scopes, LargeScopesFindTheMostRecentEntry)
+{
+    // Past a few entries a scope keeps an index; lookups with texts of other records find
+    // the newest entry of a name at every size, and a cleared scope finds nothing.
+    Scope scope;
+    auto name = [](std::uint32_t i) { return JsStr("name" + std::to_string(i % 30)); };
+    for (std::uint32_t i = 0; i < 70; ++i) {
+        scope.add(name(i), i, BKind::Var);
+        for (std::uint32_t j = 0; j < 30; ++j) {
+            const auto* entry = scope.find(name(j).text());
+            if (j > i) {
+                EXPECT_EQ(entry, nullptr) << i << " " << j;
+                continue;
+            }
+            ASSERT_NE(entry, nullptr) << i << " " << j;
+            EXPECT_EQ(entry->slot, j + (i - j) / 30 * 30) << i << " " << j;
+        }
+    }
+    EXPECT_EQ(scope.find("name30"), nullptr);
+    EXPECT_EQ(scope.find(""), nullptr);
+    scope.add(JsStr(""), 70, BKind::Hidden);
+    ASSERT_NE(scope.find(""), nullptr);
+    EXPECT_EQ(scope.find("")->slot, 70U);
+    scope.clear();
+    EXPECT_EQ(scope.find("name1"), nullptr);
+    EXPECT_TRUE(scope.entries.empty());
 }
 
 } // namespace

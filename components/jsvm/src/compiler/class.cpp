@@ -71,7 +71,7 @@ void Compiler::emit_run_fields()
 {
     Pos at = state().cur_pos;
     load_name(JsStr("%fn"), at);
-    load_name(JsStr("this"), at);
+    load_name(m_this, at);
     emit(Op::make(OpCode::RunFields));
 }
 
@@ -87,7 +87,7 @@ CompileResult<void> Compiler::compile_class(const Class& cls, const std::optiona
 CompileResult<void> Compiler::compile_class_body(const Class& cls, const std::optional<JsStr>& hint)
 {
     Pos at = cls.pos;
-    JsStr name = cls.name ? *cls.name : hint.value_or(JsStr(""));
+    JsStr name = cls.name ? *cls.name : hint ? *hint : m_empty;
 
     // 2. The inner name, uninitialized while the heritage is evaluated.
     std::optional<std::uint32_t> inner;
@@ -219,8 +219,8 @@ CompileResult<CodeRef> Compiler::compile_class_init(const Class& cls, bool is_st
     }
 
     // 1. The initializer's own state; dropped again on an error.
-    push_state(FState(FnKind::Initializer, true));
-    std::size_t depth = m_states.size();
+    open_state(FnKind::Initializer, true);
+    std::size_t depth = m_depth;
     auto body = [&]() -> CompileResult<void> {
         // 3. Private methods and accessors of every instance, before any field.
         if (!is_static) {
@@ -230,7 +230,7 @@ CompileResult<CodeRef> Compiler::compile_class_init(const Class& cls, bool is_st
                     continue;
                 auto binding = private_binding(method->key);
                 set_pos(method->func->pos);
-                load_name(JsStr("this"), method->func->pos);
+                load_name(m_this, method->func->pos);
                 load_name(binding, method->func->pos);
                 auto fn = HV_TRY(compile_function(*method->func, binding));
                 emit(Op::make(OpCode::Closure, fn));
@@ -247,8 +247,7 @@ CompileResult<CodeRef> Compiler::compile_class_init(const Class& cls, bool is_st
                     continue;
                 push_scope();
                 std::vector<std::pair<JsStr, Pos>> vars;
-                for (const auto& stmt : block->body)
-                    collect_vars_stmt(stmt, vars, true, true);
+                collect_vars(block->body, vars, true, true);
                 for (const auto& [var, pos] : vars)
                     HV_TRY(declare(var, BKind::Var, pos));
                 HV_TRY(hoist_block(block->body, false));
@@ -267,7 +266,7 @@ CompileResult<CodeRef> Compiler::compile_class_init(const Class& cls, bool is_st
                 continue;
             set_pos(field->pos);
             set_pending_pos(field->pos);
-            load_name(JsStr("this"), field->pos);
+            load_name(m_this, field->pos);
             auto value = [&](const std::optional<JsStr>& fn_name) -> CompileResult<void> {
                 if (field->value)
                     return compile_expr_named(*field->value, fn_name);
@@ -297,8 +296,7 @@ CompileResult<CodeRef> Compiler::compile_class_init(const Class& cls, bool is_st
         return {};
     }();
     if (!body) {
-        while (m_states.size() >= depth)
-            m_states.pop_back();
+        drop_states(depth - 1);
         return std::unexpected(body.error());
     }
 

@@ -2,13 +2,39 @@
 // bytecode unit.
 #include "hv/jsvm/compiler.hpp"
 
+#include <iterator>
 #include <utility>
 
 #include "hv/base/assert.hpp"
 
 namespace hv::jsvm {
 
-void Compiler::push_state(FState state) { m_states.push_back(std::move(state)); }
+void Compiler::push_state(FState state)
+{
+    if (m_depth < m_states.size())
+        m_states[m_depth] = std::move(state);
+    else
+        m_states.push_back(std::move(state));
+    ++m_depth;
+}
+
+void Compiler::open_state(FnKind kind, bool strict)
+{
+    if (m_depth < m_states.size()) {
+        // Finished states were reset when they closed; only the kind is new.
+        m_states[m_depth].kind = kind;
+        m_states[m_depth].strict = strict;
+    } else {
+        m_states.emplace_back(kind, strict);
+    }
+    ++m_depth;
+}
+
+void Compiler::drop_states(std::size_t depth)
+{
+    while (m_depth > depth)
+        m_states[--m_depth].reset(FnKind::Normal, false);
+}
 
 std::uint32_t Compiler::new_label()
 {
@@ -40,18 +66,23 @@ void Compiler::emit_jump(Op op)
 std::uint32_t Compiler::str_const(std::string_view text)
 {
     auto& s = state();
-    if (auto it = s.string_consts.find(text); it != s.string_consts.end())
-        return it->second;
-    return str_const(JsStr(text));
+    NameKey key(text);
+    if (const auto* index = s.string_consts.find(key))
+        return *index;
+    auto index = static_cast<std::uint32_t>(s.consts.size());
+    s.consts.push_back(Value::string(JsStr(text)));
+    // The key views the constant's own text, which stays put.
+    s.string_consts.assign(NameKey(s.consts.back().as_string().text()), index);
+    return index;
 }
 
 std::uint32_t Compiler::str_const(const JsStr& text)
 {
     auto& s = state();
     auto index = static_cast<std::uint32_t>(s.consts.size());
-    auto [it, added] = s.string_consts.try_emplace(text.text(), index);
-    if (!added)
-        return it->second;
+    auto held = s.string_consts.emplace(NameKey(text.text()), index);
+    if (held != index)
+        return held;
     s.consts.push_back(Value::string(text));
     return index;
 }
@@ -66,10 +97,31 @@ std::uint32_t Compiler::add_const(Value value)
 CodeRef Compiler::finish(std::string_view name, bool simple_params, std::uint32_t param_count, std::uint32_t length,
                          SourceText source)
 {
-    HV_ASSERT(!m_states.empty(), "finish without a function being compiled");
-    FState s = std::move(m_states.back());
-    m_states.pop_back();
-    auto code = std::make_shared<Code>();
+    return finish(JsStr(name), simple_params, param_count, length, std::move(source));
+}
+
+namespace {
+
+// The elements moved into a vector of exactly their number.
+template<typename T>
+void move_exact(std::vector<T>& to, std::vector<T>& from)
+{
+    to.assign(std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+} // namespace
+
+CodeRef Compiler::finish(JsStr name, bool simple_params, std::uint32_t param_count, std::uint32_t length,
+                         SourceText source)
+{
+    HV_ASSERT(m_depth > 0, "finish without a function being compiled");
+    FState& s = m_states[m_depth - 1];
+    // The state closes however this ends (a defect found below panics).
+    struct Close {
+        Compiler& compiler;
+        ~Close() { compiler.drop_states(compiler.m_depth - 1); }
+    } close { *this };
+    auto code = std::make_shared<Code>(std::move(name));
 
     // 1. Jump targets: each fix-up names a jump-carrying instruction whose target
     //    operand is a label index; the label's bound instruction index replaces it.
@@ -98,16 +150,17 @@ CodeRef Compiler::finish(std::string_view name, bool simple_params, std::uint32_
     code->template_cache.assign(s.templates.size(), std::nullopt);
     code->started = false;
 
-    // 5. Everything else is moved over or copied from the arguments.
-    code->ops = std::move(s.ops);
-    code->positions = std::move(s.positions);
-    code->consts = std::move(s.consts);
-    code->children = std::move(s.children);
-    code->local_names = std::move(s.local_names);
-    code->cell_slots = std::move(s.cell_slots);
+    // 5. Everything else is moved over (into vectors of exact size: the state's own
+    //    storage stays for the next function at this depth) or copied from the arguments.
+    move_exact(code->ops, s.ops);
+    move_exact(code->positions, s.positions);
+    move_exact(code->consts, s.consts);
+    move_exact(code->children, s.children);
+    move_exact(code->local_names, s.local_names);
+    code->cell_slots = s.cell_slots;
     code->local_count = static_cast<std::uint32_t>(code->local_names.size());
-    code->captures = std::move(s.captures);
-    code->templates = std::move(s.templates);
+    move_exact(code->captures, s.captures);
+    move_exact(code->templates, s.templates);
     code->this_slot = s.this_slot;
     code->new_target_slot = s.new_target_slot;
     code->home_slot = s.home_slot;
@@ -118,7 +171,6 @@ CodeRef Compiler::finish(std::string_view name, bool simple_params, std::uint32_
     code->strict = s.strict;
     code->is_program = s.is_program;
     code->kind = s.kind;
-    code->name = JsStr(name);
     code->file = m_file;
     code->source = std::move(source);
     code->simple_params = simple_params;

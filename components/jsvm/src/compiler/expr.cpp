@@ -267,8 +267,8 @@ CompileResult<bool> Compiler::compile_callee(const Expr& callee)
         return true;
     }
     if (const auto* super = callee.as<ExprKind::SuperMember>()) {
-        load_name(JsStr("this"), callee.pos);
-        load_name(JsStr("%home"), callee.pos);
+        load_name(m_this, callee.pos);
+        load_name(m_home, callee.pos);
         if (const auto* named = std::get_if<MemberProp::Named>(&super->prop.v)) {
             emit_at(Op::make(OpCode::SuperGetKeep, str_const(named->name)), named->pos.line, named->pos.col);
         } else {
@@ -485,7 +485,7 @@ CompileResult<void> Compiler::compile_unary(const ExprKind::Unary& unary, const 
         return {};
     case UnaryOp::Typeof:
         if (const auto* ident = unary.arg->as<ExprKind::Ident>();
-            ident && resolve_in(m_states.size() - 1, ident->name.text()).where == Resolution::Where::Global) {
+            ident && resolve_in(m_depth - 1, ident->name.text()).where == Resolution::Where::Global) {
             auto holders = with_chain(ident->name.text());
             if (holders.empty()) {
                 emit_at(Op::make(OpCode::TypeofGlobal, str_const(ident->name)), at.line, at.col);
@@ -510,7 +510,7 @@ CompileResult<void> Compiler::compile_unary(const ExprKind::Unary& unary, const 
     // delete
     const Expr& target = *unary.arg;
     if (const auto* ident = target.as<ExprKind::Ident>()) {
-        if (resolve_in(m_states.size() - 1, ident->name.text()).where != Resolution::Where::Global) {
+        if (resolve_in(m_depth - 1, ident->name.text()).where != Resolution::Where::Global) {
             emit_at(Op::make(OpCode::False), at.line, at.col);
         } else {
             emit_at(Op::make(OpCode::LoadGlobal, str_const("globalThis")), at.line, at.col);
@@ -562,8 +562,8 @@ CompileResult<void> Compiler::super_elem_read(const Expr& key, Pos pos)
     emit(Op::make(OpCode::ToPropertyKey));
     m_super_key = state().new_slot(JsStr("%key"));
     emit(Op::make(OpCode::Init, m_super_key));
-    load_name(JsStr("this"), pos);
-    load_name(JsStr("%home"), pos);
+    load_name(m_this, pos);
+    load_name(m_home, pos);
     emit(Op::make(OpCode::Load, m_super_key));
     emit_at(Op::make(OpCode::SuperGetElem), key.pos.line, key.pos.col);
     return {};
@@ -575,8 +575,8 @@ void Compiler::super_elem_store(Pos target, Pos at)
     // are pushed again; the store leaves the value.
     auto value = state().new_slot(JsStr("%val"));
     emit(Op::make(OpCode::Init, value));
-    load_name(JsStr("this"), target);
-    load_name(JsStr("%home"), target);
+    load_name(m_this, target);
+    load_name(m_home, target);
     emit(Op::make(OpCode::Load, m_super_key));
     emit(Op::make(OpCode::Load, value));
     emit_at(Op::make(OpCode::SuperSetElem), at.line, at.col);
@@ -642,8 +642,8 @@ CompileResult<void> Compiler::compile_update(const ExprKind::Update& update, con
         // before the store.
         Pos at = prop_pos(super->prop);
         if (const auto* named = std::get_if<MemberProp::Named>(&super->prop.v)) {
-            load_name(JsStr("this"), target.pos);
-            load_name(JsStr("%home"), target.pos);
+            load_name(m_this, target.pos);
+            load_name(m_home, target.pos);
             auto name = str_const(named->name);
             emit(Op::make(OpCode::Dup2));
             emit_at(Op::make(OpCode::SuperGet, name), at.line, at.col);
@@ -711,8 +711,8 @@ CompileResult<void> Compiler::compile_member_target(const Expr& target, const As
         const auto* super = target.as<ExprKind::SuperMember>();
         bool computed_update = std::holds_alternative<MemberProp::Computed>(super->prop.v) && op.kind != AssignOp::Kind::Plain;
         if (!computed_update) {
-            load_name(JsStr("this"), target.pos);
-            load_name(JsStr("%home"), target.pos);
+            load_name(m_this, target.pos);
+            load_name(m_home, target.pos);
         }
         if (const auto* named = std::get_if<MemberProp::Named>(&super->prop.v)) {
             shape.name = str_const(named->name);
@@ -836,7 +836,7 @@ CompileResult<void> Compiler::compile_super_call(const ExprKind::SuperCall& call
     }
 
     // 3. The new this binding.
-    auto r = resolve_in(m_states.size() - 1, "this");
+    auto r = resolve_in(m_depth - 1, "this");
     if (r.where == Resolution::Where::Local)
         emit_at(Op::make(OpCode::BindThis, r.index, 0), expr.pos.line, expr.pos.col);
     else if (r.where == Resolution::Where::Captured)
@@ -846,7 +846,7 @@ CompileResult<void> Compiler::compile_super_call(const ExprKind::SuperCall& call
 
     // 4. A constructor with instance members initializes them as soon as the parent
     //    constructor has returned (also from an arrow inside it).
-    for (std::size_t level = m_states.size(); level-- > 0;) {
+    for (std::size_t level = m_depth; level-- > 0;) {
         if (m_states[level].kind == FnKind::Arrow)
             continue;
         if (m_states[level].has_fields)
@@ -880,7 +880,7 @@ CompileResult<void> Compiler::compile_expr(const Expr& expr)
             } else if constexpr (std::is_same_v<K, ExprKind::Ident>) {
                 load_name(k.name, at);
             } else if constexpr (std::is_same_v<K, ExprKind::This>) {
-                load_name(JsStr("this"), at);
+                load_name(m_this, at);
             } else if constexpr (std::is_same_v<K, ExprKind::NewTarget>) {
                 load_name(JsStr("new.target"), at);
             } else if constexpr (std::is_same_v<K, ExprKind::ImportMeta>) {
@@ -987,8 +987,8 @@ CompileResult<void> Compiler::compile_expr(const Expr& expr)
                 emit_at(Op::make(OpCode::Undef), at.line, at.col);
                 emit_at(Op::make(OpCode::YieldStar, 0), at.line, at.col);
             } else if constexpr (std::is_same_v<K, ExprKind::SuperMember>) {
-                load_name(JsStr("this"), at);
-                load_name(JsStr("%home"), at);
+                load_name(m_this, at);
+                load_name(m_home, at);
                 if (const auto* named = std::get_if<MemberProp::Named>(&k.prop.v)) {
                     emit_at(Op::make(OpCode::SuperGet, str_const(named->name)), named->pos.line,
                             named->pos.col);

@@ -87,8 +87,8 @@ CompileResult<void> Compiler::bind_member_target(const Expr& target)
         return {};
     }
     if (const auto* super = target.as<ExprKind::SuperMember>()) {
-        load_name(JsStr("this"), target.pos);
-        load_name(JsStr("%home"), target.pos);
+        load_name(m_this, target.pos);
+        load_name(m_home, target.pos);
         if (const auto* named = std::get_if<MemberProp::Named>(&super->prop.v)) {
             emit(Op::make(OpCode::Rot3));
             emit(Op::make(OpCode::Rot3));

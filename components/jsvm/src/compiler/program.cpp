@@ -143,7 +143,7 @@ CompileResult<void> Compiler::hoist_block(const std::vector<Stmt>& stmts, bool t
     }
 
     // 2. Global mode: everything becomes a property of the global object.
-    bool global = top && global_vars && m_states.size() == 1 && state().scopes.size() == 1;
+    bool global = top && global_vars && m_depth == 1 && state().scopes.size() == 1;
     if (global) {
         for (const auto& lexical : lexicals)
             hoist_global(lexical.name);
@@ -198,11 +198,10 @@ CompileResult<void> Compiler::compile_body(const std::vector<Stmt>& stmts)
 {
     // 1. The var names of the whole body.
     std::vector<std::pair<JsStr, Pos>> vars;
-    for (const auto& stmt : stmts)
-        collect_vars_stmt(stmt, vars, state().strict, true);
+    collect_vars(stmts, vars, state().strict, true);
 
     // 2. Declared as locals, or made global at a global program's top level.
-    bool global = global_vars && m_states.size() == 1 && state().scopes.size() == 1;
+    bool global = global_vars && m_depth == 1 && state().scopes.size() == 1;
     for (const auto& [name, pos] : vars) {
         if (global)
             hoist_global(name);
@@ -221,23 +220,24 @@ CompileResult<CodeRef> Compiler::compile_function_code(const Func& func, std::op
                                                        bool has_fields, bool is_expression)
 {
     // 1. The unit's state.
-    FState unit(unit_kind(func.kind), func.strict);
-    unit.is_async = func.is_async;
-    unit.is_generator = func.is_generator;
-    unit.has_fields = has_fields;
-    if (is_expression && func.kind == FuncKind::Normal && func.name)
-        unit.own_name = *func.name;
-    push_state(std::move(unit));
+    open_state(unit_kind(func.kind), func.strict);
+    {
+        FState& unit = state();
+        unit.is_async = func.is_async;
+        unit.is_generator = func.is_generator;
+        unit.has_fields = has_fields;
+        if (is_expression && func.kind == FuncKind::Normal && func.name)
+            unit.own_name = *func.name;
+    }
     // The state is dropped on an error, so an error leaves the stack as it was.
-    std::size_t depth = m_states.size();
+    std::size_t depth = m_depth;
     auto fail = [&](CompileError error) -> CompileResult<CodeRef> {
-        while (m_states.size() >= depth)
-            m_states.pop_back();
+        drop_states(depth - 1);
         return std::unexpected(std::move(error));
     };
 
     // 2. The name.
-    JsStr name = func.name ? *func.name : fallback_name.value_or(JsStr(""));
+    JsStr name = func.name ? *func.name : fallback_name ? std::move(*fallback_name) : m_empty;
 
     // 3. and 4. Parameters: simple lists go straight into slots; others are bound from
     //    the arguments one by one.
@@ -316,7 +316,7 @@ CompileResult<CodeRef> Compiler::compile_function_code(const Func& func, std::op
 
     // 8. The unit.
     std::uint32_t param_count = simple ? static_cast<std::uint32_t>(func.params.size()) : 0;
-    return finish(name.text(), simple, param_count, length, source_text(func.start, func.end));
+    return finish(std::move(name), simple, param_count, length, source_text(func.start, func.end));
 }
 
 CompileResult<std::uint32_t> Compiler::compile_function(const Func& func, std::optional<JsStr> name)
@@ -433,8 +433,7 @@ CompileResult<void> Compiler::compile_module_exports(const std::vector<Stmt>& bo
                      [](const auto& a, const auto& b) { return a.second.text() < b.second.text(); });
     for (const auto& [local, exported] : pairs) {
         load_name(JsStr("%ns"), state().cur_pos);
-        FState getter(FnKind::Arrow, true);
-        push_state(std::move(getter));
+        open_state(FnKind::Arrow, true);
         load_name(local, Pos { 0, 0 });
         emit(Op::make(OpCode::Return));
         auto code = finish(exported.text(), true, 0, 0, SourceText());
@@ -451,12 +450,11 @@ CompileResult<CodeRef> Compiler::compile_program(const parser::Program& program,
                                                  bool module)
 {
     // 1. The program's state.
-    FState top(FnKind::Normal, program.strict || module);
-    top.is_program = true;
-    top.is_async = module;
-    push_state(std::move(top));
+    open_state(FnKind::Normal, program.strict || module);
+    state().is_program = true;
+    state().is_async = module;
     auto fail = [&](CompileError error) -> CompileResult<CodeRef> {
-        m_states.clear();
+        drop_states(0);
         return std::unexpected(std::move(error));
     };
 
@@ -483,7 +481,7 @@ CompileResult<CodeRef> Compiler::compile_program(const parser::Program& program,
     emit(Op::make(OpCode::Return));
 
     // 7. The unit.
-    return finish("", true, static_cast<std::uint32_t>(params.size()), 0,
+    return finish(m_empty, true, static_cast<std::uint32_t>(params.size()), 0,
                   source_text(0, m_char_count));
 }
 

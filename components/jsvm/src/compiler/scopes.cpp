@@ -3,6 +3,7 @@
 // emitted for each, lookups through `with` objects, and var collection.
 #include "hv/jsvm/compiler.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include <fmt/format.h>
@@ -47,11 +48,12 @@ std::uint32_t special(FState& state, std::optional<std::uint32_t>& slot, std::st
 
 // Resolution inside one function without looking outward: scopes, special names, the
 // own name, captures.
-std::optional<Resolution> resolve_here(FState& state, std::string_view name)
+std::optional<Resolution> resolve_here(FState& state, const NameKey& key)
 {
+    std::string_view name = key.text();
     // 1. Scopes, innermost first; in each the most recent entry.
     for (auto scope = state.scopes.rbegin(); scope != state.scopes.rend(); ++scope) {
-        if (const auto* entry = scope->find(name))
+        if (const auto* entry = scope->find(key))
             return Resolution { Resolution::Where::Local, entry->kind, entry->slot };
     }
 
@@ -66,24 +68,127 @@ std::optional<Resolution> resolve_here(FState& state, std::string_view name)
         return Resolution { Resolution::Where::Local, BKind::FnName, special(state, state.fn_slot, "%fn") };
 
     // 4. Cells captured already.
-    if (auto it = state.capture_index.find(name); it != state.capture_index.end())
-        return Resolution { Resolution::Where::Captured, state.capture_names[it->second].second, it->second };
+    if (state.capture_index.size() > 0) {
+        if (const auto* index = state.capture_index.find(key))
+            return Resolution { Resolution::Where::Captured, state.capture_names[*index].second, *index };
+    }
     return std::nullopt;
 }
 
 } // namespace
 
-const Scope::Entry* Scope::find(std::string_view name) const
+std::size_t NameTable::locate(const NameKey& key) const
 {
-    auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : &entries[it->second];
+    std::size_t mask = m_slots.size() - 1;
+    std::string_view text = key.text();
+    for (std::size_t at = key.hash() & mask;; at = (at + 1) & mask) {
+        const Slot& slot = m_slots[at];
+        if (!slot.data || same_name(std::string_view(slot.data, slot.size), text))
+            return at;
+    }
+}
+
+const std::uint32_t* NameTable::find(const NameKey& key) const
+{
+    if (m_size == 0)
+        return nullptr;
+    const Slot& slot = m_slots[locate(key)];
+    return slot.data ? &slot.value : nullptr;
+}
+
+void NameTable::grow()
+{
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot {});
+    for (const Slot& slot : old) {
+        if (slot.data)
+            m_slots[locate(NameKey(std::string_view(slot.data, slot.size)))] = slot;
+    }
+}
+
+NameTable::Slot& NameTable::claim(const NameKey& key, std::uint32_t value)
+{
+    if ((m_size + 1) * 2 > m_slots.size())
+        grow();
+    Slot& slot = m_slots[locate(key)];
+    if (!slot.data) {
+        // An empty text may have no storage of its own; any non-null pointer serves.
+        slot.data = key.text().data() ? key.text().data() : "";
+        slot.size = key.text().size();
+        slot.value = value;
+        ++m_size;
+    }
+    return slot;
+}
+
+void NameTable::assign(const NameKey& key, std::uint32_t value) { claim(key, value).value = value; }
+
+std::uint32_t NameTable::emplace(const NameKey& key, std::uint32_t value) { return claim(key, value).value; }
+
+void NameTable::clear()
+{
+    if (m_size == 0)
+        return;
+    // Small arrays are wiped for reuse; large ones (a bundle's top level) are dropped
+    // rather than wiped again on every reuse.
+    if (m_slots.size() <= 64)
+        std::fill(m_slots.begin(), m_slots.end(), Slot {});
+    else
+        m_slots = {};
+    m_size = 0;
+}
+
+const Scope::Entry* Scope::find(const NameKey& name) const
+{
+    if (entries.size() <= linear_limit) {
+        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+            if (same_name(entry->name.text(), name.text()))
+                return &*entry;
+        }
+        return nullptr;
+    }
+    const auto* index = m_index.find(name);
+    return index ? &entries[*index] : nullptr;
 }
 
 void Scope::add(JsStr name, std::uint32_t slot, BKind kind)
 {
-    auto index = static_cast<std::uint32_t>(entries.size());
     entries.push_back({ std::move(name), slot, kind });
-    m_index.insert_or_assign(entries.back().name.text(), index);
+    if (entries.size() <= linear_limit)
+        return;
+    if (entries.size() == linear_limit + 1) {
+        // Outgrown the scan: index every entry, later ones replacing earlier ones.
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            m_index.assign(NameKey(entries[i].name.text()), static_cast<std::uint32_t>(i));
+        return;
+    }
+    m_index.assign(NameKey(entries.back().name.text()), static_cast<std::uint32_t>(entries.size() - 1));
+}
+
+void Scope::clear()
+{
+    entries.clear();
+    with_var.reset();
+    m_index.clear();
+}
+
+Scope& ScopeStack::emplace_back()
+{
+    if (m_size == m_items.size())
+        m_items.emplace_back();
+    return m_items[m_size++];
+}
+
+void ScopeStack::pop_back()
+{
+    HV_ASSERT(m_size > 0, "pop of an empty scope stack");
+    m_items[--m_size].clear();
+}
+
+void ScopeStack::truncate(std::size_t count)
+{
+    while (m_size > count)
+        pop_back();
 }
 
 std::uint32_t FState::new_slot(JsStr name)
@@ -91,6 +196,45 @@ std::uint32_t FState::new_slot(JsStr name)
     local_names.push_back(std::move(name));
     cell_slots.push_back(false);
     return static_cast<std::uint32_t>(local_names.size() - 1);
+}
+
+void FState::reset(FnKind kind_, bool strict_)
+{
+    ops.clear();
+    positions.clear();
+    consts.clear();
+    children.clear();
+    local_names.clear();
+    cell_slots.clear();
+    captures.clear();
+    capture_names.clear();
+    capture_index.clear();
+    scopes.truncate(1);
+    if (scopes.empty())
+        scopes.emplace_back();
+    else
+        scopes.front().clear();
+    with_slots.clear();
+    templates.clear();
+    string_consts.clear();
+    blocks.clear();
+    opt_chain.clear();
+    cur_pos = Pos { 0, 0 };
+    pending_pos.reset();
+    labels.clear();
+    fixups.clear();
+    this_slot.reset();
+    new_target_slot.reset();
+    home_slot.reset();
+    fn_slot.reset();
+    arguments_slot.reset();
+    own_name.reset();
+    kind = kind_;
+    strict = strict_;
+    is_async = false;
+    is_generator = false;
+    is_program = false;
+    has_fields = false;
 }
 
 void Compiler::push_scope() { state().scopes.emplace_back(); }
@@ -143,13 +287,14 @@ CompileResult<std::uint32_t> Compiler::declare_var(const JsStr& name, Pos pos)
 
 Resolution Compiler::resolve_in(std::size_t function_index, std::string_view name)
 {
-    HV_ASSERT(function_index < m_states.size(), "resolution in a function not being compiled");
+    HV_ASSERT(function_index < m_depth, "resolution in a function not being compiled");
 
     // Walk outward to the first function that holds the name (5: none at all is global)...
+    NameKey key(name);
     std::size_t level = function_index;
     std::optional<Resolution> found;
     while (true) {
-        found = resolve_here(m_states[level], name);
+        found = resolve_here(m_states[level], key);
         if (found || level == 0)
             break;
         --level;
@@ -171,7 +316,7 @@ Resolution Compiler::resolve_in(std::size_t function_index, std::string_view nam
         if (!shared)
             shared.emplace(name);
         s.capture_names.emplace_back(*shared, result.kind);
-        s.capture_index.try_emplace(s.capture_names.back().first.text(), index);
+        s.capture_index.emplace(NameKey(s.capture_names.back().first.text()), index);
         result = Resolution { Resolution::Where::Captured, result.kind, index };
     }
     return result;
@@ -179,7 +324,7 @@ Resolution Compiler::resolve_in(std::size_t function_index, std::string_view nam
 
 void Compiler::load_name_static(const JsStr& name, Pos pos)
 {
-    auto r = resolve_in(m_states.size() - 1, name.text());
+    auto r = resolve_in(m_depth - 1, name.text());
     set_pos(pos);
     switch (r.where) {
     case Resolution::Where::Local:
@@ -203,7 +348,7 @@ void Compiler::load_name_static(const JsStr& name, Pos pos)
 
 void Compiler::store_name_static(const JsStr& name, Pos pos, bool init)
 {
-    auto r = resolve_in(m_states.size() - 1, name.text());
+    auto r = resolve_in(m_depth - 1, name.text());
     set_pos(pos);
     if (r.where == Resolution::Where::Global) {
         emit(Op::make(OpCode::StoreGlobal, str_const(name)));
@@ -232,11 +377,12 @@ std::vector<JsStr> Compiler::with_chain(std::string_view name)
     std::vector<JsStr> holders;
     if (!has_with || name == "this" || name == "new.target" || name.starts_with('#') || name.starts_with('%'))
         return holders;
-    for (std::size_t level = m_states.size(); level-- > 0;) {
+    NameKey key(name);
+    for (std::size_t level = m_depth; level-- > 0;) {
         const auto& s = m_states[level];
         for (auto scope = s.scopes.rbegin(); scope != s.scopes.rend(); ++scope) {
             // 1. A declaration of the name ends the walk.
-            if (scope->find(name))
+            if (scope->find(key))
                 return holders;
             // 2. The body of a with statement tries its object.
             if (scope->with_var)
@@ -262,9 +408,8 @@ void Compiler::emit_with_lookup(const std::vector<JsStr>& holders, const JsStr& 
     auto load_holder = [&](const JsStr& holder) {
         // A holder of this function is a plain local (its name is unique); others are
         // resolved like any name.
-        const auto& slots = state().with_slots;
-        if (auto it = slots.find(holder.text()); it != slots.end())
-            emit_at(Op::make(OpCode::Load, it->second), pos.line, pos.col);
+        if (const auto* slot = state().with_slots.find(NameKey(holder.text())))
+            emit_at(Op::make(OpCode::Load, *slot), pos.line, pos.col);
         else
             load_name_static(holder, pos);
     };
@@ -329,14 +474,40 @@ void Compiler::hoist_global(const JsStr& name)
     bind(skip);
 }
 
+namespace {
+
+struct VarItem {
+    const Stmt* stmt;
+    bool top;
+};
+
+// Collects from the statements on `stack` (the next one last) until it is empty.
+void collect_vars_from(std::vector<VarItem>& stack, std::vector<std::pair<JsStr, Pos>>& out, bool strict);
+
+} // namespace
+
 void Compiler::collect_vars_stmt(const Stmt& stmt, std::vector<std::pair<JsStr, Pos>>& out, bool strict, bool top)
 {
+    std::vector<VarItem> stack { { &stmt, top } };
+    collect_vars_from(stack, out, strict);
+}
+
+void Compiler::collect_vars(const std::vector<Stmt>& stmts, std::vector<std::pair<JsStr, Pos>>& out, bool strict,
+                            bool top)
+{
+    // One walk over the list: the statements are pushed last first.
+    std::vector<VarItem> stack;
+    stack.reserve(stmts.size() + 16);
+    for (auto it = stmts.rbegin(); it != stmts.rend(); ++it)
+        stack.push_back({ &*it, top });
+    collect_vars_from(stack, out, strict);
+}
+
+namespace {
+
+void collect_vars_from(std::vector<VarItem>& stack, std::vector<std::pair<JsStr, Pos>>& out, bool strict)
+{
     // Depth-first in source order with an explicit stack: children are pushed last first.
-    struct Item {
-        const Stmt* stmt;
-        bool top;
-    };
-    std::vector<Item> stack { { &stmt, top } };
     auto push_list = [&](const std::vector<Stmt>& list) {
         for (auto it = list.rbegin(); it != list.rend(); ++it)
             stack.push_back({ &*it, false });
@@ -399,5 +570,7 @@ void Compiler::collect_vars_stmt(const Stmt& stmt, std::vector<std::pair<JsStr, 
             s->kind);
     }
 }
+
+} // namespace
 
 } // namespace hv::jsvm

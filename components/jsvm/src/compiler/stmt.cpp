@@ -513,7 +513,7 @@ CompileResult<void> Compiler::compile_stmt(const Stmt& stmt)
         [&](const auto& k) -> CompileResult<void> {
             using K = std::decay_t<decltype(k)>;
             if constexpr (std::is_same_v<K, StmtKind::ExprStmt>) {
-                if (record_completion && m_states.size() == 1) {
+                if (record_completion && m_depth == 1) {
                     HV_TRY(compile_expr(k.expr));
                     emit(Op::make(OpCode::SetCompletion));
                     return {};
@@ -571,7 +571,7 @@ CompileResult<void> Compiler::compile_stmt(const Stmt& stmt)
                 JsStr holder("%with" + std::to_string(hidden_count));
                 push_scope();
                 auto slot = HV_TRY(declare(holder, BKind::Hidden, stmt.pos));
-                state().with_slots.emplace(std::string(holder.text()), slot);
+                state().with_slots.emplace(NameKey(holder.text()), slot);
                 emit(Op::make(OpCode::Init, slot));
                 push_scope();
                 state().scopes.back().with_var = holder;

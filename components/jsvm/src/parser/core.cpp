@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "hv/base/try.hpp"
-#include "hv/base/utf8.hpp"
 #include "hv/jsvm/lexer.hpp"
 
 namespace hv::jsvm::parser {
@@ -93,16 +92,6 @@ PResult<void> Parser::expect_kw(std::string_view word)
     return {};
 }
 
-std::string_view Parser::source_text(const Token& token, std::string& buffer) const
-{
-    buffer.clear();
-    if (token.start <= token.end && token.end <= m_source.size()) {
-        for (std::size_t k = token.start; k < token.end; ++k)
-            utf8::append(buffer, m_source[k]);
-    }
-    return buffer;
-}
-
 std::uint32_t Parser::width(const Token& token)
 {
     if (token.tok.is<Tok::Eof>())
@@ -137,11 +126,12 @@ ParseError Parser::unexpected() const
     switch (token.tok.kind()) {
     case TokKind::Ident: {
         std::string_view name = token.tok.as<Tok::Ident>()->name.text();
-        if (lexer::is_reserved_word(name) || (name == "await" && m_in_async))
+        if (lexer::is_reserved_word(name) || (is_word(name, "await") && m_in_async))
             return err_at(token, fmt::format("Unexpected token '{}'", name));
         if (m_strict
-            && (name == "yield" || name == "let" || name == "static" || name == "public" || name == "package"
-                || name == "private" || name == "interface" || name == "protected" || name == "implements"))
+            && (is_word(name, "yield") || is_word(name, "let") || is_word(name, "static") || is_word(name, "public")
+                || is_word(name, "package") || is_word(name, "private") || is_word(name, "interface")
+                || is_word(name, "protected") || is_word(name, "implements")))
             return err_at(token, "Unexpected strict mode reserved word");
         return err_at(token, fmt::format("Unexpected identifier '{}'", name));
     }
@@ -202,7 +192,7 @@ bool Parser::directive_strict() const
         if (!str)
             return false;
         // Only the ten characters between plain quotes count: no escape, no continuation.
-        if (str->value.text() == "use strict" && token.end - token.start == 12)
+        if (is_word(str->value.text(), "use strict") && token.end - token.start == 12)
             return true;
         ++index;
         if (index < m_tokens.size() && is_punct_tok(m_tokens[index], Punct::Semicolon))

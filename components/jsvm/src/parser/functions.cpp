@@ -97,7 +97,7 @@ PResult<FuncRef> Parser::function_rest(std::optional<JsStr> name, FuncKind kind,
         std::vector<Stmt> stmts = HV_TRY(block());
 
         // 8. The record.
-        auto func = std::make_shared<Func>();
+        auto func = make_shared_node<Func>();
         func->params = std::move(list.params);
         func->rest = std::move(list.rest);
         func->body.v = FuncBody::Block { std::move(stmts) };

@@ -51,9 +51,11 @@ std::optional<BinaryOperator> binary_operator(const Token& token, bool no_in)
         return BinaryOperator { prec, true, static_cast<std::uint8_t>(op) };
     };
     if (auto* ident = token.tok.as<Tok::Ident>()) {
-        if (ident->name.text() == "instanceof")
+        if (!ident->reserved)
+            return std::nullopt;
+        if (is_word(ident->name.text(), "instanceof"))
             return bin(8, BinOp::InstanceOf);
-        if (ident->name.text() == "in" && !no_in)
+        if (is_word(ident->name.text(), "in") && !no_in)
             return bin(8, BinOp::In);
         return std::nullopt;
     }
@@ -91,12 +93,14 @@ std::optional<BinaryOperator> binary_operator(const Token& token, bool no_in)
 std::optional<UnaryOp> prefix_operator(const Token& token)
 {
     if (auto* ident = token.tok.as<Tok::Ident>()) {
+        if (!ident->reserved)
+            return std::nullopt;
         std::string_view word = ident->name.text();
-        if (word == "void")
+        if (is_word(word, "void"))
             return UnaryOp::Void;
-        if (word == "typeof")
+        if (is_word(word, "typeof"))
             return UnaryOp::Typeof;
-        if (word == "delete")
+        if (is_word(word, "delete"))
             return UnaryOp::Delete;
         return std::nullopt;
     }
@@ -183,21 +187,21 @@ void Parser::assignment(PResult<Expr>& result, std::size_t first, bool no_in, bo
     // The target: any pattern for "=", a name or a member for the others.
     const Token& first_token = m_tokens[first];
     Pos op_pos = pos();
-    Pattern target;
-    if (op->kind == AssignOp::Kind::Plain) {
-        auto pattern = to_pattern(std::move(left), first);
-        if (!pattern)
-            return fail(std::move(pattern).error());
-        target = std::move(*pattern);
-    } else if (auto* ident = left.as<ExprKind::Ident>()) {
-        if (m_strict && (ident->name.text() == "eval" || ident->name.text() == "arguments"))
-            return fail(err_at(first_token, "Unexpected eval or arguments in strict mode"));
-        target = Pattern { Pattern::Ident { ident->name, op_pos } };
-    } else if (left.is<ExprKind::Member>() || left.is<ExprKind::SuperMember>()) {
-        target = Pattern { Pattern::Expr { std::move(left) } };
-    } else {
-        return fail(span_err(first_token.pos, invalid_lhs));
-    }
+    // (Built where it is returned: a default Pattern would allocate an empty name.)
+    PResult<Pattern> target = [&]() -> PResult<Pattern> {
+        if (op->kind == AssignOp::Kind::Plain)
+            return to_pattern(std::move(left), first);
+        if (auto* ident = left.as<ExprKind::Ident>()) {
+            if (m_strict && (is_word(ident->name.text(), "eval") || is_word(ident->name.text(), "arguments")))
+                return std::unexpected(err_at(first_token, "Unexpected eval or arguments in strict mode"));
+            return Pattern { Pattern::Ident { ident->name, op_pos } };
+        }
+        if (left.is<ExprKind::Member>() || left.is<ExprKind::SuperMember>())
+            return Pattern { Pattern::Expr { std::move(left) } };
+        return std::unexpected(span_err(first_token.pos, invalid_lhs));
+    }();
+    if (!target)
+        return fail(std::move(target).error());
 
     // The value, right-associatively.
     advance();
@@ -207,7 +211,7 @@ void Parser::assignment(PResult<Expr>& result, std::size_t first, bool no_in, bo
     auto value = assign(no_in);
     if (!value)
         return fail(std::move(value).error());
-    result.emplace(ExprKind::Assign { box(std::move(target)), box(std::move(*value)), *op }, op_pos);
+    result.emplace(ExprKind::Assign { box(std::move(*target)), box(std::move(*value)), *op }, op_pos);
 }
 
 PResult<Expr> Parser::yield_expr(bool no_in)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,9 +24,34 @@ template<typename T>
 using PResult = std::expected<T, ParseError>;
 
 template<typename T>
-ast::Box<T> box(T value)
+ast::Box<std::remove_cvref_t<T>> box(T&& value)
 {
-    return std::make_unique<T>(std::move(value));
+    return std::make_unique<std::remove_cvref_t<T>>(std::forward<T>(value));
+}
+
+// Gives shared records (functions, classes) the node heap's storage, so a tree's
+// functions lie among its nodes and cost no general-purpose malloc and free.
+template<typename T>
+struct NodeAllocator {
+    using value_type = T;
+    NodeAllocator() = default;
+    template<typename U>
+    NodeAllocator(const NodeAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t count) { return static_cast<T*>(ast::node_heap::allocate(count * sizeof(T))); }
+    void deallocate(T* node, std::size_t count) noexcept { ast::node_heap::release(node, count * sizeof(T)); }
+    template<typename U>
+    bool operator==(const NodeAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+template<typename T>
+std::shared_ptr<T> make_shared_node()
+{
+    return std::allocate_shared<T>(NodeAllocator<T> {});
 }
 
 // Results built in place, so the large syntax-tree records are not copied through the
@@ -48,6 +74,13 @@ PResult<ast::Stmt> make_stmt(Kind&& kind, Pos pos)
     auto name = (__VA_ARGS__);                                  \
     if (!name) [[unlikely]]                                     \
         return std::unexpected(std::move(name).error())
+
+// Whether `text` is `word`. Always inline, so a comparison with a literal is a length
+// test and a few loads.
+[[gnu::always_inline]] inline bool is_word(std::string_view text, std::string_view word)
+{
+    return text.size() == word.size() && __builtin_memcmp(text.data(), word.data(), word.size()) == 0;
+}
 
 // Whether `expr` is an object or array literal with a shorthand initialiser ({a = 1})
 // inside it, where check_no_cover looks.
@@ -111,13 +144,12 @@ private:
     static bool is_kw_tok(const Token& token, std::string_view word)
     {
         auto* ident = token.tok.as<Tok::Ident>();
-        return ident && ident->name.text() == word;
+        return ident && is_word(ident->name.text(), word);
     }
     bool eat(Punct p);
     bool eat_kw(std::string_view word);
     PResult<void> expect(Punct p);
     PResult<void> expect_kw(std::string_view word);
-    std::string_view source_text(const Token& token, std::string& buffer) const;
 
     // Errors.
     static std::uint32_t width(const Token& token);
@@ -261,8 +293,9 @@ private:
     // Nesting levels open now.
     std::uint32_t m_depth = 0;
     // For each opening bracket token, the index of the token that brings the bracket
-    // count back to where it was; made on the first arrow look-ahead.
-    std::vector<std::size_t> m_closers;
+    // count back to where it was; made on the first arrow look-ahead (entries of other
+    // tokens are left unset).
+    std::unique_ptr<std::size_t[]> m_closers;
 };
 
 // Leaves a nesting level when the scope ends.

@@ -26,8 +26,9 @@ PResult<Stmt> Parser::statement_list_item(bool top_level)
 {
     if (auto* ident = cur().tok.as<Tok::Ident>()) {
         std::string_view word = ident->name.text();
-        if (word == "let" || word == "const" || word == "class" || word == "async" || word == "function"
-            || word == "import" || word == "export")
+        if (ident->reserved ? is_word(word, "const") || is_word(word, "class") || is_word(word, "function")
+                    || is_word(word, "import") || is_word(word, "export")
+                            : is_word(word, "let") || is_word(word, "async"))
             return declaration_item(top_level);
     }
     return statement();
@@ -96,7 +97,7 @@ bool Parser::let_is_decl() const
     if (is_punct_tok(next, Punct::LBracket) || is_punct_tok(next, Punct::LBrace) || next.tok.is<Tok::EscapedIdent>())
         return true;
     auto* ident = next.tok.as<Tok::Ident>();
-    return ident && ident->name.text() != "in" && ident->name.text() != "instanceof";
+    return ident && !is_word(ident->name.text(), "in") && !is_word(ident->name.text(), "instanceof");
 }
 
 PResult<Stmt> Parser::statement()
@@ -113,39 +114,41 @@ PResult<Stmt> Parser::statement()
         return expression_statement();
 
     std::string_view word = ident->name.text();
-    if (word == "if")
+    if (!ident->reserved) {
+        // Of the words below only let is not reserved: other names skip the comparisons.
+        if (is_word(word, "let") && is_punct_at(1, Punct::LBracket))
+            return std::unexpected(err_here("Lexical declaration cannot appear in a single-statement context"));
+    } else if (is_word(word, "if")) {
         return if_statement();
-    if (word == "do")
+    } else if (is_word(word, "do")) {
         return do_while_statement();
-    if (word == "var")
+    } else if (is_word(word, "var")) {
         return declaration(DeclKind::Var);
-    if (word == "for")
+    } else if (is_word(word, "for")) {
         return for_statement();
-    if (word == "try")
+    } else if (is_word(word, "try")) {
         return try_statement();
-    if (word == "let" && is_punct_at(1, Punct::LBracket))
-        return std::unexpected(err_here("Lexical declaration cannot appear in a single-statement context"));
-    if (word == "with")
+    } else if (is_word(word, "with")) {
         return with_statement();
-    if (word == "while")
+    } else if (is_word(word, "while")) {
         return while_statement();
-    if (word == "break" || word == "continue")
-        return jump_statement(word == "break");
-    if (word == "throw")
+    } else if (is_word(word, "break") || is_word(word, "continue")) {
+        return jump_statement(is_word(word, "break"));
+    } else if (is_word(word, "throw")) {
         return throw_statement();
-    if (word == "class" || word == "const")
+    } else if (is_word(word, "class") || is_word(word, "const")) {
         return std::unexpected(unexpected());
-    if (word == "return")
+    } else if (is_word(word, "return")) {
         return return_statement();
-    if (word == "switch")
+    } else if (is_word(word, "switch")) {
         return switch_statement();
-    if (word == "debugger") {
+    } else if (is_word(word, "debugger")) {
         advance();
         HV_TRY(consume_semicolon());
         return make_stmt(StmtKind::Debugger {}, first.pos);
-    }
-    if (word == "function")
+    } else if (is_word(word, "function")) {
         return function_declaration();
+    }
     if (ident_usable(first) && is_punct_at(1, Punct::Colon))
         return labeled_statement();
     return expression_statement();

@@ -145,6 +145,9 @@ private:
 };
 
 struct Code {
+    Code() = default;
+    explicit Code(JsStr name_) : name(std::move(name_)) { }
+
     std::vector<Op> ops;
     std::vector<Pos> positions; // one per instruction
     std::vector<Value> consts;

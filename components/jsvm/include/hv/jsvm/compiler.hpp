@@ -6,9 +6,12 @@
 // indices when the function's state is finished into its `Code`.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,14 +41,96 @@ enum class BKind : std::uint8_t {
     Hidden = 4,
 };
 
-// A string-keyed hash map that answers lookups by string_view without a copy; used only
-// for lookups, never iterated into output.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+// A cheap hash of a name's bytes (a few multiply-mix rounds over 8-byte words) for the
+// compiler's lookup tables; the tables are never iterated, so the hash reaches no output.
+inline std::uint64_t name_hash(std::string_view text)
+{
+    constexpr std::uint64_t k1 = 0x9E3779B97F4A7C15ULL;
+    constexpr std::uint64_t k2 = 0xBF58476D1CE4E5B9ULL;
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t h = (n + 1) * k1;
+    auto word8 = [](const char* at) {
+        std::uint64_t w;
+        std::memcpy(&w, at, 8);
+        return w;
+    };
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            h = std::rotl((h ^ word8(p + i)) * k2, 31);
+        h ^= word8(p + n - 8);
+    } else if (n >= 4) {
+        std::uint32_t lo;
+        std::uint32_t hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + n - 4, 4);
+        h ^= static_cast<std::uint64_t>(hi) << 32 | lo;
+    } else if (n > 0) {
+        h ^= static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) << 16
+            | static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8
+            | static_cast<unsigned char>(p[n - 1]);
+    }
+    h *= k2;
+    h ^= h >> 32;
+    h *= k1;
+    return h ^ (h >> 29);
+}
+
+// Equal name texts, the identity of interned texts first.
+inline bool same_name(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && (a.data() == b.data() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+// A name to look up, its hash taken once on first need and shared by every table the
+// lookup tries.
+class NameKey {
+public:
+    explicit NameKey(std::string_view text) : m_text(text) { }
+    std::string_view text() const { return m_text; }
+    std::uint64_t hash() const
+    {
+        if (!m_hashed) {
+            m_hash = name_hash(m_text);
+            m_hashed = true;
+        }
+        return m_hash;
+    }
+
+private:
+    std::string_view m_text;
+    mutable std::uint64_t m_hash = 0;
+    mutable bool m_hashed = false;
 };
-template<typename V>
-using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>; // lookups only, never iterated
+
+// An open-addressing table from names to u32 values. Keys view text held elsewhere that
+// stays put while the table holds them (shared string records); looked up only, never
+// iterated. Clearing keeps small slot arrays for reuse and drops large ones.
+class NameTable {
+public:
+    const std::uint32_t* find(const NameKey& key) const;
+    // Sets a name's value, adding the name when new.
+    void assign(const NameKey& key, std::uint32_t value);
+    // Adds a name with a value unless present; returns the value held.
+    std::uint32_t emplace(const NameKey& key, std::uint32_t value);
+    std::size_t size() const { return m_size; }
+    void clear();
+
+private:
+    struct Slot {
+        const char* data = nullptr; // null: empty
+        std::size_t size = 0;
+        std::uint32_t value = 0;
+    };
+    // The slot holding the name, or the empty slot where it would go.
+    std::size_t locate(const NameKey& key) const;
+    // The slot of a name, added with `value` when new.
+    Slot& claim(const NameKey& key, std::uint32_t value);
+    void grow();
+
+    std::vector<Slot> m_slots; // a power of two in size, at most half full
+    std::size_t m_size = 0;
+};
 
 // One lexical scope of a function: its bindings in declaration order, and the name of the
 // hidden local holding a `with` object when the scope is the body of a `with` statement.
@@ -59,13 +144,48 @@ struct Scope {
     std::optional<JsStr> with_var;
 
     // The most recent entry of a name, if any.
-    const Entry* find(std::string_view name) const;
+    const Entry* find(std::string_view name) const { return find(NameKey(name)); }
+    const Entry* find(const NameKey& name) const;
     void add(JsStr name, std::uint32_t slot, BKind kind);
+    // Back to empty, keeping storage for reuse.
+    void clear();
 
 private:
-    // Name (viewing the entry's own shared text) -> index of its most recent entry:
-    // lookups stay constant-time in scopes of thousands of names (a bundle's top level).
-    std::unordered_map<std::string_view, std::uint32_t> m_index; // lookup only, never iterated
+    // Scopes up to this many entries are searched from the newest entry back; larger ones
+    // keep an index (a bundle's top level holds thousands of names).
+    static constexpr std::size_t linear_limit = 8;
+    // Name (viewing the entry's own shared text) -> index of its most recent entry.
+    NameTable m_index;
+};
+
+// The scope stack of a function. Popped scopes keep their storage for the next push, so
+// blocks compiled one after another reuse it.
+class ScopeStack {
+public:
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    Scope& operator[](std::size_t index) { return m_items[index]; }
+    const Scope& operator[](std::size_t index) const { return m_items[index]; }
+    Scope& front() { return m_items[0]; }
+    const Scope& front() const { return m_items[0]; }
+    Scope& back() { return m_items[m_size - 1]; }
+    const Scope& back() const { return m_items[m_size - 1]; }
+    Scope* begin() { return m_items.data(); }
+    Scope* end() { return m_items.data() + m_size; }
+    const Scope* begin() const { return m_items.data(); }
+    const Scope* end() const { return m_items.data() + m_size; }
+    std::reverse_iterator<const Scope*> rbegin() const { return std::reverse_iterator<const Scope*>(end()); }
+    std::reverse_iterator<const Scope*> rend() const { return std::reverse_iterator<const Scope*>(begin()); }
+    // Opens an empty scope.
+    Scope& emplace_back();
+    // Closes the innermost scope.
+    void pop_back();
+    // Keeps the first `count` scopes.
+    void truncate(std::size_t count);
+
+private:
+    std::vector<Scope> m_items; // [0, m_size) open; the rest empty, kept for reuse
+    std::size_t m_size = 0;
 };
 
 // Where a name lives: a local slot of the running frame, a captured cell of the running
@@ -105,16 +225,17 @@ struct FState {
     // Per capture: the captured binding's name and kind.
     std::vector<std::pair<JsStr, BKind>> capture_names;
     // Name (viewing the text held in `capture_names`) -> its first capture index.
-    std::unordered_map<std::string_view, std::uint32_t> capture_index; // lookup only, never iterated
+    NameTable capture_index;
     // The scope stack; the first is the function scope, open while the function compiles.
-    std::vector<Scope> scopes;
-    // The slots of this function's with-object holders by name: lookups through nested
-    // with bodies load them without a scope walk each.
-    TextMap<std::uint32_t> with_slots;
+    ScopeStack scopes;
+    // The slots of this function's with-object holders by name (viewing the holder's
+    // text, which `local_names` keeps): lookups through nested with bodies load them
+    // without a scope walk each.
+    NameTable with_slots;
     std::vector<TemplateSite> templates;
     // Interned string constants: text (viewing the constant's own shared text, which
-    // stays put however `consts` grows) -> index in `consts`; looked up only.
-    std::unordered_map<std::string_view, std::uint32_t> string_consts; // lookup only, never iterated
+    // stays put however `consts` grows) -> index in `consts`.
+    NameTable string_consts;
 
     std::vector<FBlock> blocks;
     // End labels of the optional chains being compiled, innermost last.
@@ -142,10 +263,13 @@ struct FState {
     bool is_program = false;
     bool has_fields = false;
 
-    FState(FnKind kind_, bool strict_) : scopes(1), kind(kind_), strict(strict_) { }
+    FState(FnKind kind_, bool strict_) : kind(kind_), strict(strict_) { scopes.emplace_back(); }
 
     // A new local slot (not a cell).
     std::uint32_t new_slot(JsStr name);
+    // Back to a fresh state of a kind, keeping the storage of its containers so the
+    // compiler can reuse it for the next function at this depth.
+    void reset(FnKind kind_, bool strict_);
 };
 
 // A compile error: the syntax error record (message, line, column, length).
@@ -219,12 +343,15 @@ public:
 
     // The function states, innermost last.
     void push_state(FState state);
+    // Opens a fresh state of a kind as the innermost, reusing the storage of one finished
+    // earlier at the same depth.
+    void open_state(FnKind kind, bool strict);
     FState& state()
     {
-        HV_ASSERT(!m_states.empty(), "no function is being compiled");
-        return m_states.back();
+        HV_ASSERT(m_depth > 0, "no function is being compiled");
+        return m_states[m_depth - 1];
     }
-    std::size_t depth() const { return m_states.size(); }
+    std::size_t depth() const { return m_depth; }
 
     // A new unbound label of the innermost function.
     std::uint32_t new_label();
@@ -285,6 +412,9 @@ public:
     // Appends the function-scoped names a statement declares, with their positions.
     static void collect_vars_stmt(const ast::Stmt& stmt, std::vector<std::pair<JsStr, Pos>>& out, bool strict,
                                   bool top);
+    // The same for each statement of a list in turn.
+    static void collect_vars(const std::vector<ast::Stmt>& stmts, std::vector<std::pair<JsStr, Pos>>& out,
+                             bool strict, bool top);
 
     // Compilation-wide settings and counters.
     bool has_with = false;
@@ -296,6 +426,8 @@ public:
     // the own cost from the source and the children's sources. An unbound label or a
     // fix-up on an instruction that carries no target is a compiler defect and panics.
     CodeRef finish(std::string_view name, bool simple_params, std::uint32_t param_count, std::uint32_t length,
+                   SourceText source);
+    CodeRef finish(JsStr name, bool simple_params, std::uint32_t param_count, std::uint32_t length,
                    SourceText source);
 
 private:
@@ -339,7 +471,17 @@ private:
     CompileResult<void> compile_module_exports(const std::vector<ast::Stmt>& body);
     CompileError error_at(Pos pos, std::string message) const;
 
+    // Closes the states from `depth` inward (the innermost `depth()` - `depth` ones).
+    void drop_states(std::size_t depth);
+
+    // The function states: [0, m_depth) open, innermost last; the ones past them are
+    // finished states kept for their storage.
     std::vector<FState> m_states;
+    std::size_t m_depth = 0;
+    // Names the compiler itself uses often, made once per compilation.
+    JsStr m_this { "this" };
+    JsStr m_home { "%home" };
+    JsStr m_empty { "" };
     std::shared_ptr<const std::string> m_file;
     // The program text in UTF-8, shared by the sources of all units, and its length in
     // characters. Function sources are cut by character offsets: every character past
