@@ -318,8 +318,9 @@ TEST(Lexer, NamesShareOneRecordPerText)
         const JsStr& second = *(*tokens)[names.size() + i].tok.name();
         EXPECT_EQ(first.text(), names[i]);
         EXPECT_TRUE(first.same(second));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_FALSE(first.same(*(*tokens)[i - 1].tok.name()));
+        }
     }
     std::size_t tail = 2 * names.size();
     EXPECT_TRUE((*tokens)[tail].tok.name()->same(*(*tokens)[0].tok.name())); // \u0061 is "a"

@@ -29,6 +29,19 @@ constexpr std::string_view punct_texts[] = {
 
 std::string_view punct_text(Punct punct) { return punct_texts[static_cast<std::size_t>(punct)]; }
 
+namespace lexer {
+namespace {
+
+// The length of each punctuator's text.
+constexpr std::uint8_t punct_lengths[] = {
+#define HV_JS_PUNCT(name, text) static_cast<std::uint8_t>(sizeof(text) - 1),
+#include "hv/jsvm/punct.def"
+#undef HV_JS_PUNCT
+};
+
+} // namespace
+} // namespace lexer
+
 Tok::Tok(const Tok& other) : m_kind(other.m_kind)
 {
     switch (m_kind) {
@@ -117,6 +130,27 @@ constexpr std::array<bool, 128> ascii_name_char = [] {
     for (char32_t c = 0; c < 128; ++c)
         table[c] = c == U'$' || c == U'_' || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')
             || (c >= U'0' && c <= U'9');
+    return table;
+}();
+
+// What an ASCII character begins, for the main loop's common cases.
+enum class AsciiClass : std::uint8_t {
+    Other,
+    // "$", "_" or a letter.
+    NameStart,
+    // A punctuator whatever precedes it: not "/" (perhaps a regular expression), "}"
+    // (perhaps a template's end), "." (perhaps a number) or "#" (perhaps a private name).
+    Punct,
+};
+
+constexpr std::array<AsciiClass, 128> ascii_class = [] {
+    std::array<AsciiClass, 128> table {};
+    for (char32_t c = 0; c < 128; ++c) {
+        if (c == U'$' || c == U'_' || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'))
+            table[c] = AsciiClass::NameStart;
+        else if (std::string_view("{()[];,~:@=!*<>&|?+-%^").find(static_cast<char>(c)) != std::string_view::npos)
+            table[c] = AsciiClass::Punct;
+    }
     return table;
 }();
 
@@ -320,6 +354,75 @@ const Lexer::Interned& Lexer::intern()
     return m_names.back();
 }
 
+namespace {
+
+// The longest punctuator beginning with `c` followed by `c1`, `c2` and `c3`; none when
+// no punctuator begins with `c`.
+std::optional<Punct> longest_punct(char32_t c, char32_t c1, char32_t c2, char32_t c3)
+{
+    auto choose = [](bool cond, Punct yes, Punct no) { return cond ? yes : no; };
+    Punct id;
+    switch (c) {
+    case U'{': id = Punct::LBrace; break;
+    case U'}': id = Punct::RBrace; break;
+    case U'(': id = Punct::LParen; break;
+    case U')': id = Punct::RParen; break;
+    case U'[': id = Punct::LBracket; break;
+    case U']': id = Punct::RBracket; break;
+    case U';': id = Punct::Semicolon; break;
+    case U',': id = Punct::Comma; break;
+    case U'~': id = Punct::Tilde; break;
+    case U':': id = Punct::Colon; break;
+    case U'@': id = Punct::At; break;
+    case U'#': id = Punct::Hash; break;
+    case U'.': id = choose(c1 == U'.' && c2 == U'.', Punct::Ellipsis, Punct::Dot); break;
+    case U'=':
+        id = c1 == U'=' ? choose(c2 == U'=', Punct::StrictEq, Punct::Eq) : choose(c1 == U'>', Punct::Arrow, Punct::Assign);
+        break;
+    case U'!': id = c1 == U'=' ? choose(c2 == U'=', Punct::StrictNe, Punct::Ne) : Punct::Bang; break;
+    case U'*':
+        id = c1 == U'*' ? choose(c2 == U'=', Punct::ExpAssign, Punct::Exp) : choose(c1 == U'=', Punct::MulAssign, Punct::Star);
+        break;
+    case U'<':
+        id = c1 == U'<' ? choose(c2 == U'=', Punct::ShlAssign, Punct::Shl) : choose(c1 == U'=', Punct::Le, Punct::Lt);
+        break;
+    case U'>':
+        if (c1 == U'>') {
+            if (c2 == U'>')
+                id = choose(c3 == U'=', Punct::UShrAssign, Punct::UShr);
+            else
+                id = choose(c2 == U'=', Punct::ShrAssign, Punct::Shr);
+        } else {
+            id = choose(c1 == U'=', Punct::Ge, Punct::Gt);
+        }
+        break;
+    case U'&':
+        id = c1 == U'&' ? choose(c2 == U'=', Punct::AndAssign, Punct::AndAnd)
+                        : choose(c1 == U'=', Punct::BitAndAssign, Punct::Amp);
+        break;
+    case U'|':
+        id = c1 == U'|' ? choose(c2 == U'=', Punct::OrAssign, Punct::OrOr)
+                        : choose(c1 == U'=', Punct::BitOrAssign, Punct::Pipe);
+        break;
+    case U'?':
+        // "?." before a digit is "?" and a number (a?.5:1).
+        if (c1 == U'?')
+            id = choose(c2 == U'=', Punct::NullishAssign, Punct::Nullish);
+        else
+            id = choose(c1 == U'.' && !is_decimal_digit(c2), Punct::OptChain, Punct::Question);
+        break;
+    case U'+': id = c1 == U'+' ? Punct::Inc : choose(c1 == U'=', Punct::AddAssign, Punct::Plus); break;
+    case U'-': id = c1 == U'-' ? Punct::Dec : choose(c1 == U'=', Punct::SubAssign, Punct::Minus); break;
+    case U'/': id = choose(c1 == U'=', Punct::DivAssign, Punct::Slash); break;
+    case U'%': id = choose(c1 == U'=', Punct::ModAssign, Punct::Percent); break;
+    case U'^': id = choose(c1 == U'=', Punct::BitXorAssign, Punct::Caret); break;
+    default: return std::nullopt;
+    }
+    return id;
+}
+
+} // namespace
+
 std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
 {
     // Real code holds about one token per five characters, minified code up to one per
@@ -359,7 +462,17 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
         token.start = m_i;
         token.pos = pos_here();
         token.nl_before = newline;
-        HV_TRY(read_token(m_chars[m_i], token.tok));
+        char32_t c = m_chars[m_i];
+        if (c < 128 && ascii_class[c] == AsciiClass::NameStart && ascii_name()) {
+            // The common cases inline: a name of ASCII characters alone...
+            const Interned& name = intern();
+            token.tok = Tok(Tok::Ident { name.name, name.reserved, name.strict_reserved });
+        } else if (c < 128 && ascii_class[c] == AsciiClass::Punct) {
+            // ... and a punctuator that depends on nothing before it.
+            take_punct(*longest_punct(c, at(m_i + 1), at(m_i + 2), at(m_i + 3)), token.tok);
+        } else {
+            HV_TRY(read_token(c, token.tok));
+        }
         token.end = m_i;
         token.end_pos = pos_here();
         TokKind kind = token.tok.kind();
@@ -863,76 +976,22 @@ std::expected<Tok, ParseError> Lexer::regex()
 
 std::expected<void, ParseError> Lexer::punctuator(Tok& out)
 {
-    // The longest punctuator at `m_i`, decided on the characters that follow the
-    // first; past the end `at` reads U+0000, which continues none.
-    char32_t c = at(m_i);
-    char32_t c1 = at(m_i + 1);
-    char32_t c2 = at(m_i + 2);
-    auto choose = [](bool cond, Punct yes, Punct no) { return cond ? yes : no; };
-    Punct id;
-    switch (c) {
-    case U'{': id = Punct::LBrace; break;
-    case U'}': id = Punct::RBrace; break;
-    case U'(': id = Punct::LParen; break;
-    case U')': id = Punct::RParen; break;
-    case U'[': id = Punct::LBracket; break;
-    case U']': id = Punct::RBracket; break;
-    case U';': id = Punct::Semicolon; break;
-    case U',': id = Punct::Comma; break;
-    case U'~': id = Punct::Tilde; break;
-    case U':': id = Punct::Colon; break;
-    case U'@': id = Punct::At; break;
-    case U'#': id = Punct::Hash; break;
-    case U'.': id = choose(c1 == U'.' && c2 == U'.', Punct::Ellipsis, Punct::Dot); break;
-    case U'=':
-        id = c1 == U'=' ? choose(c2 == U'=', Punct::StrictEq, Punct::Eq) : choose(c1 == U'>', Punct::Arrow, Punct::Assign);
-        break;
-    case U'!': id = c1 == U'=' ? choose(c2 == U'=', Punct::StrictNe, Punct::Ne) : Punct::Bang; break;
-    case U'*':
-        id = c1 == U'*' ? choose(c2 == U'=', Punct::ExpAssign, Punct::Exp) : choose(c1 == U'=', Punct::MulAssign, Punct::Star);
-        break;
-    case U'<':
-        id = c1 == U'<' ? choose(c2 == U'=', Punct::ShlAssign, Punct::Shl) : choose(c1 == U'=', Punct::Le, Punct::Lt);
-        break;
-    case U'>':
-        if (c1 == U'>') {
-            if (c2 == U'>')
-                id = choose(at(m_i + 3) == U'=', Punct::UShrAssign, Punct::UShr);
-            else
-                id = choose(c2 == U'=', Punct::ShrAssign, Punct::Shr);
-        } else {
-            id = choose(c1 == U'=', Punct::Ge, Punct::Gt);
-        }
-        break;
-    case U'&':
-        id = c1 == U'&' ? choose(c2 == U'=', Punct::AndAssign, Punct::AndAnd)
-                        : choose(c1 == U'=', Punct::BitAndAssign, Punct::Amp);
-        break;
-    case U'|':
-        id = c1 == U'|' ? choose(c2 == U'=', Punct::OrAssign, Punct::OrOr)
-                        : choose(c1 == U'=', Punct::BitOrAssign, Punct::Pipe);
-        break;
-    case U'?':
-        // "?." before a digit is "?" and a number (a?.5:1).
-        if (c1 == U'?')
-            id = choose(c2 == U'=', Punct::NullishAssign, Punct::Nullish);
-        else
-            id = choose(c1 == U'.' && !is_decimal_digit(c2), Punct::OptChain, Punct::Question);
-        break;
-    case U'+': id = c1 == U'+' ? Punct::Inc : choose(c1 == U'=', Punct::AddAssign, Punct::Plus); break;
-    case U'-': id = c1 == U'-' ? Punct::Dec : choose(c1 == U'=', Punct::SubAssign, Punct::Minus); break;
-    case U'/': id = choose(c1 == U'=', Punct::DivAssign, Punct::Slash); break;
-    case U'%': id = choose(c1 == U'=', Punct::ModAssign, Punct::Percent); break;
-    case U'^': id = choose(c1 == U'=', Punct::BitXorAssign, Punct::Caret); break;
-    default: return std::unexpected(error_at(m_i, invalid_token));
-    }
-    m_i += punct_text(id).size();
+    // Past the end `at` reads U+0000, which continues no punctuator.
+    std::optional<Punct> id = longest_punct(at(m_i), at(m_i + 1), at(m_i + 2), at(m_i + 3));
+    if (!id)
+        return std::unexpected(error_at(m_i, invalid_token));
+    take_punct(*id, out);
+    return {};
+}
+
+void Lexer::take_punct(Punct id, Tok& out)
+{
+    m_i += punct_lengths[static_cast<std::size_t>(id)];
     if (id == Punct::LBrace)
         m_braces.push_back(false);
     else if (id == Punct::RBrace && !m_braces.empty())
         m_braces.pop_back();
     out = Tok(Tok::Punct { id });
-    return {};
 }
 
 std::expected<Tok, ParseError> Lexer::number()

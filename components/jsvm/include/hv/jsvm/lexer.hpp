@@ -64,6 +64,8 @@ private:
     bool regex_allowed() const;
     std::expected<Tok, ParseError> regex();
     std::expected<void, ParseError> punctuator(Tok& out);
+    // Steps over the punctuator `id` at `m_i` into `out`, tracking braces.
+    void take_punct(Punct id, Tok& out);
     std::expected<Tok, ParseError> string(Pos quote_pos);
     std::expected<Tok, ParseError> number();
     std::expected<Tok, ParseError> prefixed_number(unsigned radix, std::size_t start);
