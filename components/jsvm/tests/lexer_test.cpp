@@ -295,15 +295,16 @@ TEST(Lexer, PunctuatorsAreTheLongestMatch)
 
 TEST(Lexer, NamesShareOneRecordPerText)
 {
-    // Names alike in their first words, of every length around a word, a long one,
-    // and the same names written with escapes or followed by a non-ASCII character.
+    // Names alike in their first words, of every length around a word, long ones
+    // (past the fast path's buffer), and the same names written with escapes or
+    // followed by a non-ASCII character.
     std::vector<std::string> names;
     for (std::size_t length = 1; length <= 17; ++length) {
         names.push_back(std::string(length, 'a'));
         names.push_back(std::string(length - 1, 'a') + "b");
     }
-    names.push_back(std::string(300, 'x') + "1");
-    names.push_back(std::string(300, 'x') + "2");
+    names.push_back(std::string(600, 'x') + "1");
+    names.push_back(std::string(600, 'x') + "2");
     std::string source;
     for (int round = 0; round < 2; ++round)
         for (const std::string& name : names)

@@ -433,6 +433,7 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
     // saves rehashing it as it fills, and keeping it no larger keeps it in cache.
     m_names.reserve(m_chars.size() / 256 + 16);
     m_name_slots.resize(std::bit_ceil(2 * m_names.capacity()));
+    m_name_words.resize(64);
 
     // 1. A hashbang line is skipped up to its line terminator.
     if (at(0) == U'#' && at(1) == U'!') {
@@ -596,23 +597,24 @@ std::expected<void, ParseError> Lexer::read_token(char32_t c, Tok& out)
 
 bool Lexer::ascii_name()
 {
-    // A run of ASCII name characters, packed into words as it is read.
-    std::size_t size = m_chars.size();
-    std::size_t end = m_i;
-    std::size_t capacity = m_name_words.size() * 8;
+    // A run of ASCII name characters, copied into the name buffer as it is read; the
+    // buffer keeps room for a zero word past the longest name taken here (longer
+    // names take the general path).
+    std::size_t room = m_name_words.size() * 8 - 8;
+    std::size_t limit = std::min(m_chars.size() - m_i, room);
+    const char32_t* in = m_chars.data() + m_i;
     auto* out = reinterpret_cast<char*>(m_name_words.data());
     std::size_t length = 0;
-    while (end < size && m_chars[end] < 128 && ascii_name_char[m_chars[end]]) {
-        // Room for this byte and a zero word after it.
-        if (length + 9 > capacity) {
-            m_name_words.resize(std::max<std::size_t>(16, 2 * m_name_words.size()));
-            capacity = m_name_words.size() * 8;
-            out = reinterpret_cast<char*>(m_name_words.data());
-        }
-        out[length++] = static_cast<char>(m_chars[end++]);
+    while (length < limit) {
+        char32_t c = in[length];
+        if (c >= 128 || !ascii_name_char[c])
+            break;
+        out[length++] = static_cast<char>(c);
     }
-    // It must end the name: no escape or other code point continues it.
-    if (length == 0 || (end < size && (m_chars[end] >= 128 || m_chars[end] == U'\\')))
+    // It must end the name: not cut by the buffer, no escape or other code point after.
+    std::size_t end = m_i + length;
+    if (length == 0 || length == room
+        || (end < m_chars.size() && (m_chars[end] >= 128 || m_chars[end] == U'\\')))
         return false;
     std::memset(out + length, 0, 8);
     m_name_size = length;
