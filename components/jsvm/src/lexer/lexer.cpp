@@ -141,6 +141,8 @@ enum class AsciiClass : std::uint8_t {
     // A punctuator whatever precedes it: not "/" (perhaps a regular expression), "}"
     // (perhaps a template's end), "." (perhaps a number) or "#" (perhaps a private name).
     Punct,
+    // Such a punctuator that is the character alone, whatever follows.
+    SinglePunct,
 };
 
 constexpr std::array<AsciiClass, 128> ascii_class = [] {
@@ -148,9 +150,20 @@ constexpr std::array<AsciiClass, 128> ascii_class = [] {
     for (char32_t c = 0; c < 128; ++c) {
         if (c == U'$' || c == U'_' || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'))
             table[c] = AsciiClass::NameStart;
-        else if (std::string_view("{()[];,~:@=!*<>&|?+-%^").find(static_cast<char>(c)) != std::string_view::npos)
+        else if (std::string_view("{()[];,~:@").find(static_cast<char>(c)) != std::string_view::npos)
+            table[c] = AsciiClass::SinglePunct;
+        else if (std::string_view("=!*<>&|?+-%^").find(static_cast<char>(c)) != std::string_view::npos)
             table[c] = AsciiClass::Punct;
     }
+    return table;
+}();
+
+// The punctuator of each SinglePunct character.
+constexpr std::array<Punct, 128> single_punct = [] {
+    std::array<Punct, 128> table {};
+    for (std::size_t k = 0; k < std::size(punct_texts); ++k)
+        if (punct_texts[k].size() == 1)
+            table[static_cast<unsigned char>(punct_texts[k][0])] = static_cast<Punct>(k);
     return table;
 }();
 
@@ -468,8 +481,15 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
             // The common cases inline: a name of ASCII characters alone...
             const Interned& name = intern();
             token.tok = Tok(Tok::Ident { name.name, name.reserved, name.strict_reserved });
+        } else if (c < 128 && ascii_class[c] == AsciiClass::SinglePunct) {
+            // ... and a punctuator that depends on nothing before it, of one character
+            // or more.
+            Punct id = single_punct[c];
+            ++m_i;
+            if (id == Punct::LBrace)
+                m_braces.push_back(false);
+            token.tok = Tok(Tok::Punct { id });
         } else if (c < 128 && ascii_class[c] == AsciiClass::Punct) {
-            // ... and a punctuator that depends on nothing before it.
             take_punct(*longest_punct(c, at(m_i + 1), at(m_i + 2), at(m_i + 3)), token.tok);
         } else {
             HV_TRY(read_token(c, token.tok));
