@@ -457,8 +457,12 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
     while (true) {
         // 2. White space, line terminators and comments (not looked for when the
         //    next character plainly begins a token, as it does after most tokens).
+        //    One space before such a character, the most common trivia, is passed
+        //    over here.
         bool newline = false;
-        if (at_end() || !plain_token_start(m_chars[m_i]))
+        if (m_i + 1 < m_chars.size() && m_chars[m_i] == U' ' && plain_token_start(m_chars[m_i + 1]))
+            ++m_i;
+        else if (at_end() || !plain_token_start(m_chars[m_i]))
             newline = HV_TRY(skip_trivia());
 
         // 3. The end of input.
