@@ -180,6 +180,35 @@ std::string utf8_of(std::u32string_view chars)
     return out;
 }
 
+// The ASCII characters that end a run of plain characters in a string literal of
+// each quote: the quote, a backslash and the line ends.
+constexpr std::array<bool, 128> string_stops(char quote)
+{
+    std::array<bool, 128> table {};
+    table[static_cast<unsigned char>(quote)] = true;
+    table['\\'] = table['\n'] = table['\r'] = true;
+    return table;
+}
+constexpr std::array<bool, 128> single_quoted_stops = string_stops('\'');
+constexpr std::array<bool, 128> double_quoted_stops = string_stops('"');
+
+// Writes `count` ASCII code points as bytes.
+void narrow_ascii(const char32_t* in, std::size_t count, char* out)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Eight at a time: the saturating packs keep values below 0x80 as they are.
+    for (; k + 8 <= count; k += 8) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 4));
+        __m128i halves = _mm_packs_epi32(low, high);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(halves, halves));
+    }
+#endif
+    for (; k < count; ++k)
+        out[k] = static_cast<char>(in[k]);
+}
+
 // Widens 16 bytes to code points when all are ASCII; false (nothing written) otherwise.
 bool widen_ascii16(const char* in, char32_t* out)
 {
@@ -834,17 +863,14 @@ std::expected<Tok, ParseError> Lexer::string(Pos quote_pos)
             continue;
         }
         // A run of plain ASCII characters is appended at once.
+        const std::array<bool, 128>& stops = quote == U'"' ? double_quoted_stops : single_quoted_stops;
         std::size_t end = m_i + 1;
-        while (end < m_chars.size()) {
-            char32_t d = m_chars[end];
-            if (d >= 0x80 || d == quote || d == U'\\' || d == U'\n' || d == U'\r')
-                break;
+        while (end < m_chars.size() && m_chars[end] < 0x80 && !stops[m_chars[end]])
             ++end;
-        }
         std::size_t size = text.size();
         text.resize(size + (end - m_i));
-        for (; m_i < end; ++m_i)
-            text[size++] = static_cast<char>(m_chars[m_i]);
+        narrow_ascii(m_chars.data() + m_i, end - m_i, text.data() + size);
+        m_i = end;
     }
 }
 
