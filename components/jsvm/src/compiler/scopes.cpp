@@ -81,9 +81,13 @@ std::size_t NameTable::locate(const NameKey& key) const
 {
     std::size_t mask = m_slots.size() - 1;
     std::string_view text = key.text();
+    std::uint32_t size = stored_size(text);
     for (std::size_t at = key.hash() & mask;; at = (at + 1) & mask) {
         const Slot& slot = m_slots[at];
-        if (!slot.data || same_name(std::string_view(slot.data, slot.size), text))
+        if (!slot.data)
+            return at;
+        if (slot.size == size && size != long_size
+            && (slot.data == text.data() || std::memcmp(slot.data, text.data(), size) == 0))
             return at;
     }
 }
@@ -96,13 +100,22 @@ const std::uint32_t* NameTable::find(const NameKey& key) const
     return slot.data ? &slot.value : nullptr;
 }
 
+std::size_t NameTable::vacant(std::uint64_t hash) const
+{
+    std::size_t mask = m_slots.size() - 1;
+    std::size_t at = hash & mask;
+    while (m_slots[at].data)
+        at = (at + 1) & mask;
+    return at;
+}
+
 void NameTable::grow()
 {
     std::vector<Slot> old = std::move(m_slots);
     m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot {});
     for (const Slot& slot : old) {
         if (slot.data)
-            m_slots[locate(NameKey(std::string_view(slot.data, slot.size)))] = slot;
+            m_slots[vacant(name_hash(std::string_view(slot.data, slot.size)))] = slot;
     }
 }
 
@@ -114,7 +127,7 @@ NameTable::Slot& NameTable::claim(const NameKey& key, std::uint32_t value)
     if (!slot.data) {
         // An empty text may have no storage of its own; any non-null pointer serves.
         slot.data = key.text().data() ? key.text().data() : "";
-        slot.size = key.text().size();
+        slot.size = stored_size(key.text());
         slot.value = value;
         ++m_size;
     }

@@ -117,13 +117,22 @@ public:
     void clear();
 
 private:
+    // 16 bytes, so probes stay within few cache lines. A text of 2^32 - 1 bytes or more
+    // keeps that size and never matches, so it is added again rather than confused.
+    static constexpr std::uint32_t long_size = 0xFFFFFFFFU;
     struct Slot {
         const char* data = nullptr; // null: empty
-        std::size_t size = 0;
+        std::uint32_t size = 0;
         std::uint32_t value = 0;
     };
+    static std::uint32_t stored_size(std::string_view text)
+    {
+        return text.size() < long_size ? static_cast<std::uint32_t>(text.size()) : long_size;
+    }
     // The slot holding the name, or the empty slot where it would go.
     std::size_t locate(const NameKey& key) const;
+    // The first empty slot from a hash on.
+    std::size_t vacant(std::uint64_t hash) const;
     // The slot of a name, added with `value` when new.
     Slot& claim(const NameKey& key, std::uint32_t value);
     void grow();
@@ -482,6 +491,10 @@ private:
     JsStr m_this { "this" };
     JsStr m_home { "%home" };
     JsStr m_empty { "" };
+    // Scratch of the chain and operator walks: the spines of the ones being compiled,
+    // innermost last, and the texts of chains for call messages, likewise.
+    std::vector<const ast::Expr*> m_spine;
+    std::string m_chain_text;
     std::shared_ptr<const std::string> m_file;
     // The program text in UTF-8, shared by the sources of all units, and its length in
     // characters. Function sources are cut by character offsets: every character past
