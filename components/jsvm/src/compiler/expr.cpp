@@ -536,7 +536,7 @@ CompileResult<void> Compiler::compile_unary(const ExprKind::Unary& unary, const 
         return {};
     case UnaryOp::Typeof:
         if (const auto* ident = unary.arg->as<ExprKind::Ident>();
-            ident && resolve_in(m_depth - 1, ident->name.text()).where == Resolution::Where::Global) {
+            ident && resolve_in(m_depth - 1, ident->name).where == Resolution::Where::Global) {
             auto holders = with_chain(ident->name.text());
             if (holders.empty()) {
                 emit_at(Op::make(OpCode::TypeofGlobal, str_const(ident->name)), at.line, at.col);
@@ -561,7 +561,7 @@ CompileResult<void> Compiler::compile_unary(const ExprKind::Unary& unary, const 
     // delete
     const Expr& target = *unary.arg;
     if (const auto* ident = target.as<ExprKind::Ident>()) {
-        if (resolve_in(m_depth - 1, ident->name.text()).where != Resolution::Where::Global) {
+        if (resolve_in(m_depth - 1, ident->name).where != Resolution::Where::Global) {
             emit_at(Op::make(OpCode::False), at.line, at.col);
         } else {
             emit_at(Op::make(OpCode::LoadGlobal, str_const("globalThis")), at.line, at.col);

@@ -39,16 +39,19 @@ std::optional<std::uint32_t>* special_slot(FState& state, std::string_view name)
     return nullptr;
 }
 
-std::uint32_t special(FState& state, std::optional<std::uint32_t>& slot, std::string_view name)
+// The slot of a hidden binding, made on first use and named by `record` when the caller
+// holds the name's string record.
+std::uint32_t special(FState& state, std::optional<std::uint32_t>& slot, std::string_view name,
+                      const JsStr* record = nullptr)
 {
     if (!slot)
-        slot = state.new_slot(JsStr(name));
+        slot = state.new_slot(record ? *record : JsStr(name));
     return *slot;
 }
 
 // Resolution inside one function without looking outward: scopes, special names, the
 // own name, captures.
-std::optional<Resolution> resolve_here(FState& state, const NameKey& key)
+std::optional<Resolution> resolve_here(FState& state, const NameKey& key, const JsStr* record)
 {
     std::string_view name = key.text();
     // 1. Scopes, innermost first; in each the most recent entry.
@@ -60,7 +63,7 @@ std::optional<Resolution> resolve_here(FState& state, const NameKey& key)
     // 2. Hidden bindings of a function with its own this, arguments and so on.
     if (state.kind != FnKind::Arrow) {
         if (auto* slot = special_slot(state, name))
-            return Resolution { Resolution::Where::Local, BKind::Hidden, special(state, *slot, name) };
+            return Resolution { Resolution::Where::Local, BKind::Hidden, special(state, *slot, name, record) };
     }
 
     // 3. The own name of a named function expression is the running function.
@@ -300,6 +303,16 @@ CompileResult<std::uint32_t> Compiler::declare_var(const JsStr& name, Pos pos)
 
 Resolution Compiler::resolve_in(std::size_t function_index, std::string_view name)
 {
+    return resolve_named(function_index, name, nullptr);
+}
+
+Resolution Compiler::resolve_in(std::size_t function_index, const JsStr& name)
+{
+    return resolve_named(function_index, name.text(), &name);
+}
+
+Resolution Compiler::resolve_named(std::size_t function_index, std::string_view name, const JsStr* record)
+{
     HV_ASSERT(function_index < m_depth, "resolution in a function not being compiled");
 
     // Walk outward to the first function that holds the name (5: none at all is global)...
@@ -307,7 +320,7 @@ Resolution Compiler::resolve_in(std::size_t function_index, std::string_view nam
     std::size_t level = function_index;
     std::optional<Resolution> found;
     while (true) {
-        found = resolve_here(m_states[level], key);
+        found = resolve_here(m_states[level], key, record);
         if (found || level == 0)
             break;
         --level;
@@ -327,7 +340,7 @@ Resolution Compiler::resolve_in(std::size_t function_index, std::string_view nam
         auto index = static_cast<std::uint32_t>(s.captures.size());
         s.captures.push_back({ from, result.index });
         if (!shared)
-            shared.emplace(name);
+            shared = record ? *record : JsStr(name);
         s.capture_names.emplace_back(*shared, result.kind);
         s.capture_index.emplace(NameKey(s.capture_names.back().first.text()), index);
         result = Resolution { Resolution::Where::Captured, result.kind, index };
@@ -337,7 +350,7 @@ Resolution Compiler::resolve_in(std::size_t function_index, std::string_view nam
 
 void Compiler::load_name_static(const JsStr& name, Pos pos)
 {
-    auto r = resolve_in(m_depth - 1, name.text());
+    auto r = resolve_in(m_depth - 1, name);
     set_pos(pos);
     switch (r.where) {
     case Resolution::Where::Local:
@@ -361,7 +374,7 @@ void Compiler::load_name_static(const JsStr& name, Pos pos)
 
 void Compiler::store_name_static(const JsStr& name, Pos pos, bool init)
 {
-    auto r = resolve_in(m_depth - 1, name.text());
+    auto r = resolve_in(m_depth - 1, name);
     set_pos(pos);
     if (r.where == Resolution::Where::Global) {
         emit(Op::make(OpCode::StoreGlobal, str_const(name)));

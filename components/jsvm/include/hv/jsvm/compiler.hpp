@@ -87,6 +87,14 @@ inline bool same_name(std::string_view a, std::string_view b)
 class NameKey {
 public:
     explicit NameKey(std::string_view text) : m_text(text) { }
+    // The same text at another place (a copy that stays put), its hash kept.
+    NameKey moved_to(std::string_view copy) const
+    {
+        NameKey key(copy);
+        key.m_hash = hash();
+        key.m_hashed = true;
+        return key;
+    }
     std::string_view text() const { return m_text; }
     std::uint64_t hash() const
     {
@@ -403,6 +411,8 @@ public:
     // Resolves a name in the function at `function_index` of the state stack, making
     // hidden slots, cell flags and captures along the way.
     Resolution resolve_in(std::size_t function_index, std::string_view name);
+    // The same for a name whose string record the bindings it makes then share.
+    Resolution resolve_in(std::size_t function_index, const JsStr& name);
 
     // Emits a read or a store (the value on top of the stack, consumed) of a name,
     // through the `with` objects in scope; initializing stores never go through them.
@@ -479,6 +489,7 @@ private:
     CompileResult<void> compile_module_imports(const std::vector<ast::Stmt>& body);
     CompileResult<void> compile_module_exports(const std::vector<ast::Stmt>& body);
     CompileError error_at(Pos pos, std::string message) const;
+    Resolution resolve_named(std::size_t function_index, std::string_view name, const JsStr* record);
 
     // Closes the states from `depth` inward (the innermost `depth()` - `depth` ones).
     void drop_states(std::size_t depth);
@@ -491,6 +502,10 @@ private:
     JsStr m_this { "this" };
     JsStr m_home { "%home" };
     JsStr m_empty { "" };
+    // String constants made from text here (not shared with the syntax tree), one record
+    // per text for the whole compilation, and their index by text.
+    std::vector<JsStr> m_made_texts;
+    NameTable m_made_index;
     // Scratch of the chain and operator walks: the spines of the ones being compiled,
     // innermost last, and the texts of chains for call messages, likewise.
     std::vector<const ast::Expr*> m_spine;
