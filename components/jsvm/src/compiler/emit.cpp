@@ -69,10 +69,19 @@ std::uint32_t Compiler::str_const(std::string_view text)
     NameKey key(text);
     if (const auto* index = s.string_consts.find(key))
         return *index;
+    // One record per text serves every unit of the compilation.
+    const JsStr* record;
+    if (const auto* made = m_made_index.find(key)) {
+        record = &m_made_texts[*made];
+    } else {
+        m_made_texts.push_back(JsStr(text));
+        record = &m_made_texts.back();
+        m_made_index.assign(key.moved_to(record->text()), static_cast<std::uint32_t>(m_made_texts.size() - 1));
+    }
     auto index = static_cast<std::uint32_t>(s.consts.size());
-    s.consts.push_back(Value::string(JsStr(text)));
-    // The key views the constant's own text, which stays put.
-    s.string_consts.assign(NameKey(s.consts.back().as_string().text()), index);
+    s.consts.push_back(Value::string(*record));
+    // The key views the record's text, which stays put.
+    s.string_consts.assign(key.moved_to(record->text()), index);
     return index;
 }
 

@@ -69,8 +69,10 @@ CompileResult<void> Compiler::compile_var_decl(DeclKind kind, const std::vector<
             if (const auto* ident = std::get_if<Pattern::Ident>(&decl.target.v))
                 name = ident->name;
             HV_TRY(compile_expr_named(*decl.init, name));
+            // Only a destructuring target reads the text of the value.
             if (set_source)
-                m_source = DestructureSource { DestructureSource::State::Text, decl.pos, expr_text(*decl.init) };
+                m_source = DestructureSource { DestructureSource::State::Text, decl.pos,
+                                               name ? std::string() : expr_text(*decl.init) };
         } else {
             if (kind == DeclKind::Var)
                 continue;

@@ -148,15 +148,11 @@ void take_children(Expr& expr, Children& out)
 // them themselves, so every node is visited once.
 thread_local DetachedExprs* active_stack = nullptr;
 
-// Children are detached onto a stack before each node dies, so no chain of boxed
-// expressions reaches the native stack, however long. Nodes whose children are leaves
-// or were moved away need no stack.
-[[gnu::noinline]] void release_children(Expr& expr)
+// Destroys detached children: handed to the loop running on this thread, or walked
+// here with a stack of their own. Children are detached onto the stack before each
+// node dies, so no chain of boxed expressions reaches the native stack, however long.
+[[gnu::noinline]] void destroy_children(const Children& children)
 {
-    Children children;
-    take_children(expr, children);
-    if (children.count == 0)
-        return;
     if (DetachedExprs* stack = active_stack) {
         for (unsigned k = 0; k < children.count; ++k)
             stack->push(children.nodes[k]);
@@ -169,6 +165,16 @@ thread_local DetachedExprs* active_stack = nullptr;
     while (!stack.empty())
         delete stack.pop();
     active_stack = nullptr;
+}
+
+// Nodes whose children are leaves or were moved away (the temporaries of a parse) end
+// here, with a small frame.
+[[gnu::noinline]] void release_children(Expr& expr)
+{
+    Children children;
+    take_children(expr, children);
+    if (children.count != 0)
+        destroy_children(children);
 }
 
 void names_of(const Pattern& pattern, std::vector<std::pair<JsStr, Pos>>& out)

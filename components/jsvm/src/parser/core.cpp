@@ -56,28 +56,6 @@ void Parser::leave_function(Saved& saved)
     m_labels = std::move(saved.labels);
 }
 
-const Token& Parser::peek_at(std::size_t n) const
-{
-    std::size_t index = m_cursor + n;
-    return m_tokens[index < m_tokens.size() ? index : m_tokens.size() - 1];
-}
-
-bool Parser::eat(Punct p)
-{
-    if (!is_punct(p))
-        return false;
-    advance();
-    return true;
-}
-
-bool Parser::eat_kw(std::string_view word)
-{
-    if (!is_kw(word))
-        return false;
-    advance();
-    return true;
-}
-
 PResult<void> Parser::expect(Punct p)
 {
     if (!eat(p))
@@ -159,14 +137,11 @@ ParseError Parser::unexpected() const
     return err_at(token, "Unexpected end of input");
 }
 
-PResult<void> Parser::enter()
+ParseError Parser::too_deep() const
 {
-    if (++m_depth > MAX_NESTING) {
-        ParseError error = err_here("Maximum call stack size exceeded");
-        error.kind = ErrorKind::Range;
-        return std::unexpected(std::move(error));
-    }
-    return {};
+    ParseError error = err_here("Maximum call stack size exceeded");
+    error.kind = ErrorKind::Range;
+    return error;
 }
 
 PResult<void> Parser::consume_semicolon()

@@ -82,10 +82,10 @@ PResult<MemberProp> Parser::computed_member()
     HV_TRY(enter());
     Level level(*this);
     advance();
-    Expr expr = HV_TRY(expression(false));
+    HV_PARSE_BIND(expr, expression(false));
     if (!eat(Punct::RBracket))
         return std::unexpected(unexpected());
-    return MemberProp { MemberProp::Computed { box(std::move(expr)) } };
+    return MemberProp { MemberProp::Computed { box(std::move(*expr)) } };
 }
 
 PResult<Expr> Parser::lhs_expression()
@@ -183,10 +183,10 @@ PResult<Expr> Parser::import_head()
         HV_TRY(enter());
         Level level(*this);
         advance();
-        Expr specifier = HV_TRY(assign(false));
+        HV_PARSE_BIND(specifier, assign(false));
         eat(Punct::Comma);
         HV_TRY(expect(Punct::RParen));
-        return make_expr(ExprKind::ImportCall { box(std::move(specifier)) }, first.pos);
+        return make_expr(ExprKind::ImportCall { box(std::move(*specifier)) }, first.pos);
     }
     return std::unexpected(err_at(first, "Cannot use import statement outside a module"));
 }
@@ -271,23 +271,23 @@ PResult<std::vector<ArrElem>> Parser::arguments()
     advance();
 
     // 2. Arguments up to ")", a trailing comma allowed.
-    std::vector<ArrElem> args;
+    ScratchStack<ArrElem>::List args(m_elem_scratch);
     while (!eat(Punct::RParen)) {
         if (eat(Punct::Ellipsis)) {
             HV_TRY(enter());
             Level spread(*this);
-            Expr expr = HV_TRY(assign(false));
-            args.push_back(ArrElem { ArrElem::Spread { std::move(expr) } });
+            HV_PARSE_BIND(expr, assign(false));
+            args.push(arr_elem<ArrElem::Spread>(std::move(*expr)));
         } else {
-            Expr expr = HV_TRY(assign(false));
-            args.push_back(ArrElem { ArrElem::Item { std::move(expr) } });
+            HV_PARSE_BIND(expr, assign(false));
+            args.push(arr_elem<ArrElem::Item>(std::move(*expr)));
         }
         if (eat(Punct::RParen))
             break;
         if (!eat(Punct::Comma))
             return std::unexpected(err_at(previous(), "missing ) after argument list"));
     }
-    return args;
+    return args.take();
 }
 
 PResult<void> Parser::strict_number_check(const Token& token) const
@@ -421,11 +421,11 @@ PResult<Expr> Parser::array_literal()
     HV_TRY(enter());
     Level level(*this);
     advance();
-    std::vector<ArrElem> elems;
+    ScratchStack<ArrElem>::List elems(m_elem_scratch);
     bool has_cover = false;
     while (!eat(Punct::RBracket)) {
         if (eat(Punct::Comma)) {
-            elems.push_back(ArrElem { ArrElem::Hole {} });
+            elems.push(ArrElem { ArrElem::Hole {} });
             continue;
         }
         bool spread = false;
@@ -440,13 +440,13 @@ PResult<Expr> Parser::array_literal()
             return std::unexpected(std::move(item).error());
         has_cover |= holds_cover(*item);
         if (spread)
-            elems.push_back(ArrElem { ArrElem::Spread { std::move(*item) } });
+            elems.push(arr_elem<ArrElem::Spread>(std::move(*item)));
         else
-            elems.push_back(ArrElem { ArrElem::Item { std::move(*item) } });
+            elems.push(arr_elem<ArrElem::Item>(std::move(*item)));
         if (!is_punct(Punct::RBracket) && !eat(Punct::Comma))
             return std::unexpected(unexpected());
     }
-    return make_expr(ExprKind::Array { std::move(elems), has_cover }, at);
+    return make_expr(ExprKind::Array { elems.take(), has_cover }, at);
 }
 
 std::optional<bool> Parser::arrow_ahead()

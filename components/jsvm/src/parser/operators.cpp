@@ -156,8 +156,13 @@ PResult<Expr> Parser::assign(bool no_in, bool in_literal)
         return arrow(*is_async, no_in);
     if (m_in_generator && is_kw("yield"))
         return yield_expr(no_in);
+    return conditional_assignment(no_in, in_literal);
+}
 
-    // 3. The left side, then an assignment operator or the cover check.
+PResult<Expr> Parser::conditional_assignment(bool no_in, bool in_literal)
+{
+    // 3. The left side, then an assignment operator or the cover check. (One named
+    //    result returned on every path, so it is built in the caller's slot.)
     std::size_t first = m_cursor;
     PResult<Expr> result = conditional(no_in);
     if (result)
@@ -225,8 +230,8 @@ PResult<Expr> Parser::yield_expr(bool no_in)
     if (cur().nl_before)
         return make_expr(ExprKind::Yield { nullptr, false }, at);
     if (eat(Punct::Star)) {
-        Expr arg = HV_TRY(assign(no_in));
-        return make_expr(ExprKind::Yield { box(std::move(arg)), true }, at);
+        HV_PARSE_BIND(arg, assign(no_in));
+        return make_expr(ExprKind::Yield { box(std::move(*arg)), true }, at);
     }
     for (Punct closer : { Punct::RParen, Punct::Comma, Punct::Semicolon, Punct::RBracket, Punct::RBrace, Punct::Colon }) {
         if (is_punct(closer))
@@ -234,8 +239,8 @@ PResult<Expr> Parser::yield_expr(bool no_in)
     }
     if (no_in && is_kw("in"))
         return make_expr(ExprKind::Yield { nullptr, false }, at);
-    Expr arg = HV_TRY(assign(no_in));
-    return make_expr(ExprKind::Yield { box(std::move(arg)), false }, at);
+    HV_PARSE_BIND(arg, assign(no_in));
+    return make_expr(ExprKind::Yield { box(std::move(*arg)), false }, at);
 }
 
 PResult<Expr> Parser::conditional(bool no_in)
@@ -283,8 +288,8 @@ PResult<Expr> Parser::private_in(bool no_in)
         return std::unexpected(unexpected());
     const Token& name = advance();
     advance();
-    Expr right = HV_TRY(binary(9, false));
-    return make_expr(ExprKind::PrivateIn { name.tok.as<Tok::PrivateName>()->name, box(std::move(right)) }, name.pos);
+    HV_PARSE_BIND(right, binary(9, false));
+    return make_expr(ExprKind::PrivateIn { name.tok.as<Tok::PrivateName>()->name, box(std::move(*right)) }, name.pos);
 }
 
 void Parser::binary_operators(PResult<Expr>& result, std::uint8_t min_prec, bool no_in)
@@ -345,14 +350,14 @@ PResult<Expr> Parser::prefixed()
         const Token& op_token = advance();
         HV_TRY(enter());
         Level level(*this);
-        Expr arg = HV_TRY(unary());
-        if (*op == UnaryOp::Delete && m_strict && arg.is<ExprKind::Ident>())
+        HV_PARSE_BIND(arg, unary());
+        if (*op == UnaryOp::Delete && m_strict && arg->is<ExprKind::Ident>())
             return std::unexpected(err_at(op_token, "Delete of an unqualified identifier in strict mode."));
         if (is_punct(Punct::Exp))
             return std::unexpected(err_here(
                 "Unary operator used immediately before exponentiation expression. Parenthesis must be used to "
                 "disambiguate operator precedence"));
-        return make_expr(ExprKind::Unary { *op, box(std::move(arg)) }, op_token.pos);
+        return make_expr(ExprKind::Unary { *op, box(std::move(*arg)) }, op_token.pos);
     }
 
     // 3. await, where it is an operator.
@@ -388,8 +393,8 @@ PResult<Expr> Parser::prefixed()
         const Token& await_token = advance();
         HV_TRY(enter());
         Level level(*this);
-        Expr arg = HV_TRY(unary());
-        return make_expr(ExprKind::Await { box(std::move(arg)) }, await_token.pos);
+        HV_PARSE_BIND(arg, unary());
+        return make_expr(ExprKind::Await { box(std::move(*arg)) }, await_token.pos);
     }
 
     // 4. Prefix ++ and --.
@@ -398,10 +403,10 @@ PResult<Expr> Parser::prefixed()
     const Token& operand = cur();
     HV_TRY(enter());
     Level level(*this);
-    Expr arg = HV_TRY(unary());
-    if (!is_update_target(arg))
+    HV_PARSE_BIND(arg, unary());
+    if (!is_update_target(*arg))
         return std::unexpected(err_at(operand, "Invalid left-hand side expression in prefix operation"));
-    return make_expr(ExprKind::Update { box(std::move(arg)), increment, true }, op_token.pos);
+    return make_expr(ExprKind::Update { box(std::move(*arg)), increment, true }, op_token.pos);
 }
 
 PResult<Expr> Parser::postfix()

@@ -119,8 +119,10 @@ PResult<Pattern> Parser::binding_array()
         // An element with an optional default.
         Pattern target = HV_TRY(binding_target());
         std::optional<Expr> default_value;
-        if (eat(Punct::Assign))
-            default_value.emplace(HV_TRY(assign(false)));
+        if (eat(Punct::Assign)) {
+            HV_PARSE_BIND(value, assign(false));
+            default_value.emplace(std::move(*value));
+        }
         array.elems.emplace_back(PatElem { std::move(target), std::move(default_value) });
         if (!is_punct(Punct::RBracket) && !eat(Punct::Comma))
             return std::unexpected(unexpected());
@@ -159,8 +161,10 @@ PResult<Pattern> Parser::binding_object()
         if (!target)
             return std::unexpected(std::move(target).error());
         std::optional<Expr> default_value;
-        if (eat(Punct::Assign))
-            default_value.emplace(HV_TRY(assign(false)));
+        if (eat(Punct::Assign)) {
+            HV_PARSE_BIND(value, assign(false));
+            default_value.emplace(std::move(*value));
+        }
         object.props.push_back(PatProp { std::move(key), std::move(*target), std::move(default_value) });
         if (!is_punct(Punct::RBrace) && !eat(Punct::Comma))
             return std::unexpected(unexpected());

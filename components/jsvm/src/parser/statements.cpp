@@ -220,8 +220,10 @@ PResult<Stmt> Parser::return_statement()
         return std::unexpected(err_here("Illegal return statement"));
     advance();
     std::optional<Expr> arg;
-    if (!is_punct(Punct::Semicolon) && !is_punct(Punct::RBrace) && !cur().nl_before)
-        arg.emplace(HV_TRY(expression(false)));
+    if (!is_punct(Punct::Semicolon) && !is_punct(Punct::RBrace) && !cur().nl_before) {
+        HV_PARSE_BIND(arg_value, expression(false));
+        arg.emplace(std::move(*arg_value));
+    }
     HV_TRY(consume_semicolon());
     return make_stmt(StmtKind::Return { std::move(arg) }, at);
 }
@@ -250,16 +252,16 @@ PResult<std::vector<Stmt>> Parser::block()
     HV_TRY(enter());
     Level level(*this);
     advance();
-    PResult<std::vector<Stmt>> body { std::in_place };
+    ScratchStack<Stmt>::List body(m_stmt_scratch);
     while (!eat(Punct::RBrace)) {
         if (cur().tok.is<Tok::Eof>())
             return std::unexpected(unexpected());
         auto item = statement_list_item(false);
         if (!item)
             return std::unexpected(std::move(item).error());
-        body->push_back(std::move(*item));
+        body.push(std::move(*item));
     }
-    return body;
+    return body.take();
 }
 
 PResult<std::vector<Declarator>> Parser::declarators(DeclKind kind, bool in_for_head)
@@ -279,7 +281,8 @@ PResult<std::vector<Declarator>> Parser::declarators_from(DeclKind kind, bool in
         // The initialiser, required for const and for patterns outside for-in/of heads.
         std::optional<Expr> init;
         if (eat(Punct::Assign)) {
-            init.emplace(HV_TRY(assign(in_for_head)));
+            HV_PARSE_BIND(init_value, assign(in_for_head));
+            init.emplace(std::move(*init_value));
         } else if (!(in_for_head && (is_kw("of") || is_kw("in")))) {
             if (kind == DeclKind::Const)
                 return std::unexpected(err_at(m_tokens[first], "Missing initializer in const declaration"));
@@ -355,7 +358,8 @@ PResult<Stmt> Parser::switch_statement()
     while (!eat(Punct::RBrace)) {
         Case clause { std::nullopt, {}, pos() };
         if (eat_kw("case")) {
-            clause.test.emplace(HV_TRY(expression(false)));
+            HV_PARSE_BIND(test_value, expression(false));
+            clause.test.emplace(std::move(*test_value));
         } else if (is_kw("default")) {
             if (seen_default)
                 return std::unexpected(err_here("More than one default clause in switch statement"));
@@ -365,12 +369,14 @@ PResult<Stmt> Parser::switch_statement()
             return std::unexpected(unexpected());
         }
         HV_TRY(expect(Punct::Colon));
+        ScratchStack<Stmt>::List body(m_stmt_scratch);
         while (!is_kw("case") && !is_kw("default") && !is_punct(Punct::RBrace)) {
             if (cur().tok.is<Tok::Eof>())
                 return std::unexpected(unexpected());
             HV_PARSE_BIND(item, statement_list_item(false));
-            clause.body.push_back(std::move(*item));
+            body.push(std::move(*item));
         }
+        clause.body = body.take();
         cases.push_back(std::move(clause));
     }
 

@@ -87,6 +87,14 @@ inline bool same_name(std::string_view a, std::string_view b)
 class NameKey {
 public:
     explicit NameKey(std::string_view text) : m_text(text) { }
+    // The same text at another place (a copy that stays put), its hash kept.
+    NameKey moved_to(std::string_view copy) const
+    {
+        NameKey key(copy);
+        key.m_hash = hash();
+        key.m_hashed = true;
+        return key;
+    }
     std::string_view text() const { return m_text; }
     std::uint64_t hash() const
     {
@@ -117,13 +125,22 @@ public:
     void clear();
 
 private:
+    // 16 bytes, so probes stay within few cache lines. A text of 2^32 - 1 bytes or more
+    // keeps that size and never matches, so it is added again rather than confused.
+    static constexpr std::uint32_t long_size = 0xFFFFFFFFU;
     struct Slot {
         const char* data = nullptr; // null: empty
-        std::size_t size = 0;
+        std::uint32_t size = 0;
         std::uint32_t value = 0;
     };
+    static std::uint32_t stored_size(std::string_view text)
+    {
+        return text.size() < long_size ? static_cast<std::uint32_t>(text.size()) : long_size;
+    }
     // The slot holding the name, or the empty slot where it would go.
     std::size_t locate(const NameKey& key) const;
+    // The first empty slot from a hash on.
+    std::size_t vacant(std::uint64_t hash) const;
     // The slot of a name, added with `value` when new.
     Slot& claim(const NameKey& key, std::uint32_t value);
     void grow();
@@ -394,6 +411,8 @@ public:
     // Resolves a name in the function at `function_index` of the state stack, making
     // hidden slots, cell flags and captures along the way.
     Resolution resolve_in(std::size_t function_index, std::string_view name);
+    // The same for a name whose string record the bindings it makes then share.
+    Resolution resolve_in(std::size_t function_index, const JsStr& name);
 
     // Emits a read or a store (the value on top of the stack, consumed) of a name,
     // through the `with` objects in scope; initializing stores never go through them.
@@ -470,6 +489,7 @@ private:
     CompileResult<void> compile_module_imports(const std::vector<ast::Stmt>& body);
     CompileResult<void> compile_module_exports(const std::vector<ast::Stmt>& body);
     CompileError error_at(Pos pos, std::string message) const;
+    Resolution resolve_named(std::size_t function_index, std::string_view name, const JsStr* record);
 
     // Closes the states from `depth` inward (the innermost `depth()` - `depth` ones).
     void drop_states(std::size_t depth);
@@ -482,6 +502,14 @@ private:
     JsStr m_this { "this" };
     JsStr m_home { "%home" };
     JsStr m_empty { "" };
+    // String constants made from text here (not shared with the syntax tree), one record
+    // per text for the whole compilation, and their index by text.
+    std::vector<JsStr> m_made_texts;
+    NameTable m_made_index;
+    // Scratch of the chain and operator walks: the spines of the ones being compiled,
+    // innermost last, and the texts of chains for call messages, likewise.
+    std::vector<const ast::Expr*> m_spine;
+    std::string m_chain_text;
     std::shared_ptr<const std::string> m_file;
     // The program text in UTF-8, shared by the sources of all units, and its length in
     // characters. Function sources are cut by character offsets: every character past
