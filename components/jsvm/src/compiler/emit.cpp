@@ -3,6 +3,7 @@
 #include "hv/jsvm/compiler.hpp"
 
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "hv/base/assert.hpp"
@@ -115,7 +116,10 @@ namespace {
 template<typename T>
 void move_exact(std::vector<T>& to, std::vector<T>& from)
 {
-    to.assign(std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    if constexpr (std::is_trivially_copyable_v<T>)
+        to.assign(from.begin(), from.end());
+    else
+        to.assign(std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
 } // namespace

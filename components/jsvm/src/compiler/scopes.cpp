@@ -502,10 +502,7 @@ void Compiler::hoist_global(const JsStr& name)
 
 namespace {
 
-struct VarItem {
-    const Stmt* stmt;
-    bool top;
-};
+using VarItem = Compiler::VarWalkItem;
 
 // Collects from the statements on `stack` (the next one last) until it is empty.
 void collect_vars_from(std::vector<VarItem>& stack, std::vector<std::pair<JsStr, Pos>>& out, bool strict);
@@ -521,12 +518,12 @@ void Compiler::collect_vars_stmt(const Stmt& stmt, std::vector<std::pair<JsStr, 
 void Compiler::collect_vars(const std::vector<Stmt>& stmts, std::vector<std::pair<JsStr, Pos>>& out, bool strict,
                             bool top)
 {
-    // One walk over the list: the statements are pushed last first.
-    std::vector<VarItem> stack;
-    stack.reserve(stmts.size() + 16);
+    // One walk over the list: the statements are pushed last first. The walk calls
+    // nothing that walks again, so one stack serves every body.
+    m_var_walk.clear();
     for (auto it = stmts.rbegin(); it != stmts.rend(); ++it)
-        stack.push_back({ &*it, top });
-    collect_vars_from(stack, out, strict);
+        m_var_walk.push_back({ &*it, top });
+    collect_vars_from(m_var_walk, out, strict);
 }
 
 namespace {

@@ -294,6 +294,39 @@ using CompileError = ParseError;
 template<typename T>
 using CompileResult = std::expected<T, CompileError>;
 
+// Vectors lent out for the length of a call and taken back with their storage, so nested
+// calls each get their own and, once warm, none allocates.
+template<typename T>
+class ScratchPool {
+public:
+    class Lease {
+    public:
+        explicit Lease(ScratchPool& pool) : m_pool(pool)
+        {
+            if (!pool.m_free.empty()) {
+                m_items = std::move(pool.m_free.back());
+                pool.m_free.pop_back();
+            }
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ~Lease()
+        {
+            m_items.clear();
+            m_pool.m_free.push_back(std::move(m_items));
+        }
+        std::vector<T>& operator*() { return m_items; }
+        std::vector<T>* operator->() { return &m_items; }
+
+    private:
+        ScratchPool& m_pool;
+        std::vector<T> m_items;
+    };
+
+private:
+    std::vector<std::vector<T>> m_free;
+};
+
 // What an access through `with` objects emits once a holder supplies the name (given
 // the name's constant index), and what it emits when none does.
 using WithAction = std::function<void(std::uint32_t name_const)>;
@@ -432,8 +465,14 @@ public:
     static void collect_vars_stmt(const ast::Stmt& stmt, std::vector<std::pair<JsStr, Pos>>& out, bool strict,
                                   bool top);
     // The same for each statement of a list in turn.
-    static void collect_vars(const std::vector<ast::Stmt>& stmts, std::vector<std::pair<JsStr, Pos>>& out,
-                             bool strict, bool top);
+    void collect_vars(const std::vector<ast::Stmt>& stmts, std::vector<std::pair<JsStr, Pos>>& out, bool strict,
+                      bool top);
+    // A statement the var walk has still to visit, and whether it stands at the top level
+    // of its body.
+    struct VarWalkItem {
+        const ast::Stmt* stmt;
+        bool top;
+    };
 
     // Compilation-wide settings and counters.
     bool has_with = false;
@@ -502,6 +541,18 @@ private:
     JsStr m_this { "this" };
     JsStr m_home { "%home" };
     JsStr m_empty { "" };
+    // A name a statement list declares lexically, with its position and kind.
+    struct HoistedName {
+        JsStr name;
+        Pos pos;
+        BKind kind;
+    };
+    // Scratch lists of the hoisting and declaration walks.
+    ScratchPool<std::pair<JsStr, Pos>> m_name_lists;
+    ScratchPool<HoistedName> m_hoisted_lists;
+    ScratchPool<const ast::Func*> m_func_lists;
+    ScratchPool<std::uint32_t> m_slot_lists;
+    std::vector<VarWalkItem> m_var_walk;
     // String constants made from text here (not shared with the syntax tree), one record
     // per text for the whole compilation, and their index by text.
     std::vector<JsStr> m_made_texts;
