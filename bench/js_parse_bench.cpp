@@ -5,6 +5,8 @@
 // machine's node to compile three.js (vm.Script, lazily and with --no-lazy) and prints
 // its figures first. Parse plus compile to bytecode runs over the same inputs, to hold at
 // 20 MB/s or more (files the parser or the compiler refuses are counted).
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -23,6 +25,24 @@
 namespace {
 
 constexpr const char* three_js = "/usr/share/javascript/three/three.js";
+
+// The fastest of a benchmark's iterations as MB/s, the figure node's line reports (best
+// of 20): on a shared, noisy machine the mean mostly measures the neighbours.
+class BestRate {
+public:
+    void start() { m_start = std::chrono::steady_clock::now(); }
+    void stop(std::size_t bytes)
+    {
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        if (seconds > 0)
+            m_best = std::max(m_best, static_cast<double>(bytes) / seconds / 1e6);
+    }
+    double mb_per_second() const { return m_best; }
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+    double m_best = 0;
+};
 
 std::string read_file(const std::string& path)
 {
@@ -64,13 +84,18 @@ void ParseThree(benchmark::State& state)
         state.SkipWithError("libjs-three is not installed (scripts/setup installs it)");
         return;
     }
+    BestRate best;
     for (auto _ : state) {
+        best.start();
         auto program = hv::jsvm::parser::parse(text, hv::jsvm::parser::Goal::Script);
         if (!program)
             state.SkipWithError(program.error().msg.c_str());
         benchmark::DoNotOptimize(program);
+        program = {};
+        best.stop(text.size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.counters["best_MB/s"] = best.mb_per_second();
 }
 BENCHMARK(ParseThree)->Unit(benchmark::kMillisecond);
 
@@ -138,10 +163,15 @@ void CompileThree(benchmark::State& state)
         return;
     }
     bool ok = true;
-    for (auto _ : state)
+    BestRate best;
+    for (auto _ : state) {
+        best.start();
         ok = parse_and_compile(text);
+        best.stop(text.size());
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.counters["refused"] = ok ? 0 : 1;
+    state.counters["best_MB/s"] = best.mb_per_second();
 }
 BENCHMARK(CompileThree)->Unit(benchmark::kMillisecond);
 

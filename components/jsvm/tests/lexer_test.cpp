@@ -258,6 +258,79 @@ TEST(Lexer, BigIntLiteralsAreCapped)
     EXPECT_EQ(decimal.error().kind, ErrorKind::Range);
 }
 
+TEST(Lexer, PunctuatorsAreTheLongestMatch)
+{
+    // Every text of one to four characters drawn from those that continue a longer
+    // punctuator lexes as the longest listed punctuator at each step.
+    constexpr std::string_view texts[] = {
+#define HV_JS_PUNCT(name, text) text,
+#include "hv/jsvm/punct.def"
+#undef HV_JS_PUNCT
+    };
+    constexpr std::string_view alphabet = "<>=!*&|?.+-%^";
+    std::string source;
+    for (std::size_t length = 1; length <= 4; ++length) {
+        std::size_t count = 1;
+        for (std::size_t k = 0; k < length; ++k)
+            count *= alphabet.size();
+        for (std::size_t n = 0; n < count; ++n) {
+            source.clear();
+            for (std::size_t k = 0, rest = n; k < length; ++k, rest /= alphabet.size())
+                source.push_back(alphabet[rest % alphabet.size()]);
+            std::string expected;
+            for (std::string_view rest = source; !rest.empty();) {
+                std::string_view longest;
+                for (std::string_view text : texts)
+                    if (rest.starts_with(text) && text.size() > longest.size())
+                        longest = text;
+                expected += fmt::format("{}Punct {}", expected.empty() ? "" : " | ", longest);
+                rest.remove_prefix(longest.size());
+            }
+            auto tokens = tokenize(source);
+            ASSERT_TRUE(tokens.has_value()) << source;
+            ASSERT_EQ(describe_tokens(*tokens), expected) << source;
+        }
+    }
+}
+
+TEST(Lexer, NamesShareOneRecordPerText)
+{
+    // Names alike in their first words, of every length around a word, long ones
+    // (past the fast path's buffer), and the same names written with escapes or
+    // followed by a non-ASCII character.
+    std::vector<std::string> names;
+    for (std::size_t length = 1; length <= 17; ++length) {
+        names.push_back(std::string(length, 'a'));
+        names.push_back(std::string(length - 1, 'a') + "b");
+    }
+    names.push_back(std::string(600, 'x') + "1");
+    names.push_back(std::string(600, 'x') + "2");
+    std::string source;
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& name : names)
+            source += name + " ";
+    source += "\\u0061 a\\u0061 \xC3\xA9 \xC3\xA9";
+    auto tokens = tokenize(source);
+    ASSERT_TRUE(tokens.has_value());
+    ASSERT_EQ(tokens->size(), 2 * names.size() + 5);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].substr(0, 20));
+        const JsStr& first = *(*tokens)[i].tok.name();
+        const JsStr& second = *(*tokens)[names.size() + i].tok.name();
+        EXPECT_EQ(first.text(), names[i]);
+        EXPECT_TRUE(first.same(second));
+        if (i > 0) {
+            EXPECT_FALSE(first.same(*(*tokens)[i - 1].tok.name()));
+        }
+    }
+    std::size_t tail = 2 * names.size();
+    EXPECT_TRUE((*tokens)[tail].tok.name()->same(*(*tokens)[0].tok.name())); // \u0061 is "a"
+    EXPECT_TRUE((*tokens)[tail].tok.is<Tok::EscapedIdent>());
+    EXPECT_TRUE((*tokens)[tail + 1].tok.name()->same(*(*tokens)[2].tok.name())); // "aa"
+    EXPECT_TRUE((*tokens)[tail + 2].tok.name()->same(*(*tokens)[tail + 3].tok.name()));
+    EXPECT_EQ((*tokens)[tail + 2].tok.name()->text(), "\xC3\xA9");
+}
+
 TEST(Lexer, ReservedWordsAndIdentifierClasses)
 {
     EXPECT_TRUE(is_reserved_word("enum"));

@@ -162,6 +162,7 @@ const ErrorRow errors[] = {
     // Functions.
     { "function f(a, a) { 'use strict' }", S, "Duplicate parameter name not allowed in this context", 1, 15, 1 },
     { "function f(a, [a]) {}", S, "Duplicate parameter name not allowed in this context", 1, 16, 1 },
+    { "function f(a, b, b, a) { 'use strict' }", S, "Duplicate parameter name not allowed in this context", 1, 18, 1 },
     { "function f(abc = 1, abc) {}", S, "Duplicate parameter name not allowed in this context", 1, 21, 3 },
     { "function f(a, ...a) {}", S, "Duplicate parameter name not allowed in this context", 1, 18, 1 },
     { "({ m(a, a) {} })", S, "Duplicate parameter name not allowed in this context", 1, 9, 1 },

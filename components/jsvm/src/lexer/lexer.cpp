@@ -4,7 +4,12 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "hv/base/try.hpp"
 #include "hv/base/utf8.hpp"
@@ -24,32 +29,54 @@ constexpr std::string_view punct_texts[] = {
 
 std::string_view punct_text(Punct punct) { return punct_texts[static_cast<std::size_t>(punct)]; }
 
-std::optional<Punct> Tok::punct() const
+namespace lexer {
+namespace {
+
+// The length of each punctuator's text.
+constexpr std::uint8_t punct_lengths[] = {
+#define HV_JS_PUNCT(name, text) static_cast<std::uint8_t>(sizeof(text) - 1),
+#include "hv/jsvm/punct.def"
+#undef HV_JS_PUNCT
+};
+
+} // namespace
+} // namespace lexer
+
+Tok::Tok(const Tok& other) : m_kind(other.m_kind)
 {
-    if (auto* p = as<Punct>())
-        return p->id;
-    return std::nullopt;
+    switch (m_kind) {
+    case TokKind::Ident: new (&m_ident) Ident(other.m_ident); break;
+    case TokKind::EscapedIdent: new (&m_escaped) EscapedIdent(other.m_escaped); break;
+    case TokKind::PrivateName: new (&m_private) PrivateName(other.m_private); break;
+    case TokKind::Num: new (&m_num) Num(other.m_num); break;
+    case TokKind::BigNum: new (&m_big) BigNum(other.m_big); break;
+    case TokKind::Str: new (&m_str) Str(other.m_str); break;
+    case TokKind::Template: m_text = new Template(*other.as<Template>()); break;
+    case TokKind::TemplateHead: m_text = new TemplateHead(*other.as<TemplateHead>()); break;
+    case TokKind::TemplateMiddle: m_text = new TemplateMiddle(*other.as<TemplateMiddle>()); break;
+    case TokKind::TemplateTail: m_text = new TemplateTail(*other.as<TemplateTail>()); break;
+    case TokKind::Regex: new (&m_regex) Regex(other.m_regex); break;
+    case TokKind::Punct: new (&m_punct) Punct(other.m_punct); break;
+    case TokKind::Eof: break;
+    }
 }
 
-const JsStr* Tok::name() const
+void Tok::free_payload() noexcept
 {
-    if (auto* t = as<Ident>())
-        return &t->name;
-    if (auto* t = as<EscapedIdent>())
-        return &t->name;
-    if (auto* t = as<PrivateName>())
-        return &t->name;
-    return nullptr;
-}
-
-const TemplateText* Tok::template_text() const
-{
-    switch (kind()) {
-    case TokKind::Template: return as<Template>();
-    case TokKind::TemplateHead: return as<TemplateHead>();
-    case TokKind::TemplateMiddle: return as<TemplateMiddle>();
-    case TokKind::TemplateTail: return as<TemplateTail>();
-    default: return nullptr;
+    switch (m_kind) {
+    case TokKind::Ident: m_ident.~Ident(); break;
+    case TokKind::EscapedIdent: m_escaped.~EscapedIdent(); break;
+    case TokKind::PrivateName: m_private.~PrivateName(); break;
+    case TokKind::BigNum: m_big.~BigNum(); break;
+    case TokKind::Str: m_str.~Str(); break;
+    case TokKind::Template: delete static_cast<Template*>(m_text); break;
+    case TokKind::TemplateHead: delete static_cast<TemplateHead*>(m_text); break;
+    case TokKind::TemplateMiddle: delete static_cast<TemplateMiddle*>(m_text); break;
+    case TokKind::TemplateTail: delete static_cast<TemplateTail*>(m_text); break;
+    case TokKind::Regex: m_regex.~Regex(); break;
+    case TokKind::Num:
+    case TokKind::Punct:
+    case TokKind::Eof: break;
     }
 }
 
@@ -106,6 +133,31 @@ constexpr std::array<bool, 128> ascii_name_char = [] {
     return table;
 }();
 
+// What an ASCII character begins, for the main loop's common cases.
+enum class AsciiClass : std::uint8_t {
+    Other,
+    // "$", "_" or a letter.
+    NameStart,
+    // A punctuator whatever precedes it: not "/" (perhaps a regular expression), "}"
+    // (perhaps a template's end), "." (perhaps a number) or "#" (perhaps a private name).
+    Punct,
+};
+
+constexpr std::array<AsciiClass, 128> ascii_class = [] {
+    std::array<AsciiClass, 128> table {};
+    for (char32_t c = 0; c < 128; ++c) {
+        if (c == U'$' || c == U'_' || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'))
+            table[c] = AsciiClass::NameStart;
+        else if (std::string_view("{()[];,~:@=!*<>&|?+-%^").find(static_cast<char>(c)) != std::string_view::npos)
+            table[c] = AsciiClass::Punct;
+    }
+    return table;
+}();
+
+// Every ASCII character above the space except "/" begins a token: all trivia is a
+// control character, a space, "/" or from U+0080.
+bool plain_token_start(char32_t c) { return c > U' ' && c < 0x80 && c != U'/'; }
+
 // Code points as UTF-8 text.
 std::string utf8_of(std::u32string_view chars)
 {
@@ -113,6 +165,32 @@ std::string utf8_of(std::u32string_view chars)
     for (char32_t c : chars)
         utf8::append(out, c);
     return out;
+}
+
+// Widens 16 bytes to code points when all are ASCII; false (nothing written) otherwise.
+bool widen_ascii16(const char* in, char32_t* out)
+{
+#if defined(__SSE2__)
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    if (_mm_movemask_epi8(bytes) != 0)
+        return false;
+    __m128i zero = _mm_setzero_si128();
+    __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(low, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(low, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpacklo_epi16(high, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm_unpackhi_epi16(high, zero));
+    return true;
+#else
+    std::uint64_t words[2];
+    std::memcpy(words, in, 16);
+    if (((words[0] | words[1]) & 0x8080808080808080ULL) != 0)
+        return false;
+    for (int k = 0; k < 16; ++k)
+        out[k] = static_cast<unsigned char>(in[k]);
+    return true;
+#endif
 }
 
 } // namespace
@@ -149,16 +227,11 @@ std::u32string characters(std::string_view source)
         std::size_t count = 0;
         std::size_t offset = 0;
         while (offset < source.size()) {
-            // Eight ASCII bytes at a time.
-            if (offset + 8 <= source.size()) {
-                std::uint64_t word = 0;
-                std::memcpy(&word, source.data() + offset, 8);
-                if ((word & 0x8080808080808080ULL) == 0) {
-                    for (int k = 0; k < 8; ++k)
-                        out[count++] = static_cast<unsigned char>(source[offset + k]);
-                    offset += 8;
-                    continue;
-                }
+            // Sixteen ASCII bytes at a time.
+            if (offset + 16 <= source.size() && widen_ascii16(source.data() + offset, out + count)) {
+                count += 16;
+                offset += 16;
+                continue;
             }
             auto byte = static_cast<unsigned char>(source[offset]);
             if (byte < 0x80) {
@@ -207,33 +280,28 @@ void Lexer::new_line()
 
 namespace {
 
-// FNV-1a over the bytes of a name.
-std::uint64_t name_hash(std::string_view text)
+// The hash of a name given as zero-padded 8-byte words: a multiply and a shift per word,
+// so a typical name costs one or two steps instead of one per byte.
+std::uint32_t name_hash(const std::uint64_t* words, std::size_t size)
 {
-    std::uint64_t hash = 14'695'981'039'346'656'037ULL;
-    for (char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1'099'511'628'211ULL;
+    std::uint64_t hash = size * 0x9E37'79B9'7F4A'7C15ULL;
+    for (std::size_t k = 0; k * 8 < size; ++k) {
+        hash = (hash ^ words[k]) * 0xFF51'AFD7'ED55'8CCDULL;
+        hash ^= hash >> 32;
     }
-    return hash;
+    return static_cast<std::uint32_t>(hash);
 }
-
-// The first slot to try: the hash's high half folded into the low one, so that the
-// slot depends on every bit of the hash, not only on its lowest.
-std::size_t first_slot(std::uint64_t hash, std::size_t mask) { return static_cast<std::size_t>(hash ^ (hash >> 32)) & mask; }
 
 } // namespace
 
 void Lexer::grow_names()
 {
-    if ((m_names.size() + 1) * 2 <= m_name_slots.size())
-        return;
     std::vector<NameSlot> slots(std::max<std::size_t>(64, m_name_slots.size() * 2));
     std::size_t mask = slots.size() - 1;
     for (const NameSlot& slot : m_name_slots) {
         if (slot.index == 0)
             continue;
-        std::size_t at = first_slot(slot.hash, mask);
+        std::size_t at = slot.hash & mask;
         while (slots[at].index != 0)
             at = (at + 1) & mask;
         slots[at] = slot;
@@ -241,23 +309,119 @@ void Lexer::grow_names()
     m_name_slots = std::move(slots);
 }
 
-const Lexer::Interned& Lexer::intern(std::string_view text)
+void Lexer::pack_name(std::string_view text)
 {
-    grow_names();
-    std::uint64_t hash = name_hash(text);
+    std::size_t words = text.size() / 8 + 1;
+    if (m_name_words.size() < words)
+        m_name_words.resize(2 * words);
+    m_name_words[words - 1] = 0;
+    std::memcpy(m_name_words.data(), text.data(), text.size());
+    m_name_size = text.size();
+}
+
+const Lexer::Interned& Lexer::intern()
+{
+    if ((m_names.size() + 1) * 2 > m_name_slots.size())
+        grow_names();
+    std::size_t size = m_name_size;
+    const std::uint64_t* words = m_name_words.data();
+    std::size_t word_count = (size + 7) / 8;
+    std::uint32_t hash = name_hash(words, size);
     std::size_t mask = m_name_slots.size() - 1;
-    std::size_t at = first_slot(hash, mask);
+    std::size_t at = hash & mask;
     for (;; at = (at + 1) & mask) {
-        NameSlot& slot = m_name_slots[at];
+        NameSlot slot = m_name_slots[at];
         if (slot.index == 0)
             break;
-        if (slot.hash == hash && m_names[slot.index - 1].name.text() == text)
-            return m_names[slot.index - 1];
+        if (slot.hash != hash)
+            continue;
+        const Interned& entry = m_names[slot.index - 1];
+        if (entry.size != size || entry.first != words[0])
+            continue;
+        const std::uint64_t* rest = m_name_bytes.data() + entry.offset;
+        std::size_t k = 1;
+        while (k < word_count && rest[k - 1] == words[k])
+            ++k;
+        if (k == word_count)
+            return entry;
     }
-    m_names.push_back({ JsStr(text), is_reserved_word(text), is_strict_reserved_word(text) });
+    auto offset = static_cast<std::uint32_t>(m_name_bytes.size());
+    m_name_bytes.insert(m_name_bytes.end(), words + 1, words + word_count);
+    std::string_view text(reinterpret_cast<const char*>(words), size);
+    m_names.push_back({ JsStr(text), words[0], offset, static_cast<std::uint32_t>(size), is_reserved_word(text),
+                        is_strict_reserved_word(text) });
     m_name_slots[at] = { hash, static_cast<std::uint32_t>(m_names.size()) };
     return m_names.back();
 }
+
+namespace {
+
+// The longest punctuator beginning with `c` followed by `c1`, `c2` and `c3`; none when
+// no punctuator begins with `c`.
+std::optional<Punct> longest_punct(char32_t c, char32_t c1, char32_t c2, char32_t c3)
+{
+    auto choose = [](bool cond, Punct yes, Punct no) { return cond ? yes : no; };
+    Punct id;
+    switch (c) {
+    case U'{': id = Punct::LBrace; break;
+    case U'}': id = Punct::RBrace; break;
+    case U'(': id = Punct::LParen; break;
+    case U')': id = Punct::RParen; break;
+    case U'[': id = Punct::LBracket; break;
+    case U']': id = Punct::RBracket; break;
+    case U';': id = Punct::Semicolon; break;
+    case U',': id = Punct::Comma; break;
+    case U'~': id = Punct::Tilde; break;
+    case U':': id = Punct::Colon; break;
+    case U'@': id = Punct::At; break;
+    case U'#': id = Punct::Hash; break;
+    case U'.': id = choose(c1 == U'.' && c2 == U'.', Punct::Ellipsis, Punct::Dot); break;
+    case U'=':
+        id = c1 == U'=' ? choose(c2 == U'=', Punct::StrictEq, Punct::Eq) : choose(c1 == U'>', Punct::Arrow, Punct::Assign);
+        break;
+    case U'!': id = c1 == U'=' ? choose(c2 == U'=', Punct::StrictNe, Punct::Ne) : Punct::Bang; break;
+    case U'*':
+        id = c1 == U'*' ? choose(c2 == U'=', Punct::ExpAssign, Punct::Exp) : choose(c1 == U'=', Punct::MulAssign, Punct::Star);
+        break;
+    case U'<':
+        id = c1 == U'<' ? choose(c2 == U'=', Punct::ShlAssign, Punct::Shl) : choose(c1 == U'=', Punct::Le, Punct::Lt);
+        break;
+    case U'>':
+        if (c1 == U'>') {
+            if (c2 == U'>')
+                id = choose(c3 == U'=', Punct::UShrAssign, Punct::UShr);
+            else
+                id = choose(c2 == U'=', Punct::ShrAssign, Punct::Shr);
+        } else {
+            id = choose(c1 == U'=', Punct::Ge, Punct::Gt);
+        }
+        break;
+    case U'&':
+        id = c1 == U'&' ? choose(c2 == U'=', Punct::AndAssign, Punct::AndAnd)
+                        : choose(c1 == U'=', Punct::BitAndAssign, Punct::Amp);
+        break;
+    case U'|':
+        id = c1 == U'|' ? choose(c2 == U'=', Punct::OrAssign, Punct::OrOr)
+                        : choose(c1 == U'=', Punct::BitOrAssign, Punct::Pipe);
+        break;
+    case U'?':
+        // "?." before a digit is "?" and a number (a?.5:1).
+        if (c1 == U'?')
+            id = choose(c2 == U'=', Punct::NullishAssign, Punct::Nullish);
+        else
+            id = choose(c1 == U'.' && !is_decimal_digit(c2), Punct::OptChain, Punct::Question);
+        break;
+    case U'+': id = c1 == U'+' ? Punct::Inc : choose(c1 == U'=', Punct::AddAssign, Punct::Plus); break;
+    case U'-': id = c1 == U'-' ? Punct::Dec : choose(c1 == U'=', Punct::SubAssign, Punct::Minus); break;
+    case U'/': id = choose(c1 == U'=', Punct::DivAssign, Punct::Slash); break;
+    case U'%': id = choose(c1 == U'=', Punct::ModAssign, Punct::Percent); break;
+    case U'^': id = choose(c1 == U'=', Punct::BitXorAssign, Punct::Caret); break;
+    default: return std::nullopt;
+    }
+    return id;
+}
+
+} // namespace
 
 std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
 {
@@ -265,10 +429,11 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
     // three; one reservation saves the copies of growing the list many times (pages of
     // it that stay unused are never touched).
     m_tokens.reserve(m_chars.size() / 3 + 16);
-    // Distinct names run to about one per hundred characters; sizing the table once
-    // saves rehashing it as it fills.
-    m_names.reserve(m_chars.size() / 100 + 16);
+    // Distinct names run to about one per 250 characters; sizing the table once
+    // saves rehashing it as it fills, and keeping it no larger keeps it in cache.
+    m_names.reserve(m_chars.size() / 256 + 16);
     m_name_slots.resize(std::bit_ceil(2 * m_names.capacity()));
+    m_name_words.resize(64);
 
     // 1. A hashbang line is skipped up to its line terminator.
     if (at(0) == U'#' && at(1) == U'!') {
@@ -277,8 +442,11 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
     }
 
     while (true) {
-        // 2. White space, line terminators and comments.
-        bool newline = HV_TRY(skip_trivia());
+        // 2. White space, line terminators and comments (not looked for when the
+        //    next character plainly begins a token, as it does after most tokens).
+        bool newline = false;
+        if (at_end() || !plain_token_start(m_chars[m_i]))
+            newline = HV_TRY(skip_trivia());
 
         // 3. The end of input.
         if (at_end()) {
@@ -290,12 +458,25 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
             return std::move(m_tokens);
         }
 
-        // 4. One token, dispatched on its first code point.
-        std::size_t start = m_i;
-        Pos start_pos = pos_here();
-        Tok tok = HV_TRY(token(at(m_i)));
-        TokKind kind = tok.kind();
-        m_tokens.emplace_back(std::move(tok), start, m_i, start_pos, pos_here(), newline);
+        // 4. One token, dispatched on its first code point and built in its place.
+        Token& token = m_tokens.emplace_back();
+        token.start = m_i;
+        token.pos = pos_here();
+        token.nl_before = newline;
+        char32_t c = m_chars[m_i];
+        if (c < 128 && ascii_class[c] == AsciiClass::NameStart && ascii_name()) {
+            // The common cases inline: a name of ASCII characters alone...
+            const Interned& name = intern();
+            token.tok = Tok(Tok::Ident { name.name, name.reserved, name.strict_reserved });
+        } else if (c < 128 && ascii_class[c] == AsciiClass::Punct) {
+            // ... and a punctuator that depends on nothing before it.
+            take_punct(*longest_punct(c, at(m_i + 1), at(m_i + 2), at(m_i + 3)), token.tok);
+        } else {
+            HV_TRY(read_token(c, token.tok));
+        }
+        token.end = m_i;
+        token.end_pos = pos_here();
+        TokKind kind = token.tok.kind();
         if (kind == TokKind::TemplateHead || kind == TokKind::TemplateMiddle)
             m_braces.push_back(true);
     }
@@ -306,6 +487,8 @@ std::expected<bool, ParseError> Lexer::skip_trivia()
     bool newline = false;
     while (!at_end()) {
         char32_t c = m_chars[m_i];
+        if (plain_token_start(c))
+            break;
         // The common white space first.
         if (c == U' ' || c == U'\t') {
             ++m_i;
@@ -365,45 +548,87 @@ std::expected<bool, ParseError> Lexer::skip_trivia()
     return newline;
 }
 
-std::expected<Tok, ParseError> Lexer::token(char32_t c)
+std::expected<void, ParseError> Lexer::read_token(char32_t c, Tok& out)
 {
     // Identifiers (reserved words included).
     if ((c < 128 ? ascii_name_char[c] && !is_decimal_digit(c) : is_id_start(c)) || c == U'\\') {
-        bool escaped = HV_TRY(ident());
+        bool escaped = ascii_name() ? false : HV_TRY(ident());
+        const Interned& interned = intern();
         if (escaped)
-            return Tok { Tok::EscapedIdent { intern(m_name).name } };
-        const Interned& interned = intern(m_name);
-        return Tok { Tok::Ident { interned.name, interned.reserved, interned.strict_reserved } };
+            out = Tok(Tok::EscapedIdent { interned.name });
+        else
+            out = Tok(Tok::Ident { interned.name, interned.reserved, interned.strict_reserved });
+        return {};
     }
-    if (c == U'"' || c == U'\'')
-        return string(pos_here());
+    if (c == U'"' || c == U'\'') {
+        out = HV_TRY(string(pos_here()));
+        return {};
+    }
     if (c == U'#') {
         if (is_name_letter(at(m_i + 1))) {
             ++m_i;
             HV_TRY(ident());
-            return Tok { Tok::PrivateName { intern(m_name).name } };
+            out = Tok(Tok::PrivateName { intern().name });
+            return {};
         }
-        return punctuator();
+        return punctuator(out);
     }
-    if (is_decimal_digit(c) || (c == U'.' && is_decimal_digit(at(m_i + 1))))
-        return number();
-    if (c == U'/' && regex_allowed())
-        return regex();
+    if (is_decimal_digit(c) || (c == U'.' && is_decimal_digit(at(m_i + 1)))) {
+        out = HV_TRY(number());
+        return {};
+    }
+    if (c == U'/' && regex_allowed()) {
+        out = HV_TRY(regex());
+        return {};
+    }
     if (c == U'`') {
         ++m_i;
-        return template_piece(true);
+        out = HV_TRY(template_piece(true));
+        return {};
     }
     if (c == U'}' && !m_braces.empty() && m_braces.back()) {
         m_braces.pop_back();
         ++m_i;
-        return template_piece(false);
+        out = HV_TRY(template_piece(false));
+        return {};
     }
-    return punctuator();
+    return punctuator(out);
+}
+
+bool Lexer::ascii_name()
+{
+    // A run of ASCII name characters, copied into the name buffer as it is read; the
+    // buffer keeps room for a zero word past the longest name taken here (longer
+    // names take the general path).
+    std::size_t room = m_name_words.size() * 8 - 8;
+    std::size_t limit = std::min(m_chars.size() - m_i, room);
+    const char32_t* in = m_chars.data() + m_i;
+    auto* out = reinterpret_cast<char*>(m_name_words.data());
+    std::size_t length = 0;
+    while (length < limit) {
+        char32_t c = in[length];
+        if (c >= 128 || !ascii_name_char[c])
+            break;
+        out[length++] = static_cast<char>(c);
+    }
+    // It must end the name: not cut by the buffer, no escape or other code point after.
+    std::size_t end = m_i + length;
+    if (length == 0 || length == room
+        || (end < m_chars.size() && (m_chars[end] >= 128 || m_chars[end] == U'\\')))
+        return false;
+    std::memset(out + length, 0, 8);
+    m_name_size = length;
+    m_i = end;
+    return true;
 }
 
 std::expected<bool, ParseError> Lexer::ident()
 {
-    m_name.clear();
+    if (ascii_name())
+        return false;
+
+    // Otherwise: escapes and other code points, as UTF-8.
+    std::string name;
     bool escaped = false;
     while (true) {
         char32_t c = at(m_i);
@@ -412,21 +637,16 @@ std::expected<bool, ParseError> Lexer::ident()
                 return std::unexpected(error_at(m_i, invalid_token));
             m_i += 2;
             char32_t value = HV_TRY(unicode_escape());
-            utf8::append(m_name, value);
+            utf8::append(name, value);
             escaped = true;
         } else if (c < 128 && ascii_name_char[c]) {
-            // A run of ASCII name characters is taken at once.
-            std::size_t end = m_i + 1;
-            while (end < m_chars.size() && m_chars[end] < 128 && ascii_name_char[m_chars[end]])
-                ++end;
-            std::size_t size = m_name.size();
-            m_name.resize(size + (end - m_i));
-            for (; m_i < end; ++m_i)
-                m_name[size++] = static_cast<char>(m_chars[m_i]);
+            name.push_back(static_cast<char>(c));
+            ++m_i;
         } else if (!at_end() && is_id_continue(c)) {
-            utf8::append(m_name, c);
+            utf8::append(name, c);
             ++m_i;
         } else {
+            pack_name(name);
             return escaped;
         }
     }
@@ -679,9 +899,10 @@ std::expected<Tok, ParseError> Lexer::template_piece(bool start)
 
 bool Lexer::regex_allowed() const
 {
-    if (m_tokens.empty())
+    // The last token is the one being read.
+    if (m_tokens.size() < 2)
         return true;
-    const Tok& previous = m_tokens.back().tok;
+    const Tok& previous = m_tokens[m_tokens.size() - 2].tok;
     switch (previous.kind()) {
     case TokKind::TemplateHead:
     case TokKind::TemplateMiddle:
@@ -755,57 +976,24 @@ std::expected<Tok, ParseError> Lexer::regex()
                               JsStr(utf8_of(chars.substr(flags_start, m_i - flags_start))) } };
 }
 
-namespace {
-
-// For each ASCII character, the punctuator entries that begin with it, in table order.
-struct PunctIndex {
-    std::vector<std::uint8_t> by_first[128];
-
-    PunctIndex()
-    {
-        for (std::size_t k = 0; k < std::size(punct_texts); ++k)
-            by_first[static_cast<unsigned char>(punct_texts[k][0])].push_back(static_cast<std::uint8_t>(k));
-    }
-};
-
-const PunctIndex& punct_index()
+std::expected<void, ParseError> Lexer::punctuator(Tok& out)
 {
-    static const PunctIndex index;
-    return index;
+    // Past the end `at` reads U+0000, which continues no punctuator.
+    std::optional<Punct> id = longest_punct(at(m_i), at(m_i + 1), at(m_i + 2), at(m_i + 3));
+    if (!id)
+        return std::unexpected(error_at(m_i, invalid_token));
+    take_punct(*id, out);
+    return {};
 }
 
-} // namespace
-
-std::expected<Tok, ParseError> Lexer::punctuator()
+void Lexer::take_punct(Punct id, Tok& out)
 {
-    char32_t c = at(m_i);
-    if (c < 128) {
-        for (std::uint8_t k : punct_index().by_first[c]) {
-            std::string_view text = punct_texts[k];
-            if (m_i + text.size() > m_chars.size())
-                continue;
-            bool match = true;
-            for (std::size_t j = 1; j < text.size(); ++j) {
-                if (m_chars[m_i + j] != static_cast<char32_t>(text[j])) {
-                    match = false;
-                    break;
-                }
-            }
-            if (!match)
-                continue;
-            auto id = static_cast<Punct>(k);
-            // "?." before a digit is "?" and a number (a?.5:1).
-            if (id == Punct::OptChain && is_decimal_digit(at(m_i + 2)))
-                continue;
-            m_i += text.size();
-            if (id == Punct::LBrace)
-                m_braces.push_back(false);
-            else if (id == Punct::RBrace && !m_braces.empty())
-                m_braces.pop_back();
-            return Tok { Tok::Punct { id } };
-        }
-    }
-    return std::unexpected(error_at(m_i, invalid_token));
+    m_i += punct_lengths[static_cast<std::size_t>(id)];
+    if (id == Punct::LBrace)
+        m_braces.push_back(false);
+    else if (id == Punct::RBrace && !m_braces.empty())
+        m_braces.pop_back();
+    out = Tok(Tok::Punct { id });
 }
 
 std::expected<Tok, ParseError> Lexer::number()

@@ -2,6 +2,7 @@
 // exponents, and BigInt literals with their size cap.
 #include "hv/jsvm/lexer.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "hv/jsvm/bigint.hpp"
@@ -93,6 +94,24 @@ std::expected<Tok, ParseError> Lexer::prefixed_number(unsigned radix, std::size_
 
 std::expected<Tok, ParseError> Lexer::decimal_number(std::size_t start)
 {
+    // The common case first: up to 15 plain digits (exact as a double) followed by
+    // nothing that continues a number.
+    if (at(m_i) != U'.') {
+        std::size_t end = m_i;
+        std::uint64_t small = 0;
+        std::size_t limit = std::min(m_chars.size(), m_i + 16);
+        while (end < limit && is_decimal_digit(m_chars[end])) {
+            small = small * 10 + (m_chars[end] - U'0');
+            ++end;
+        }
+        char32_t next = at(end);
+        if (end - m_i <= 15 && !is_decimal_digit(next) && next != U'.' && next != U'e' && next != U'E'
+            && next != U'n' && next != U'_' && !follows_number(next)) {
+            m_i = end;
+            return Tok { Tok::Num { static_cast<double>(small) } };
+        }
+    }
+
     std::string text;
 
     // Integer digits, "_" dropped.

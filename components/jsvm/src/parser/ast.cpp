@@ -34,14 +34,12 @@ public:
     }
 
     bool empty() const { return m_inline_count == 0 && m_spill.empty(); }
-    void push(Box<Expr>& child)
+    void push(Expr* node)
     {
-        if (!child)
-            return;
         if (m_inline_count < std::size(m_inline))
-            m_inline[m_inline_count++] = child.release();
+            m_inline[m_inline_count++] = node;
         else
-            m_spill.push_back(child.release());
+            m_spill.push_back(node);
     }
     Expr* pop()
     {
@@ -59,55 +57,11 @@ private:
     std::vector<Expr*> m_spill;
 };
 
-void push(DetachedExprs& stack, Box<Expr>& child) { stack.push(child); }
-
-void push(DetachedExprs& stack, MemberProp& prop)
-{
-    if (auto* computed = std::get_if<MemberProp::Computed>(&prop.v))
-        push(stack, computed->expr);
-}
-
-// Moves the boxed sub-expressions of an expression onto `stack`.
-void take_children(Expr& expr, DetachedExprs& stack)
-{
-    std::visit(
-        [&](auto& kind) {
-            using Kind = std::decay_t<decltype(kind)>;
-            if constexpr (std::is_same_v<Kind, ExprKind::TaggedTemplate>) {
-                push(stack, kind.tag);
-            } else if constexpr (std::is_same_v<Kind, ExprKind::Unary> || std::is_same_v<Kind, ExprKind::Update>
-                                 || std::is_same_v<Kind, ExprKind::Await>) {
-                push(stack, kind.arg);
-            } else if constexpr (std::is_same_v<Kind, ExprKind::Yield>) {
-                push(stack, kind.arg);
-            } else if constexpr (std::is_same_v<Kind, ExprKind::Binary> || std::is_same_v<Kind, ExprKind::Logical>) {
-                push(stack, kind.left);
-                push(stack, kind.right);
-            } else if constexpr (std::is_same_v<Kind, ExprKind::Assign>) {
-                push(stack, kind.value);
-            } else if constexpr (std::is_same_v<Kind, ExprKind::Conditional>) {
-                push(stack, kind.test);
-                push(stack, kind.cons);
-                push(stack, kind.alt);
-            } else if constexpr (std::is_same_v<Kind, ExprKind::Call> || std::is_same_v<Kind, ExprKind::New>) {
-                push(stack, kind.callee);
-            } else if constexpr (std::is_same_v<Kind, ExprKind::Member>) {
-                push(stack, kind.object);
-                push(stack, kind.prop);
-            } else if constexpr (std::is_same_v<Kind, ExprKind::SuperMember>) {
-                push(stack, kind.prop);
-            } else if constexpr (std::is_same_v<Kind, ExprKind::OptChain>) {
-                push(stack, kind.chain);
-            } else if constexpr (std::is_same_v<Kind, ExprKind::ImportCall>) {
-                push(stack, kind.specifier);
-            } else if constexpr (std::is_same_v<Kind, ExprKind::PrivateIn>) {
-                push(stack, kind.right);
-            } else if constexpr (std::is_same_v<Kind, ExprKind::CoverInit>) {
-                push(stack, kind.default_value);
-            }
-        },
-        expr.kind);
-}
+// The children one node gives up: at most three (a conditional's parts).
+struct Children {
+    Expr* nodes[3];
+    unsigned count = 0;
+};
 
 // The kinds that hold boxed sub-expressions, the ones take_children detaches.
 template<typename Kind>
@@ -126,6 +80,102 @@ constexpr std::uint64_t boxed_kinds = []<std::size_t... I>(std::index_sequence<I
     return ((holds_boxes<std::variant_alternative_t<I, ExprKind::Variant>> ? std::uint64_t { 1 } << I : 0) | ...);
 }(std::make_index_sequence<std::variant_size_v<ExprKind::Variant>>());
 static_assert(std::variant_size_v<ExprKind::Variant> <= 64);
+
+bool holds_boxed_kind(const Expr& expr)
+{
+    return !expr.kind.valueless_by_exception() && (boxed_kinds >> expr.kind.index() & 1) != 0;
+}
+
+// Detaches a child that may have children of its own; a leaf stays in place and dies
+// with its parent, one level down.
+void push(Children& out, Box<Expr>& child)
+{
+    if (child && holds_boxed_kind(*child))
+        out.nodes[out.count++] = child.release();
+}
+
+void push(Children& out, MemberProp& prop)
+{
+    if (auto* computed = std::get_if<MemberProp::Computed>(&prop.v))
+        push(out, computed->expr);
+}
+
+// Detaches the boxed sub-expressions of an expression that have children of their own.
+void take_children(Expr& expr, Children& out)
+{
+    std::visit(
+        [&](auto& kind) {
+            using Kind = std::decay_t<decltype(kind)>;
+            if constexpr (std::is_same_v<Kind, ExprKind::TaggedTemplate>) {
+                push(out, kind.tag);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::Unary> || std::is_same_v<Kind, ExprKind::Update>
+                                 || std::is_same_v<Kind, ExprKind::Await>) {
+                push(out, kind.arg);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::Yield>) {
+                push(out, kind.arg);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::Binary> || std::is_same_v<Kind, ExprKind::Logical>) {
+                push(out, kind.left);
+                push(out, kind.right);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::Assign>) {
+                push(out, kind.value);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::Conditional>) {
+                push(out, kind.test);
+                push(out, kind.cons);
+                push(out, kind.alt);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::Call> || std::is_same_v<Kind, ExprKind::New>) {
+                push(out, kind.callee);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::Member>) {
+                push(out, kind.object);
+                push(out, kind.prop);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::SuperMember>) {
+                push(out, kind.prop);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::OptChain>) {
+                push(out, kind.chain);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::ImportCall>) {
+                push(out, kind.specifier);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::PrivateIn>) {
+                push(out, kind.right);
+            } else if constexpr (std::is_same_v<Kind, ExprKind::CoverInit>) {
+                push(out, kind.default_value);
+            }
+        },
+        expr.kind);
+}
+
+// The stack of the outermost expression being destroyed on this thread. Expressions
+// that die inside its loop (the nodes it deletes, and expressions held in their
+// vectors, functions and classes) hand their boxed children to it instead of walking
+// them themselves, so every node is visited once.
+thread_local DetachedExprs* active_stack = nullptr;
+
+// Destroys detached children: handed to the loop running on this thread, or walked
+// here with a stack of their own. Children are detached onto the stack before each
+// node dies, so no chain of boxed expressions reaches the native stack, however long.
+[[gnu::noinline]] void destroy_children(const Children& children)
+{
+    if (DetachedExprs* stack = active_stack) {
+        for (unsigned k = 0; k < children.count; ++k)
+            stack->push(children.nodes[k]);
+        return;
+    }
+    DetachedExprs stack;
+    for (unsigned k = 0; k < children.count; ++k)
+        stack.push(children.nodes[k]);
+    active_stack = &stack;
+    while (!stack.empty())
+        delete stack.pop();
+    active_stack = nullptr;
+}
+
+// Nodes whose children are leaves or were moved away (the temporaries of a parse) end
+// here, with a small frame.
+[[gnu::noinline]] void release_children(Expr& expr)
+{
+    Children children;
+    take_children(expr, children);
+    if (children.count != 0)
+        destroy_children(children);
+}
 
 void names_of(const Pattern& pattern, std::vector<std::pair<JsStr, Pos>>& out)
 {
@@ -164,18 +214,10 @@ std::string AssignOp::text() const
 
 Expr::~Expr()
 {
-    // Children are detached onto a stack before each node dies, so no chain of boxed
-    // expressions reaches the native stack, however long.
-    // Literals, names and the other kinds without boxed children need no stack.
-    if (kind.valueless_by_exception() || (boxed_kinds >> kind.index() & 1) == 0)
-        return;
-    DetachedExprs stack;
-    take_children(*this, stack);
-    while (!stack.empty()) {
-        Expr* node = stack.pop();
-        take_children(*node, stack);
-        delete node;
-    }
+    // Literals, names and the other kinds without boxed children need no stack; the
+    // walk has a frame of its own, so they do not pay for it.
+    if (holds_boxed_kind(*this))
+        release_children(*this);
 }
 
 void pattern_names(const Pattern& pattern, std::vector<std::pair<JsStr, Pos>>& out) { names_of(pattern, out); }

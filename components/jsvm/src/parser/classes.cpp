@@ -41,7 +41,7 @@ PResult<ClassRef> Parser::class_def(bool is_declaration)
     m_strict = true;
 
     auto body = [&]() -> PResult<ClassRef> {
-        auto cls = std::make_shared<Class>();
+        auto cls = make_shared_node<Class>();
         cls->pos = class_token.pos;
         cls->start = class_token.start;
 
@@ -123,7 +123,7 @@ PResult<ClassRef> Parser::class_def(bool is_declaration)
 
             if (is_punct(Punct::LParen)) {
                 // 6.8 The constructor, or a method.
-                bool constructor = !is_static && key_name && key_name->text() == "constructor"
+                bool constructor = !is_static && key_name && is_word(key_name->text(), "constructor")
                     && (key_token.tok.is<Tok::Ident>() || key_token.tok.is<Tok::Str>());
                 if (constructor) {
                     if (is_async)
@@ -139,7 +139,7 @@ PResult<ClassRef> Parser::class_def(bool is_declaration)
                         member_pos, start));
                     continue;
                 }
-                if (is_static && key_name && key_name->text() == "prototype")
+                if (is_static && key_name && is_word(key_name->text(), "prototype"))
                     return std::unexpected(
                         err_at(key_token, "Classes may not have a static property named 'prototype'"));
                 std::optional<JsStr> name;
@@ -157,7 +157,7 @@ PResult<ClassRef> Parser::class_def(bool is_declaration)
             // member is refused rather than read as a field of that name.
             if (is_async || is_generator || kind != MethodKind::Method)
                 return std::unexpected(unexpected());
-            if (key_name && key_name->text() == "constructor")
+            if (key_name && is_word(key_name->text(), "constructor"))
                 return std::unexpected(err_at(key_token, "Classes may not have a field named 'constructor'"));
             std::optional<Expr> value;
             if (eat(Punct::Assign)) {

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "hv/base/try.hpp"
-#include "hv/base/utf8.hpp"
 #include "hv/jsvm/lexer.hpp"
 
 namespace hv::jsvm::parser {
@@ -57,28 +56,6 @@ void Parser::leave_function(Saved& saved)
     m_labels = std::move(saved.labels);
 }
 
-const Token& Parser::peek_at(std::size_t n) const
-{
-    std::size_t index = m_cursor + n;
-    return m_tokens[index < m_tokens.size() ? index : m_tokens.size() - 1];
-}
-
-bool Parser::eat(Punct p)
-{
-    if (!is_punct(p))
-        return false;
-    advance();
-    return true;
-}
-
-bool Parser::eat_kw(std::string_view word)
-{
-    if (!is_kw(word))
-        return false;
-    advance();
-    return true;
-}
-
 PResult<void> Parser::expect(Punct p)
 {
     if (!eat(p))
@@ -91,16 +68,6 @@ PResult<void> Parser::expect_kw(std::string_view word)
     if (!eat_kw(word))
         return std::unexpected(unexpected());
     return {};
-}
-
-std::string_view Parser::source_text(const Token& token, std::string& buffer) const
-{
-    buffer.clear();
-    if (token.start <= token.end && token.end <= m_source.size()) {
-        for (std::size_t k = token.start; k < token.end; ++k)
-            utf8::append(buffer, m_source[k]);
-    }
-    return buffer;
 }
 
 std::uint32_t Parser::width(const Token& token)
@@ -137,11 +104,12 @@ ParseError Parser::unexpected() const
     switch (token.tok.kind()) {
     case TokKind::Ident: {
         std::string_view name = token.tok.as<Tok::Ident>()->name.text();
-        if (lexer::is_reserved_word(name) || (name == "await" && m_in_async))
+        if (lexer::is_reserved_word(name) || (is_word(name, "await") && m_in_async))
             return err_at(token, fmt::format("Unexpected token '{}'", name));
         if (m_strict
-            && (name == "yield" || name == "let" || name == "static" || name == "public" || name == "package"
-                || name == "private" || name == "interface" || name == "protected" || name == "implements"))
+            && (is_word(name, "yield") || is_word(name, "let") || is_word(name, "static") || is_word(name, "public")
+                || is_word(name, "package") || is_word(name, "private") || is_word(name, "interface")
+                || is_word(name, "protected") || is_word(name, "implements")))
             return err_at(token, "Unexpected strict mode reserved word");
         return err_at(token, fmt::format("Unexpected identifier '{}'", name));
     }
@@ -169,14 +137,11 @@ ParseError Parser::unexpected() const
     return err_at(token, "Unexpected end of input");
 }
 
-PResult<void> Parser::enter()
+ParseError Parser::too_deep() const
 {
-    if (++m_depth > MAX_NESTING) {
-        ParseError error = err_here("Maximum call stack size exceeded");
-        error.kind = ErrorKind::Range;
-        return std::unexpected(std::move(error));
-    }
-    return {};
+    ParseError error = err_here("Maximum call stack size exceeded");
+    error.kind = ErrorKind::Range;
+    return error;
 }
 
 PResult<void> Parser::consume_semicolon()
@@ -202,7 +167,7 @@ bool Parser::directive_strict() const
         if (!str)
             return false;
         // Only the ten characters between plain quotes count: no escape, no continuation.
-        if (str->value.text() == "use strict" && token.end - token.start == 12)
+        if (is_word(str->value.text(), "use strict") && token.end - token.start == 12)
             return true;
         ++index;
         if (index < m_tokens.size() && is_punct_tok(m_tokens[index], Punct::Semicolon))

@@ -78,17 +78,31 @@ PResult<FuncRef> Parser::function_rest(std::optional<JsStr> name, FuncKind kind,
             return !param.default_value && std::holds_alternative<Pattern::Ident>(param.target.v);
         });
         if (!(simple && !strict && kind == FuncKind::Normal)) {
-            std::vector<std::pair<JsStr, Pos>> names;
+            std::vector<std::pair<JsStr, Pos>>& names = m_param_names;
+            names.clear();
             for (const PatElem& param : list.params)
                 pattern_names(param.target, names);
             if (list.rest)
                 pattern_names(*list.rest, names);
-            // The first name seen before, in source order (a set keeps long lists linear).
-            std::unordered_set<std::string_view> seen; // membership tests only
-            for (const auto& [name, at] : names) {
-                if (!seen.insert(name.text()).second) {
-                    auto len = static_cast<std::uint32_t>(utf8::count(name.text()));
-                    return std::unexpected(err_pos(at, "Duplicate parameter name not allowed in this context", len));
+            // The first name seen before, in source order: short lists compare each name
+            // with the ones before it, long ones keep a set (linear).
+            auto duplicate = [&](const std::pair<JsStr, Pos>& entry) {
+                auto len = static_cast<std::uint32_t>(utf8::count(entry.first.text()));
+                return std::unexpected(err_pos(entry.second, "Duplicate parameter name not allowed in this context", len));
+            };
+            constexpr std::size_t short_list = 16;
+            if (names.size() <= short_list) {
+                for (std::size_t i = 1; i < names.size(); ++i) {
+                    for (std::size_t j = 0; j < i; ++j) {
+                        if (names[j].first.text() == names[i].first.text())
+                            return duplicate(names[i]);
+                    }
+                }
+            } else {
+                std::unordered_set<std::string_view> seen; // membership tests only
+                for (const auto& entry : names) {
+                    if (!seen.insert(entry.first.text()).second)
+                        return duplicate(entry);
                 }
             }
         }
@@ -97,7 +111,7 @@ PResult<FuncRef> Parser::function_rest(std::optional<JsStr> name, FuncKind kind,
         std::vector<Stmt> stmts = HV_TRY(block());
 
         // 8. The record.
-        auto func = std::make_shared<Func>();
+        auto func = make_shared_node<Func>();
         func->params = std::move(list.params);
         func->rest = std::move(list.rest);
         func->body.v = FuncBody::Block { std::move(stmts) };
@@ -129,6 +143,7 @@ PResult<Parser::Params> Parser::params()
 
     // 2. Parameters, a rest parameter only last.
     Params list;
+    ScratchStack<PatElem>::List params(m_param_scratch);
     while (!eat(Punct::RParen)) {
         if (eat(Punct::Ellipsis)) {
             list.rest = HV_TRY(binding_target());
@@ -138,12 +153,15 @@ PResult<Parser::Params> Parser::params()
         }
         Pattern target = HV_TRY(binding_target());
         std::optional<Expr> default_value;
-        if (eat(Punct::Assign))
-            default_value.emplace(HV_TRY(assign(false)));
-        list.params.push_back(PatElem { std::move(target), std::move(default_value) });
+        if (eat(Punct::Assign)) {
+            HV_PARSE_BIND(value, assign(false));
+            default_value.emplace(std::move(*value));
+        }
+        params.push(PatElem { std::move(target), std::move(default_value) });
         if (!is_punct(Punct::RParen) && !eat(Punct::Comma))
             return std::unexpected(unexpected());
     }
+    list.params = params.take();
     return list;
 }
 

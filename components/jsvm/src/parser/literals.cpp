@@ -36,16 +36,16 @@ PResult<Expr> Parser::object_literal()
     advance();
 
     // 2. Entries.
-    std::vector<Prop> props;
+    ScratchStack<Prop>::List props(m_prop_scratch);
     bool has_cover = false;
     while (!eat(Punct::RBrace)) {
         if (eat(Punct::Ellipsis)) {
             // 2.2 A spread entry.
             HV_TRY(enter());
             Level spread(*this);
-            Expr expr = HV_TRY(assign(false, true));
-            has_cover |= holds_cover(expr);
-            props.push_back(Prop { Prop::Spread { std::move(expr) } });
+            HV_PARSE_BIND(expr, assign(false, true));
+            has_cover |= holds_cover(*expr);
+            props.push(Prop { Prop::Spread { std::move(*expr) } });
         } else {
             // 2.3 to 2.7 Modifiers.
             std::uint64_t start = cur().start;
@@ -78,15 +78,15 @@ PResult<Expr> Parser::object_literal()
                     name = named->name;
                 auto func_kind = static_cast<FuncKind>(static_cast<std::uint8_t>(kind) + 2);
                 FuncRef func = HV_TRY(function_rest(std::move(name), func_kind, is_async, is_generator, key_token.pos, start));
-                props.push_back(Prop { Prop::Method { std::move(key), std::move(func), kind } });
+                props.push(Prop { Prop::Method { std::move(key), std::move(func), kind } });
             } else if (must_be_method) {
                 // 2.11
                 return std::unexpected(unexpected());
             } else if (eat(Punct::Colon)) {
                 // 2.12 key: value
-                Expr value = HV_TRY(assign(false, true));
-                has_cover |= value.is<ExprKind::CoverInit>() || holds_cover(value);
-                props.push_back(Prop { Prop::KeyValue { std::move(key), std::move(value) } });
+                HV_PARSE_BIND(value, assign(false, true));
+                has_cover |= value->is<ExprKind::CoverInit>() || holds_cover(*value);
+                props.push(Prop { Prop::KeyValue { std::move(key), std::move(*value) } });
             } else {
                 // 2.13 to 2.15 name = default, and shorthand names.
                 if (!key_token.tok.is<Tok::Ident>() && !key_token.tok.is<Tok::EscapedIdent>())
@@ -96,15 +96,15 @@ PResult<Expr> Parser::object_literal()
                     if (!usable)
                         return std::unexpected(err_at(key_token, "Unexpected token"));
                     advance();
-                    Expr value = HV_TRY(assign(false));
-                    Expr cover(ExprKind::CoverInit { name, box(std::move(value)) }, key_token.pos);
+                    HV_PARSE_BIND(value, assign(false));
+                    Expr cover(ExprKind::CoverInit { name, box(std::move(*value)) }, key_token.pos);
                     has_cover = true;
-                    props.push_back(Prop { Prop::KeyValue { PropKey { PropKey::Named { std::move(name) } },
+                    props.push(Prop { Prop::KeyValue { PropKey { PropKey::Named { std::move(name) } },
                                                             std::move(cover) } });
                 } else {
                     if (!usable)
                         return std::unexpected(err_at(key_token, fmt::format("Unexpected token '{}'", name.text())));
-                    props.push_back(Prop { Prop::Shorthand { std::move(name), key_token.pos } });
+                    props.push(Prop { Prop::Shorthand { std::move(name), key_token.pos } });
                 }
             }
         }
@@ -115,7 +115,7 @@ PResult<Expr> Parser::object_literal()
         if (!eat(Punct::Comma))
             return std::unexpected(unexpected());
     }
-    return make_expr(ExprKind::Object { std::move(props), has_cover }, at);
+    return make_expr(ExprKind::Object { props.take(), has_cover }, at);
 }
 
 PResult<PropKey> Parser::prop_key()
@@ -145,9 +145,9 @@ PResult<PropKey> Parser::prop_key()
         HV_TRY(enter());
         Level level(*this);
         advance();
-        Expr expr = HV_TRY(assign(false));
+        HV_PARSE_BIND(expr, assign(false));
         HV_TRY(expect(Punct::RBracket));
-        return PropKey { PropKey::Computed { box(std::move(expr)) } };
+        return PropKey { PropKey::Computed { box(std::move(*expr)) } };
     }
     return std::unexpected(unexpected());
 }

@@ -3,6 +3,8 @@
 // identifier readers, and arrow functions.
 #include "parser.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "hv/base/try.hpp"
@@ -43,9 +45,9 @@ bool Parser::ident_usable(const Token& token) const
     if (ident->reserved)
         return false;
     std::string_view name = ident->name.text();
-    if (name == "await" && (m_in_async || (m_module_await && !m_in_function)))
+    if (is_word(name, "await") && (m_in_async || (m_module_await && !m_in_function)))
         return false;
-    if (name == "yield" && m_in_generator)
+    if (is_word(name, "yield") && m_in_generator)
         return false;
     return !(m_strict && ident->strict_reserved);
 }
@@ -80,10 +82,10 @@ PResult<MemberProp> Parser::computed_member()
     HV_TRY(enter());
     Level level(*this);
     advance();
-    Expr expr = HV_TRY(expression(false));
+    HV_PARSE_BIND(expr, expression(false));
     if (!eat(Punct::RBracket))
         return std::unexpected(unexpected());
-    return MemberProp { MemberProp::Computed { box(std::move(expr)) } };
+    return MemberProp { MemberProp::Computed { box(std::move(*expr)) } };
 }
 
 PResult<Expr> Parser::lhs_expression()
@@ -173,7 +175,7 @@ PResult<Expr> Parser::import_head()
     const Token& first = advance();
     if (eat(Punct::Dot)) {
         JsStr name = HV_TRY(ident_name_any());
-        if (name.text() != "meta" || !m_is_module)
+        if (!is_word(name.text(), "meta") || !m_is_module)
             return std::unexpected(err_at(first, "Cannot use 'import.meta' outside a module"));
         return make_expr(ExprKind::ImportMeta {}, first.pos);
     }
@@ -181,10 +183,10 @@ PResult<Expr> Parser::import_head()
         HV_TRY(enter());
         Level level(*this);
         advance();
-        Expr specifier = HV_TRY(assign(false));
+        HV_PARSE_BIND(specifier, assign(false));
         eat(Punct::Comma);
         HV_TRY(expect(Punct::RParen));
-        return make_expr(ExprKind::ImportCall { box(std::move(specifier)) }, first.pos);
+        return make_expr(ExprKind::ImportCall { box(std::move(*specifier)) }, first.pos);
     }
     return std::unexpected(err_at(first, "Cannot use import statement outside a module"));
 }
@@ -225,7 +227,7 @@ PResult<Expr> Parser::new_expr()
     // 2. new.target.
     if (eat(Punct::Dot)) {
         JsStr name = HV_TRY(ident_name_any());
-        if (name.text() == "target" && (m_in_function || !m_is_module))
+        if (is_word(name.text(), "target") && (m_in_function || !m_is_module))
             return make_expr(ExprKind::NewTarget {}, new_token.pos);
         return std::unexpected(err_at(new_token, "new.target expression is not allowed here"));
     }
@@ -269,33 +271,35 @@ PResult<std::vector<ArrElem>> Parser::arguments()
     advance();
 
     // 2. Arguments up to ")", a trailing comma allowed.
-    std::vector<ArrElem> args;
+    ScratchStack<ArrElem>::List args(m_elem_scratch);
     while (!eat(Punct::RParen)) {
         if (eat(Punct::Ellipsis)) {
             HV_TRY(enter());
             Level spread(*this);
-            Expr expr = HV_TRY(assign(false));
-            args.push_back(ArrElem { ArrElem::Spread { std::move(expr) } });
+            HV_PARSE_BIND(expr, assign(false));
+            args.push(arr_elem<ArrElem::Spread>(std::move(*expr)));
         } else {
-            Expr expr = HV_TRY(assign(false));
-            args.push_back(ArrElem { ArrElem::Item { std::move(expr) } });
+            HV_PARSE_BIND(expr, assign(false));
+            args.push(arr_elem<ArrElem::Item>(std::move(*expr)));
         }
         if (eat(Punct::RParen))
             break;
         if (!eat(Punct::Comma))
             return std::unexpected(err_at(previous(), "missing ) after argument list"));
     }
-    return args;
+    return args.take();
 }
 
 PResult<void> Parser::strict_number_check(const Token& token) const
 {
     if (!m_strict)
         return {};
-    std::string buffer;
-    std::string_view text = source_text(token, buffer);
-    if (text.size() > 1 && text[0] == '0' && text[1] >= '0' && text[1] <= '9') {
-        bool octal = text.find_first_not_of("01234567") == std::string_view::npos;
+    // A number's text is ASCII: its characters are read in place.
+    if (token.start > token.end || token.end > m_source.size())
+        return {};
+    std::u32string_view text = m_source.substr(token.start, token.end - token.start);
+    if (text.size() > 1 && text[0] == U'0' && text[1] >= U'0' && text[1] <= U'9') {
+        bool octal = std::all_of(text.begin(), text.end(), [](char32_t c) { return c >= U'0' && c <= U'7'; });
         return std::unexpected(err_at(token, octal ? "Octal literals are not allowed in strict mode."
                                                    : "Decimals with leading zeros are not allowed in strict mode."));
     }
@@ -323,35 +327,41 @@ PResult<Expr> Parser::primary_token()
     Pos at = token.pos;
     switch (token.tok.kind()) {
     case TokKind::Ident: {
-        std::string_view word = token.tok.as<Tok::Ident>()->name.text();
-        if (word == "this") {
-            advance();
-            return make_expr(ExprKind::This {}, at);
+        const Tok::Ident& ident = *token.tok.as<Tok::Ident>();
+        std::string_view word = ident.name.text();
+        if (ident.reserved) {
+            // this, null, true, false, function and class are reserved words: other
+            // names skip their comparisons.
+            if (is_word(word, "this")) {
+                advance();
+                return make_expr(ExprKind::This {}, at);
+            }
+            if (is_word(word, "null")) {
+                advance();
+                return make_expr(ExprKind::Null {}, at);
+            }
+            if (is_word(word, "true") || is_word(word, "false")) {
+                advance();
+                return make_expr(ExprKind::Bool { is_word(word, "true") }, at);
+            }
+            if (is_word(word, "function")) {
+                FuncRef func = HV_TRY(function(false, false, at));
+                return make_expr(ExprKind::Function { std::move(func) }, at);
+            }
+            if (is_word(word, "class")) {
+                ClassRef cls = HV_TRY(class_def(false));
+                return make_expr(ExprKind::Class { std::move(cls) }, at);
+            }
+        } else {
+            if (is_word(word, "async") && is_kw_at(1, "function") && !peek_at(1).nl_before) {
+                advance();
+                FuncRef func = HV_TRY(function(true, false, at));
+                return make_expr(ExprKind::Function { std::move(func) }, at);
+            }
+            if (is_word(word, "arguments") && m_in_class_init)
+                return std::unexpected(
+                    err_here("'arguments' is not allowed in class field initializer or static initialization block"));
         }
-        if (word == "null") {
-            advance();
-            return make_expr(ExprKind::Null {}, at);
-        }
-        if (word == "true" || word == "false") {
-            advance();
-            return make_expr(ExprKind::Bool { word == "true" }, at);
-        }
-        if (word == "function") {
-            FuncRef func = HV_TRY(function(false, false, at));
-            return make_expr(ExprKind::Function { std::move(func) }, at);
-        }
-        if (word == "async" && is_kw_at(1, "function") && !peek_at(1).nl_before) {
-            advance();
-            FuncRef func = HV_TRY(function(true, false, at));
-            return make_expr(ExprKind::Function { std::move(func) }, at);
-        }
-        if (word == "class") {
-            ClassRef cls = HV_TRY(class_def(false));
-            return make_expr(ExprKind::Class { std::move(cls) }, at);
-        }
-        if (word == "arguments" && m_in_class_init)
-            return std::unexpected(
-                err_here("'arguments' is not allowed in class field initializer or static initialization block"));
         auto name = ident_name_here();
         if (!name)
             return std::unexpected(unexpected());
@@ -411,11 +421,11 @@ PResult<Expr> Parser::array_literal()
     HV_TRY(enter());
     Level level(*this);
     advance();
-    std::vector<ArrElem> elems;
+    ScratchStack<ArrElem>::List elems(m_elem_scratch);
     bool has_cover = false;
     while (!eat(Punct::RBracket)) {
         if (eat(Punct::Comma)) {
-            elems.push_back(ArrElem { ArrElem::Hole {} });
+            elems.push(ArrElem { ArrElem::Hole {} });
             continue;
         }
         bool spread = false;
@@ -430,13 +440,13 @@ PResult<Expr> Parser::array_literal()
             return std::unexpected(std::move(item).error());
         has_cover |= holds_cover(*item);
         if (spread)
-            elems.push_back(ArrElem { ArrElem::Spread { std::move(*item) } });
+            elems.push(arr_elem<ArrElem::Spread>(std::move(*item)));
         else
-            elems.push_back(ArrElem { ArrElem::Item { std::move(*item) } });
+            elems.push(arr_elem<ArrElem::Item>(std::move(*item)));
         if (!is_punct(Punct::RBracket) && !eat(Punct::Comma))
             return std::unexpected(unexpected());
     }
-    return make_expr(ExprKind::Array { std::move(elems), has_cover }, at);
+    return make_expr(ExprKind::Array { elems.take(), has_cover }, at);
 }
 
 std::optional<bool> Parser::arrow_ahead()
@@ -474,18 +484,33 @@ bool Parser::bracket_scan(std::size_t open)
 {
     // Every bracket token is matched once, for the whole token vector: the closer of an
     // opener is the first later token where the count of openers minus closers falls
-    // back below its level.
-    if (m_closers.empty()) {
-        m_closers.assign(m_tokens.size(), m_tokens.size());
+    // back below its level. Only openers get an entry, and only openers are asked for.
+    if (!m_closers) {
+        std::size_t count = m_tokens.size();
+        m_closers = std::make_unique_for_overwrite<std::size_t[]>(count);
         std::vector<std::size_t> open_tokens;
-        for (std::size_t k = 0; k < m_tokens.size(); ++k) {
+        for (std::size_t k = 0; k < count; ++k) {
             const Tok& tok = m_tokens[k].tok;
-            auto punct = tok.punct();
-            bool opener = tok.is<Tok::TemplateHead>()
-                || (punct && (*punct == Punct::LParen || *punct == Punct::LBracket || *punct == Punct::LBrace));
-            bool closer = tok.is<Tok::TemplateTail>()
-                || (punct && (*punct == Punct::RParen || *punct == Punct::RBracket || *punct == Punct::RBrace));
+            bool opener = false;
+            bool closer = false;
+            switch (tok.kind()) {
+            case TokKind::TemplateHead: opener = true; break;
+            case TokKind::TemplateTail: closer = true; break;
+            case TokKind::Punct:
+                switch (tok.as<Tok::Punct>()->id) {
+                case Punct::LParen:
+                case Punct::LBracket:
+                case Punct::LBrace: opener = true; break;
+                case Punct::RParen:
+                case Punct::RBracket:
+                case Punct::RBrace: closer = true; break;
+                default: break;
+                }
+                break;
+            default: break;
+            }
             if (opener) {
+                m_closers[k] = count;
                 open_tokens.push_back(k);
             } else if (closer && !open_tokens.empty()) {
                 m_closers[open_tokens.back()] = k;
@@ -541,7 +566,7 @@ PResult<Expr> Parser::arrow(bool is_async, bool no_in)
         }
 
         // 7. The function record.
-        auto func = std::make_shared<Func>();
+        auto func = make_shared_node<Func>();
         func->params = std::move(list.params);
         func->rest = std::move(list.rest);
         func->body = std::move(func_body);

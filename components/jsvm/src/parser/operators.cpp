@@ -51,9 +51,11 @@ std::optional<BinaryOperator> binary_operator(const Token& token, bool no_in)
         return BinaryOperator { prec, true, static_cast<std::uint8_t>(op) };
     };
     if (auto* ident = token.tok.as<Tok::Ident>()) {
-        if (ident->name.text() == "instanceof")
+        if (!ident->reserved)
+            return std::nullopt;
+        if (is_word(ident->name.text(), "instanceof"))
             return bin(8, BinOp::InstanceOf);
-        if (ident->name.text() == "in" && !no_in)
+        if (is_word(ident->name.text(), "in") && !no_in)
             return bin(8, BinOp::In);
         return std::nullopt;
     }
@@ -91,12 +93,14 @@ std::optional<BinaryOperator> binary_operator(const Token& token, bool no_in)
 std::optional<UnaryOp> prefix_operator(const Token& token)
 {
     if (auto* ident = token.tok.as<Tok::Ident>()) {
+        if (!ident->reserved)
+            return std::nullopt;
         std::string_view word = ident->name.text();
-        if (word == "void")
+        if (is_word(word, "void"))
             return UnaryOp::Void;
-        if (word == "typeof")
+        if (is_word(word, "typeof"))
             return UnaryOp::Typeof;
-        if (word == "delete")
+        if (is_word(word, "delete"))
             return UnaryOp::Delete;
         return std::nullopt;
     }
@@ -152,8 +156,13 @@ PResult<Expr> Parser::assign(bool no_in, bool in_literal)
         return arrow(*is_async, no_in);
     if (m_in_generator && is_kw("yield"))
         return yield_expr(no_in);
+    return conditional_assignment(no_in, in_literal);
+}
 
-    // 3. The left side, then an assignment operator or the cover check.
+PResult<Expr> Parser::conditional_assignment(bool no_in, bool in_literal)
+{
+    // 3. The left side, then an assignment operator or the cover check. (One named
+    //    result returned on every path, so it is built in the caller's slot.)
     std::size_t first = m_cursor;
     PResult<Expr> result = conditional(no_in);
     if (result)
@@ -183,21 +192,21 @@ void Parser::assignment(PResult<Expr>& result, std::size_t first, bool no_in, bo
     // The target: any pattern for "=", a name or a member for the others.
     const Token& first_token = m_tokens[first];
     Pos op_pos = pos();
-    Pattern target;
-    if (op->kind == AssignOp::Kind::Plain) {
-        auto pattern = to_pattern(std::move(left), first);
-        if (!pattern)
-            return fail(std::move(pattern).error());
-        target = std::move(*pattern);
-    } else if (auto* ident = left.as<ExprKind::Ident>()) {
-        if (m_strict && (ident->name.text() == "eval" || ident->name.text() == "arguments"))
-            return fail(err_at(first_token, "Unexpected eval or arguments in strict mode"));
-        target = Pattern { Pattern::Ident { ident->name, op_pos } };
-    } else if (left.is<ExprKind::Member>() || left.is<ExprKind::SuperMember>()) {
-        target = Pattern { Pattern::Expr { std::move(left) } };
-    } else {
-        return fail(span_err(first_token.pos, invalid_lhs));
-    }
+    // (Built where it is returned: a default Pattern would allocate an empty name.)
+    PResult<Pattern> target = [&]() -> PResult<Pattern> {
+        if (op->kind == AssignOp::Kind::Plain)
+            return to_pattern(std::move(left), first);
+        if (auto* ident = left.as<ExprKind::Ident>()) {
+            if (m_strict && (is_word(ident->name.text(), "eval") || is_word(ident->name.text(), "arguments")))
+                return std::unexpected(err_at(first_token, "Unexpected eval or arguments in strict mode"));
+            return Pattern { Pattern::Ident { ident->name, op_pos } };
+        }
+        if (left.is<ExprKind::Member>() || left.is<ExprKind::SuperMember>())
+            return Pattern { Pattern::Expr { std::move(left) } };
+        return std::unexpected(span_err(first_token.pos, invalid_lhs));
+    }();
+    if (!target)
+        return fail(std::move(target).error());
 
     // The value, right-associatively.
     advance();
@@ -207,7 +216,7 @@ void Parser::assignment(PResult<Expr>& result, std::size_t first, bool no_in, bo
     auto value = assign(no_in);
     if (!value)
         return fail(std::move(value).error());
-    result.emplace(ExprKind::Assign { box(std::move(target)), box(std::move(*value)), *op }, op_pos);
+    result.emplace(ExprKind::Assign { box(std::move(*target)), box(std::move(*value)), *op }, op_pos);
 }
 
 PResult<Expr> Parser::yield_expr(bool no_in)
@@ -221,8 +230,8 @@ PResult<Expr> Parser::yield_expr(bool no_in)
     if (cur().nl_before)
         return make_expr(ExprKind::Yield { nullptr, false }, at);
     if (eat(Punct::Star)) {
-        Expr arg = HV_TRY(assign(no_in));
-        return make_expr(ExprKind::Yield { box(std::move(arg)), true }, at);
+        HV_PARSE_BIND(arg, assign(no_in));
+        return make_expr(ExprKind::Yield { box(std::move(*arg)), true }, at);
     }
     for (Punct closer : { Punct::RParen, Punct::Comma, Punct::Semicolon, Punct::RBracket, Punct::RBrace, Punct::Colon }) {
         if (is_punct(closer))
@@ -230,8 +239,8 @@ PResult<Expr> Parser::yield_expr(bool no_in)
     }
     if (no_in && is_kw("in"))
         return make_expr(ExprKind::Yield { nullptr, false }, at);
-    Expr arg = HV_TRY(assign(no_in));
-    return make_expr(ExprKind::Yield { box(std::move(arg)), false }, at);
+    HV_PARSE_BIND(arg, assign(no_in));
+    return make_expr(ExprKind::Yield { box(std::move(*arg)), false }, at);
 }
 
 PResult<Expr> Parser::conditional(bool no_in)
@@ -279,8 +288,8 @@ PResult<Expr> Parser::private_in(bool no_in)
         return std::unexpected(unexpected());
     const Token& name = advance();
     advance();
-    Expr right = HV_TRY(binary(9, false));
-    return make_expr(ExprKind::PrivateIn { name.tok.as<Tok::PrivateName>()->name, box(std::move(right)) }, name.pos);
+    HV_PARSE_BIND(right, binary(9, false));
+    return make_expr(ExprKind::PrivateIn { name.tok.as<Tok::PrivateName>()->name, box(std::move(*right)) }, name.pos);
 }
 
 void Parser::binary_operators(PResult<Expr>& result, std::uint8_t min_prec, bool no_in)
@@ -341,14 +350,14 @@ PResult<Expr> Parser::prefixed()
         const Token& op_token = advance();
         HV_TRY(enter());
         Level level(*this);
-        Expr arg = HV_TRY(unary());
-        if (*op == UnaryOp::Delete && m_strict && arg.is<ExprKind::Ident>())
+        HV_PARSE_BIND(arg, unary());
+        if (*op == UnaryOp::Delete && m_strict && arg->is<ExprKind::Ident>())
             return std::unexpected(err_at(op_token, "Delete of an unqualified identifier in strict mode."));
         if (is_punct(Punct::Exp))
             return std::unexpected(err_here(
                 "Unary operator used immediately before exponentiation expression. Parenthesis must be used to "
                 "disambiguate operator precedence"));
-        return make_expr(ExprKind::Unary { *op, box(std::move(arg)) }, op_token.pos);
+        return make_expr(ExprKind::Unary { *op, box(std::move(*arg)) }, op_token.pos);
     }
 
     // 3. await, where it is an operator.
@@ -384,8 +393,8 @@ PResult<Expr> Parser::prefixed()
         const Token& await_token = advance();
         HV_TRY(enter());
         Level level(*this);
-        Expr arg = HV_TRY(unary());
-        return make_expr(ExprKind::Await { box(std::move(arg)) }, await_token.pos);
+        HV_PARSE_BIND(arg, unary());
+        return make_expr(ExprKind::Await { box(std::move(*arg)) }, await_token.pos);
     }
 
     // 4. Prefix ++ and --.
@@ -394,10 +403,10 @@ PResult<Expr> Parser::prefixed()
     const Token& operand = cur();
     HV_TRY(enter());
     Level level(*this);
-    Expr arg = HV_TRY(unary());
-    if (!is_update_target(arg))
+    HV_PARSE_BIND(arg, unary());
+    if (!is_update_target(*arg))
         return std::unexpected(err_at(operand, "Invalid left-hand side expression in prefix operation"));
-    return make_expr(ExprKind::Update { box(std::move(arg)), increment, true }, op_token.pos);
+    return make_expr(ExprKind::Update { box(std::move(*arg)), increment, true }, op_token.pos);
 }
 
 PResult<Expr> Parser::postfix()

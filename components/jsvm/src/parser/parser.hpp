@@ -4,12 +4,15 @@
 // statements, classes).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,9 +26,79 @@ template<typename T>
 using PResult = std::expected<T, ParseError>;
 
 template<typename T>
-ast::Box<T> box(T value)
+ast::Box<std::remove_cvref_t<T>> box(T&& value)
 {
-    return std::make_unique<T>(std::move(value));
+    return std::make_unique<std::remove_cvref_t<T>>(std::forward<T>(value));
+}
+
+// Gives shared records (functions, classes) the node heap's storage, so a tree's
+// functions lie among its nodes and cost no general-purpose malloc and free.
+template<typename T>
+struct NodeAllocator {
+    using value_type = T;
+    NodeAllocator() = default;
+    template<typename U>
+    NodeAllocator(const NodeAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t count) { return static_cast<T*>(ast::node_heap::allocate(count * sizeof(T))); }
+    void deallocate(T* node, std::size_t count) noexcept { ast::node_heap::release(node, count * sizeof(T)); }
+    template<typename U>
+    bool operator==(const NodeAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+template<typename T>
+std::shared_ptr<T> make_shared_node()
+{
+    return std::allocate_shared<T>(NodeAllocator<T> {});
+}
+
+// A stack shared by the nested lists of one kind while they are read: a list puts its
+// items on top and, once complete, moves them into a vector of exactly their count, so
+// no list grows (and moves itself) one item at a time and none keeps spare room. A list
+// that fails leaves the stack as it found it.
+template<typename T>
+class ScratchStack {
+public:
+    class List {
+    public:
+        explicit List(ScratchStack& stack) : m_stack(stack), m_base(stack.m_items.size()) { }
+        List(const List&) = delete;
+        List& operator=(const List&) = delete;
+        ~List() { m_stack.truncate(m_base); }
+
+        void push(T&& item) { m_stack.m_items.push_back(std::move(item)); }
+        std::vector<T> take()
+        {
+            auto first = m_stack.m_items.begin() + static_cast<std::ptrdiff_t>(m_base);
+            std::vector<T> items(std::make_move_iterator(first), std::make_move_iterator(m_stack.m_items.end()));
+            m_stack.truncate(m_base);
+            return items;
+        }
+
+    private:
+        ScratchStack& m_stack;
+        std::size_t m_base;
+    };
+
+private:
+    void truncate(std::size_t size)
+    {
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(size), m_items.end());
+    }
+
+    std::vector<T> m_items;
+};
+
+// An array element or argument (`Alt`: ArrElem::Item or ArrElem::Spread) built around
+// an expression in place: the expression is moved once.
+template<typename Alt>
+ast::ArrElem arr_elem(ast::Expr&& expr)
+{
+    return ast::ArrElem { decltype(ast::ArrElem::v)(std::in_place_type<Alt>, std::move(expr)) };
 }
 
 // Results built in place, so the large syntax-tree records are not copied through the
@@ -48,6 +121,13 @@ PResult<ast::Stmt> make_stmt(Kind&& kind, Pos pos)
     auto name = (__VA_ARGS__);                                  \
     if (!name) [[unlikely]]                                     \
         return std::unexpected(std::move(name).error())
+
+// Whether `text` is `word`. Always inline, so a comparison with a literal is a length
+// test and a few loads.
+[[gnu::always_inline]] inline bool is_word(std::string_view text, std::string_view word)
+{
+    return text.size() == word.size() && __builtin_memcmp(text.data(), word.data(), word.size()) == 0;
+}
 
 // Whether `expr` is an object or array literal with a shorthand initialiser ({a = 1})
 // inside it, where check_no_cover looks.
@@ -96,7 +176,11 @@ private:
             ++m_cursor;
         return token;
     }
-    const Token& peek_at(std::size_t n) const;
+    const Token& peek_at(std::size_t n) const
+    {
+        std::size_t index = m_cursor + n;
+        return m_tokens[index < m_tokens.size() ? index : m_tokens.size() - 1];
+    }
     const Token& previous() const { return m_tokens[m_cursor == 0 ? 0 : m_cursor - 1]; }
     Pos pos() const { return cur().pos; }
     bool is_punct(Punct p) const { return is_punct_tok(cur(), p); }
@@ -111,13 +195,24 @@ private:
     static bool is_kw_tok(const Token& token, std::string_view word)
     {
         auto* ident = token.tok.as<Tok::Ident>();
-        return ident && ident->name.text() == word;
+        return ident && is_word(ident->name.text(), word);
     }
-    bool eat(Punct p);
-    bool eat_kw(std::string_view word);
+    bool eat(Punct p)
+    {
+        if (!is_punct(p))
+            return false;
+        advance();
+        return true;
+    }
+    bool eat_kw(std::string_view word)
+    {
+        if (!is_kw(word))
+            return false;
+        advance();
+        return true;
+    }
     PResult<void> expect(Punct p);
     PResult<void> expect_kw(std::string_view word);
-    std::string_view source_text(const Token& token, std::string& buffer) const;
 
     // Errors.
     static std::uint32_t width(const Token& token);
@@ -127,8 +222,14 @@ private:
     ParseError span_err(Pos start, std::string message) const;
     ParseError unexpected() const;
     // One more nesting level, refused past MAX_NESTING at the current token.
-    PResult<void> enter();
+    PResult<void> enter()
+    {
+        if (++m_depth > MAX_NESTING) [[unlikely]]
+            return std::unexpected(too_deep());
+        return {};
+    }
     void leave() { --m_depth; }
+    [[gnu::noinline]] ParseError too_deep() const;
 
     // Programs and directives.
     PResult<void> consume_semicolon();
@@ -140,6 +241,7 @@ private:
     // shorthand initialisers the enclosing assignment checks (they may still become
     // pattern defaults there).
     PResult<ast::Expr> assign(bool no_in, bool in_literal = false);
+    PResult<ast::Expr> conditional_assignment(bool no_in, bool in_literal);
     PResult<ast::Expr> conditional(bool no_in);
     PResult<ast::Expr> binary(std::uint8_t min_prec, bool no_in);
     PResult<ast::Expr> unary();
@@ -258,11 +360,20 @@ private:
     bool m_needs_module = false;
     bool m_module_await = false;
 
+    // The items of the lists being read (see ScratchStack).
+    ScratchStack<ast::Stmt> m_stmt_scratch;
+    ScratchStack<ast::ArrElem> m_elem_scratch;
+    ScratchStack<ast::Prop> m_prop_scratch;
+    ScratchStack<ast::PatElem> m_param_scratch;
+    // The names a parameter list binds, kept between functions for their storage.
+    std::vector<std::pair<JsStr, Pos>> m_param_names;
+
     // Nesting levels open now.
     std::uint32_t m_depth = 0;
     // For each opening bracket token, the index of the token that brings the bracket
-    // count back to where it was; made on the first arrow look-ahead.
-    std::vector<std::size_t> m_closers;
+    // count back to where it was; made on the first arrow look-ahead (entries of other
+    // tokens are left unset).
+    std::unique_ptr<std::size_t[]> m_closers;
 };
 
 // Leaves a nesting level when the scope ends.

@@ -14,7 +14,7 @@ constexpr const char* rest_not_last = "Rest element must be last element";
 constexpr const char* invalid_target = "Invalid destructuring assignment target";
 
 
-bool is_eval_or_arguments(std::string_view name) { return name == "eval" || name == "arguments"; }
+bool is_eval_or_arguments(std::string_view name) { return is_word(name, "eval") || is_word(name, "arguments"); }
 
 } // namespace
 
@@ -119,8 +119,10 @@ PResult<Pattern> Parser::binding_array()
         // An element with an optional default.
         Pattern target = HV_TRY(binding_target());
         std::optional<Expr> default_value;
-        if (eat(Punct::Assign))
-            default_value.emplace(HV_TRY(assign(false)));
+        if (eat(Punct::Assign)) {
+            HV_PARSE_BIND(value, assign(false));
+            default_value.emplace(std::move(*value));
+        }
         array.elems.emplace_back(PatElem { std::move(target), std::move(default_value) });
         if (!is_punct(Punct::RBracket) && !eat(Punct::Comma))
             return std::unexpected(unexpected());
@@ -149,18 +151,21 @@ PResult<Pattern> Parser::binding_object()
         Pos at = pos();
         std::optional<JsStr> usable = ident_name_here();
         PropKey key = HV_TRY(prop_key());
-        Pattern target;
-        if (eat(Punct::Colon)) {
-            target = HV_TRY(binding_target());
-        } else {
+        PResult<Pattern> target = [&]() -> PResult<Pattern> {
+            if (eat(Punct::Colon))
+                return binding_target();
             if (!usable)
                 return std::unexpected(unexpected());
-            target = Pattern { Pattern::Ident { std::move(*usable), at } };
-        }
+            return Pattern { Pattern::Ident { std::move(*usable), at } };
+        }();
+        if (!target)
+            return std::unexpected(std::move(target).error());
         std::optional<Expr> default_value;
-        if (eat(Punct::Assign))
-            default_value.emplace(HV_TRY(assign(false)));
-        object.props.push_back(PatProp { std::move(key), std::move(target), std::move(default_value) });
+        if (eat(Punct::Assign)) {
+            HV_PARSE_BIND(value, assign(false));
+            default_value.emplace(std::move(*value));
+        }
+        object.props.push_back(PatProp { std::move(key), std::move(*target), std::move(default_value) });
         if (!is_punct(Punct::RBrace) && !eat(Punct::Comma))
             return std::unexpected(unexpected());
     }

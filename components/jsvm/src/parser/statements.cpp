@@ -26,8 +26,9 @@ PResult<Stmt> Parser::statement_list_item(bool top_level)
 {
     if (auto* ident = cur().tok.as<Tok::Ident>()) {
         std::string_view word = ident->name.text();
-        if (word == "let" || word == "const" || word == "class" || word == "async" || word == "function"
-            || word == "import" || word == "export")
+        if (ident->reserved ? is_word(word, "const") || is_word(word, "class") || is_word(word, "function")
+                    || is_word(word, "import") || is_word(word, "export")
+                            : is_word(word, "let") || is_word(word, "async"))
             return declaration_item(top_level);
     }
     return statement();
@@ -96,7 +97,7 @@ bool Parser::let_is_decl() const
     if (is_punct_tok(next, Punct::LBracket) || is_punct_tok(next, Punct::LBrace) || next.tok.is<Tok::EscapedIdent>())
         return true;
     auto* ident = next.tok.as<Tok::Ident>();
-    return ident && ident->name.text() != "in" && ident->name.text() != "instanceof";
+    return ident && !is_word(ident->name.text(), "in") && !is_word(ident->name.text(), "instanceof");
 }
 
 PResult<Stmt> Parser::statement()
@@ -113,39 +114,41 @@ PResult<Stmt> Parser::statement()
         return expression_statement();
 
     std::string_view word = ident->name.text();
-    if (word == "if")
+    if (!ident->reserved) {
+        // Of the words below only let is not reserved: other names skip the comparisons.
+        if (is_word(word, "let") && is_punct_at(1, Punct::LBracket))
+            return std::unexpected(err_here("Lexical declaration cannot appear in a single-statement context"));
+    } else if (is_word(word, "if")) {
         return if_statement();
-    if (word == "do")
+    } else if (is_word(word, "do")) {
         return do_while_statement();
-    if (word == "var")
+    } else if (is_word(word, "var")) {
         return declaration(DeclKind::Var);
-    if (word == "for")
+    } else if (is_word(word, "for")) {
         return for_statement();
-    if (word == "try")
+    } else if (is_word(word, "try")) {
         return try_statement();
-    if (word == "let" && is_punct_at(1, Punct::LBracket))
-        return std::unexpected(err_here("Lexical declaration cannot appear in a single-statement context"));
-    if (word == "with")
+    } else if (is_word(word, "with")) {
         return with_statement();
-    if (word == "while")
+    } else if (is_word(word, "while")) {
         return while_statement();
-    if (word == "break" || word == "continue")
-        return jump_statement(word == "break");
-    if (word == "throw")
+    } else if (is_word(word, "break") || is_word(word, "continue")) {
+        return jump_statement(is_word(word, "break"));
+    } else if (is_word(word, "throw")) {
         return throw_statement();
-    if (word == "class" || word == "const")
+    } else if (is_word(word, "class") || is_word(word, "const")) {
         return std::unexpected(unexpected());
-    if (word == "return")
+    } else if (is_word(word, "return")) {
         return return_statement();
-    if (word == "switch")
+    } else if (is_word(word, "switch")) {
         return switch_statement();
-    if (word == "debugger") {
+    } else if (is_word(word, "debugger")) {
         advance();
         HV_TRY(consume_semicolon());
         return make_stmt(StmtKind::Debugger {}, first.pos);
-    }
-    if (word == "function")
+    } else if (is_word(word, "function")) {
         return function_declaration();
+    }
     if (ident_usable(first) && is_punct_at(1, Punct::Colon))
         return labeled_statement();
     return expression_statement();
@@ -217,8 +220,10 @@ PResult<Stmt> Parser::return_statement()
         return std::unexpected(err_here("Illegal return statement"));
     advance();
     std::optional<Expr> arg;
-    if (!is_punct(Punct::Semicolon) && !is_punct(Punct::RBrace) && !cur().nl_before)
-        arg.emplace(HV_TRY(expression(false)));
+    if (!is_punct(Punct::Semicolon) && !is_punct(Punct::RBrace) && !cur().nl_before) {
+        HV_PARSE_BIND(arg_value, expression(false));
+        arg.emplace(std::move(*arg_value));
+    }
     HV_TRY(consume_semicolon());
     return make_stmt(StmtKind::Return { std::move(arg) }, at);
 }
@@ -247,16 +252,16 @@ PResult<std::vector<Stmt>> Parser::block()
     HV_TRY(enter());
     Level level(*this);
     advance();
-    PResult<std::vector<Stmt>> body { std::in_place };
+    ScratchStack<Stmt>::List body(m_stmt_scratch);
     while (!eat(Punct::RBrace)) {
         if (cur().tok.is<Tok::Eof>())
             return std::unexpected(unexpected());
         auto item = statement_list_item(false);
         if (!item)
             return std::unexpected(std::move(item).error());
-        body->push_back(std::move(*item));
+        body.push(std::move(*item));
     }
-    return body;
+    return body.take();
 }
 
 PResult<std::vector<Declarator>> Parser::declarators(DeclKind kind, bool in_for_head)
@@ -276,7 +281,8 @@ PResult<std::vector<Declarator>> Parser::declarators_from(DeclKind kind, bool in
         // The initialiser, required for const and for patterns outside for-in/of heads.
         std::optional<Expr> init;
         if (eat(Punct::Assign)) {
-            init.emplace(HV_TRY(assign(in_for_head)));
+            HV_PARSE_BIND(init_value, assign(in_for_head));
+            init.emplace(std::move(*init_value));
         } else if (!(in_for_head && (is_kw("of") || is_kw("in")))) {
             if (kind == DeclKind::Const)
                 return std::unexpected(err_at(m_tokens[first], "Missing initializer in const declaration"));
@@ -352,7 +358,8 @@ PResult<Stmt> Parser::switch_statement()
     while (!eat(Punct::RBrace)) {
         Case clause { std::nullopt, {}, pos() };
         if (eat_kw("case")) {
-            clause.test.emplace(HV_TRY(expression(false)));
+            HV_PARSE_BIND(test_value, expression(false));
+            clause.test.emplace(std::move(*test_value));
         } else if (is_kw("default")) {
             if (seen_default)
                 return std::unexpected(err_here("More than one default clause in switch statement"));
@@ -362,12 +369,14 @@ PResult<Stmt> Parser::switch_statement()
             return std::unexpected(unexpected());
         }
         HV_TRY(expect(Punct::Colon));
+        ScratchStack<Stmt>::List body(m_stmt_scratch);
         while (!is_kw("case") && !is_kw("default") && !is_punct(Punct::RBrace)) {
             if (cur().tok.is<Tok::Eof>())
                 return std::unexpected(unexpected());
             HV_PARSE_BIND(item, statement_list_item(false));
-            clause.body.push_back(std::move(*item));
+            body.push(std::move(*item));
         }
+        clause.body = body.take();
         cases.push_back(std::move(clause));
     }
 

@@ -59,17 +59,23 @@ private:
     void new_line();
 
     std::expected<bool, ParseError> skip_trivia();
-    std::expected<Tok, ParseError> token(char32_t c);
+    // One token starting with `c` at `m_i` into `out` (an Eof).
+    std::expected<void, ParseError> read_token(char32_t c, Tok& out);
     bool regex_allowed() const;
     std::expected<Tok, ParseError> regex();
-    std::expected<Tok, ParseError> punctuator();
+    std::expected<void, ParseError> punctuator(Tok& out);
+    // Steps over the punctuator `id` at `m_i` into `out`, tracking braces.
+    void take_punct(Punct id, Tok& out);
     std::expected<Tok, ParseError> string(Pos quote_pos);
     std::expected<Tok, ParseError> number();
     std::expected<Tok, ParseError> prefixed_number(unsigned radix, std::size_t start);
     std::expected<Tok, ParseError> decimal_number(std::size_t start);
     std::expected<Tok, ParseError> template_piece(bool start);
 
-    // An identifier name at `m_i` into `m_name`; whether an escape occurred.
+    // A name of ASCII name characters alone at `m_i` into `m_name_words`; false (and
+    // nothing read) when the name holds more.
+    bool ascii_name();
+    // An identifier name at `m_i` into `m_name_words`; whether an escape occurred.
     std::expected<bool, ParseError> ident();
     // After a backslash: appends the decoded escape to `text`; false when the escape is
     // invalid (template mode only).
@@ -80,10 +86,18 @@ private:
     // of every identifier token.
     struct Interned {
         JsStr name;
+        // The name's first 8-byte word (zero-padded); where its further words start
+        // in `m_name_bytes`, and how many bytes it has.
+        std::uint64_t first = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
         bool reserved = false;
         bool strict_reserved = false;
     };
-    const Interned& intern(std::string_view text);
+    // The record of the name last read (`m_name_words`), added when new.
+    const Interned& intern();
+    // Sets the name last read to `text`.
+    void pack_name(std::string_view text);
 
     std::u32string_view m_chars;
     std::vector<Token> m_tokens;
@@ -96,15 +110,20 @@ private:
     // two in size, at most half full) holding each name's hash and its index plus one
     // (0: empty), so a lookup by text copies nothing and usually touches one slot.
     struct NameSlot {
-        std::uint64_t hash = 0;
+        std::uint32_t hash = 0;
         std::uint32_t index = 0;
     };
     std::vector<Interned> m_names;
+    // The bytes of every distinct name past its first 8, each zero-padded to whole
+    // 8-byte words, so that names hash and compare a word at a time.
+    std::vector<std::uint64_t> m_name_bytes;
     std::vector<NameSlot> m_name_slots;
-    // Makes room for one more name.
+    // Doubles the table (called when one more name would fill it past half).
     void grow_names();
-    // The text of the identifier last read.
-    std::string m_name;
+    // The UTF-8 text of the identifier last read: `m_name_size` bytes in a buffer of
+    // 8-byte words, zeros after them to the end of their word.
+    std::vector<std::uint64_t> m_name_words;
+    std::size_t m_name_size = 0;
 };
 
 // Lexes a whole source (UTF-8; ill-formed bytes read as U+FFFD).
