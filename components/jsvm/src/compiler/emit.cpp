@@ -17,6 +17,7 @@ void Compiler::push_state(FState state)
     else
         m_states.push_back(std::move(state));
     ++m_depth;
+    m_current = &m_states[m_depth - 1];
 }
 
 void Compiler::open_state(FnKind kind, bool strict)
@@ -29,12 +30,14 @@ void Compiler::open_state(FnKind kind, bool strict)
         m_states.emplace_back(kind, strict);
     }
     ++m_depth;
+    m_current = &m_states[m_depth - 1];
 }
 
 void Compiler::drop_states(std::size_t depth)
 {
     while (m_depth > depth)
         m_states[--m_depth].reset(FnKind::Normal, false);
+    m_current = m_depth > 0 ? &m_states[m_depth - 1] : nullptr;
 }
 
 std::uint32_t Compiler::new_label()

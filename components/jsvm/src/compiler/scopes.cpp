@@ -457,6 +457,11 @@ void Compiler::emit_with_lookup(const std::vector<JsStr>& holders, const JsStr& 
 
 void Compiler::load_name(const JsStr& name, Pos pos)
 {
+    // Without a with statement anywhere in the compilation no holder can apply.
+    if (!has_with) {
+        load_name_static(name, pos);
+        return;
+    }
     auto holders = with_chain(name.text());
     if (holders.empty()) {
         load_name_static(name, pos);
@@ -469,6 +474,10 @@ void Compiler::load_name(const JsStr& name, Pos pos)
 
 void Compiler::store_name(const JsStr& name, Pos pos, bool init)
 {
+    if (!has_with) {
+        store_name_static(name, pos, init);
+        return;
+    }
     auto holders = init ? std::vector<JsStr> {} : with_chain(name.text());
     if (holders.empty()) {
         store_name_static(name, pos, init);

@@ -336,6 +336,9 @@ public:
     // `file` names every unit of the compilation; `text` is the whole program text, from
     // which function sources are cut.
     explicit Compiler(std::string file, std::string_view text = {});
+    // The compiler points into its own state stack, so it stays where it was made.
+    Compiler(const Compiler&) = delete;
+    Compiler& operator=(const Compiler&) = delete;
 
     // Compiles a parsed program into its top-level unit: the parameter names take the
     // first local slots; `module` compiles imports and exports. The first compile error
@@ -398,8 +401,8 @@ public:
     void open_state(FnKind kind, bool strict);
     FState& state()
     {
-        HV_ASSERT(m_depth > 0, "no function is being compiled");
-        return m_states[m_depth - 1];
+        HV_ASSERT(m_current, "no function is being compiled");
+        return *m_current;
     }
     std::size_t depth() const { return m_depth; }
 
@@ -537,6 +540,8 @@ private:
     // finished states kept for their storage.
     std::vector<FState> m_states;
     std::size_t m_depth = 0;
+    // The innermost open state (null when none is), kept as the stack changes.
+    FState* m_current = nullptr;
     // Names the compiler itself uses often, made once per compilation.
     JsStr m_this { "this" };
     JsStr m_home { "%home" };
