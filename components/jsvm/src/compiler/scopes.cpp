@@ -82,14 +82,14 @@ std::optional<Resolution> resolve_here(FState& state, const NameKey& key, const 
 
 std::size_t NameTable::locate(const NameKey& key) const
 {
-    std::size_t mask = m_slots.size() - 1;
     std::string_view text = key.text();
     std::uint32_t size = stored_size(text);
-    for (std::size_t at = key.hash() & mask;; at = (at + 1) & mask) {
+    std::uint64_t hash = key.hash();
+    for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
         const Slot& slot = m_slots[at];
         if (!slot.data)
             return at;
-        if (slot.size == size && size != long_size
+        if (slot.hash == hash && slot.size == size && size != long_size
             && (slot.data == text.data() || std::memcmp(slot.data, text.data(), size) == 0))
             return at;
     }
@@ -105,10 +105,9 @@ const std::uint32_t* NameTable::find(const NameKey& key) const
 
 std::size_t NameTable::vacant(std::uint64_t hash) const
 {
-    std::size_t mask = m_slots.size() - 1;
-    std::size_t at = hash & mask;
+    std::size_t at = hash & m_mask;
     while (m_slots[at].data)
-        at = (at + 1) & mask;
+        at = (at + 1) & m_mask;
     return at;
 }
 
@@ -116,9 +115,10 @@ void NameTable::grow()
 {
     std::vector<Slot> old = std::move(m_slots);
     m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot {});
+    m_mask = m_slots.size() - 1;
     for (const Slot& slot : old) {
         if (slot.data)
-            m_slots[vacant(name_hash(std::string_view(slot.data, slot.size)))] = slot;
+            m_slots[vacant(slot.hash)] = slot;
     }
 }
 
@@ -131,6 +131,7 @@ NameTable::Slot& NameTable::claim(const NameKey& key, std::uint32_t value)
         // An empty text may have no storage of its own; any non-null pointer serves.
         slot.data = key.text().data() ? key.text().data() : "";
         slot.size = stored_size(key.text());
+        slot.hash = key.hash();
         slot.value = value;
         ++m_size;
     }
@@ -150,7 +151,7 @@ void NameTable::clear()
     if (m_slots.size() <= 64)
         std::fill(m_slots.begin(), m_slots.end(), Slot {});
     else
-        m_slots = {};
+        m_slots = {}, m_mask = 0;
     m_size = 0;
 }
 

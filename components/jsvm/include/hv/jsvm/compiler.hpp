@@ -125,13 +125,15 @@ public:
     void clear();
 
 private:
-    // 16 bytes, so probes stay within few cache lines. A text of 2^32 - 1 bytes or more
-    // keeps that size and never matches, so it is added again rather than confused.
+    // A slot keeps the name's hash: probes past other names and growth never read the
+    // texts. A text of 2^32 - 1 bytes or more keeps that size and never matches, so it is
+    // added again rather than confused.
     static constexpr std::uint32_t long_size = 0xFFFFFFFFU;
     struct Slot {
         const char* data = nullptr; // null: empty
         std::uint32_t size = 0;
         std::uint32_t value = 0;
+        std::uint64_t hash = 0;
     };
     static std::uint32_t stored_size(std::string_view text)
     {
@@ -146,6 +148,7 @@ private:
     void grow();
 
     std::vector<Slot> m_slots; // a power of two in size, at most half full
+    std::size_t m_mask = 0;    // its size less one
     std::size_t m_size = 0;
 };
 
