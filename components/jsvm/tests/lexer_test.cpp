@@ -293,6 +293,44 @@ TEST(Lexer, PunctuatorsAreTheLongestMatch)
     }
 }
 
+TEST(Lexer, NamesShareOneRecordPerText)
+{
+    // Names alike in their first words, of every length around a word, long ones
+    // (past the fast path's buffer), and the same names written with escapes or
+    // followed by a non-ASCII character.
+    std::vector<std::string> names;
+    for (std::size_t length = 1; length <= 17; ++length) {
+        names.push_back(std::string(length, 'a'));
+        names.push_back(std::string(length - 1, 'a') + "b");
+    }
+    names.push_back(std::string(600, 'x') + "1");
+    names.push_back(std::string(600, 'x') + "2");
+    std::string source;
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& name : names)
+            source += name + " ";
+    source += "\\u0061 a\\u0061 \xC3\xA9 \xC3\xA9";
+    auto tokens = tokenize(source);
+    ASSERT_TRUE(tokens.has_value());
+    ASSERT_EQ(tokens->size(), 2 * names.size() + 5);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].substr(0, 20));
+        const JsStr& first = *(*tokens)[i].tok.name();
+        const JsStr& second = *(*tokens)[names.size() + i].tok.name();
+        EXPECT_EQ(first.text(), names[i]);
+        EXPECT_TRUE(first.same(second));
+        if (i > 0) {
+            EXPECT_FALSE(first.same(*(*tokens)[i - 1].tok.name()));
+        }
+    }
+    std::size_t tail = 2 * names.size();
+    EXPECT_TRUE((*tokens)[tail].tok.name()->same(*(*tokens)[0].tok.name())); // \u0061 is "a"
+    EXPECT_TRUE((*tokens)[tail].tok.is<Tok::EscapedIdent>());
+    EXPECT_TRUE((*tokens)[tail + 1].tok.name()->same(*(*tokens)[2].tok.name())); // "aa"
+    EXPECT_TRUE((*tokens)[tail + 2].tok.name()->same(*(*tokens)[tail + 3].tok.name()));
+    EXPECT_EQ((*tokens)[tail + 2].tok.name()->text(), "\xC3\xA9");
+}
+
 TEST(Lexer, ReservedWordsAndIdentifierClasses)
 {
     EXPECT_TRUE(is_reserved_word("enum"));

@@ -51,6 +51,14 @@ Pos prop_pos(const MemberProp& prop)
     return std::get<MemberProp::Computed>(prop.v).expr->pos;
 }
 
+// Cuts a scratch vector or string back to its size on entry when the scope ends.
+template<typename C>
+struct Truncate {
+    C& items;
+    std::size_t size;
+    ~Truncate() { items.resize(size); }
+};
+
 // The computed read points at the opening bracket: one column before the key.
 Pos bracket_pos(Pos key) { return Pos { key.line, key.col > 1 ? key.col - 1 : 1 }; }
 
@@ -75,17 +83,16 @@ const Expr* chain_next(const Expr& expr)
     return nullptr;
 }
 
-// The nodes of a chain from the outermost down to (not including) its base.
-std::vector<const Expr*> chain_spine(const Expr& expr, const Expr*& base)
+// Appends the nodes of a chain from the outermost down to (not including) its base;
+// returns the base.
+const Expr* chain_spine(const Expr& expr, std::vector<const Expr*>& spine)
 {
-    std::vector<const Expr*> spine;
     const Expr* cur = &expr;
     while (const Expr* next = chain_next(*cur)) {
         spine.push_back(cur);
         cur = next;
     }
-    base = cur;
-    return spine;
+    return cur;
 }
 
 } // namespace
@@ -101,52 +108,71 @@ namespace {
 // calls whose every callee text is its whole prefix stays linear in the source.
 constexpr std::size_t expr_text_limit = 1000;
 
+// A text built at the end of a string from `start` on: builders of nested chains share
+// one buffer, each working past the ones still open and cutting it back when done.
 struct TextBuilder {
-    std::string text;
+    std::string& buffer;
+    std::size_t start;
     bool cut = false;
 
+    explicit TextBuilder(std::string& buffer_) : buffer(buffer_), start(buffer_.size()) { }
+
+    std::string_view text() const { return std::string_view(buffer).substr(start); }
     void add(std::string_view part)
     {
         if (cut)
             return;
-        if (text.size() + part.size() <= expr_text_limit) {
-            text += part;
+        std::size_t size = buffer.size() - start;
+        if (size + part.size() <= expr_text_limit) {
+            buffer += part;
             return;
         }
-        text += part.substr(0, expr_text_limit - text.size());
-        text += "...";
+        buffer += part.substr(0, expr_text_limit - size);
+        buffer += "...";
         cut = true;
+    }
+    // Back to empty.
+    void restart()
+    {
+        buffer.resize(start);
+        cut = false;
     }
 };
 
-// The text of an expression that does not continue a member or call chain.
-std::string base_text(const Expr& expr)
+// Adds the text of an expression that does not continue a member or call chain.
+void add_base_text(TextBuilder& out, const Expr& expr)
 {
-    return std::visit(
-        [&](const auto& k) -> std::string {
+    std::visit(
+        [&](const auto& k) {
             using K = std::decay_t<decltype(k)>;
-            if constexpr (std::is_same_v<K, ExprKind::Num>)
-                return numconv::number_to_string(k.value);
-            else if constexpr (std::is_same_v<K, ExprKind::Str>)
-                return "\"" + std::string(k.value.text()) + "\"";
-            else if constexpr (std::is_same_v<K, ExprKind::Bool>)
-                return k.value ? "true" : "false";
-            else if constexpr (std::is_same_v<K, ExprKind::Null>)
-                return "null";
-            else if constexpr (std::is_same_v<K, ExprKind::Ident>)
-                return std::string(k.name.text());
-            else if constexpr (std::is_same_v<K, ExprKind::This>)
-                return "this";
-            else if constexpr (std::is_same_v<K, ExprKind::Array>)
-                return "[]";
-            else if constexpr (std::is_same_v<K, ExprKind::Object>)
-                return "{}";
-            else if constexpr (std::is_same_v<K, ExprKind::SuperMember>) {
-                if (const auto* named = std::get_if<MemberProp::Named>(&k.prop.v))
-                    return "super." + std::string(named->name.text());
-                return "super[...]";
-            } else
-                return "(intermediate value)";
+            if constexpr (std::is_same_v<K, ExprKind::Num>) {
+                out.add(numconv::number_to_string(k.value));
+            } else if constexpr (std::is_same_v<K, ExprKind::Str>) {
+                out.add("\"");
+                out.add(k.value.text());
+                out.add("\"");
+            } else if constexpr (std::is_same_v<K, ExprKind::Bool>) {
+                out.add(k.value ? "true" : "false");
+            } else if constexpr (std::is_same_v<K, ExprKind::Null>) {
+                out.add("null");
+            } else if constexpr (std::is_same_v<K, ExprKind::Ident>) {
+                out.add(k.name.text());
+            } else if constexpr (std::is_same_v<K, ExprKind::This>) {
+                out.add("this");
+            } else if constexpr (std::is_same_v<K, ExprKind::Array>) {
+                out.add("[]");
+            } else if constexpr (std::is_same_v<K, ExprKind::Object>) {
+                out.add("{}");
+            } else if constexpr (std::is_same_v<K, ExprKind::SuperMember>) {
+                if (const auto* named = std::get_if<MemberProp::Named>(&k.prop.v)) {
+                    out.add("super.");
+                    out.add(named->name.text());
+                } else {
+                    out.add("super[...]");
+                }
+            } else {
+                out.add("(intermediate value)");
+            }
         },
         expr.kind);
 }
@@ -195,11 +221,12 @@ std::string Compiler::expr_text(const Expr& expr)
             break;
         }
     }
-    TextBuilder out;
-    out.add(base_text(*cur));
+    std::string text;
+    TextBuilder out(text);
+    add_base_text(out, *cur);
     for (auto it = spine.rbegin(); it != spine.rend(); ++it)
         append_suffix(out, **it);
-    return std::move(out.text);
+    return text;
 }
 
 CompileResult<void> Compiler::compile_expr_named(const Expr& expr, const std::optional<JsStr>& name)
@@ -218,23 +245,25 @@ CompileResult<void> Compiler::compile_expr_named(const Expr& expr, const std::op
 
 CompileResult<void> Compiler::compile_operators(const Expr& expr)
 {
-    // The left spine of binary and logical operators, outermost first.
-    std::vector<const Expr*> spine;
+    // The left spine of binary and logical operators, outermost first, in the scratch
+    // stack of spines.
+    std::size_t first = m_spine.size();
+    Truncate spine_scope { m_spine, first };
     const Expr* cur = &expr;
     while (true) {
         if (const auto* bin = cur->as<ExprKind::Binary>()) {
-            spine.push_back(cur);
+            m_spine.push_back(cur);
             cur = bin->left.get();
         } else if (const auto* logical = cur->as<ExprKind::Logical>()) {
-            spine.push_back(cur);
+            m_spine.push_back(cur);
             cur = logical->left.get();
         } else {
             break;
         }
     }
     HV_TRY(compile_expr(*cur));
-    for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-        const Expr& node = **it;
+    for (std::size_t i = m_spine.size(); i-- > first;) {
+        const Expr& node = *m_spine[i];
         if (const auto* bin = node.as<ExprKind::Binary>()) {
             HV_TRY(compile_expr(*bin->right));
             emit_at(Op::make(binary_op(bin->op)), node.pos.line, node.pos.col);
@@ -325,12 +354,17 @@ CompileResult<void> Compiler::compile_call_args(const std::vector<ArrElem>& args
 
 CompileResult<void> Compiler::compile_chain(const Expr& expr, bool want_receiver, bool* has_receiver)
 {
-    const Expr* base = nullptr;
-    auto spine = chain_spine(expr, base);
+    // The spine lives in the compiler's scratch stack above the spines of the chains
+    // being compiled around this one.
+    std::size_t first = m_spine.size();
+    Truncate spine_scope { m_spine, first };
+    const Expr* base = chain_spine(expr, m_spine);
+    std::size_t count = m_spine.size() - first;
+    auto spine = [&](std::size_t i) { return m_spine[first + i]; };
 
     // The base: the callee of the innermost call is compiled as a callee (a receiver for
     // with objects and super), anything else as an expression.
-    const Expr* innermost = spine.back();
+    const Expr* innermost = spine(count - 1);
     bool receiver = false;
     if (chain_next(*innermost) == base && !innermost->is<ExprKind::Member>())
         receiver = HV_TRY(compile_callee(*base));
@@ -339,12 +373,27 @@ CompileResult<void> Compiler::compile_chain(const Expr& expr, bool want_receiver
 
     // The suffixes, innermost first; a member read that a call uses as its callee keeps
     // its object as the receiver. The text of the chain so far grows alongside, for the
-    // messages of calls.
-    TextBuilder running;
-    running.add(expr_text(*base));
-    for (std::size_t i = spine.size(); i-- > 0;) {
-        const Expr& node = *spine[i];
-        bool callee_of_next = i > 0 ? !spine[i - 1]->is<ExprKind::Member>() : want_receiver;
+    // messages of calls, up to the outermost call or tag that uses it.
+    std::size_t text_users = 0;
+    std::size_t last_user = 0;
+    for (std::size_t i = count; i-- > 0;) {
+        if (!spine(i)->is<ExprKind::Member>()) {
+            ++text_users;
+            last_user = i;
+        }
+    }
+    Truncate text_scope { m_chain_text, m_chain_text.size() };
+    TextBuilder running(m_chain_text);
+    if (text_users > 0) {
+        if (base->is<ExprKind::OptChain>())
+            running.add(expr_text(*base));
+        else
+            add_base_text(running, *base);
+    }
+    for (std::size_t i = count; i-- > 0;) {
+        const Expr& node = *spine(i);
+        bool callee_of_next = i > 0 ? !spine(i - 1)->is<ExprKind::Member>() : want_receiver;
+        bool text_used = text_users > 0 && i > last_user;
         if (const auto* member = node.as<ExprKind::Member>()) {
             if (member->optional)
                 emit_jump(Op::make(OpCode::OptCheck, state().opt_chain.back(), 1));
@@ -365,10 +414,12 @@ CompileResult<void> Compiler::compile_chain(const Expr& expr, bool want_receiver
                 }
             }
             receiver = callee_of_next;
-            append_suffix(running, node);
+            if (text_used)
+                append_suffix(running, node);
         } else if (const auto* call = node.as<ExprKind::Call>()) {
-            auto text = str_const(running.text);
-            append_suffix(running, node);
+            auto text = str_const(running.text());
+            if (text_used)
+                append_suffix(running, node);
             if (call->optional)
                 emit_jump(Op::make(OpCode::OptCheck, state().opt_chain.back(), 1 + (receiver ? 1 : 0)));
             HV_TRY(compile_call_args(call->args, receiver, node.pos, text, OpCode::Call, OpCode::CallMethod,
@@ -376,8 +427,8 @@ CompileResult<void> Compiler::compile_chain(const Expr& expr, bool want_receiver
             receiver = false;
         } else {
             const auto* tagged = node.as<ExprKind::TaggedTemplate>();
-            auto text = str_const(running.text);
-            running = TextBuilder {};
+            auto text = str_const(running.text());
+            running.restart();
             running.add("(intermediate value)");
             auto& s = state();
             s.templates.push_back(TemplateSite { tagged->pieces->cooked, tagged->pieces->raw });
@@ -485,7 +536,7 @@ CompileResult<void> Compiler::compile_unary(const ExprKind::Unary& unary, const 
         return {};
     case UnaryOp::Typeof:
         if (const auto* ident = unary.arg->as<ExprKind::Ident>();
-            ident && resolve_in(m_depth - 1, ident->name.text()).where == Resolution::Where::Global) {
+            ident && resolve_in(m_depth - 1, ident->name).where == Resolution::Where::Global) {
             auto holders = with_chain(ident->name.text());
             if (holders.empty()) {
                 emit_at(Op::make(OpCode::TypeofGlobal, str_const(ident->name)), at.line, at.col);
@@ -510,7 +561,7 @@ CompileResult<void> Compiler::compile_unary(const ExprKind::Unary& unary, const 
     // delete
     const Expr& target = *unary.arg;
     if (const auto* ident = target.as<ExprKind::Ident>()) {
-        if (resolve_in(m_depth - 1, ident->name.text()).where != Resolution::Where::Global) {
+        if (resolve_in(m_depth - 1, ident->name).where != Resolution::Where::Global) {
             emit_at(Op::make(OpCode::False), at.line, at.col);
         } else {
             emit_at(Op::make(OpCode::LoadGlobal, str_const("globalThis")), at.line, at.col);
@@ -668,44 +719,37 @@ CompileResult<void> Compiler::compile_update(const ExprKind::Update& update, con
 
 CompileResult<void> Compiler::compile_member_target(const Expr& target, const AssignOp& op, const Expr& value, Pos pos)
 {
-    // The object (and key) below; `read` pushes the old value keeping them, `store`
-    // writes the value on top; `drop` removes them when a logical form short-circuits.
+    // The object (and key) below; `read` pushes the old value keeping them: a copy of
+    // what is below (`copy`), then the read at `at` (or at the current position); `store`
+    // writes the value on top; what is below is dropped when a logical form
+    // short-circuits (`Swap Pop` for one value, `Rot3 Pop Pop` for two).
     struct Shape {
-        std::function<void()> read;
-        OpCode store;
+        OpCode copy = OpCode::Dup2;
+        OpCode get = OpCode::Nop;
+        std::optional<Pos> at;
+        OpCode store = OpCode::Nop;
         std::uint32_t name = 0;
-        std::vector<OpCode> drop;
     };
     Shape shape;
     if (const auto* member = target.as<ExprKind::Member>()) {
         HV_TRY(compile_expr(*member->object));
-        Pos at = prop_pos(member->prop);
+        shape.at = prop_pos(member->prop);
+        Pos at = *shape.at;
         if (const auto* named = std::get_if<MemberProp::Named>(&member->prop.v)) {
             shape.name = str_const(named->name);
             shape.store = OpCode::SetProp;
-            shape.read = [this, at, name = shape.name] {
-                emit(Op::make(OpCode::Dup));
-                emit_at(Op::make(OpCode::GetProp, name), at.line, at.col);
-            };
-            shape.drop = { OpCode::Swap, OpCode::Pop };
+            shape.copy = OpCode::Dup;
+            shape.get = OpCode::GetProp;
         } else if (const auto* priv = std::get_if<MemberProp::Private>(&member->prop.v)) {
             load_name(JsStr("#" + std::string(priv->name.text())), at);
             shape.store = OpCode::SetPrivate;
-            shape.read = [this, at] {
-                emit(Op::make(OpCode::Dup2));
-                emit_at(Op::make(OpCode::GetPrivate), at.line, at.col);
-            };
-            shape.drop = { OpCode::Rot3, OpCode::Pop, OpCode::Pop };
+            shape.get = OpCode::GetPrivate;
         } else {
             HV_TRY(compile_expr(*std::get<MemberProp::Computed>(member->prop.v).expr));
             shape.store = OpCode::SetElem;
             if (op.kind != AssignOp::Kind::Plain)
                 emit(Op::make(OpCode::ToPropertyKey));
-            shape.read = [this, at] {
-                emit(Op::make(OpCode::Dup2));
-                emit_at(Op::make(OpCode::GetElem), at.line, at.col);
-            };
-            shape.drop = { OpCode::Rot3, OpCode::Pop, OpCode::Pop };
+            shape.get = OpCode::GetElem;
         }
     } else {
         const auto* super = target.as<ExprKind::SuperMember>();
@@ -717,11 +761,7 @@ CompileResult<void> Compiler::compile_member_target(const Expr& target, const As
         if (const auto* named = std::get_if<MemberProp::Named>(&super->prop.v)) {
             shape.name = str_const(named->name);
             shape.store = OpCode::SuperSet;
-            shape.read = [this, name = shape.name] {
-                emit(Op::make(OpCode::Dup2));
-                emit(Op::make(OpCode::SuperGet, name));
-            };
-            shape.drop = { OpCode::Rot3, OpCode::Pop, OpCode::Pop };
+            shape.get = OpCode::SuperGet;
         } else {
             const auto& key = *std::get<MemberProp::Computed>(super->prop.v).expr;
             if (op.kind != AssignOp::Kind::Plain) {
@@ -745,13 +785,22 @@ CompileResult<void> Compiler::compile_member_target(const Expr& target, const As
         }
     }
 
+    auto read = [&] {
+        emit(Op::make(shape.copy));
+        // Named reads carry the name; the others take their operands from the stack.
+        std::uint32_t operand = shape.get == OpCode::GetProp || shape.get == OpCode::SuperGet ? shape.name : 0;
+        if (shape.at)
+            emit_at(Op::make(shape.get, operand), shape.at->line, shape.at->col);
+        else
+            emit(Op::make(shape.get, operand));
+    };
     switch (op.kind) {
     case AssignOp::Kind::Plain:
         HV_TRY(compile_expr(value));
         emit_at(Op::make(shape.store, shape.name), pos.line, pos.col);
         return {};
     case AssignOp::Kind::Compound:
-        shape.read();
+        read();
         HV_TRY(compile_expr(value));
         emit_at(Op::make(compound_op(op.op)), pos.line, pos.col);
         emit_at(Op::make(shape.store, shape.name), pos.line, pos.col);
@@ -759,14 +808,20 @@ CompileResult<void> Compiler::compile_member_target(const Expr& target, const As
     case AssignOp::Kind::LogicalCompound: {
         auto shorted = new_label();
         auto end = new_label();
-        shape.read();
+        read();
         emit_jump(Op::make(logical_jump(op.logical_op()), shorted));
         HV_TRY(compile_expr(value));
         emit_at(Op::make(shape.store, shape.name), pos.line, pos.col);
         emit_jump(Op::make(OpCode::Jump, end));
         bind(shorted);
-        for (auto drop : shape.drop)
-            emit(Op::make(drop));
+        if (shape.copy == OpCode::Dup) {
+            emit(Op::make(OpCode::Swap));
+            emit(Op::make(OpCode::Pop));
+        } else {
+            emit(Op::make(OpCode::Rot3));
+            emit(Op::make(OpCode::Pop));
+            emit(Op::make(OpCode::Pop));
+        }
         bind(end);
         return {};
     }

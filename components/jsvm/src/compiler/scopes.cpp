@@ -39,16 +39,19 @@ std::optional<std::uint32_t>* special_slot(FState& state, std::string_view name)
     return nullptr;
 }
 
-std::uint32_t special(FState& state, std::optional<std::uint32_t>& slot, std::string_view name)
+// The slot of a hidden binding, made on first use and named by `record` when the caller
+// holds the name's string record.
+std::uint32_t special(FState& state, std::optional<std::uint32_t>& slot, std::string_view name,
+                      const JsStr* record = nullptr)
 {
     if (!slot)
-        slot = state.new_slot(JsStr(name));
+        slot = state.new_slot(record ? *record : JsStr(name));
     return *slot;
 }
 
 // Resolution inside one function without looking outward: scopes, special names, the
 // own name, captures.
-std::optional<Resolution> resolve_here(FState& state, const NameKey& key)
+std::optional<Resolution> resolve_here(FState& state, const NameKey& key, const JsStr* record)
 {
     std::string_view name = key.text();
     // 1. Scopes, innermost first; in each the most recent entry.
@@ -60,7 +63,7 @@ std::optional<Resolution> resolve_here(FState& state, const NameKey& key)
     // 2. Hidden bindings of a function with its own this, arguments and so on.
     if (state.kind != FnKind::Arrow) {
         if (auto* slot = special_slot(state, name))
-            return Resolution { Resolution::Where::Local, BKind::Hidden, special(state, *slot, name) };
+            return Resolution { Resolution::Where::Local, BKind::Hidden, special(state, *slot, name, record) };
     }
 
     // 3. The own name of a named function expression is the running function.
@@ -79,11 +82,15 @@ std::optional<Resolution> resolve_here(FState& state, const NameKey& key)
 
 std::size_t NameTable::locate(const NameKey& key) const
 {
-    std::size_t mask = m_slots.size() - 1;
     std::string_view text = key.text();
-    for (std::size_t at = key.hash() & mask;; at = (at + 1) & mask) {
+    std::uint32_t size = stored_size(text);
+    std::uint64_t hash = key.hash();
+    for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
         const Slot& slot = m_slots[at];
-        if (!slot.data || same_name(std::string_view(slot.data, slot.size), text))
+        if (!slot.data)
+            return at;
+        if (slot.hash == hash && slot.size == size && size != long_size
+            && (slot.data == text.data() || std::memcmp(slot.data, text.data(), size) == 0))
             return at;
     }
 }
@@ -96,13 +103,22 @@ const std::uint32_t* NameTable::find(const NameKey& key) const
     return slot.data ? &slot.value : nullptr;
 }
 
+std::size_t NameTable::vacant(std::uint64_t hash) const
+{
+    std::size_t at = hash & m_mask;
+    while (m_slots[at].data)
+        at = (at + 1) & m_mask;
+    return at;
+}
+
 void NameTable::grow()
 {
     std::vector<Slot> old = std::move(m_slots);
     m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot {});
+    m_mask = m_slots.size() - 1;
     for (const Slot& slot : old) {
         if (slot.data)
-            m_slots[locate(NameKey(std::string_view(slot.data, slot.size)))] = slot;
+            m_slots[vacant(slot.hash)] = slot;
     }
 }
 
@@ -114,7 +130,8 @@ NameTable::Slot& NameTable::claim(const NameKey& key, std::uint32_t value)
     if (!slot.data) {
         // An empty text may have no storage of its own; any non-null pointer serves.
         slot.data = key.text().data() ? key.text().data() : "";
-        slot.size = key.text().size();
+        slot.size = stored_size(key.text());
+        slot.hash = key.hash();
         slot.value = value;
         ++m_size;
     }
@@ -134,7 +151,7 @@ void NameTable::clear()
     if (m_slots.size() <= 64)
         std::fill(m_slots.begin(), m_slots.end(), Slot {});
     else
-        m_slots = {};
+        m_slots = {}, m_mask = 0;
     m_size = 0;
 }
 
@@ -287,6 +304,16 @@ CompileResult<std::uint32_t> Compiler::declare_var(const JsStr& name, Pos pos)
 
 Resolution Compiler::resolve_in(std::size_t function_index, std::string_view name)
 {
+    return resolve_named(function_index, name, nullptr);
+}
+
+Resolution Compiler::resolve_in(std::size_t function_index, const JsStr& name)
+{
+    return resolve_named(function_index, name.text(), &name);
+}
+
+Resolution Compiler::resolve_named(std::size_t function_index, std::string_view name, const JsStr* record)
+{
     HV_ASSERT(function_index < m_depth, "resolution in a function not being compiled");
 
     // Walk outward to the first function that holds the name (5: none at all is global)...
@@ -294,7 +321,7 @@ Resolution Compiler::resolve_in(std::size_t function_index, std::string_view nam
     std::size_t level = function_index;
     std::optional<Resolution> found;
     while (true) {
-        found = resolve_here(m_states[level], key);
+        found = resolve_here(m_states[level], key, record);
         if (found || level == 0)
             break;
         --level;
@@ -314,7 +341,7 @@ Resolution Compiler::resolve_in(std::size_t function_index, std::string_view nam
         auto index = static_cast<std::uint32_t>(s.captures.size());
         s.captures.push_back({ from, result.index });
         if (!shared)
-            shared.emplace(name);
+            shared = record ? *record : JsStr(name);
         s.capture_names.emplace_back(*shared, result.kind);
         s.capture_index.emplace(NameKey(s.capture_names.back().first.text()), index);
         result = Resolution { Resolution::Where::Captured, result.kind, index };
@@ -324,7 +351,7 @@ Resolution Compiler::resolve_in(std::size_t function_index, std::string_view nam
 
 void Compiler::load_name_static(const JsStr& name, Pos pos)
 {
-    auto r = resolve_in(m_depth - 1, name.text());
+    auto r = resolve_in(m_depth - 1, name);
     set_pos(pos);
     switch (r.where) {
     case Resolution::Where::Local:
@@ -348,7 +375,7 @@ void Compiler::load_name_static(const JsStr& name, Pos pos)
 
 void Compiler::store_name_static(const JsStr& name, Pos pos, bool init)
 {
-    auto r = resolve_in(m_depth - 1, name.text());
+    auto r = resolve_in(m_depth - 1, name);
     set_pos(pos);
     if (r.where == Resolution::Where::Global) {
         emit(Op::make(OpCode::StoreGlobal, str_const(name)));
@@ -431,6 +458,11 @@ void Compiler::emit_with_lookup(const std::vector<JsStr>& holders, const JsStr& 
 
 void Compiler::load_name(const JsStr& name, Pos pos)
 {
+    // Without a with statement anywhere in the compilation no holder can apply.
+    if (!has_with) {
+        load_name_static(name, pos);
+        return;
+    }
     auto holders = with_chain(name.text());
     if (holders.empty()) {
         load_name_static(name, pos);
@@ -443,6 +475,10 @@ void Compiler::load_name(const JsStr& name, Pos pos)
 
 void Compiler::store_name(const JsStr& name, Pos pos, bool init)
 {
+    if (!has_with) {
+        store_name_static(name, pos, init);
+        return;
+    }
     auto holders = init ? std::vector<JsStr> {} : with_chain(name.text());
     if (holders.empty()) {
         store_name_static(name, pos, init);
@@ -476,10 +512,7 @@ void Compiler::hoist_global(const JsStr& name)
 
 namespace {
 
-struct VarItem {
-    const Stmt* stmt;
-    bool top;
-};
+using VarItem = Compiler::VarWalkItem;
 
 // Collects from the statements on `stack` (the next one last) until it is empty.
 void collect_vars_from(std::vector<VarItem>& stack, std::vector<std::pair<JsStr, Pos>>& out, bool strict);
@@ -495,12 +528,12 @@ void Compiler::collect_vars_stmt(const Stmt& stmt, std::vector<std::pair<JsStr, 
 void Compiler::collect_vars(const std::vector<Stmt>& stmts, std::vector<std::pair<JsStr, Pos>>& out, bool strict,
                             bool top)
 {
-    // One walk over the list: the statements are pushed last first.
-    std::vector<VarItem> stack;
-    stack.reserve(stmts.size() + 16);
+    // One walk over the list: the statements are pushed last first. The walk calls
+    // nothing that walks again, so one stack serves every body.
+    m_var_walk.clear();
     for (auto it = stmts.rbegin(); it != stmts.rend(); ++it)
-        stack.push_back({ &*it, top });
-    collect_vars_from(stack, out, strict);
+        m_var_walk.push_back({ &*it, top });
+    collect_vars_from(m_var_walk, out, strict);
 }
 
 namespace {

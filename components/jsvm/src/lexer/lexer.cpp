@@ -29,6 +29,19 @@ constexpr std::string_view punct_texts[] = {
 
 std::string_view punct_text(Punct punct) { return punct_texts[static_cast<std::size_t>(punct)]; }
 
+namespace lexer {
+namespace {
+
+// The length of each punctuator's text.
+constexpr std::uint8_t punct_lengths[] = {
+#define HV_JS_PUNCT(name, text) static_cast<std::uint8_t>(sizeof(text) - 1),
+#include "hv/jsvm/punct.def"
+#undef HV_JS_PUNCT
+};
+
+} // namespace
+} // namespace lexer
+
 Tok::Tok(const Tok& other) : m_kind(other.m_kind)
 {
     switch (m_kind) {
@@ -120,6 +133,44 @@ constexpr std::array<bool, 128> ascii_name_char = [] {
     return table;
 }();
 
+// What an ASCII character begins, for the main loop's common cases.
+enum class AsciiClass : std::uint8_t {
+    Other,
+    // "$", "_" or a letter.
+    NameStart,
+    // A punctuator whatever precedes it: not "/" (perhaps a regular expression), "}"
+    // (perhaps a template's end), "." (perhaps a number) or "#" (perhaps a private name).
+    Punct,
+    // Such a punctuator that is the character alone, whatever follows.
+    SinglePunct,
+};
+
+constexpr std::array<AsciiClass, 128> ascii_class = [] {
+    std::array<AsciiClass, 128> table {};
+    for (char32_t c = 0; c < 128; ++c) {
+        if (c == U'$' || c == U'_' || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'))
+            table[c] = AsciiClass::NameStart;
+        else if (std::string_view("{()[];,~:@").find(static_cast<char>(c)) != std::string_view::npos)
+            table[c] = AsciiClass::SinglePunct;
+        else if (std::string_view("=!*<>&|?+-%^").find(static_cast<char>(c)) != std::string_view::npos)
+            table[c] = AsciiClass::Punct;
+    }
+    return table;
+}();
+
+// The punctuator of each SinglePunct character.
+constexpr std::array<Punct, 128> single_punct = [] {
+    std::array<Punct, 128> table {};
+    for (std::size_t k = 0; k < std::size(punct_texts); ++k)
+        if (punct_texts[k].size() == 1)
+            table[static_cast<unsigned char>(punct_texts[k][0])] = static_cast<Punct>(k);
+    return table;
+}();
+
+// Every ASCII character above the space except "/" begins a token: all trivia is a
+// control character, a space, "/" or from U+0080.
+bool plain_token_start(char32_t c) { return c > U' ' && c < 0x80 && c != U'/'; }
+
 // Code points as UTF-8 text.
 std::string utf8_of(std::u32string_view chars)
 {
@@ -127,6 +178,35 @@ std::string utf8_of(std::u32string_view chars)
     for (char32_t c : chars)
         utf8::append(out, c);
     return out;
+}
+
+// The ASCII characters that end a run of plain characters in a string literal of
+// each quote: the quote, a backslash and the line ends.
+constexpr std::array<bool, 128> string_stops(char quote)
+{
+    std::array<bool, 128> table {};
+    table[static_cast<unsigned char>(quote)] = true;
+    table['\\'] = table['\n'] = table['\r'] = true;
+    return table;
+}
+constexpr std::array<bool, 128> single_quoted_stops = string_stops('\'');
+constexpr std::array<bool, 128> double_quoted_stops = string_stops('"');
+
+// Writes `count` ASCII code points as bytes.
+void narrow_ascii(const char32_t* in, std::size_t count, char* out)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Eight at a time: the saturating packs keep values below 0x80 as they are.
+    for (; k + 8 <= count; k += 8) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 4));
+        __m128i halves = _mm_packs_epi32(low, high);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(halves, halves));
+    }
+#endif
+    for (; k < count; ++k)
+        out[k] = static_cast<char>(in[k]);
 }
 
 // Widens 16 bytes to code points when all are ASCII; false (nothing written) otherwise.
@@ -298,23 +378,92 @@ const Lexer::Interned& Lexer::intern()
         if (slot.hash != hash)
             continue;
         const Interned& entry = m_names[slot.index - 1];
-        if (entry.size != size)
+        if (entry.size != size || entry.first != words[0])
             continue;
-        const std::uint64_t* stored = m_name_bytes.data() + entry.offset;
-        std::size_t k = 0;
-        while (k < word_count && stored[k] == words[k])
+        const std::uint64_t* rest = m_name_bytes.data() + entry.offset;
+        std::size_t k = 1;
+        while (k < word_count && rest[k - 1] == words[k])
             ++k;
         if (k == word_count)
             return entry;
     }
     auto offset = static_cast<std::uint32_t>(m_name_bytes.size());
-    m_name_bytes.insert(m_name_bytes.end(), words, words + word_count);
+    m_name_bytes.insert(m_name_bytes.end(), words + 1, words + word_count);
     std::string_view text(reinterpret_cast<const char*>(words), size);
-    m_names.push_back({ JsStr(text), offset, static_cast<std::uint32_t>(size), is_reserved_word(text),
+    m_names.push_back({ JsStr(text), words[0], offset, static_cast<std::uint32_t>(size), is_reserved_word(text),
                         is_strict_reserved_word(text) });
     m_name_slots[at] = { hash, static_cast<std::uint32_t>(m_names.size()) };
     return m_names.back();
 }
+
+namespace {
+
+// The longest punctuator beginning with `c` followed by `c1`, `c2` and `c3`; none when
+// no punctuator begins with `c`.
+std::optional<Punct> longest_punct(char32_t c, char32_t c1, char32_t c2, char32_t c3)
+{
+    auto choose = [](bool cond, Punct yes, Punct no) { return cond ? yes : no; };
+    Punct id;
+    switch (c) {
+    case U'{': id = Punct::LBrace; break;
+    case U'}': id = Punct::RBrace; break;
+    case U'(': id = Punct::LParen; break;
+    case U')': id = Punct::RParen; break;
+    case U'[': id = Punct::LBracket; break;
+    case U']': id = Punct::RBracket; break;
+    case U';': id = Punct::Semicolon; break;
+    case U',': id = Punct::Comma; break;
+    case U'~': id = Punct::Tilde; break;
+    case U':': id = Punct::Colon; break;
+    case U'@': id = Punct::At; break;
+    case U'#': id = Punct::Hash; break;
+    case U'.': id = choose(c1 == U'.' && c2 == U'.', Punct::Ellipsis, Punct::Dot); break;
+    case U'=':
+        id = c1 == U'=' ? choose(c2 == U'=', Punct::StrictEq, Punct::Eq) : choose(c1 == U'>', Punct::Arrow, Punct::Assign);
+        break;
+    case U'!': id = c1 == U'=' ? choose(c2 == U'=', Punct::StrictNe, Punct::Ne) : Punct::Bang; break;
+    case U'*':
+        id = c1 == U'*' ? choose(c2 == U'=', Punct::ExpAssign, Punct::Exp) : choose(c1 == U'=', Punct::MulAssign, Punct::Star);
+        break;
+    case U'<':
+        id = c1 == U'<' ? choose(c2 == U'=', Punct::ShlAssign, Punct::Shl) : choose(c1 == U'=', Punct::Le, Punct::Lt);
+        break;
+    case U'>':
+        if (c1 == U'>') {
+            if (c2 == U'>')
+                id = choose(c3 == U'=', Punct::UShrAssign, Punct::UShr);
+            else
+                id = choose(c2 == U'=', Punct::ShrAssign, Punct::Shr);
+        } else {
+            id = choose(c1 == U'=', Punct::Ge, Punct::Gt);
+        }
+        break;
+    case U'&':
+        id = c1 == U'&' ? choose(c2 == U'=', Punct::AndAssign, Punct::AndAnd)
+                        : choose(c1 == U'=', Punct::BitAndAssign, Punct::Amp);
+        break;
+    case U'|':
+        id = c1 == U'|' ? choose(c2 == U'=', Punct::OrAssign, Punct::OrOr)
+                        : choose(c1 == U'=', Punct::BitOrAssign, Punct::Pipe);
+        break;
+    case U'?':
+        // "?." before a digit is "?" and a number (a?.5:1).
+        if (c1 == U'?')
+            id = choose(c2 == U'=', Punct::NullishAssign, Punct::Nullish);
+        else
+            id = choose(c1 == U'.' && !is_decimal_digit(c2), Punct::OptChain, Punct::Question);
+        break;
+    case U'+': id = c1 == U'+' ? Punct::Inc : choose(c1 == U'=', Punct::AddAssign, Punct::Plus); break;
+    case U'-': id = c1 == U'-' ? Punct::Dec : choose(c1 == U'=', Punct::SubAssign, Punct::Minus); break;
+    case U'/': id = choose(c1 == U'=', Punct::DivAssign, Punct::Slash); break;
+    case U'%': id = choose(c1 == U'=', Punct::ModAssign, Punct::Percent); break;
+    case U'^': id = choose(c1 == U'=', Punct::BitXorAssign, Punct::Caret); break;
+    default: return std::nullopt;
+    }
+    return id;
+}
+
+} // namespace
 
 std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
 {
@@ -322,10 +471,11 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
     // three; one reservation saves the copies of growing the list many times (pages of
     // it that stay unused are never touched).
     m_tokens.reserve(m_chars.size() / 3 + 16);
-    // Distinct names run to about one per hundred characters; sizing the table once
-    // saves rehashing it as it fills.
-    m_names.reserve(m_chars.size() / 100 + 16);
+    // Distinct names run to about one per 250 characters; sizing the table once
+    // saves rehashing it as it fills, and keeping it no larger keeps it in cache.
+    m_names.reserve(m_chars.size() / 256 + 16);
     m_name_slots.resize(std::bit_ceil(2 * m_names.capacity()));
+    m_name_words.resize(64);
 
     // 1. A hashbang line is skipped up to its line terminator.
     if (at(0) == U'#' && at(1) == U'!') {
@@ -334,8 +484,15 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
     }
 
     while (true) {
-        // 2. White space, line terminators and comments.
-        bool newline = HV_TRY(skip_trivia());
+        // 2. White space, line terminators and comments (not looked for when the
+        //    next character plainly begins a token, as it does after most tokens).
+        //    One space before such a character, the most common trivia, is passed
+        //    over here.
+        bool newline = false;
+        if (m_i + 1 < m_chars.size() && m_chars[m_i] == U' ' && plain_token_start(m_chars[m_i + 1]))
+            ++m_i;
+        else if (at_end() || !plain_token_start(m_chars[m_i]))
+            newline = HV_TRY(skip_trivia());
 
         // 3. The end of input.
         if (at_end()) {
@@ -352,7 +509,24 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
         token.start = m_i;
         token.pos = pos_here();
         token.nl_before = newline;
-        HV_TRY(read_token(m_chars[m_i], token.tok));
+        char32_t c = m_chars[m_i];
+        if (c < 128 && ascii_class[c] == AsciiClass::NameStart && ascii_name()) {
+            // The common cases inline: a name of ASCII characters alone...
+            const Interned& name = intern();
+            token.tok = Tok(Tok::Ident { name.name, name.reserved, name.strict_reserved });
+        } else if (c < 128 && ascii_class[c] == AsciiClass::SinglePunct) {
+            // ... and a punctuator that depends on nothing before it, of one character
+            // or more.
+            Punct id = single_punct[c];
+            ++m_i;
+            if (id == Punct::LBrace)
+                m_braces.push_back(false);
+            token.tok = Tok(Tok::Punct { id });
+        } else if (c < 128 && ascii_class[c] == AsciiClass::Punct) {
+            take_punct(*longest_punct(c, at(m_i + 1), at(m_i + 2), at(m_i + 3)), token.tok);
+        } else {
+            HV_TRY(read_token(c, token.tok));
+        }
         token.end = m_i;
         token.end_pos = pos_here();
         TokKind kind = token.tok.kind();
@@ -366,9 +540,7 @@ std::expected<bool, ParseError> Lexer::skip_trivia()
     bool newline = false;
     while (!at_end()) {
         char32_t c = m_chars[m_i];
-        // Most calls stop at once: every ASCII character above the space except "/"
-        // begins a token (all other trivia is a control character, a space or from U+0080).
-        if (c > U' ' && c < 0x80 && c != U'/')
+        if (plain_token_start(c))
             break;
         // The common white space first.
         if (c == U' ' || c == U'\t') {
@@ -433,7 +605,7 @@ std::expected<void, ParseError> Lexer::read_token(char32_t c, Tok& out)
 {
     // Identifiers (reserved words included).
     if ((c < 128 ? ascii_name_char[c] && !is_decimal_digit(c) : is_id_start(c)) || c == U'\\') {
-        bool escaped = HV_TRY(ident());
+        bool escaped = ascii_name() ? false : HV_TRY(ident());
         const Interned& interned = intern();
         if (escaped)
             out = Tok(Tok::EscapedIdent { interned.name });
@@ -476,28 +648,37 @@ std::expected<void, ParseError> Lexer::read_token(char32_t c, Tok& out)
     return punctuator(out);
 }
 
+bool Lexer::ascii_name()
+{
+    // A run of ASCII name characters, copied into the name buffer as it is read; the
+    // buffer keeps room for a zero word past the longest name taken here (longer
+    // names take the general path).
+    std::size_t room = m_name_words.size() * 8 - 8;
+    std::size_t limit = std::min(m_chars.size() - m_i, room);
+    const char32_t* in = m_chars.data() + m_i;
+    auto* out = reinterpret_cast<char*>(m_name_words.data());
+    std::size_t length = 0;
+    while (length < limit) {
+        char32_t c = in[length];
+        if (c >= 128 || !ascii_name_char[c])
+            break;
+        out[length++] = static_cast<char>(c);
+    }
+    // It must end the name: not cut by the buffer, no escape or other code point after.
+    std::size_t end = m_i + length;
+    if (length == 0 || length == room
+        || (end < m_chars.size() && (m_chars[end] >= 128 || m_chars[end] == U'\\')))
+        return false;
+    std::memset(out + length, 0, 8);
+    m_name_size = length;
+    m_i = end;
+    return true;
+}
+
 std::expected<bool, ParseError> Lexer::ident()
 {
-    // The common case: a run of ASCII name characters that ends the name is packed
-    // straight into words.
-    std::size_t size = m_chars.size();
-    std::size_t end = m_i;
-    while (end < size && m_chars[end] < 128 && ascii_name_char[m_chars[end]])
-        ++end;
-    if (end > m_i && (end == size || (m_chars[end] < 128 && m_chars[end] != U'\\'))) {
-        std::size_t length = end - m_i;
-        std::size_t words = length / 8 + 1;
-        if (m_name_words.size() < words)
-            m_name_words.resize(2 * words);
-        m_name_words[words - 1] = 0;
-        auto* out = reinterpret_cast<char*>(m_name_words.data());
-        const char32_t* in = m_chars.data() + m_i;
-        for (std::size_t k = 0; k < length; ++k)
-            out[k] = static_cast<char>(in[k]);
-        m_name_size = length;
-        m_i = end;
+    if (ascii_name())
         return false;
-    }
 
     // Otherwise: escapes and other code points, as UTF-8.
     std::string name;
@@ -682,17 +863,14 @@ std::expected<Tok, ParseError> Lexer::string(Pos quote_pos)
             continue;
         }
         // A run of plain ASCII characters is appended at once.
+        const std::array<bool, 128>& stops = quote == U'"' ? double_quoted_stops : single_quoted_stops;
         std::size_t end = m_i + 1;
-        while (end < m_chars.size()) {
-            char32_t d = m_chars[end];
-            if (d >= 0x80 || d == quote || d == U'\\' || d == U'\n' || d == U'\r')
-                break;
+        while (end < m_chars.size() && m_chars[end] < 0x80 && !stops[m_chars[end]])
             ++end;
-        }
         std::size_t size = text.size();
         text.resize(size + (end - m_i));
-        for (; m_i < end; ++m_i)
-            text[size++] = static_cast<char>(m_chars[m_i]);
+        narrow_ascii(m_chars.data() + m_i, end - m_i, text.data() + size);
+        m_i = end;
     }
 }
 
@@ -850,76 +1028,22 @@ std::expected<Tok, ParseError> Lexer::regex()
 
 std::expected<void, ParseError> Lexer::punctuator(Tok& out)
 {
-    // The longest punctuator at `m_i`, decided on the characters that follow the
-    // first; past the end `at` reads U+0000, which continues none.
-    char32_t c = at(m_i);
-    char32_t c1 = at(m_i + 1);
-    char32_t c2 = at(m_i + 2);
-    auto choose = [](bool cond, Punct yes, Punct no) { return cond ? yes : no; };
-    Punct id;
-    switch (c) {
-    case U'{': id = Punct::LBrace; break;
-    case U'}': id = Punct::RBrace; break;
-    case U'(': id = Punct::LParen; break;
-    case U')': id = Punct::RParen; break;
-    case U'[': id = Punct::LBracket; break;
-    case U']': id = Punct::RBracket; break;
-    case U';': id = Punct::Semicolon; break;
-    case U',': id = Punct::Comma; break;
-    case U'~': id = Punct::Tilde; break;
-    case U':': id = Punct::Colon; break;
-    case U'@': id = Punct::At; break;
-    case U'#': id = Punct::Hash; break;
-    case U'.': id = choose(c1 == U'.' && c2 == U'.', Punct::Ellipsis, Punct::Dot); break;
-    case U'=':
-        id = c1 == U'=' ? choose(c2 == U'=', Punct::StrictEq, Punct::Eq) : choose(c1 == U'>', Punct::Arrow, Punct::Assign);
-        break;
-    case U'!': id = c1 == U'=' ? choose(c2 == U'=', Punct::StrictNe, Punct::Ne) : Punct::Bang; break;
-    case U'*':
-        id = c1 == U'*' ? choose(c2 == U'=', Punct::ExpAssign, Punct::Exp) : choose(c1 == U'=', Punct::MulAssign, Punct::Star);
-        break;
-    case U'<':
-        id = c1 == U'<' ? choose(c2 == U'=', Punct::ShlAssign, Punct::Shl) : choose(c1 == U'=', Punct::Le, Punct::Lt);
-        break;
-    case U'>':
-        if (c1 == U'>') {
-            if (c2 == U'>')
-                id = choose(at(m_i + 3) == U'=', Punct::UShrAssign, Punct::UShr);
-            else
-                id = choose(c2 == U'=', Punct::ShrAssign, Punct::Shr);
-        } else {
-            id = choose(c1 == U'=', Punct::Ge, Punct::Gt);
-        }
-        break;
-    case U'&':
-        id = c1 == U'&' ? choose(c2 == U'=', Punct::AndAssign, Punct::AndAnd)
-                        : choose(c1 == U'=', Punct::BitAndAssign, Punct::Amp);
-        break;
-    case U'|':
-        id = c1 == U'|' ? choose(c2 == U'=', Punct::OrAssign, Punct::OrOr)
-                        : choose(c1 == U'=', Punct::BitOrAssign, Punct::Pipe);
-        break;
-    case U'?':
-        // "?." before a digit is "?" and a number (a?.5:1).
-        if (c1 == U'?')
-            id = choose(c2 == U'=', Punct::NullishAssign, Punct::Nullish);
-        else
-            id = choose(c1 == U'.' && !is_decimal_digit(c2), Punct::OptChain, Punct::Question);
-        break;
-    case U'+': id = c1 == U'+' ? Punct::Inc : choose(c1 == U'=', Punct::AddAssign, Punct::Plus); break;
-    case U'-': id = c1 == U'-' ? Punct::Dec : choose(c1 == U'=', Punct::SubAssign, Punct::Minus); break;
-    case U'/': id = choose(c1 == U'=', Punct::DivAssign, Punct::Slash); break;
-    case U'%': id = choose(c1 == U'=', Punct::ModAssign, Punct::Percent); break;
-    case U'^': id = choose(c1 == U'=', Punct::BitXorAssign, Punct::Caret); break;
-    default: return std::unexpected(error_at(m_i, invalid_token));
-    }
-    m_i += punct_text(id).size();
+    // Past the end `at` reads U+0000, which continues no punctuator.
+    std::optional<Punct> id = longest_punct(at(m_i), at(m_i + 1), at(m_i + 2), at(m_i + 3));
+    if (!id)
+        return std::unexpected(error_at(m_i, invalid_token));
+    take_punct(*id, out);
+    return {};
+}
+
+void Lexer::take_punct(Punct id, Tok& out)
+{
+    m_i += punct_lengths[static_cast<std::size_t>(id)];
     if (id == Punct::LBrace)
         m_braces.push_back(false);
     else if (id == Punct::RBrace && !m_braces.empty())
         m_braces.pop_back();
     out = Tok(Tok::Punct { id });
-    return {};
 }
 
 std::expected<Tok, ParseError> Lexer::number()

@@ -87,6 +87,14 @@ inline bool same_name(std::string_view a, std::string_view b)
 class NameKey {
 public:
     explicit NameKey(std::string_view text) : m_text(text) { }
+    // The same text at another place (a copy that stays put), its hash kept.
+    NameKey moved_to(std::string_view copy) const
+    {
+        NameKey key(copy);
+        key.m_hash = hash();
+        key.m_hashed = true;
+        return key;
+    }
     std::string_view text() const { return m_text; }
     std::uint64_t hash() const
     {
@@ -117,18 +125,30 @@ public:
     void clear();
 
 private:
+    // A slot keeps the name's hash: probes past other names and growth never read the
+    // texts. A text of 2^32 - 1 bytes or more keeps that size and never matches, so it is
+    // added again rather than confused.
+    static constexpr std::uint32_t long_size = 0xFFFFFFFFU;
     struct Slot {
         const char* data = nullptr; // null: empty
-        std::size_t size = 0;
+        std::uint32_t size = 0;
         std::uint32_t value = 0;
+        std::uint64_t hash = 0;
     };
+    static std::uint32_t stored_size(std::string_view text)
+    {
+        return text.size() < long_size ? static_cast<std::uint32_t>(text.size()) : long_size;
+    }
     // The slot holding the name, or the empty slot where it would go.
     std::size_t locate(const NameKey& key) const;
+    // The first empty slot from a hash on.
+    std::size_t vacant(std::uint64_t hash) const;
     // The slot of a name, added with `value` when new.
     Slot& claim(const NameKey& key, std::uint32_t value);
     void grow();
 
     std::vector<Slot> m_slots; // a power of two in size, at most half full
+    std::size_t m_mask = 0;    // its size less one
     std::size_t m_size = 0;
 };
 
@@ -277,6 +297,39 @@ using CompileError = ParseError;
 template<typename T>
 using CompileResult = std::expected<T, CompileError>;
 
+// Vectors lent out for the length of a call and taken back with their storage, so nested
+// calls each get their own and, once warm, none allocates.
+template<typename T>
+class ScratchPool {
+public:
+    class Lease {
+    public:
+        explicit Lease(ScratchPool& pool) : m_pool(pool)
+        {
+            if (!pool.m_free.empty()) {
+                m_items = std::move(pool.m_free.back());
+                pool.m_free.pop_back();
+            }
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ~Lease()
+        {
+            m_items.clear();
+            m_pool.m_free.push_back(std::move(m_items));
+        }
+        std::vector<T>& operator*() { return m_items; }
+        std::vector<T>* operator->() { return &m_items; }
+
+    private:
+        ScratchPool& m_pool;
+        std::vector<T> m_items;
+    };
+
+private:
+    std::vector<std::vector<T>> m_free;
+};
+
 // What an access through `with` objects emits once a holder supplies the name (given
 // the name's constant index), and what it emits when none does.
 using WithAction = std::function<void(std::uint32_t name_const)>;
@@ -286,6 +339,9 @@ public:
     // `file` names every unit of the compilation; `text` is the whole program text, from
     // which function sources are cut.
     explicit Compiler(std::string file, std::string_view text = {});
+    // The compiler points into its own state stack, so it stays where it was made.
+    Compiler(const Compiler&) = delete;
+    Compiler& operator=(const Compiler&) = delete;
 
     // Compiles a parsed program into its top-level unit: the parameter names take the
     // first local slots; `module` compiles imports and exports. The first compile error
@@ -348,8 +404,8 @@ public:
     void open_state(FnKind kind, bool strict);
     FState& state()
     {
-        HV_ASSERT(m_depth > 0, "no function is being compiled");
-        return m_states[m_depth - 1];
+        HV_ASSERT(m_current, "no function is being compiled");
+        return *m_current;
     }
     std::size_t depth() const { return m_depth; }
 
@@ -394,6 +450,8 @@ public:
     // Resolves a name in the function at `function_index` of the state stack, making
     // hidden slots, cell flags and captures along the way.
     Resolution resolve_in(std::size_t function_index, std::string_view name);
+    // The same for a name whose string record the bindings it makes then share.
+    Resolution resolve_in(std::size_t function_index, const JsStr& name);
 
     // Emits a read or a store (the value on top of the stack, consumed) of a name,
     // through the `with` objects in scope; initializing stores never go through them.
@@ -413,8 +471,14 @@ public:
     static void collect_vars_stmt(const ast::Stmt& stmt, std::vector<std::pair<JsStr, Pos>>& out, bool strict,
                                   bool top);
     // The same for each statement of a list in turn.
-    static void collect_vars(const std::vector<ast::Stmt>& stmts, std::vector<std::pair<JsStr, Pos>>& out,
-                             bool strict, bool top);
+    void collect_vars(const std::vector<ast::Stmt>& stmts, std::vector<std::pair<JsStr, Pos>>& out, bool strict,
+                      bool top);
+    // A statement the var walk has still to visit, and whether it stands at the top level
+    // of its body.
+    struct VarWalkItem {
+        const ast::Stmt* stmt;
+        bool top;
+    };
 
     // Compilation-wide settings and counters.
     bool has_with = false;
@@ -470,6 +534,7 @@ private:
     CompileResult<void> compile_module_imports(const std::vector<ast::Stmt>& body);
     CompileResult<void> compile_module_exports(const std::vector<ast::Stmt>& body);
     CompileError error_at(Pos pos, std::string message) const;
+    Resolution resolve_named(std::size_t function_index, std::string_view name, const JsStr* record);
 
     // Closes the states from `depth` inward (the innermost `depth()` - `depth` ones).
     void drop_states(std::size_t depth);
@@ -478,10 +543,32 @@ private:
     // finished states kept for their storage.
     std::vector<FState> m_states;
     std::size_t m_depth = 0;
+    // The innermost open state (null when none is), kept as the stack changes.
+    FState* m_current = nullptr;
     // Names the compiler itself uses often, made once per compilation.
     JsStr m_this { "this" };
     JsStr m_home { "%home" };
     JsStr m_empty { "" };
+    // A name a statement list declares lexically, with its position and kind.
+    struct HoistedName {
+        JsStr name;
+        Pos pos;
+        BKind kind;
+    };
+    // Scratch lists of the hoisting and declaration walks.
+    ScratchPool<std::pair<JsStr, Pos>> m_name_lists;
+    ScratchPool<HoistedName> m_hoisted_lists;
+    ScratchPool<const ast::Func*> m_func_lists;
+    ScratchPool<std::uint32_t> m_slot_lists;
+    std::vector<VarWalkItem> m_var_walk;
+    // String constants made from text here (not shared with the syntax tree), one record
+    // per text for the whole compilation, and their index by text.
+    std::vector<JsStr> m_made_texts;
+    NameTable m_made_index;
+    // Scratch of the chain and operator walks: the spines of the ones being compiled,
+    // innermost last, and the texts of chains for call messages, likewise.
+    std::vector<const ast::Expr*> m_spine;
+    std::string m_chain_text;
     std::shared_ptr<const std::string> m_file;
     // The program text in UTF-8, shared by the sources of all units, and its length in
     // characters. Function sources are cut by character offsets: every character past

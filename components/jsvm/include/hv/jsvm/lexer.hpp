@@ -64,12 +64,17 @@ private:
     bool regex_allowed() const;
     std::expected<Tok, ParseError> regex();
     std::expected<void, ParseError> punctuator(Tok& out);
+    // Steps over the punctuator `id` at `m_i` into `out`, tracking braces.
+    void take_punct(Punct id, Tok& out);
     std::expected<Tok, ParseError> string(Pos quote_pos);
     std::expected<Tok, ParseError> number();
     std::expected<Tok, ParseError> prefixed_number(unsigned radix, std::size_t start);
     std::expected<Tok, ParseError> decimal_number(std::size_t start);
     std::expected<Tok, ParseError> template_piece(bool start);
 
+    // A name of ASCII name characters alone at `m_i` into `m_name_words`; false (and
+    // nothing read) when the name holds more.
+    bool ascii_name();
     // An identifier name at `m_i` into `m_name_words`; whether an escape occurred.
     std::expected<bool, ParseError> ident();
     // After a backslash: appends the decoded escape to `text`; false when the escape is
@@ -81,7 +86,9 @@ private:
     // of every identifier token.
     struct Interned {
         JsStr name;
-        // Where the name's words start in `m_name_bytes`, and how many bytes it has.
+        // The name's first 8-byte word (zero-padded); where its further words start
+        // in `m_name_bytes`, and how many bytes it has.
+        std::uint64_t first = 0;
         std::uint32_t offset = 0;
         std::uint32_t size = 0;
         bool reserved = false;
@@ -107,8 +114,8 @@ private:
         std::uint32_t index = 0;
     };
     std::vector<Interned> m_names;
-    // The bytes of every distinct name, each zero-padded to whole 8-byte words, so
-    // that names hash and compare a word at a time.
+    // The bytes of every distinct name past its first 8, each zero-padded to whole
+    // 8-byte words, so that names hash and compare a word at a time.
     std::vector<std::uint64_t> m_name_bytes;
     std::vector<NameSlot> m_name_slots;
     // Doubles the table (called when one more name would fill it past half).
