@@ -302,10 +302,10 @@ PResult<std::vector<ArrElem>> Parser::arguments()
             HV_TRY(enter());
             Level spread(*this);
             HV_PARSE_BIND(expr, assign(false));
-            args.push(arr_elem<ArrElem::Spread>(std::move(*expr)));
+            push_elem<ArrElem::Spread>(args, std::move(*expr));
         } else {
             HV_PARSE_BIND(expr, assign(false));
-            args.push(arr_elem<ArrElem::Item>(std::move(*expr)));
+            push_elem<ArrElem::Item>(args, std::move(*expr));
         }
         if (eat(Punct::RParen))
             break;
@@ -490,9 +490,9 @@ PResult<Expr> Parser::array_literal()
             return std::unexpected(std::move(item).error());
         has_cover |= holds_cover(*item);
         if (spread)
-            elems.push(arr_elem<ArrElem::Spread>(std::move(*item)));
+            push_elem<ArrElem::Spread>(elems, std::move(*item));
         else
-            elems.push(arr_elem<ArrElem::Item>(std::move(*item)));
+            push_elem<ArrElem::Item>(elems, std::move(*item));
         if (!is_punct(Punct::RBracket) && !eat(Punct::Comma))
             return std::unexpected(unexpected());
     }
