@@ -159,8 +159,8 @@ PResult<Expr> Parser::assign(bool no_in, bool in_literal)
 {
     // 1. Arrow functions, found by looking ahead over the tokens, and 2. yield inside
     //    generators.
-    if (auto is_async = arrow_ahead())
-        return arrow(*is_async, no_in);
+    if (ArrowHead head = arrow_ahead(); head != ArrowHead::None)
+        return arrow(head == ArrowHead::Async, no_in);
     if (m_in_generator && is_kw("yield"))
         return yield_expr(no_in);
     return conditional_assignment(no_in, in_literal);

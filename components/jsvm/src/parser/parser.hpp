@@ -291,7 +291,8 @@ private:
     std::optional<JsStr> ident_name_here() const;
     bool ident_usable(const Token& token) const;
     // Arrows: whether an arrow function begins at the current token, and whether it is async.
-    std::optional<bool> arrow_ahead();
+    enum class ArrowHead : std::uint8_t { None, Plain, Async };
+    ArrowHead arrow_ahead();
     bool bracket_scan(std::size_t open);
     void match_brackets(std::size_t open);
     [[gnu::noinline]] void settle_arrow_head(PResult<ast::Expr>& result, std::size_t open, std::uint32_t depth);
