@@ -123,6 +123,33 @@ std::optional<UnaryOp> prefix_operator(const Token& token)
     }
 }
 
+// Whether a token begins a prefixed operand: a prefix operator, await (an operator or
+// a name: prefixed decides) or ++ and --. One switch on the kind, since every operand
+// asks.
+bool begins_prefixed(const Token& token)
+{
+    switch (token.tok.kind()) {
+    case TokKind::Ident: {
+        const Tok::Ident& ident = *token.tok.as<Tok::Ident>();
+        std::string_view word = ident.name.text();
+        if (!ident.reserved)
+            return is_word(word, "await");
+        return is_word(word, "void") || is_word(word, "typeof") || is_word(word, "delete");
+    }
+    case TokKind::Punct:
+        switch (token.tok.as<Tok::Punct>()->id) {
+        case Punct::Bang:
+        case Punct::Plus:
+        case Punct::Minus:
+        case Punct::Tilde:
+        case Punct::Inc:
+        case Punct::Dec: return true;
+        default: return false;
+        }
+    default: return false;
+    }
+}
+
 } // namespace
 
 // The routines on the path of nested expressions keep their frames small: each holds
@@ -342,7 +369,7 @@ PResult<Expr> Parser::unary()
 {
     // Steps 2 to 4 begin with a prefix operator, await or ++/--; step 5 does not.
     const Token& first = cur();
-    if (prefix_operator(first) || is_kw("await") || is_punct(Punct::Inc) || is_punct(Punct::Dec))
+    if (begins_prefixed(first))
         return prefixed();
     return postfix();
 }
