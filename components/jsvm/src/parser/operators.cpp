@@ -23,28 +23,37 @@ struct alignas(4) BinaryOperator {
     std::uint8_t op;
 };
 
-std::optional<AssignOp> assign_op(Punct p)
-{
-    switch (p) {
-    case Punct::Assign: return AssignOp::plain();
-    case Punct::AddAssign: return AssignOp::compound(BinOp::Add);
-    case Punct::SubAssign: return AssignOp::compound(BinOp::Sub);
-    case Punct::MulAssign: return AssignOp::compound(BinOp::Mul);
-    case Punct::DivAssign: return AssignOp::compound(BinOp::Div);
-    case Punct::ModAssign: return AssignOp::compound(BinOp::Mod);
-    case Punct::BitAndAssign: return AssignOp::compound(BinOp::BitAnd);
-    case Punct::BitOrAssign: return AssignOp::compound(BinOp::BitOr);
-    case Punct::BitXorAssign: return AssignOp::compound(BinOp::BitXor);
-    case Punct::ExpAssign: return AssignOp::compound(BinOp::Exp);
-    case Punct::ShlAssign: return AssignOp::compound(BinOp::Shl);
-    case Punct::ShrAssign: return AssignOp::compound(BinOp::Shr);
-    case Punct::UShrAssign: return AssignOp::compound(BinOp::UShr);
-    case Punct::AndAssign: return AssignOp::logical(LogicalOp::And);
-    case Punct::OrAssign: return AssignOp::logical(LogicalOp::Or);
-    case Punct::NullishAssign: return AssignOp::logical(LogicalOp::Nullish);
-    default: return std::nullopt;
-    }
-}
+// The assignment operator of each punctuator, read with one load.
+struct alignas(4) AssignEntry {
+    bool is_assign = false;
+    AssignOp op;
+};
+
+constexpr auto assign_ops = [] {
+    std::array<AssignEntry, 256> table {};
+    auto set = [&](Punct p, AssignOp::Kind kind, std::uint8_t op) {
+        table[static_cast<std::size_t>(p)] = AssignEntry { true, AssignOp { kind, op } };
+    };
+    auto compound = [&](Punct p, BinOp op) { set(p, AssignOp::Kind::Compound, static_cast<std::uint8_t>(op)); };
+    auto logical = [&](Punct p, LogicalOp op) { set(p, AssignOp::Kind::LogicalCompound, static_cast<std::uint8_t>(op)); };
+    set(Punct::Assign, AssignOp::Kind::Plain, 0);
+    compound(Punct::AddAssign, BinOp::Add);
+    compound(Punct::SubAssign, BinOp::Sub);
+    compound(Punct::MulAssign, BinOp::Mul);
+    compound(Punct::DivAssign, BinOp::Div);
+    compound(Punct::ModAssign, BinOp::Mod);
+    compound(Punct::BitAndAssign, BinOp::BitAnd);
+    compound(Punct::BitOrAssign, BinOp::BitOr);
+    compound(Punct::BitXorAssign, BinOp::BitXor);
+    compound(Punct::ExpAssign, BinOp::Exp);
+    compound(Punct::ShlAssign, BinOp::Shl);
+    compound(Punct::ShrAssign, BinOp::Shr);
+    compound(Punct::UShrAssign, BinOp::UShr);
+    logical(Punct::AndAssign, LogicalOp::And);
+    logical(Punct::OrAssign, LogicalOp::Or);
+    logical(Punct::NullishAssign, LogicalOp::Nullish);
+    return table;
+}();
 
 // The binary operator of each punctuator; precedence 0 for the others. A table read is
 // one load: building the optional record field by field and reading it back whole
@@ -209,11 +218,12 @@ void Parser::assignment(PResult<Expr>& result, std::size_t first, bool no_in, bo
     auto fail = [&](ParseError error) { result = std::unexpected(std::move(error)); };
     Expr& left = *result;
     auto* punct = cur().tok.as<Tok::Punct>();
-    std::optional<AssignOp> op = punct ? assign_op(punct->id) : std::nullopt;
+    AssignEntry entry = punct ? assign_ops[static_cast<std::size_t>(punct->id)] : AssignEntry {};
+    AssignOp op = entry.op;
 
     // Without an operator, no shorthand initialiser may remain in a literal (inside a
     // literal, the enclosing assignment looks).
-    if (!op) {
+    if (!entry.is_assign) {
         if (in_literal)
             return;
         if (left.is<ExprKind::CoverInit>())
@@ -228,7 +238,7 @@ void Parser::assignment(PResult<Expr>& result, std::size_t first, bool no_in, bo
     Pos op_pos = pos();
     // (Built where it is returned: a default Pattern would allocate an empty name.)
     PResult<Pattern> target = [&]() -> PResult<Pattern> {
-        if (op->kind == AssignOp::Kind::Plain)
+        if (op.kind == AssignOp::Kind::Plain)
             return to_pattern(std::move(left), first);
         if (auto* ident = left.as<ExprKind::Ident>()) {
             if (m_strict && (is_word(ident->name.text(), "eval") || is_word(ident->name.text(), "arguments")))
@@ -250,7 +260,7 @@ void Parser::assignment(PResult<Expr>& result, std::size_t first, bool no_in, bo
     auto value = assign(no_in);
     if (!value)
         return fail(std::move(value).error());
-    result.emplace(ExprKind::Assign { box(std::move(*target)), box(std::move(*value)), *op }, op_pos);
+    result.emplace(ExprKind::Assign { box(std::move(*target)), box(std::move(*value)), op }, op_pos);
 }
 
 PResult<Expr> Parser::yield_expr(bool no_in)
