@@ -273,7 +273,8 @@ TEST(Scopes, CollectVars)
         EXPECT_EQ(joined, c.names);
         // The whole list in one walk finds the same names in the same order.
         std::vector<std::pair<JsStr, Pos>> listed;
-        Compiler::collect_vars(program->body, listed, c.strict, true);
+        Compiler compiler("t.js");
+        compiler.collect_vars(program->body, listed, c.strict, true);
         ASSERT_EQ(listed.size(), names.size());
         for (std::size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(listed[i].first, names[i].first);

@@ -3,6 +3,7 @@
 #include "hv/jsvm/compiler.hpp"
 
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "hv/base/assert.hpp"
@@ -16,6 +17,7 @@ void Compiler::push_state(FState state)
     else
         m_states.push_back(std::move(state));
     ++m_depth;
+    m_current = &m_states[m_depth - 1];
 }
 
 void Compiler::open_state(FnKind kind, bool strict)
@@ -28,12 +30,14 @@ void Compiler::open_state(FnKind kind, bool strict)
         m_states.emplace_back(kind, strict);
     }
     ++m_depth;
+    m_current = &m_states[m_depth - 1];
 }
 
 void Compiler::drop_states(std::size_t depth)
 {
     while (m_depth > depth)
         m_states[--m_depth].reset(FnKind::Normal, false);
+    m_current = m_depth > 0 ? &m_states[m_depth - 1] : nullptr;
 }
 
 std::uint32_t Compiler::new_label()
@@ -115,7 +119,10 @@ namespace {
 template<typename T>
 void move_exact(std::vector<T>& to, std::vector<T>& from)
 {
-    to.assign(std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    if constexpr (std::is_trivially_copyable_v<T>)
+        to.assign(from.begin(), from.end());
+    else
+        to.assign(std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
 }
 
 } // namespace

@@ -60,7 +60,16 @@ Compiler::Compiler(std::string file, std::string_view text)
     std::uint64_t extra = 0;
     bool well_formed = true;
     for (std::size_t offset = 0; offset < text.size(); ++index) {
-        // Eight ASCII bytes at a time.
+        // Thirty-two, then eight ASCII bytes at a time.
+        if (offset + 32 <= text.size()) {
+            std::uint64_t words[4];
+            std::memcpy(words, text.data() + offset, 32);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) {
+                offset += 32;
+                index += 31;
+                continue;
+            }
+        }
         std::uint64_t word = 0;
         if (offset + 8 <= text.size()) {
             std::memcpy(&word, text.data() + offset, 8);
@@ -118,22 +127,20 @@ std::shared_ptr<const std::string> Compiler::source_of(std::u32string_view chars
 CompileResult<void> Compiler::hoist_block(const std::vector<Stmt>& stmts, bool top)
 {
     // 1. Lexical names and function declarations in source order.
-    struct Lexical {
-        JsStr name;
-        Pos pos;
-        BKind kind;
-    };
-    std::vector<Lexical> lexicals;
-    std::vector<const Func*> functions;
+    ScratchPool<HoistedName>::Lease lexical_list(m_hoisted_lists);
+    ScratchPool<const Func*>::Lease function_list(m_func_lists);
+    ScratchPool<std::pair<JsStr, Pos>>::Lease names(m_name_lists);
+    auto& lexicals = *lexical_list;
+    auto& functions = *function_list;
     for (const auto& outer : stmts) {
         if (const auto* exp = outer.as<StmtKind::Export>(); exp && std::holds_alternative<ExportKind::Default>(exp->kind.v))
             lexicals.push_back({ JsStr("*default*"), outer.pos, BKind::Let });
         const Stmt& stmt = declared(outer);
         if (const auto* decl = stmt.as<StmtKind::VarDecl>(); decl && decl->kind != DeclKind::Var) {
-            std::vector<std::pair<JsStr, Pos>> names;
+            names->clear();
             for (const auto& d : decl->decls)
-                pattern_names(d.target, names);
-            for (auto& [name, pos] : names)
+                pattern_names(d.target, *names);
+            for (auto& [name, pos] : *names)
                 lexicals.push_back({ std::move(name), pos, decl->kind == DeclKind::Const ? BKind::Const : BKind::Let });
         } else if (const auto* cls = stmt.as<StmtKind::ClassDecl>(); cls && cls->cls->name) {
             lexicals.push_back({ *cls->cls->name, cls->cls->pos, BKind::Let });
@@ -168,7 +175,8 @@ CompileResult<void> Compiler::hoist_block(const std::vector<Stmt>& stmts, bool t
         auto slot = HV_TRY(declare(lexical.name, lexical.kind, lexical.pos));
         emit(Op::make(OpCode::DeclLet, slot));
     }
-    std::vector<std::uint32_t> slots;
+    ScratchPool<std::uint32_t>::Lease slot_list(m_slot_lists);
+    auto& slots = *slot_list;
     for (const Func* fn : functions) {
         if (top) {
             slots.push_back(HV_TRY(declare_var(*fn->name, fn->pos)));
@@ -197,12 +205,12 @@ CompileResult<void> Compiler::hoist_block(const std::vector<Stmt>& stmts, bool t
 CompileResult<void> Compiler::compile_body(const std::vector<Stmt>& stmts)
 {
     // 1. The var names of the whole body.
-    std::vector<std::pair<JsStr, Pos>> vars;
-    collect_vars(stmts, vars, state().strict, true);
+    ScratchPool<std::pair<JsStr, Pos>>::Lease vars(m_name_lists);
+    collect_vars(stmts, *vars, state().strict, true);
 
     // 2. Declared as locals, or made global at a global program's top level.
     bool global = global_vars && m_depth == 1 && state().scopes.size() == 1;
-    for (const auto& [name, pos] : vars) {
+    for (const auto& [name, pos] : *vars) {
         if (global)
             hoist_global(name);
         else

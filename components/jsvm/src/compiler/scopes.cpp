@@ -82,14 +82,14 @@ std::optional<Resolution> resolve_here(FState& state, const NameKey& key, const 
 
 std::size_t NameTable::locate(const NameKey& key) const
 {
-    std::size_t mask = m_slots.size() - 1;
     std::string_view text = key.text();
     std::uint32_t size = stored_size(text);
-    for (std::size_t at = key.hash() & mask;; at = (at + 1) & mask) {
+    std::uint64_t hash = key.hash();
+    for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
         const Slot& slot = m_slots[at];
         if (!slot.data)
             return at;
-        if (slot.size == size && size != long_size
+        if (slot.hash == hash && slot.size == size && size != long_size
             && (slot.data == text.data() || std::memcmp(slot.data, text.data(), size) == 0))
             return at;
     }
@@ -105,10 +105,9 @@ const std::uint32_t* NameTable::find(const NameKey& key) const
 
 std::size_t NameTable::vacant(std::uint64_t hash) const
 {
-    std::size_t mask = m_slots.size() - 1;
-    std::size_t at = hash & mask;
+    std::size_t at = hash & m_mask;
     while (m_slots[at].data)
-        at = (at + 1) & mask;
+        at = (at + 1) & m_mask;
     return at;
 }
 
@@ -116,9 +115,10 @@ void NameTable::grow()
 {
     std::vector<Slot> old = std::move(m_slots);
     m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot {});
+    m_mask = m_slots.size() - 1;
     for (const Slot& slot : old) {
         if (slot.data)
-            m_slots[vacant(name_hash(std::string_view(slot.data, slot.size)))] = slot;
+            m_slots[vacant(slot.hash)] = slot;
     }
 }
 
@@ -131,6 +131,7 @@ NameTable::Slot& NameTable::claim(const NameKey& key, std::uint32_t value)
         // An empty text may have no storage of its own; any non-null pointer serves.
         slot.data = key.text().data() ? key.text().data() : "";
         slot.size = stored_size(key.text());
+        slot.hash = key.hash();
         slot.value = value;
         ++m_size;
     }
@@ -150,7 +151,7 @@ void NameTable::clear()
     if (m_slots.size() <= 64)
         std::fill(m_slots.begin(), m_slots.end(), Slot {});
     else
-        m_slots = {};
+        m_slots = {}, m_mask = 0;
     m_size = 0;
 }
 
@@ -457,6 +458,11 @@ void Compiler::emit_with_lookup(const std::vector<JsStr>& holders, const JsStr& 
 
 void Compiler::load_name(const JsStr& name, Pos pos)
 {
+    // Without a with statement anywhere in the compilation no holder can apply.
+    if (!has_with) {
+        load_name_static(name, pos);
+        return;
+    }
     auto holders = with_chain(name.text());
     if (holders.empty()) {
         load_name_static(name, pos);
@@ -469,6 +475,10 @@ void Compiler::load_name(const JsStr& name, Pos pos)
 
 void Compiler::store_name(const JsStr& name, Pos pos, bool init)
 {
+    if (!has_with) {
+        store_name_static(name, pos, init);
+        return;
+    }
     auto holders = init ? std::vector<JsStr> {} : with_chain(name.text());
     if (holders.empty()) {
         store_name_static(name, pos, init);
@@ -502,10 +512,7 @@ void Compiler::hoist_global(const JsStr& name)
 
 namespace {
 
-struct VarItem {
-    const Stmt* stmt;
-    bool top;
-};
+using VarItem = Compiler::VarWalkItem;
 
 // Collects from the statements on `stack` (the next one last) until it is empty.
 void collect_vars_from(std::vector<VarItem>& stack, std::vector<std::pair<JsStr, Pos>>& out, bool strict);
@@ -521,12 +528,12 @@ void Compiler::collect_vars_stmt(const Stmt& stmt, std::vector<std::pair<JsStr, 
 void Compiler::collect_vars(const std::vector<Stmt>& stmts, std::vector<std::pair<JsStr, Pos>>& out, bool strict,
                             bool top)
 {
-    // One walk over the list: the statements are pushed last first.
-    std::vector<VarItem> stack;
-    stack.reserve(stmts.size() + 16);
+    // One walk over the list: the statements are pushed last first. The walk calls
+    // nothing that walks again, so one stack serves every body.
+    m_var_walk.clear();
     for (auto it = stmts.rbegin(); it != stmts.rend(); ++it)
-        stack.push_back({ &*it, top });
-    collect_vars_from(stack, out, strict);
+        m_var_walk.push_back({ &*it, top });
+    collect_vars_from(m_var_walk, out, strict);
 }
 
 namespace {

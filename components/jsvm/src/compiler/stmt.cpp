@@ -87,9 +87,9 @@ CompileResult<void> Compiler::compile_var_decl(DeclKind kind, const std::vector<
 
 CompileResult<void> Compiler::declare_lexical(const Pattern& target, DeclKind kind, std::vector<std::uint32_t>* slots)
 {
-    std::vector<std::pair<JsStr, Pos>> names;
-    pattern_names(target, names);
-    for (const auto& [name, pos] : names) {
+    ScratchPool<std::pair<JsStr, Pos>>::Lease names(m_name_lists);
+    pattern_names(target, *names);
+    for (const auto& [name, pos] : *names) {
         auto slot = HV_TRY(declare(name, lexical_kind(kind), pos));
         emit(Op::make(OpCode::DeclLet, slot));
         if (slots)
@@ -124,7 +124,8 @@ CompileResult<void> Compiler::compile_for(const StmtKind::For& loop, std::vector
 {
     // 1. The head's declarations; let and const get a scope and per-iteration copies.
     bool scoped = false;
-    std::vector<std::uint32_t> slots;
+    ScratchPool<std::uint32_t>::Lease slot_list(m_slot_lists);
+    auto& slots = *slot_list;
     if (loop.init) {
         if (const auto* decl = std::get_if<ForInit::Decl>(&loop.init->v)) {
             if (decl->kind != DeclKind::Var) {

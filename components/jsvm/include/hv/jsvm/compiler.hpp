@@ -125,13 +125,15 @@ public:
     void clear();
 
 private:
-    // 16 bytes, so probes stay within few cache lines. A text of 2^32 - 1 bytes or more
-    // keeps that size and never matches, so it is added again rather than confused.
+    // A slot keeps the name's hash: probes past other names and growth never read the
+    // texts. A text of 2^32 - 1 bytes or more keeps that size and never matches, so it is
+    // added again rather than confused.
     static constexpr std::uint32_t long_size = 0xFFFFFFFFU;
     struct Slot {
         const char* data = nullptr; // null: empty
         std::uint32_t size = 0;
         std::uint32_t value = 0;
+        std::uint64_t hash = 0;
     };
     static std::uint32_t stored_size(std::string_view text)
     {
@@ -146,6 +148,7 @@ private:
     void grow();
 
     std::vector<Slot> m_slots; // a power of two in size, at most half full
+    std::size_t m_mask = 0;    // its size less one
     std::size_t m_size = 0;
 };
 
@@ -294,6 +297,39 @@ using CompileError = ParseError;
 template<typename T>
 using CompileResult = std::expected<T, CompileError>;
 
+// Vectors lent out for the length of a call and taken back with their storage, so nested
+// calls each get their own and, once warm, none allocates.
+template<typename T>
+class ScratchPool {
+public:
+    class Lease {
+    public:
+        explicit Lease(ScratchPool& pool) : m_pool(pool)
+        {
+            if (!pool.m_free.empty()) {
+                m_items = std::move(pool.m_free.back());
+                pool.m_free.pop_back();
+            }
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ~Lease()
+        {
+            m_items.clear();
+            m_pool.m_free.push_back(std::move(m_items));
+        }
+        std::vector<T>& operator*() { return m_items; }
+        std::vector<T>* operator->() { return &m_items; }
+
+    private:
+        ScratchPool& m_pool;
+        std::vector<T> m_items;
+    };
+
+private:
+    std::vector<std::vector<T>> m_free;
+};
+
 // What an access through `with` objects emits once a holder supplies the name (given
 // the name's constant index), and what it emits when none does.
 using WithAction = std::function<void(std::uint32_t name_const)>;
@@ -303,6 +339,9 @@ public:
     // `file` names every unit of the compilation; `text` is the whole program text, from
     // which function sources are cut.
     explicit Compiler(std::string file, std::string_view text = {});
+    // The compiler points into its own state stack, so it stays where it was made.
+    Compiler(const Compiler&) = delete;
+    Compiler& operator=(const Compiler&) = delete;
 
     // Compiles a parsed program into its top-level unit: the parameter names take the
     // first local slots; `module` compiles imports and exports. The first compile error
@@ -365,8 +404,8 @@ public:
     void open_state(FnKind kind, bool strict);
     FState& state()
     {
-        HV_ASSERT(m_depth > 0, "no function is being compiled");
-        return m_states[m_depth - 1];
+        HV_ASSERT(m_current, "no function is being compiled");
+        return *m_current;
     }
     std::size_t depth() const { return m_depth; }
 
@@ -432,8 +471,14 @@ public:
     static void collect_vars_stmt(const ast::Stmt& stmt, std::vector<std::pair<JsStr, Pos>>& out, bool strict,
                                   bool top);
     // The same for each statement of a list in turn.
-    static void collect_vars(const std::vector<ast::Stmt>& stmts, std::vector<std::pair<JsStr, Pos>>& out,
-                             bool strict, bool top);
+    void collect_vars(const std::vector<ast::Stmt>& stmts, std::vector<std::pair<JsStr, Pos>>& out, bool strict,
+                      bool top);
+    // A statement the var walk has still to visit, and whether it stands at the top level
+    // of its body.
+    struct VarWalkItem {
+        const ast::Stmt* stmt;
+        bool top;
+    };
 
     // Compilation-wide settings and counters.
     bool has_with = false;
@@ -498,10 +543,24 @@ private:
     // finished states kept for their storage.
     std::vector<FState> m_states;
     std::size_t m_depth = 0;
+    // The innermost open state (null when none is), kept as the stack changes.
+    FState* m_current = nullptr;
     // Names the compiler itself uses often, made once per compilation.
     JsStr m_this { "this" };
     JsStr m_home { "%home" };
     JsStr m_empty { "" };
+    // A name a statement list declares lexically, with its position and kind.
+    struct HoistedName {
+        JsStr name;
+        Pos pos;
+        BKind kind;
+    };
+    // Scratch lists of the hoisting and declaration walks.
+    ScratchPool<std::pair<JsStr, Pos>> m_name_lists;
+    ScratchPool<HoistedName> m_hoisted_lists;
+    ScratchPool<const ast::Func*> m_func_lists;
+    ScratchPool<std::uint32_t> m_slot_lists;
+    std::vector<VarWalkItem> m_var_walk;
     // String constants made from text here (not shared with the syntax tree), one record
     // per text for the whole compilation, and their index by text.
     std::vector<JsStr> m_made_texts;
