@@ -142,7 +142,7 @@ void Parser::suffixes(PResult<Expr>& result, Pos first)
             auto prop = computed ? computed_member() : member_name();
             if (!prop)
                 return fail(std::move(prop).error());
-            result.emplace(ExprKind::Member { std::move(*prop), box(std::move(expr)), false }, first);
+            result.emplace(std::in_place_type<ExprKind::Member>, first, std::move(*prop), box(std::move(expr)), false);
         } else if (is_punct(Punct::OptChain)) {
             advance();
             in_chain = true;
@@ -156,7 +156,7 @@ void Parser::suffixes(PResult<Expr>& result, Pos first)
                 auto prop = is_punct(Punct::LBracket) ? computed_member() : member_name();
                 if (!prop)
                     return fail(std::move(prop).error());
-                result.emplace(ExprKind::Member { std::move(*prop), box(std::move(expr)), true }, first);
+                result.emplace(std::in_place_type<ExprKind::Member>, first, std::move(*prop), box(std::move(expr)), true);
             }
         } else if (cur().tok.is<Tok::Template>() || cur().tok.is<Tok::TemplateHead>()) {
             if (in_chain)

@@ -41,53 +41,46 @@ void drop(Chunk* chunk, std::int64_t count) noexcept
     }
 }
 
-// The chunk the calling thread carves nodes from.
-class Cursor {
-public:
-    Cursor() = default;
-    Cursor(const Cursor&) = delete;
-    Cursor& operator=(const Cursor&) = delete;
-    ~Cursor() { retire(); }
-
-    void* allocate(std::size_t size)
-    {
-        size = (size + granule - 1) / granule * granule;
-        if (static_cast<std::size_t>(m_end - m_next) < size)
-            open();
-        void* node = m_next;
-        m_next += size;
-        ++m_handed_out;
-        return node;
-    }
-
-private:
-    void open()
-    {
-        retire();
-        void* memory = std::aligned_alloc(chunk_size, chunk_size);
-        if (!memory)
-            throw std::bad_alloc();
-        m_chunk = new (memory) Chunk { open_bias };
-        m_next = static_cast<char*>(memory) + first_offset;
-        m_end = static_cast<char*>(memory) + chunk_size;
-        m_handed_out = 0;
-    }
-    // Gives up the chunk: from here its count is its live nodes alone.
-    void retire() noexcept
-    {
-        if (m_chunk)
-            drop(m_chunk, open_bias - m_handed_out);
-        m_chunk = nullptr;
-        m_next = m_end = nullptr;
-    }
-
-    Chunk* m_chunk = nullptr;
-    char* m_next = nullptr;
-    char* m_end = nullptr;
-    std::int64_t m_handed_out = 0;
+// The chunk the calling thread carves nodes from. Plain data, set up before the thread
+// runs, so reaching it costs no check of whether the thread's copy exists yet.
+struct Cursor {
+    Chunk* chunk;
+    char* next;
+    char* end;
+    std::int64_t handed_out;
 };
 
-thread_local Cursor cursor;
+constinit thread_local Cursor cursor {};
+
+// Gives up the calling thread's chunk: from here its count is its live nodes alone.
+void retire() noexcept
+{
+    if (cursor.chunk)
+        drop(cursor.chunk, open_bias - cursor.handed_out);
+    cursor = {};
+}
+
+// Retires the thread's chunk when the thread ends; armed with the thread's first chunk.
+struct Retirer {
+    bool armed = false;
+    ~Retirer() { retire(); }
+};
+
+thread_local Retirer retirer;
+
+[[gnu::noinline]] void* open_and_allocate(std::size_t size)
+{
+    retirer.armed = true;
+    retire();
+    void* memory = std::aligned_alloc(chunk_size, chunk_size);
+    if (!memory)
+        throw std::bad_alloc();
+    cursor.chunk = new (memory) Chunk { open_bias };
+    cursor.next = static_cast<char*>(memory) + first_offset + size;
+    cursor.end = static_cast<char*>(memory) + chunk_size;
+    cursor.handed_out = 1;
+    return static_cast<char*>(memory) + first_offset;
+}
 
 } // namespace
 
@@ -95,7 +88,14 @@ void* allocate(std::size_t size)
 {
     if (size > max_node_size)
         return ::operator new(size);
-    return cursor.allocate(size);
+    size = (size + granule - 1) / granule * granule;
+    Cursor& here = cursor;
+    if (static_cast<std::size_t>(here.end - here.next) < size) [[unlikely]]
+        return open_and_allocate(size);
+    void* node = here.next;
+    here.next += size;
+    ++here.handed_out;
+    return node;
 }
 
 void release(void* node, std::size_t size) noexcept

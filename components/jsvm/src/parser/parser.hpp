@@ -118,6 +118,13 @@ PResult<ast::Stmt> make_stmt(Kind&& kind, Pos pos)
     return PResult<ast::Stmt>(std::in_place, std::forward<Kind>(kind), pos);
 }
 
+// A statement whose kind is built in place from its fields.
+template<typename Kind, typename... Fields>
+PResult<ast::Stmt> make_stmt_in(Pos pos, Fields&&... fields)
+{
+    return PResult<ast::Stmt>(std::in_place, std::in_place_type<Kind>, pos, std::forward<Fields>(fields)...);
+}
+
 // Declares `name` as the result of the expression and returns its error when it failed;
 // the value is read through `*name`. Unlike HV_TRY it keeps no second copy of the value,
 // which matters for the large records on the parser's recursion paths.

@@ -199,7 +199,7 @@ PResult<Stmt> Parser::while_statement()
     ++m_loop_depth;
     HV_PARSE_BIND(body, sub_statement());
     --m_loop_depth;
-    return make_stmt(StmtKind::While { std::move(*test), box(std::move(*body)) }, at);
+    return make_stmt_in<StmtKind::While>(at, std::move(*test), box(std::move(*body)));
 }
 
 PResult<Stmt> Parser::throw_statement()
@@ -210,7 +210,7 @@ PResult<Stmt> Parser::throw_statement()
         return std::unexpected(err_here("Illegal newline after throw"));
     HV_PARSE_BIND(arg, expression(false));
     HV_TRY(consume_semicolon());
-    return make_stmt(StmtKind::Throw { std::move(*arg) }, at);
+    return make_stmt_in<StmtKind::Throw>(at, std::move(*arg));
 }
 
 PResult<Stmt> Parser::return_statement()
@@ -225,7 +225,7 @@ PResult<Stmt> Parser::return_statement()
         arg.emplace(std::move(*arg_value));
     }
     HV_TRY(consume_semicolon());
-    return make_stmt(StmtKind::Return { std::move(arg) }, at);
+    return make_stmt_in<StmtKind::Return>(at, std::move(arg));
 }
 
 PResult<Stmt> Parser::expression_statement()
@@ -233,7 +233,7 @@ PResult<Stmt> Parser::expression_statement()
     Pos at = pos();
     HV_PARSE_BIND(expr, expression(false));
     HV_TRY(consume_semicolon());
-    return make_stmt(StmtKind::ExprStmt { std::move(*expr) }, at);
+    return make_stmt_in<StmtKind::ExprStmt>(at, std::move(*expr));
 }
 
 PResult<Stmt> Parser::sub_statement()
@@ -314,7 +314,7 @@ PResult<Stmt> Parser::if_statement()
         HV_PARSE_BIND(alt_stmt, sub_statement());
         alt = box(std::move(*alt_stmt));
     }
-    return make_stmt(StmtKind::If { std::move(*test), box(std::move(*cons)), std::move(alt) }, at);
+    return make_stmt_in<StmtKind::If>(at, std::move(*test), box(std::move(*cons)), std::move(alt));
 }
 
 PResult<Stmt> Parser::try_statement()

@@ -269,6 +269,13 @@ struct Expr {
     template<typename Kind>
         requires std::is_constructible_v<ExprKind::Variant, Kind&&>
     Expr(Kind&& kind_, Pos pos_) noexcept : kind(std::forward<Kind>(kind_)), pos(pos_) { }
+    // Builds the kind in place from its fields (moved, never copied).
+    template<typename Kind, typename... Fields>
+    Expr(std::in_place_type_t<Kind> kind_, Pos pos_, Fields&&... fields) noexcept
+        : kind(kind_, std::forward<Fields>(fields)...)
+        , pos(pos_)
+    {
+    }
     Expr(Expr&&) noexcept = default;
     Expr& operator=(Expr&&) noexcept = default;
     // Iterative over boxed children (see the file comment).
@@ -526,6 +533,17 @@ struct Stmt {
     Pos pos;
 
     HV_JS_NODE_STORAGE
+
+    template<typename Kind>
+        requires std::is_constructible_v<StmtKind::Variant, Kind&&>
+    Stmt(Kind&& kind_, Pos pos_) noexcept : kind(std::forward<Kind>(kind_)), pos(pos_) { }
+    // Builds the kind in place from its fields, so an expression field is moved once.
+    template<typename Kind, typename... Fields>
+    Stmt(std::in_place_type_t<Kind> kind_, Pos pos_, Fields&&... fields)
+        : kind(kind_, std::forward<Fields>(fields)...)
+        , pos(pos_)
+    {
+    }
 
     template<typename T>
     T* as() { return std::get_if<T>(&kind); }
