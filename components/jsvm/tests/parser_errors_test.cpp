@@ -114,6 +114,7 @@ const ErrorRow errors[] = {
     { "f(...)", S, "Unexpected token ')'", 1, 6, 1 },
     { "[..., a]", S, "Unexpected token ','", 1, 5, 1 },
     { "(a)\n=> a", S, "Unexpected token '=>'", 2, 1, 2 },
+    { "(1 + )", S, "Unexpected token ')'", 1, 6, 1 },
     { "async function f() { (await) }", S, "Unexpected token ')'", 1, 28, 1 },
     // Patterns.
     { "'use strict'; let eval = 1", S, "Unexpected eval or arguments in strict mode", 1, 19, 4 },
@@ -224,6 +225,12 @@ const ErrorRow errors_apart[] = {
     { "function () {}", S, "Unexpected token '('", 1, 10, 1 }, // Function statements require a function name
     { "'use strict'; 07.5", S, "Decimals with leading zeros are not allowed in strict mode.", 1, 15, 4 }, // Unexpected number
     { "async\n(a) => a", S, "Unexpected token '=>'", 2, 5, 2 }, // Malformed arrow function parameter list
+    // An arrow head whose parameters fail on the token after "(" (read as an expression
+    // first): the error is the parameters' whether the inside reads or not.
+    { "(function () {}) => 1", S, "Unexpected token 'function'", 1, 2, 8 }, // Invalid destructuring assignment target
+    { "f((-x) => x)", S, "Unexpected token '-'", 1, 4, 1 },                 // Invalid destructuring assignment target
+    { "(1 + ) => 2", S, "Unexpected number", 1, 2, 1 },                     // Unexpected token ')'
+    { "x = (this)\n=> 1", S, "Unexpected token '=>'", 2, 1, 2 },            // Invalid destructuring assignment target
     { "({ set x(...a) {} })", S, "Setter must have exactly one formal parameter.", 1, 16, 1 }, // ... must not be a rest parameter
     { "import 'm' with { type: 'json' };", M, "Unexpected token 'with'", 1, 12, 4 }, // accepted
     { "export * as 'x' from 'm'", M, "Unexpected string", 1, 13, 3 },                // accepted

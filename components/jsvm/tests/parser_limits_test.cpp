@@ -150,6 +150,12 @@ TEST(ParserLimits, TheCrossingTokenIsMarked)
         ASSERT_FALSE(arrows.has_value());
         EXPECT_EQ(arrows.error(), (ParseError { "Maximum call stack size exceeded", 1, 1 + 1'000 * 5, 1, ErrorKind::Range }));
 
+        // An arrow head two levels from the limit fails on the arrow's own levels, at
+        // the "(", even though the parenthesised expression alone would fit.
+        auto head = parse(repeat("[", 999) + "(1) => 1", Goal::Script);
+        ASSERT_FALSE(head.has_value());
+        EXPECT_EQ(head.error(), (ParseError { "Maximum call stack size exceeded", 1, 1'000, 1, ErrorKind::Range }));
+
         auto lines = parse(repeat("[\n", 1'001) + repeat("]", 1'001), Goal::Script);
         ASSERT_FALSE(lines.has_value());
         EXPECT_EQ(lines.error(), (ParseError { "Maximum call stack size exceeded", 1'001, 1, 1, ErrorKind::Range }));

@@ -141,6 +141,8 @@ enum class AsciiClass : std::uint8_t {
     // A punctuator whatever precedes it: not "/" (perhaps a regular expression), "}"
     // (perhaps a template's end), "." (perhaps a number) or "#" (perhaps a private name).
     Punct,
+    // Such a punctuator that is the character alone, whatever follows.
+    SinglePunct,
 };
 
 constexpr std::array<AsciiClass, 128> ascii_class = [] {
@@ -148,9 +150,20 @@ constexpr std::array<AsciiClass, 128> ascii_class = [] {
     for (char32_t c = 0; c < 128; ++c) {
         if (c == U'$' || c == U'_' || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'))
             table[c] = AsciiClass::NameStart;
-        else if (std::string_view("{()[];,~:@=!*<>&|?+-%^").find(static_cast<char>(c)) != std::string_view::npos)
+        else if (std::string_view("{()[];,~:@").find(static_cast<char>(c)) != std::string_view::npos)
+            table[c] = AsciiClass::SinglePunct;
+        else if (std::string_view("=!*<>&|?+-%^").find(static_cast<char>(c)) != std::string_view::npos)
             table[c] = AsciiClass::Punct;
     }
+    return table;
+}();
+
+// The punctuator of each SinglePunct character.
+constexpr std::array<Punct, 128> single_punct = [] {
+    std::array<Punct, 128> table {};
+    for (std::size_t k = 0; k < std::size(punct_texts); ++k)
+        if (punct_texts[k].size() == 1)
+            table[static_cast<unsigned char>(punct_texts[k][0])] = static_cast<Punct>(k);
     return table;
 }();
 
@@ -165,6 +178,35 @@ std::string utf8_of(std::u32string_view chars)
     for (char32_t c : chars)
         utf8::append(out, c);
     return out;
+}
+
+// The ASCII characters that end a run of plain characters in a string literal of
+// each quote: the quote, a backslash and the line ends.
+constexpr std::array<bool, 128> string_stops(char quote)
+{
+    std::array<bool, 128> table {};
+    table[static_cast<unsigned char>(quote)] = true;
+    table['\\'] = table['\n'] = table['\r'] = true;
+    return table;
+}
+constexpr std::array<bool, 128> single_quoted_stops = string_stops('\'');
+constexpr std::array<bool, 128> double_quoted_stops = string_stops('"');
+
+// Writes `count` ASCII code points as bytes.
+void narrow_ascii(const char32_t* in, std::size_t count, char* out)
+{
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Eight at a time: the saturating packs keep values below 0x80 as they are.
+    for (; k + 8 <= count; k += 8) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 4));
+        __m128i halves = _mm_packs_epi32(low, high);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(halves, halves));
+    }
+#endif
+    for (; k < count; ++k)
+        out[k] = static_cast<char>(in[k]);
 }
 
 // Widens 16 bytes to code points when all are ASCII; false (nothing written) otherwise.
@@ -444,8 +486,12 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
     while (true) {
         // 2. White space, line terminators and comments (not looked for when the
         //    next character plainly begins a token, as it does after most tokens).
+        //    One space before such a character, the most common trivia, is passed
+        //    over here.
         bool newline = false;
-        if (at_end() || !plain_token_start(m_chars[m_i]))
+        if (m_i + 1 < m_chars.size() && m_chars[m_i] == U' ' && plain_token_start(m_chars[m_i + 1]))
+            ++m_i;
+        else if (at_end() || !plain_token_start(m_chars[m_i]))
             newline = HV_TRY(skip_trivia());
 
         // 3. The end of input.
@@ -468,8 +514,15 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
             // The common cases inline: a name of ASCII characters alone...
             const Interned& name = intern();
             token.tok = Tok(Tok::Ident { name.name, name.reserved, name.strict_reserved });
+        } else if (c < 128 && ascii_class[c] == AsciiClass::SinglePunct) {
+            // ... and a punctuator that depends on nothing before it, of one character
+            // or more.
+            Punct id = single_punct[c];
+            ++m_i;
+            if (id == Punct::LBrace)
+                m_braces.push_back(false);
+            token.tok = Tok(Tok::Punct { id });
         } else if (c < 128 && ascii_class[c] == AsciiClass::Punct) {
-            // ... and a punctuator that depends on nothing before it.
             take_punct(*longest_punct(c, at(m_i + 1), at(m_i + 2), at(m_i + 3)), token.tok);
         } else {
             HV_TRY(read_token(c, token.tok));
@@ -810,17 +863,14 @@ std::expected<Tok, ParseError> Lexer::string(Pos quote_pos)
             continue;
         }
         // A run of plain ASCII characters is appended at once.
+        const std::array<bool, 128>& stops = quote == U'"' ? double_quoted_stops : single_quoted_stops;
         std::size_t end = m_i + 1;
-        while (end < m_chars.size()) {
-            char32_t d = m_chars[end];
-            if (d >= 0x80 || d == quote || d == U'\\' || d == U'\n' || d == U'\r')
-                break;
+        while (end < m_chars.size() && m_chars[end] < 0x80 && !stops[m_chars[end]])
             ++end;
-        }
         std::size_t size = text.size();
         text.resize(size + (end - m_i));
-        for (; m_i < end; ++m_i)
-            text[size++] = static_cast<char>(m_chars[m_i]);
+        narrow_ascii(m_chars.data() + m_i, end - m_i, text.data() + size);
+        m_i = end;
     }
 }
 

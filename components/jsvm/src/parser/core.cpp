@@ -98,9 +98,8 @@ ParseError Parser::span_err(Pos start, std::string message) const
     return err_pos(start, std::move(message), len);
 }
 
-ParseError Parser::unexpected() const
+ParseError Parser::unexpected_at(const Token& token) const
 {
-    const Token& token = cur();
     switch (token.tok.kind()) {
     case TokKind::Ident: {
         std::string_view name = token.tok.as<Tok::Ident>()->name.text();

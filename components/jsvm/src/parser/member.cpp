@@ -33,6 +33,31 @@ Pos call_pos(const Expr& callee)
     return callee.pos;
 }
 
+// Whether an arrow's parameter list fails at once on this token, whatever the context,
+// with the error `unexpected` gives: a reserved word, a literal, or a punctuator other
+// than ")", "[", "{" and "...".
+bool cannot_begin_params(const Token& token)
+{
+    switch (token.tok.kind()) {
+    case TokKind::Ident: return token.tok.as<Tok::Ident>()->reserved;
+    case TokKind::Num:
+    case TokKind::BigNum:
+    case TokKind::Str:
+    case TokKind::Template:
+    case TokKind::TemplateHead:
+    case TokKind::Regex: return true;
+    case TokKind::Punct:
+        switch (token.tok.as<Tok::Punct>()->id) {
+        case Punct::RParen:
+        case Punct::LBracket:
+        case Punct::LBrace:
+        case Punct::Ellipsis: return false;
+        default: return true;
+        }
+    default: return false;
+    }
+}
+
 } // namespace
 
 bool Parser::ident_usable(const Token& token) const
@@ -405,6 +430,9 @@ PResult<Expr> Parser::primary_token()
 
 PResult<Expr> Parser::paren_expression()
 {
+    bool open_arrow_head = m_cursor == m_open_arrow_head;
+    std::size_t open = m_cursor;
+    std::uint32_t depth = m_depth;
     if (auto entered = enter(); !entered)
         return std::unexpected(std::move(entered).error());
     Level level(*this);
@@ -412,7 +440,29 @@ PResult<Expr> Parser::paren_expression()
     PResult<Expr> result = expression(false);
     if (result && !eat(Punct::RParen))
         result = std::unexpected(unexpected());
+    if (open_arrow_head) [[unlikely]]
+        settle_arrow_head(result, open, depth);
     return result;
+}
+
+void Parser::settle_arrow_head(PResult<Expr>& result, std::size_t open, std::uint32_t depth)
+{
+    // The "(" at `open` began an assignment expression, and the token after it cannot
+    // begin a parameter list (see arrow_ahead). Were it an arrow head (its closer
+    // followed by "=>"), the arrow's parameters would have failed: on the two nesting
+    // levels the arrow and its list take at the "(", or at the token after it. That
+    // error replaces the expression's result. A read expression ends at the closer, so
+    // only a failed one needs the brackets matched.
+    bool arrow = result ? is_punct(Punct::Arrow) && !cur().nl_before : bracket_scan(open);
+    if (!arrow)
+        return;
+    if (depth + 2 > MAX_NESTING) {
+        ParseError error = err_at(m_tokens[open], "Maximum call stack size exceeded");
+        error.kind = ErrorKind::Range;
+        result = std::unexpected(std::move(error));
+        return;
+    }
+    result = std::unexpected(unexpected_at(m_tokens[open + 1]));
 }
 
 PResult<Expr> Parser::array_literal()
@@ -474,55 +524,77 @@ std::optional<bool> Parser::arrow_ahead()
             return true;
     }
 
-    // 3. (...) =>
-    if (is_punct(Punct::LParen) && bracket_scan(m_cursor))
-        return false;
+    // 3. (...) =>. When the token after "(" cannot begin a parameter list, the arrow's
+    //    own parameters would fail on it: the parenthesised expression is read instead,
+    //    and settles the question only if it matters (settle_arrow_head), which spares
+    //    matching the brackets of a long wrapped body, (function () { ... }).
+    if (is_punct(Punct::LParen)) {
+        if (cannot_begin_params(next)) {
+            m_open_arrow_head = m_cursor;
+            return std::nullopt;
+        }
+        if (bracket_scan(m_cursor))
+            return false;
+    }
     return std::nullopt;
 }
 
 bool Parser::bracket_scan(std::size_t open)
 {
-    // Every bracket token is matched once, for the whole token vector: the closer of an
-    // opener is the first later token where the count of openers minus closers falls
-    // back below its level. Only openers get an entry, and only openers are asked for.
-    if (!m_closers) {
-        std::size_t count = m_tokens.size();
-        m_closers = std::make_unique_for_overwrite<std::size_t[]>(count);
-        std::vector<std::size_t> open_tokens;
-        for (std::size_t k = 0; k < count; ++k) {
-            const Tok& tok = m_tokens[k].tok;
-            bool opener = false;
-            bool closer = false;
-            switch (tok.kind()) {
-            case TokKind::TemplateHead: opener = true; break;
-            case TokKind::TemplateTail: closer = true; break;
-            case TokKind::Punct:
-                switch (tok.as<Tok::Punct>()->id) {
-                case Punct::LParen:
-                case Punct::LBracket:
-                case Punct::LBrace: opener = true; break;
-                case Punct::RParen:
-                case Punct::RBracket:
-                case Punct::RBrace: closer = true; break;
-                default: break;
-                }
-                break;
-            default: break;
-            }
-            if (opener) {
-                m_closers[k] = count;
-                open_tokens.push_back(k);
-            } else if (closer && !open_tokens.empty()) {
-                m_closers[open_tokens.back()] = k;
-                open_tokens.pop_back();
-            }
-        }
-    }
+    if (open < m_matched_from || open > m_matched_to)
+        match_brackets(open);
     std::size_t close = m_closers[open];
     if (close + 1 >= m_tokens.size())
         return false;
     const Token& after = m_tokens[close + 1];
     return is_punct_tok(after, Punct::Arrow) && !after.nl_before;
+}
+
+void Parser::match_brackets(std::size_t open)
+{
+    // The closer of an opener is the first later token where the count of openers minus
+    // closers falls back below its level. The walk starts at the opener asked for and
+    // ends at its closer, noting the closers of the openers between: the parser asks in
+    // source order, so a later question inside the walk is answered from it and one
+    // beyond starts a walk of its own, and every token is walked at most once.
+    std::size_t count = m_tokens.size();
+    if (!m_closers)
+        m_closers = std::make_unique_for_overwrite<std::size_t[]>(count);
+    std::vector<std::size_t>& open_tokens = m_open_brackets;
+    open_tokens.clear();
+    std::size_t k = open;
+    for (; k < count; ++k) {
+        const Tok& tok = m_tokens[k].tok;
+        bool opener = false;
+        bool closer = false;
+        switch (tok.kind()) {
+        case TokKind::TemplateHead: opener = true; break;
+        case TokKind::TemplateTail: closer = true; break;
+        case TokKind::Punct:
+            switch (tok.as<Tok::Punct>()->id) {
+            case Punct::LParen:
+            case Punct::LBracket:
+            case Punct::LBrace: opener = true; break;
+            case Punct::RParen:
+            case Punct::RBracket:
+            case Punct::RBrace: closer = true; break;
+            default: break;
+            }
+            break;
+        default: break;
+        }
+        if (opener) {
+            m_closers[k] = count;
+            open_tokens.push_back(k);
+        } else if (closer && !open_tokens.empty()) {
+            m_closers[open_tokens.back()] = k;
+            open_tokens.pop_back();
+            if (open_tokens.empty())
+                break;
+        }
+    }
+    m_matched_from = open;
+    m_matched_to = k < count ? k : count - 1;
 }
 
 PResult<Expr> Parser::arrow(bool is_async, bool no_in)

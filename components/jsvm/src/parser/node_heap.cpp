@@ -16,7 +16,12 @@ namespace hv::jsvm::ast::node_heap {
 namespace {
 
 constexpr std::size_t chunk_size = std::size_t { 1 } << 16;
-constexpr std::size_t granule = 16;
+// Node records hold pointers, counts and positions: none needs more than pointer
+// alignment, so blocks are rounded to 8 bytes (an expression takes 56, not 64).
+constexpr std::size_t granule = alignof(void*);
+static_assert(alignof(Expr) <= granule && alignof(Stmt) <= granule && alignof(Pattern) <= granule
+              && alignof(ForInit) <= granule && alignof(ForHead) <= granule && alignof(TemplatePieces) <= granule
+              && alignof(TaggedPieces) <= granule);
 
 // While a chunk is the one its thread allocates from, its count holds this bias, so the
 // deaths of nodes already handed out never bring it to zero early.

@@ -3,6 +3,8 @@
 // climbing, and the prefix and postfix operators.
 #include "parser.hpp"
 
+#include <array>
+
 #include "hv/base/try.hpp"
 #include "hv/jsvm/lexer.hpp"
 
@@ -15,7 +17,7 @@ namespace {
 constexpr const char* invalid_lhs = "Invalid left-hand side in assignment";
 
 
-struct BinaryOperator {
+struct alignas(4) BinaryOperator {
     std::uint8_t prec;
     bool logical;
     std::uint8_t op;
@@ -44,50 +46,55 @@ std::optional<AssignOp> assign_op(Punct p)
     }
 }
 
-std::optional<BinaryOperator> binary_operator(const Token& token, bool no_in)
-{
-    auto bin = [](std::uint8_t prec, BinOp op) { return BinaryOperator { prec, false, static_cast<std::uint8_t>(op) }; };
-    auto logical = [](std::uint8_t prec, LogicalOp op) {
-        return BinaryOperator { prec, true, static_cast<std::uint8_t>(op) };
+// The binary operator of each punctuator; precedence 0 for the others. A table read is
+// one load: building the optional record field by field and reading it back whole
+// stalled on every operand.
+constexpr auto punct_operators = [] {
+    std::array<BinaryOperator, 256> table {};
+    auto bin = [&](Punct p, std::uint8_t prec, BinOp op) {
+        table[static_cast<std::size_t>(p)] = BinaryOperator { prec, false, static_cast<std::uint8_t>(op) };
     };
-    if (auto* ident = token.tok.as<Tok::Ident>()) {
-        if (!ident->reserved)
-            return std::nullopt;
+    auto logical = [&](Punct p, std::uint8_t prec, LogicalOp op) {
+        table[static_cast<std::size_t>(p)] = BinaryOperator { prec, true, static_cast<std::uint8_t>(op) };
+    };
+    logical(Punct::Nullish, 1, LogicalOp::Nullish);
+    logical(Punct::OrOr, 2, LogicalOp::Or);
+    logical(Punct::AndAnd, 3, LogicalOp::And);
+    bin(Punct::Pipe, 4, BinOp::BitOr);
+    bin(Punct::Caret, 5, BinOp::BitXor);
+    bin(Punct::Amp, 6, BinOp::BitAnd);
+    bin(Punct::Eq, 7, BinOp::Eq);
+    bin(Punct::Ne, 7, BinOp::Ne);
+    bin(Punct::StrictEq, 7, BinOp::StrictEq);
+    bin(Punct::StrictNe, 7, BinOp::StrictNe);
+    bin(Punct::Lt, 8, BinOp::Lt);
+    bin(Punct::Gt, 8, BinOp::Gt);
+    bin(Punct::Le, 8, BinOp::Le);
+    bin(Punct::Ge, 8, BinOp::Ge);
+    bin(Punct::Shl, 9, BinOp::Shl);
+    bin(Punct::Shr, 9, BinOp::Shr);
+    bin(Punct::UShr, 9, BinOp::UShr);
+    bin(Punct::Plus, 10, BinOp::Add);
+    bin(Punct::Minus, 10, BinOp::Sub);
+    bin(Punct::Star, 11, BinOp::Mul);
+    bin(Punct::Slash, 11, BinOp::Div);
+    bin(Punct::Percent, 11, BinOp::Mod);
+    bin(Punct::Exp, 12, BinOp::Exp);
+    return table;
+}();
+
+// The binary operator a token stands for; precedence 0 when it is none.
+[[gnu::always_inline]] inline BinaryOperator binary_operator(const Token& token, bool no_in)
+{
+    if (auto* punct = token.tok.as<Tok::Punct>())
+        return punct_operators[static_cast<std::size_t>(punct->id)];
+    if (auto* ident = token.tok.as<Tok::Ident>(); ident && ident->reserved) {
         if (is_word(ident->name.text(), "instanceof"))
-            return bin(8, BinOp::InstanceOf);
+            return BinaryOperator { 8, false, static_cast<std::uint8_t>(BinOp::InstanceOf) };
         if (is_word(ident->name.text(), "in") && !no_in)
-            return bin(8, BinOp::In);
-        return std::nullopt;
+            return BinaryOperator { 8, false, static_cast<std::uint8_t>(BinOp::In) };
     }
-    auto* punct = token.tok.as<Tok::Punct>();
-    if (!punct)
-        return std::nullopt;
-    switch (punct->id) {
-    case Punct::Nullish: return logical(1, LogicalOp::Nullish);
-    case Punct::OrOr: return logical(2, LogicalOp::Or);
-    case Punct::AndAnd: return logical(3, LogicalOp::And);
-    case Punct::Pipe: return bin(4, BinOp::BitOr);
-    case Punct::Caret: return bin(5, BinOp::BitXor);
-    case Punct::Amp: return bin(6, BinOp::BitAnd);
-    case Punct::Eq: return bin(7, BinOp::Eq);
-    case Punct::Ne: return bin(7, BinOp::Ne);
-    case Punct::StrictEq: return bin(7, BinOp::StrictEq);
-    case Punct::StrictNe: return bin(7, BinOp::StrictNe);
-    case Punct::Lt: return bin(8, BinOp::Lt);
-    case Punct::Gt: return bin(8, BinOp::Gt);
-    case Punct::Le: return bin(8, BinOp::Le);
-    case Punct::Ge: return bin(8, BinOp::Ge);
-    case Punct::Shl: return bin(9, BinOp::Shl);
-    case Punct::Shr: return bin(9, BinOp::Shr);
-    case Punct::UShr: return bin(9, BinOp::UShr);
-    case Punct::Plus: return bin(10, BinOp::Add);
-    case Punct::Minus: return bin(10, BinOp::Sub);
-    case Punct::Star: return bin(11, BinOp::Mul);
-    case Punct::Slash: return bin(11, BinOp::Div);
-    case Punct::Percent: return bin(11, BinOp::Mod);
-    case Punct::Exp: return bin(12, BinOp::Exp);
-    default: return std::nullopt;
-    }
+    return BinaryOperator { 0, false, 0 };
 }
 
 std::optional<UnaryOp> prefix_operator(const Token& token)
@@ -277,7 +284,7 @@ PResult<Expr> Parser::binary(std::uint8_t min_prec, bool no_in)
 {
     // 1. #name in object, or 2. a unary operand; 3. then operators.
     PResult<Expr> result = cur().tok.is<Tok::PrivateName>() ? private_in(no_in) : unary();
-    if (result && binary_operator(cur(), no_in))
+    if (result && binary_operator(cur(), no_in).prec != 0)
         binary_operators(result, min_prec, no_in);
     return result;
 }
@@ -296,13 +303,13 @@ void Parser::binary_operators(PResult<Expr>& result, std::uint8_t min_prec, bool
 {
     // Operators of at least `min_prec`, left-associative but for "**".
     while (true) {
-        auto op = binary_operator(cur(), no_in);
-        if (!op || op->prec < min_prec)
+        BinaryOperator op = binary_operator(cur(), no_in);
+        if (op.prec == 0 || op.prec < min_prec)
             return;
         Pos op_pos = advance().pos;
         PResult<Expr> right = [&]() -> PResult<Expr> {
-            if (op->prec != 12)
-                return binary(op->prec + 1, no_in);
+            if (op.prec != 12)
+                return binary(op.prec + 1, no_in);
             HV_TRY(enter());
             Level level(*this);
             return binary(12, no_in);
@@ -312,12 +319,12 @@ void Parser::binary_operators(PResult<Expr>& result, std::uint8_t min_prec, bool
             return;
         }
         Expr& left = *result;
-        if (op->logical) {
+        if (op.logical) {
             Pos at = left.pos;
-            result.emplace(ExprKind::Logical { box(std::move(left)), box(std::move(*right)), static_cast<LogicalOp>(op->op) },
+            result.emplace(ExprKind::Logical { box(std::move(left)), box(std::move(*right)), static_cast<LogicalOp>(op.op) },
                            at);
         } else {
-            result.emplace(ExprKind::Binary { box(std::move(left)), box(std::move(*right)), static_cast<BinOp>(op->op) },
+            result.emplace(ExprKind::Binary { box(std::move(left)), box(std::move(*right)), static_cast<BinOp>(op.op) },
                            op_pos);
         }
     }

@@ -41,7 +41,11 @@ struct NodeAllocator {
     NodeAllocator(const NodeAllocator<U>&) noexcept
     {
     }
-    T* allocate(std::size_t count) { return static_cast<T*>(ast::node_heap::allocate(count * sizeof(T))); }
+    T* allocate(std::size_t count)
+    {
+        static_assert(alignof(T) <= alignof(void*), "the node heap aligns blocks to pointers");
+        return static_cast<T*>(ast::node_heap::allocate(count * sizeof(T)));
+    }
     void deallocate(T* node, std::size_t count) noexcept { ast::node_heap::release(node, count * sizeof(T)); }
     template<typename U>
     bool operator==(const NodeAllocator<U>&) const noexcept
@@ -220,7 +224,8 @@ private:
     ParseError err_here(std::string message) const { return err_at(cur(), std::move(message)); }
     ParseError err_pos(Pos pos, std::string message, std::uint32_t len) const;
     ParseError span_err(Pos start, std::string message) const;
-    ParseError unexpected() const;
+    ParseError unexpected() const { return unexpected_at(cur()); }
+    ParseError unexpected_at(const Token& token) const;
     // One more nesting level, refused past MAX_NESTING at the current token.
     PResult<void> enter()
     {
@@ -275,6 +280,8 @@ private:
     // Arrows: whether an arrow function begins at the current token, and whether it is async.
     std::optional<bool> arrow_ahead();
     bool bracket_scan(std::size_t open);
+    void match_brackets(std::size_t open);
+    [[gnu::noinline]] void settle_arrow_head(PResult<ast::Expr>& result, std::size_t open, std::uint32_t depth);
     PResult<ast::Expr> arrow(bool is_async, bool no_in);
     PResult<ast::MemberProp> member_name();
     PResult<ast::MemberProp> computed_member();
@@ -371,9 +378,15 @@ private:
     // Nesting levels open now.
     std::uint32_t m_depth = 0;
     // For each opening bracket token, the index of the token that brings the bracket
-    // count back to where it was; made on the first arrow look-ahead (entries of other
-    // tokens are left unset).
+    // count back to where it was (the token count when none does). Filled by
+    // match_brackets for the openers of the tokens it walked, the last walk being
+    // [m_matched_from, m_matched_to]; entries of other tokens are left unset.
     std::unique_ptr<std::size_t[]> m_closers;
+    std::size_t m_matched_from = 1;
+    std::size_t m_matched_to = 0;
+    std::vector<std::size_t> m_open_brackets;
+    // The "(" whose arrow test arrow_ahead left to the parenthesised expression there.
+    std::size_t m_open_arrow_head = static_cast<std::size_t>(-1);
 };
 
 // Leaves a nesting level when the scope ends.
