@@ -302,10 +302,10 @@ PResult<std::vector<ArrElem>> Parser::arguments()
             HV_TRY(enter());
             Level spread(*this);
             HV_PARSE_BIND(expr, assign(false));
-            args.push(arr_elem<ArrElem::Spread>(std::move(*expr)));
+            push_elem<ArrElem::Spread>(args, std::move(*expr));
         } else {
             HV_PARSE_BIND(expr, assign(false));
-            args.push(arr_elem<ArrElem::Item>(std::move(*expr)));
+            push_elem<ArrElem::Item>(args, std::move(*expr));
         }
         if (eat(Punct::RParen))
             break;
@@ -490,53 +490,61 @@ PResult<Expr> Parser::array_literal()
             return std::unexpected(std::move(item).error());
         has_cover |= holds_cover(*item);
         if (spread)
-            elems.push(arr_elem<ArrElem::Spread>(std::move(*item)));
+            push_elem<ArrElem::Spread>(elems, std::move(*item));
         else
-            elems.push(arr_elem<ArrElem::Item>(std::move(*item)));
+            push_elem<ArrElem::Item>(elems, std::move(*item));
         if (!is_punct(Punct::RBracket) && !eat(Punct::Comma))
             return std::unexpected(unexpected());
     }
     return make_expr(ExprKind::Array { elems.take(), has_cover }, at);
 }
 
-std::optional<bool> Parser::arrow_ahead()
+Parser::ArrowHead Parser::arrow_ahead()
 {
+    // Decided by the first token's kind: most expressions begin with a name or a
+    // punctuator that rules an arrow out at once.
     const Token& token = cur();
-    const Token& next = peek_at(1);
     auto arrow_at = [&](std::size_t n) {
         const Token& t = peek_at(n);
         return is_punct_tok(t, Punct::Arrow) && !t.nl_before;
     };
-    auto plain_name = [](const Token& t) {
-        auto* ident = t.tok.as<Tok::Ident>();
-        return ident && !ident->reserved;
-    };
-
-    // 1. name =>
-    if ((token.tok.is<Tok::EscapedIdent>() || plain_name(token)) && arrow_at(1))
-        return false;
-
-    // 2. async name => and async (...) =>
-    if (is_kw("async") && !next.nl_before) {
-        if (plain_name(next) && arrow_at(2))
-            return true;
-        if (is_punct_tok(next, Punct::LParen) && bracket_scan(m_cursor + 1))
-            return true;
-    }
-
-    // 3. (...) =>. When the token after "(" cannot begin a parameter list, the arrow's
-    //    own parameters would fail on it: the parenthesised expression is read instead,
-    //    and settles the question only if it matters (settle_arrow_head), which spares
-    //    matching the brackets of a long wrapped body, (function () { ... }).
-    if (is_punct(Punct::LParen)) {
-        if (cannot_begin_params(next)) {
-            m_open_arrow_head = m_cursor;
-            return std::nullopt;
+    switch (token.tok.kind()) {
+    case TokKind::EscapedIdent:
+        // 1. name =>
+        return arrow_at(1) ? ArrowHead::Plain : ArrowHead::None;
+    case TokKind::Ident: {
+        const Tok::Ident& ident = *token.tok.as<Tok::Ident>();
+        if (ident.reserved)
+            return ArrowHead::None;
+        // 1. name =>
+        const Token& next = peek_at(1);
+        if (is_punct_tok(next, Punct::Arrow) && !next.nl_before)
+            return ArrowHead::Plain;
+        // 2. async name => and async (...) =>
+        if (is_word(ident.name.text(), "async") && !next.nl_before) {
+            auto* name = next.tok.as<Tok::Ident>();
+            if (name && !name->reserved && arrow_at(2))
+                return ArrowHead::Async;
+            if (is_punct_tok(next, Punct::LParen) && bracket_scan(m_cursor + 1))
+                return ArrowHead::Async;
         }
-        if (bracket_scan(m_cursor))
-            return false;
+        return ArrowHead::None;
     }
-    return std::nullopt;
+    case TokKind::Punct:
+        // 3. (...) =>. When the token after "(" cannot begin a parameter list, the
+        //    arrow's own parameters would fail on it: the parenthesised expression is
+        //    read instead, and settles the question only if it matters
+        //    (settle_arrow_head), which spares matching the brackets of a long wrapped
+        //    body, (function () { ... }).
+        if (token.tok.as<Tok::Punct>()->id != Punct::LParen)
+            return ArrowHead::None;
+        if (cannot_begin_params(peek_at(1))) {
+            m_open_arrow_head = m_cursor;
+            return ArrowHead::None;
+        }
+        return bracket_scan(m_cursor) ? ArrowHead::Plain : ArrowHead::None;
+    default: return ArrowHead::None;
+    }
 }
 
 bool Parser::bracket_scan(std::size_t open)

@@ -23,28 +23,37 @@ struct alignas(4) BinaryOperator {
     std::uint8_t op;
 };
 
-std::optional<AssignOp> assign_op(Punct p)
-{
-    switch (p) {
-    case Punct::Assign: return AssignOp::plain();
-    case Punct::AddAssign: return AssignOp::compound(BinOp::Add);
-    case Punct::SubAssign: return AssignOp::compound(BinOp::Sub);
-    case Punct::MulAssign: return AssignOp::compound(BinOp::Mul);
-    case Punct::DivAssign: return AssignOp::compound(BinOp::Div);
-    case Punct::ModAssign: return AssignOp::compound(BinOp::Mod);
-    case Punct::BitAndAssign: return AssignOp::compound(BinOp::BitAnd);
-    case Punct::BitOrAssign: return AssignOp::compound(BinOp::BitOr);
-    case Punct::BitXorAssign: return AssignOp::compound(BinOp::BitXor);
-    case Punct::ExpAssign: return AssignOp::compound(BinOp::Exp);
-    case Punct::ShlAssign: return AssignOp::compound(BinOp::Shl);
-    case Punct::ShrAssign: return AssignOp::compound(BinOp::Shr);
-    case Punct::UShrAssign: return AssignOp::compound(BinOp::UShr);
-    case Punct::AndAssign: return AssignOp::logical(LogicalOp::And);
-    case Punct::OrAssign: return AssignOp::logical(LogicalOp::Or);
-    case Punct::NullishAssign: return AssignOp::logical(LogicalOp::Nullish);
-    default: return std::nullopt;
-    }
-}
+// The assignment operator of each punctuator, read with one load.
+struct alignas(4) AssignEntry {
+    bool is_assign = false;
+    AssignOp op;
+};
+
+constexpr auto assign_ops = [] {
+    std::array<AssignEntry, 256> table {};
+    auto set = [&](Punct p, AssignOp::Kind kind, std::uint8_t op) {
+        table[static_cast<std::size_t>(p)] = AssignEntry { true, AssignOp { kind, op } };
+    };
+    auto compound = [&](Punct p, BinOp op) { set(p, AssignOp::Kind::Compound, static_cast<std::uint8_t>(op)); };
+    auto logical = [&](Punct p, LogicalOp op) { set(p, AssignOp::Kind::LogicalCompound, static_cast<std::uint8_t>(op)); };
+    set(Punct::Assign, AssignOp::Kind::Plain, 0);
+    compound(Punct::AddAssign, BinOp::Add);
+    compound(Punct::SubAssign, BinOp::Sub);
+    compound(Punct::MulAssign, BinOp::Mul);
+    compound(Punct::DivAssign, BinOp::Div);
+    compound(Punct::ModAssign, BinOp::Mod);
+    compound(Punct::BitAndAssign, BinOp::BitAnd);
+    compound(Punct::BitOrAssign, BinOp::BitOr);
+    compound(Punct::BitXorAssign, BinOp::BitXor);
+    compound(Punct::ExpAssign, BinOp::Exp);
+    compound(Punct::ShlAssign, BinOp::Shl);
+    compound(Punct::ShrAssign, BinOp::Shr);
+    compound(Punct::UShrAssign, BinOp::UShr);
+    logical(Punct::AndAssign, LogicalOp::And);
+    logical(Punct::OrAssign, LogicalOp::Or);
+    logical(Punct::NullishAssign, LogicalOp::Nullish);
+    return table;
+}();
 
 // The binary operator of each punctuator; precedence 0 for the others. A table read is
 // one load: building the optional record field by field and reading it back whole
@@ -123,6 +132,33 @@ std::optional<UnaryOp> prefix_operator(const Token& token)
     }
 }
 
+// Whether a token begins a prefixed operand: a prefix operator, await (an operator or
+// a name: prefixed decides) or ++ and --. One switch on the kind, since every operand
+// asks.
+bool begins_prefixed(const Token& token)
+{
+    switch (token.tok.kind()) {
+    case TokKind::Ident: {
+        const Tok::Ident& ident = *token.tok.as<Tok::Ident>();
+        std::string_view word = ident.name.text();
+        if (!ident.reserved)
+            return is_word(word, "await");
+        return is_word(word, "void") || is_word(word, "typeof") || is_word(word, "delete");
+    }
+    case TokKind::Punct:
+        switch (token.tok.as<Tok::Punct>()->id) {
+        case Punct::Bang:
+        case Punct::Plus:
+        case Punct::Minus:
+        case Punct::Tilde:
+        case Punct::Inc:
+        case Punct::Dec: return true;
+        default: return false;
+        }
+    default: return false;
+    }
+}
+
 } // namespace
 
 // The routines on the path of nested expressions keep their frames small: each holds
@@ -159,8 +195,8 @@ PResult<Expr> Parser::assign(bool no_in, bool in_literal)
 {
     // 1. Arrow functions, found by looking ahead over the tokens, and 2. yield inside
     //    generators.
-    if (auto is_async = arrow_ahead())
-        return arrow(*is_async, no_in);
+    if (ArrowHead head = arrow_ahead(); head != ArrowHead::None)
+        return arrow(head == ArrowHead::Async, no_in);
     if (m_in_generator && is_kw("yield"))
         return yield_expr(no_in);
     return conditional_assignment(no_in, in_literal);
@@ -182,11 +218,12 @@ void Parser::assignment(PResult<Expr>& result, std::size_t first, bool no_in, bo
     auto fail = [&](ParseError error) { result = std::unexpected(std::move(error)); };
     Expr& left = *result;
     auto* punct = cur().tok.as<Tok::Punct>();
-    std::optional<AssignOp> op = punct ? assign_op(punct->id) : std::nullopt;
+    AssignEntry entry = punct ? assign_ops[static_cast<std::size_t>(punct->id)] : AssignEntry {};
+    AssignOp op = entry.op;
 
     // Without an operator, no shorthand initialiser may remain in a literal (inside a
     // literal, the enclosing assignment looks).
-    if (!op) {
+    if (!entry.is_assign) {
         if (in_literal)
             return;
         if (left.is<ExprKind::CoverInit>())
@@ -201,7 +238,7 @@ void Parser::assignment(PResult<Expr>& result, std::size_t first, bool no_in, bo
     Pos op_pos = pos();
     // (Built where it is returned: a default Pattern would allocate an empty name.)
     PResult<Pattern> target = [&]() -> PResult<Pattern> {
-        if (op->kind == AssignOp::Kind::Plain)
+        if (op.kind == AssignOp::Kind::Plain)
             return to_pattern(std::move(left), first);
         if (auto* ident = left.as<ExprKind::Ident>()) {
             if (m_strict && (is_word(ident->name.text(), "eval") || is_word(ident->name.text(), "arguments")))
@@ -223,7 +260,7 @@ void Parser::assignment(PResult<Expr>& result, std::size_t first, bool no_in, bo
     auto value = assign(no_in);
     if (!value)
         return fail(std::move(value).error());
-    result.emplace(ExprKind::Assign { box(std::move(*target)), box(std::move(*value)), *op }, op_pos);
+    result.emplace(ExprKind::Assign { box(std::move(*target)), box(std::move(*value)), op }, op_pos);
 }
 
 PResult<Expr> Parser::yield_expr(bool no_in)
@@ -342,7 +379,7 @@ PResult<Expr> Parser::unary()
 {
     // Steps 2 to 4 begin with a prefix operator, await or ++/--; step 5 does not.
     const Token& first = cur();
-    if (prefix_operator(first) || is_kw("await") || is_punct(Punct::Inc) || is_punct(Punct::Dec))
+    if (begins_prefixed(first))
         return prefixed();
     return postfix();
 }

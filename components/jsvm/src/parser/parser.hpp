@@ -75,6 +75,12 @@ public:
         ~List() { m_stack.truncate(m_base); }
 
         void push(T&& item) { m_stack.m_items.push_back(std::move(item)); }
+        // Puts `placeholder` on the stack and returns it to be filled in place.
+        T& push_placeholder(T&& placeholder)
+        {
+            m_stack.m_items.push_back(std::move(placeholder));
+            return m_stack.m_items.back();
+        }
         std::vector<T> take()
         {
             auto first = m_stack.m_items.begin() + static_cast<std::ptrdiff_t>(m_base);
@@ -97,12 +103,12 @@ private:
     std::vector<T> m_items;
 };
 
-// An array element or argument (`Alt`: ArrElem::Item or ArrElem::Spread) built around
-// an expression in place: the expression is moved once.
+// Adds an array element or argument (`Alt`: ArrElem::Item or ArrElem::Spread) to a list,
+// built around the expression where it lies: the expression is moved once.
 template<typename Alt>
-ast::ArrElem arr_elem(ast::Expr&& expr)
+void push_elem(typename ScratchStack<ast::ArrElem>::List& list, ast::Expr&& expr)
 {
-    return ast::ArrElem { decltype(ast::ArrElem::v)(std::in_place_type<Alt>, std::move(expr)) };
+    list.push_placeholder(ast::ArrElem { ast::ArrElem::Hole {} }).v.template emplace<Alt>(std::move(expr));
 }
 
 // Results built in place, so the large syntax-tree records are not copied through the
@@ -285,7 +291,8 @@ private:
     std::optional<JsStr> ident_name_here() const;
     bool ident_usable(const Token& token) const;
     // Arrows: whether an arrow function begins at the current token, and whether it is async.
-    std::optional<bool> arrow_ahead();
+    enum class ArrowHead : std::uint8_t { None, Plain, Async };
+    ArrowHead arrow_ahead();
     bool bracket_scan(std::size_t open);
     void match_brackets(std::size_t open);
     [[gnu::noinline]] void settle_arrow_head(PResult<ast::Expr>& result, std::size_t open, std::uint32_t depth);
@@ -309,8 +316,9 @@ private:
     PResult<ast::Pattern> binding_target();
     PResult<ast::Pattern> binding_array();
     PResult<ast::Pattern> binding_object();
-    PResult<ast::Pattern> to_pattern(ast::Expr expr, std::size_t first);
-    PResult<ast::PatElem> to_pat_elem(ast::Expr expr, std::size_t first);
+    // Both take the expression apart (moving its pieces into the pattern).
+    PResult<ast::Pattern> to_pattern(ast::Expr&& expr, std::size_t first);
+    PResult<ast::PatElem> to_pat_elem(ast::Expr&& expr, std::size_t first);
 
     // Functions.
     PResult<ast::FuncRef> function(bool is_async, bool is_declaration, Pos pos);

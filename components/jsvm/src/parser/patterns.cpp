@@ -172,7 +172,7 @@ PResult<Pattern> Parser::binding_object()
     return Pattern { std::move(object) };
 }
 
-PResult<Pattern> Parser::to_pattern(Expr expr, std::size_t first)
+PResult<Pattern> Parser::to_pattern(Expr&& expr, std::size_t first)
 {
     const Token& first_token = m_tokens[first];
 
@@ -248,7 +248,7 @@ PResult<Pattern> Parser::to_pattern(Expr expr, std::size_t first)
     return std::unexpected(span_err(first_token.pos, "Invalid left-hand side in assignment"));
 }
 
-PResult<PatElem> Parser::to_pat_elem(Expr expr, std::size_t first)
+PResult<PatElem> Parser::to_pat_elem(Expr&& expr, std::size_t first)
 {
     // 1. Targets without a default.
     if (expr.is<ExprKind::Ident>() || expr.is<ExprKind::Array>() || expr.is<ExprKind::Object>()
