@@ -331,6 +331,30 @@ TEST(Lexer, NamesShareOneRecordPerText)
     EXPECT_EQ((*tokens)[tail + 2].tok.name()->text(), "\xC3\xA9");
 }
 
+TEST(Lexer, TokensCopyAndMoveWithTheirPayloads)
+{
+    // One token of every kind; copies hold the same texts, a moved-from token is Eof.
+    auto tokens = tokenize("a \\u0062 #c 1 2n 'd' `e` `f${g}h${i}j` /k/g ;");
+    ASSERT_TRUE(tokens.has_value());
+    std::string original = describe_tokens(*tokens);
+    std::vector<Token> copied = *tokens;
+    EXPECT_EQ(describe_tokens(copied), original);
+    std::vector<Token> assigned(1);
+    assigned = copied;
+    EXPECT_EQ(describe_tokens(assigned), original);
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+        SCOPED_TRACE(i);
+        Tok moved = std::move(copied[i].tok);
+        EXPECT_TRUE(copied[i].tok.is<Tok::Eof>());
+        copied[i].tok = moved;
+        EXPECT_EQ(copied[i].tok.kind(), (*tokens)[i].tok.kind());
+        if (const JsStr* name = (*tokens)[i].tok.name()) {
+            EXPECT_TRUE(copied[i].tok.name()->same(*name));
+        }
+    }
+    EXPECT_EQ(describe_tokens(copied), original);
+}
+
 TEST(Lexer, ReservedWordsAndIdentifierClasses)
 {
     EXPECT_TRUE(is_reserved_word("enum"));

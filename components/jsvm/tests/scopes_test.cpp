@@ -281,6 +281,29 @@ TEST(Scopes, CollectVars)
     }
 }
 
+TEST(Scopes, StatesReusedAfterAnErrorStartFresh)
+{
+    // A compiler that failed inside nested functions compiles the next program as a
+    // fresh one would: the function states it keeps for reuse carry nothing over.
+    auto compile = [](Compiler& compiler, const char* source) -> std::string {
+        auto program = parser::parse(source, parser::Goal::Script);
+        EXPECT_TRUE(program) << source;
+        if (!program)
+            return {};
+        auto code = compiler.compile_program(*program, {}, false);
+        return code ? disassemble(**code) : code.error().msg;
+    };
+    const char* failing = "f(1).call('text'); (function (p) { var x = 1; p.call('text');"
+                          "  return function g() { let y = x + p; y.go(x); { let z; } let a; var a; }; })();";
+    const char* next = "f(1).call('text'); (function (p) { var x = 2; p.go('text'); return () => x + p; })();"
+                       "{ let z = f; }";
+    Compiler reused("t.js");
+    EXPECT_EQ(compile(reused, failing), "Identifier 'a' has already been declared");
+    Compiler fresh("t.js");
+    EXPECT_EQ(compile(reused, next), compile(fresh, next));
+    EXPECT_EQ(reused.depth(), 0U);
+}
+
 TEST(Scopes, LargeScopesFindTheMostRecentEntry)
 {
     // Past a few entries a scope keeps an index; lookups with texts of other records find

@@ -116,9 +116,13 @@ void NameTable::grow()
     std::vector<Slot> old = std::move(m_slots);
     m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot {});
     m_mask = m_slots.size() - 1;
+    m_used.clear();
     for (const Slot& slot : old) {
-        if (slot.data)
-            m_slots[vacant(slot.hash)] = slot;
+        if (slot.data) {
+            auto at = vacant(slot.hash);
+            m_slots[at] = slot;
+            m_used.push_back(static_cast<std::uint32_t>(at));
+        }
     }
 }
 
@@ -126,8 +130,10 @@ NameTable::Slot& NameTable::claim(const NameKey& key, std::uint32_t value)
 {
     if ((m_size + 1) * 2 > m_slots.size())
         grow();
-    Slot& slot = m_slots[locate(key)];
+    auto at = locate(key);
+    Slot& slot = m_slots[at];
     if (!slot.data) {
+        m_used.push_back(static_cast<std::uint32_t>(at));
         // An empty text may have no storage of its own; any non-null pointer serves.
         slot.data = key.text().data() ? key.text().data() : "";
         slot.size = stored_size(key.text());
@@ -146,12 +152,16 @@ void NameTable::clear()
 {
     if (m_size == 0)
         return;
-    // Small arrays are wiped for reuse; large ones (a bundle's top level) are dropped
-    // rather than wiped again on every reuse.
-    if (m_slots.size() <= 64)
-        std::fill(m_slots.begin(), m_slots.end(), Slot {});
-    else
-        m_slots = {}, m_mask = 0;
+    // The occupied slots are emptied and the array kept for reuse, unless it is large
+    // (a bundle's top level): functions compiled later at this depth are mostly small.
+    if (m_slots.size() <= 256) {
+        for (auto at : m_used)
+            m_slots[at] = Slot {};
+    } else {
+        m_slots = {};
+        m_mask = 0;
+    }
+    m_used.clear();
     m_size = 0;
 }
 

@@ -475,7 +475,6 @@ std::expected<std::vector<Token>, ParseError> Lexer::tokenize() &&
     // saves rehashing it as it fills, and keeping it no larger keeps it in cache.
     m_names.reserve(m_chars.size() / 256 + 16);
     m_name_slots.resize(std::bit_ceil(2 * m_names.capacity()));
-    m_name_words.resize(64);
 
     // 1. A hashbang line is skipped up to its line terminator.
     if (at(0) == U'#' && at(1) == U'!') {

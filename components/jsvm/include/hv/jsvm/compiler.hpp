@@ -16,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -113,7 +112,8 @@ private:
 
 // An open-addressing table from names to u32 values. Keys view text held elsewhere that
 // stays put while the table holds them (shared string records); looked up only, never
-// iterated. Clearing keeps small slot arrays for reuse and drops large ones.
+// iterated. Clearing keeps slot arrays up to a few hundred slots for reuse and drops
+// larger ones.
 class NameTable {
 public:
     const std::uint32_t* find(const NameKey& key) const;
@@ -150,6 +150,8 @@ private:
     std::vector<Slot> m_slots; // a power of two in size, at most half full
     std::size_t m_mask = 0;    // its size less one
     std::size_t m_size = 0;
+    // The occupied slots, so clearing costs the names held rather than the array.
+    std::vector<std::uint32_t> m_used;
 };
 
 // One lexical scope of a function: its bindings in declaration order, and the name of the

@@ -73,7 +73,7 @@ private:
     std::expected<Tok, ParseError> template_piece(bool start);
 
     // A name of ASCII name characters alone at `m_i` into `m_name_words`; false (and
-    // nothing read) when the name holds more.
+    // nothing read) when the name holds more or does not fit the buffer as it is.
     bool ascii_name();
     // An identifier name at `m_i` into `m_name_words`; whether an escape occurred.
     std::expected<bool, ParseError> ident();
@@ -121,8 +121,8 @@ private:
     // Doubles the table (called when one more name would fill it past half).
     void grow_names();
     // The UTF-8 text of the identifier last read: `m_name_size` bytes in a buffer of
-    // 8-byte words, zeros after them to the end of their word.
-    std::vector<std::uint64_t> m_name_words;
+    // 8-byte words (never empty), zeros after them to the end of their word.
+    std::vector<std::uint64_t> m_name_words = std::vector<std::uint64_t>(64);
     std::size_t m_name_size = 0;
 };
 
