@@ -65,16 +65,17 @@ bool Parser::ident_usable(const Token& token) const
     if (token.tok.is<Tok::EscapedIdent>())
         return true;
     auto* ident = token.tok.as<Tok::Ident>();
-    if (!ident)
-        return false;
-    if (ident->reserved)
-        return false;
-    std::string_view name = ident->name.text();
+    return ident && !ident->reserved && name_usable(*ident);
+}
+
+bool Parser::name_usable(const Tok::Ident& ident) const
+{
+    std::string_view name = ident.name.text();
     if (is_word(name, "await") && (m_in_async || (m_module_await && !m_in_function)))
         return false;
     if (is_word(name, "yield") && m_in_generator)
         return false;
-    return !(m_strict && ident->strict_reserved);
+    return !(m_strict && ident.strict_reserved);
 }
 
 std::optional<JsStr> Parser::ident_name_here() const
@@ -387,11 +388,10 @@ PResult<Expr> Parser::primary_token()
                 return std::unexpected(
                     err_here("'arguments' is not allowed in class field initializer or static initialization block"));
         }
-        auto name = ident_name_here();
-        if (!name)
+        if (ident.reserved || !name_usable(ident))
             return std::unexpected(unexpected());
         advance();
-        return make_expr(ExprKind::Ident { std::move(*name) }, at);
+        return make_expr(ExprKind::Ident { ident.name }, at);
     }
     case TokKind::EscapedIdent:
         advance();

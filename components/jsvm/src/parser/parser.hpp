@@ -290,6 +290,8 @@ private:
     PResult<JsStr> ident_name_any();
     std::optional<JsStr> ident_name_here() const;
     bool ident_usable(const Token& token) const;
+    // Whether a name that is not a reserved word may name a binding or reference here.
+    bool name_usable(const Tok::Ident& ident) const;
     // Arrows: whether an arrow function begins at the current token, and whether it is async.
     enum class ArrowHead : std::uint8_t { None, Plain, Async };
     ArrowHead arrow_ahead();
