@@ -146,7 +146,7 @@ void take_children(Expr& expr, Children& out)
 // that die inside its loop (the nodes it deletes, and expressions held in their
 // vectors, functions and classes) hand their boxed children to it instead of walking
 // them themselves, so every node is visited once.
-thread_local DetachedExprs* active_stack = nullptr;
+thread_local DetachedExprs* active_stack = nullptr; // per thread: only where nodes are freed, never what a tree holds
 
 // Destroys detached children: handed to the loop running on this thread, or walked
 // here with a stack of their own. Children are detached onto the stack before each

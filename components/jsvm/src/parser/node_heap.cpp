@@ -50,7 +50,7 @@ struct Cursor {
     std::int64_t handed_out;
 };
 
-constinit thread_local Cursor cursor {};
+constinit thread_local Cursor cursor {}; // per thread: where nodes lie in memory, never what they hold
 
 // Gives up the calling thread's chunk: from here its count is its live nodes alone.
 void retire() noexcept
@@ -66,7 +66,7 @@ struct Retirer {
     ~Retirer() { retire(); }
 };
 
-thread_local Retirer retirer;
+thread_local Retirer retirer; // per thread: frees the last chunk at thread exit, no output
 
 [[gnu::noinline]] void* open_and_allocate(std::size_t size)
 {
